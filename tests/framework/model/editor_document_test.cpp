@@ -1,0 +1,103 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Nobrel developers
+#include "framework/model/block_id.h"
+#include "framework/model/editor_document.h"
+
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using namespace nobrel::framework;
+
+namespace {
+
+BlockPtr para(const QString &id, const QString &text = {})
+{
+    return ParagraphBlock::make(id, StyledText(text));
+}
+
+} // namespace
+
+TEST(EditorDocumentTest, NewIdsAreVersion4Uuids)
+{
+    static const QRegularExpression uuid4(
+        "^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$");
+    const QString a = newBlockId();
+    EXPECT_TRUE(uuid4.match(a).hasMatch()) << a.toStdString();
+    EXPECT_NE(a, newBlockId());
+}
+
+TEST(EditorDocumentTest, ReplaceKeepsIndexAndSameTextDifferentIdsDiffer)
+{
+    EditorDocument doc({para("a", "x"), para("b", "x"), para("c")});
+    EXPECT_FALSE(doc.blockAt(0)->equals(*doc.blockAt(1)));
+    EXPECT_TRUE(doc.blockAt(0)->sameContentAs(*doc.blockAt(1)));
+    EXPECT_TRUE(doc.replaceBlock("b", para("b2", "y")));
+    EXPECT_EQ(doc.indexOf("b2"), 1);
+    EXPECT_EQ(doc.indexOf("b"), -1);
+    EXPECT_EQ(doc.blockById("b"), nullptr);
+    EXPECT_FALSE(doc.replaceBlock("missing", para("z")));
+}
+
+TEST(EditorDocumentTest, CopiesKeepTheIdAndCopyTheMetadata)
+{
+    const auto block = ParagraphBlock::make("p", StyledText("t"), BlockTypes::code);
+    const BlockPtr other = block->withMetadataValue("codeLanguage", "js");
+    EXPECT_EQ(other->id(), "p");
+    EXPECT_FALSE(block->metadata().contains("codeLanguage"));
+    EXPECT_TRUE(isCodeBlock(*other));
+    const auto task = std::make_shared<TaskBlock>("t", false, 0, StyledText("x"));
+    EXPECT_EQ(task->metadataValue(MetadataKeys::blockType).toString(), "task");
+    EXPECT_EQ(task->withChecked(true)->id(), "t");
+}
+
+// The order-statistics tree must agree with a plain list under any mix of
+// inserts, removals and replacements.
+TEST(EditorDocumentTest, RandomEditsAgreeWithAPlainList)
+{
+    std::mt19937 rng(7);
+    EditorDocument doc;
+    QStringList model;
+    int next = 0;
+    for (int step = 0; step < 4000; ++step) {
+        const int op = int(rng() % 4);
+        if (op <= 1 || model.isEmpty()) {
+            const int index = int(rng() % (model.size() + 1));
+            const QString id = QString::number(next++);
+            doc.insertBlock(index, para(id));
+            model.insert(index, id);
+        } else if (op == 2) {
+            const int index = int(rng() % model.size());
+            EXPECT_TRUE(doc.removeBlock(model[index]));
+            model.removeAt(index);
+        } else {
+            const int index = int(rng() % model.size());
+            const QString id = QString::number(next++);
+            EXPECT_TRUE(doc.replaceBlock(model[index], para(id)));
+            model[index] = id;
+        }
+        ASSERT_EQ(doc.blockCount(), model.size());
+        if (!model.isEmpty()) {
+            const int probe = int(rng() % model.size());
+            ASSERT_EQ(doc.indexOf(model[probe]), probe);
+            ASSERT_EQ(doc.blockAt(probe)->id(), model[probe]);
+        }
+    }
+    QStringList ids;
+    for (const BlockPtr &block : doc.blocks())
+        ids << block->id();
+    EXPECT_EQ(ids, model);
+}
+
+TEST(EditorDocumentTest, ListenersAreCalledUntilRemoved)
+{
+    EditorDocument doc;
+    int calls = 0;
+    const auto id = doc.addChangeListener([&](const DocumentChangeLog &log) { calls += int(log.size()); });
+    doc.notifyChangeListeners({{DocumentEdit::Kind::BlockInserted, "a"}});
+    doc.removeChangeListener(id);
+    doc.notifyChangeListeners({{DocumentEdit::Kind::BlockInserted, "a"}});
+    EXPECT_EQ(calls, 1);
+}
