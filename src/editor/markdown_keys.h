@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Nobrel developers
+#pragma once
+
+#include <QString>
+
+namespace nobrel::editor {
+
+/// Metadata keys and attribution names that the Markdown reader and writer
+/// agree on. Everything here exists so that a file survives a save unchanged
+/// in meaning, including syntax the block model has no kind for.
+namespace MarkdownKeys {
+/// The language word of a code block's opening fence.
+inline const QString codeLanguage = QStringLiteral("codeLanguage");
+/// On a block: its text is Markdown source, written back verbatim (an HTML
+/// block, or a table cell holding an inline image).
+/// As a named attribution on a text span: the span is Markdown source, written
+/// back verbatim with no escaping (inline HTML, an inline image).
+inline const QString rawMarkdown = QStringLiteral("rawMarkdown");
+/// On the first block: a YAML front matter block. It is a code block with
+/// language "yaml" whose text is the YAML between the two "---" lines.
+inline const QString frontMatter = QStringLiteral("frontMatter");
+} // namespace MarkdownKeys
+
+} // namespace nobrel::editor

@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Nobrel developers
+#pragma once
+
+#include "framework/model/editor_document.h"
+
+#include <stdexcept>
+
+namespace nobrel::editor {
+
+/// Raised when the Markdown parser fails on a text.
+class MarkdownParseError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+/// Reads Markdown text into a new document. Parser failures pass through as
+/// `MarkdownParseError`; used where the caller handles errors itself
+/// (pasting, table insertion, typing rules).
+framework::EditorDocument markdownToDocument(const QString &markdown);
+
+/// Reads Markdown text into a new document and never fails: when reading
+/// raises anything, the failure is logged and the document is one unstyled
+/// paragraph holding the whole input. Used for every file load.
+framework::EditorDocument safeMarkdownToDocumentWithParser(const QString &markdown);
+
+} // namespace nobrel::editor
