@@ -1,0 +1,246 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Nobrel developers
+#include "editor/markdown_reader.h"
+
+#include "editor/markdown_fence_tracker.h"
+#include "editor/markdown_keys.h"
+#include "editor/markdown_logging.h"
+#include "editor/markdown_source_scans.h"
+#include "editor/markdown_tree_converter.h"
+#include "editor/markdown_underline_extension.h"
+#include "editor/md_table_node.h"
+#include "framework/model/block_id.h"
+
+#include <cmark-gfm-core-extensions.h>
+#include <cmark-gfm-extension_api.h>
+#include <cmark-gfm.h>
+
+#include <climits>
+#include <memory>
+#include <mutex>
+
+namespace nobrel::editor {
+
+using namespace framework;
+
+namespace {
+
+// cmark keeps sizes in 32-bit integers; far larger texts are refused rather
+// than handed to it.
+constexpr qsizetype maxParserInputBytes = INT_MAX / 2;
+
+struct FrontMatter
+{
+    BlockPtr block;
+    int bodyStart = 0; ///< where the Markdown after the front matter begins
+};
+
+// A YAML front matter block: the text starts with a line that is exactly
+// "---", and a later line is exactly "---" or "...". Read as Markdown it would
+// become a rule and a heading, so it is split off before parsing.
+FrontMatter splitFrontMatter(const QString &markdown)
+{
+    FrontMatter result;
+    if (!markdown.startsWith(QLatin1String("---")))
+        return result;
+    const QVector<QStringView> lines = splitMarkdownLineViews(markdown);
+    if (lines.size() < 2 || lines.first() != QLatin1String("---"))
+        return result;
+    for (int i = 1; i < lines.size(); ++i) {
+        if (lines[i] != QLatin1String("---") && lines[i] != QLatin1String("..."))
+            continue;
+        QStringList yaml;
+        for (int j = 1; j < i; ++j)
+            yaml.append(lines[j].toString());
+        auto block = std::make_shared<ParagraphBlock>(newBlockId(), StyledText(yaml.join(u'\n')),
+                                                      Metadata{{MetadataKeys::blockType, BlockTypes::code},
+                                                               {MarkdownKeys::codeLanguage, QStringLiteral("yaml")},
+                                                               {MarkdownKeys::frontMatter, true}});
+        result.block = block;
+        // Skip the closing line and its line ending.
+        int start = int(lines[i].data() - markdown.constData()) + int(lines[i].size());
+        if (start < markdown.size() && markdown[start] == u'\r')
+            ++start;
+        if (start < markdown.size() && markdown[start] == u'\n')
+            ++start;
+        result.bodyStart = start;
+        return result;
+    }
+    return result;
+}
+
+struct ParserDeleter
+{
+    void operator()(cmark_parser *parser) const { cmark_parser_free(parser); }
+};
+struct NodeDeleter
+{
+    void operator()(cmark_node *node) const { cmark_node_free(node); }
+};
+struct ExtensionDeleter
+{
+    void operator()(cmark_syntax_extension *extension) const
+    {
+        cmark_syntax_extension_free(cmark_get_default_mem_allocator(), extension);
+    }
+};
+
+ParsedDocument parseMarkdown(const QString &markdown)
+{
+    static std::once_flag registered;
+    std::call_once(registered, [] { cmark_gfm_core_extensions_ensure_registered(); });
+
+    const QByteArray input = MarkdownUnderline::encodeForParser(markdown);
+    if (input.size() > maxParserInputBytes)
+        throw MarkdownParseError("the text is too large to be read as Markdown");
+
+    // The underline extension must outlive the parser that refers to it.
+    std::unique_ptr<cmark_syntax_extension, ExtensionDeleter> underline(MarkdownUnderline::createExtension());
+    // No UTF-8 validation: the input comes from a QString and is valid UTF-8,
+    // except for the two parser-side bytes that validation would destroy.
+    std::unique_ptr<cmark_parser, ParserDeleter> parser(cmark_parser_new(CMARK_OPT_DEFAULT));
+    if (!parser)
+        throw MarkdownParseError("the Markdown parser could not be created");
+    for (const char *name : {"table", "strikethrough", "tasklist"}) {
+        cmark_syntax_extension *extension = cmark_find_syntax_extension(name);
+        if (!extension)
+            throw MarkdownParseError(std::string("the Markdown extension \"") + name + "\" is missing");
+        cmark_parser_attach_syntax_extension(parser.get(), extension);
+    }
+    cmark_parser_attach_syntax_extension(parser.get(), underline.get());
+    cmark_parser_feed(parser.get(), input.constData(), size_t(input.size()));
+    std::unique_ptr<cmark_node, NodeDeleter> document(cmark_parser_finish(parser.get()));
+    if (!document)
+        throw MarkdownParseError("the Markdown parser returned no document");
+    return convertMarkdownTree(document.get());
+}
+
+// Task items whose parsed text begins with a line break are shown without it.
+BlockPtr trimTask(const BlockPtr &block)
+{
+    const auto *task = block->as<TaskBlock>();
+    if (!task || task->kind() != BlockKind::Task)
+        return block;
+    const QString &text = task->text().text();
+    int leading = 0;
+    while (leading < text.size() && (text[leading] == u'\n' || text[leading] == u'\r'))
+        ++leading;
+    if (leading == 0)
+        return block;
+    return std::make_shared<TaskBlock>(task->id(), task->checked(), task->indent(), task->text().copyText(leading),
+                                       task->metadata());
+}
+
+QVector<QStringList> cellTexts(const ParsedTable &table)
+{
+    QVector<QStringList> rows;
+    rows.reserve(table.rows.size());
+    for (const auto &row : table.rows) {
+        QStringList cells;
+        for (const auto &cell : row)
+            cells.append(cell->text().text());
+        rows.append(cells);
+    }
+    return rows;
+}
+
+// Pairs each parsed table with the first source table at or after the
+// search start that matches it; a table that matches none pairs with nothing
+// and leaves the search start where it was.
+QVector<int> matchSourceTables(const QVector<ParsedTable> &tables, const QVector<SourceTable> &sources)
+{
+    QVector<int> pairs(tables.size(), -1);
+    int searchStart = 0;
+    for (int t = 0; t < tables.size(); ++t) {
+        const QVector<QStringList> cells = cellTexts(tables[t]);
+        for (int s = searchStart; s < sources.size(); ++s) {
+            if (sourceTableMatches(sources[s], cells)) {
+                pairs[t] = s;
+                searchStart = s + 1;
+                break;
+            }
+        }
+    }
+    return pairs;
+}
+
+BlockPtr toTableNode(const ParsedTable &table, const SourceTable *source)
+{
+    const Attribution raw = Attribution::named(MarkdownKeys::rawMarkdown);
+    Metadata metadata = table.metadata;
+    if (source)
+        metadata.insert(MdTableKeys::tableAlignments, source->alignments);
+    QVector<MdTableRow> rows;
+    rows.reserve(table.rows.size());
+    for (int j = 0; j < table.rows.size(); ++j) {
+        MdTableRow row;
+        row.reserve(table.rows[j].size());
+        for (int k = 0; k < table.rows[j].size(); ++k) {
+            const auto &parsed = table.rows[j][k];
+            StyledText text = parsed->text();
+            Metadata cellMetadata = parsed->metadata();
+            const QString *sourceCell = source && j < source->rows.size() && k < source->rows[j].size()
+                                            ? &source->rows[j][k]
+                                            : nullptr;
+            const bool rawCell = sourceCell && containsInlineImageStart(*sourceCell);
+            if (rawCell) {
+                text = StyledText(*sourceCell);
+                cellMetadata.insert(MdTableKeys::rawMarkdown, true);
+            }
+            const StyledText withBreaks = replaceBreakTags(text, raw);
+            if (!rawCell && withBreaks == parsed->text())
+                row.append(parsed);
+            else
+                row.append(std::make_shared<const TextBlock>(parsed->id(), withBreaks, cellMetadata));
+        }
+        rows.append(row);
+    }
+    return std::make_shared<MdTableNode>(table.id, rows, metadata);
+}
+
+} // namespace
+
+EditorDocument markdownToDocument(const QString &markdown)
+{
+    const FrontMatter frontMatter = splitFrontMatter(markdown);
+    // The source scans below must see exactly the text the parser saw.
+    const QString body = frontMatter.block ? markdown.mid(frontMatter.bodyStart) : markdown;
+    ParsedDocument parsed = parseMarkdown(body);
+
+    for (BlockPtr &block : parsed.blocks) {
+        if (block)
+            block = trimTask(block);
+    }
+
+    if (!parsed.tables.isEmpty()) {
+        const QVector<SourceTable> sources = scanSourceTables(splitMarkdownLineViews(body));
+        const QVector<int> pairs = matchSourceTables(parsed.tables, sources);
+        for (int t = 0; t < parsed.tables.size(); ++t) {
+            const ParsedTable &table = parsed.tables[t];
+            parsed.blocks[table.blockIndex] = toTableNode(table, pairs[t] >= 0 ? &sources[pairs[t]] : nullptr);
+        }
+    }
+
+    if (frontMatter.block)
+        parsed.blocks.prepend(frontMatter.block);
+    if (parsed.blocks.isEmpty())
+        parsed.blocks.append(ParagraphBlock::make(newBlockId(), StyledText()));
+    return EditorDocument(parsed.blocks);
+}
+
+EditorDocument safeMarkdownToDocumentWithParser(const QString &markdown)
+{
+    QString error;
+    try {
+        return markdownToDocument(markdown);
+    } catch (const std::exception &exception) {
+        error = QString::fromUtf8(exception.what());
+    } catch (...) {
+        error = QStringLiteral("unknown error");
+    }
+    qCWarning(markdownLog).noquote() << QStringLiteral("Markdown parse error: the document could not be parsed (") + error
+                                            + QStringLiteral("). Showing its raw text instead.");
+    return EditorDocument(BlockList{ParagraphBlock::make(newBlockId(), StyledText(markdown))});
+}
+
+} // namespace nobrel::editor

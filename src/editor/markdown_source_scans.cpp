@@ -1,0 +1,233 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Nobrel developers
+#include "editor/markdown_source_scans.h"
+
+#include "editor/markdown_fence_tracker.h"
+
+#include <QRegularExpression>
+
+namespace nobrel::editor {
+
+using framework::Attribution;
+using framework::AttributionSpan;
+using framework::StyledText;
+
+namespace {
+
+bool isBlank(QStringView line)
+{
+    for (QChar c : line) {
+        if (!c.isSpace())
+            return false;
+    }
+    return true;
+}
+
+// "^ {0,3}\|?\s*:?-+:?\s*(\|\s*:?-+:?\s*)*\|?\s*$", written out by hand
+// because it is tried on every line that follows a line with a pipe.
+bool isDelimiterRow(QStringView line)
+{
+    int i = 0;
+    const int n = int(line.size());
+    auto skipSpace = [&] {
+        while (i < n && line[i].isSpace())
+            ++i;
+    };
+    auto cell = [&] {
+        skipSpace();
+        if (i < n && line[i] == u':')
+            ++i;
+        const int dashes = i;
+        while (i < n && line[i] == u'-')
+            ++i;
+        if (i == dashes)
+            return false;
+        if (i < n && line[i] == u':')
+            ++i;
+        skipSpace();
+        return true;
+    };
+    while (i < n && i < 3 && line[i] == u' ')
+        ++i;
+    if (i < n && line[i] == u'|')
+        ++i;
+    if (!cell())
+        return false;
+    while (i < n && line[i] == u'|') {
+        const int pipe = i++;
+        if (!cell()) {
+            // A trailing pipe followed only by whitespace ends the row.
+            i = pipe + 1;
+            skipSpace();
+            return i == n;
+        }
+    }
+    return i == n;
+}
+
+// The lower-cased letters and digits of a text, as code points.
+std::u32string letterDigitReduction(const QString &text)
+{
+    std::u32string out;
+    out.reserve(size_t(text.size()));
+    const QString lower = text.toLower();
+    const QVector<uint> codePoints = lower.toUcs4();
+    for (uint c : codePoints) {
+        if (QChar::isLetterOrNumber(c))
+            out.push_back(char32_t(c));
+    }
+    return out;
+}
+
+bool isSubsequence(const std::u32string &needle, const std::u32string &haystack)
+{
+    size_t j = 0;
+    for (size_t i = 0; i < haystack.size() && j < needle.size(); ++i) {
+        if (haystack[i] == needle[j])
+            ++j;
+    }
+    return j == needle.size();
+}
+
+} // namespace
+
+QStringList splitSourceRow(QStringView line)
+{
+    QStringList cells;
+    QStringView rest = line.trimmed();
+    if (rest.startsWith(u'|'))
+        rest = rest.mid(1);
+    QString cell;
+    const int n = int(rest.size());
+    for (int i = 0; i < n; ++i) {
+        const QChar c = rest[i];
+        if (c == u'\\' && i + 1 < n) {
+            cell += c;
+            cell += rest[++i];
+        } else if (c == u'|') {
+            cells.append(cell.trimmed());
+            cell.clear();
+            if (rest.mid(i + 1).trimmed().isEmpty())
+                return cells;
+        } else {
+            cell += c;
+        }
+    }
+    cells.append(cell.trimmed());
+    return cells;
+}
+
+QStringList parseDelimiterRow(QStringView line)
+{
+    QStringView row = line.trimmed();
+    if (row.startsWith(u'|'))
+        row = row.mid(1);
+    if (row.endsWith(u'|'))
+        row.chop(1);
+    QStringList alignments;
+    for (QStringView piece : row.split(u'|')) {
+        piece = piece.trimmed();
+        const bool starts = piece.startsWith(u':');
+        const bool ends = piece.endsWith(u':');
+        alignments.append(starts && ends ? QStringLiteral("center")
+                          : ends         ? QStringLiteral("right")
+                          : starts       ? QStringLiteral("left")
+                                         : QStringLiteral("none"));
+    }
+    return alignments;
+}
+
+bool containsInlineImageStart(QStringView text)
+{
+    // "!\[[^\]]*\]\(": the first "]" after a "![" must be followed by "(".
+    for (int i = text.indexOf(QLatin1String("![")); i >= 0; i = text.indexOf(QLatin1String("!["), i + 1)) {
+        const int close = text.indexOf(u']', i + 2);
+        if (close < 0)
+            return false;
+        if (close + 1 < text.size() && text[close + 1] == u'(')
+            return true;
+    }
+    return false;
+}
+
+QVector<SourceTable> scanSourceTables(const QVector<QStringView> &lines)
+{
+    QVector<SourceTable> tables;
+    FenceTracker tracker;
+    QStringView pending;
+    bool hasPending = false;
+    bool tableOpen = false;
+    for (QStringView line : lines) {
+        if (tracker.step(line) || tracker.isOpen()) {
+            tableOpen = false;
+            hasPending = false;
+            continue;
+        }
+        const bool blank = isBlank(line);
+        if (tableOpen && !blank && line.contains(u'|')) {
+            tables.last().rows.append(splitSourceRow(line));
+            continue;
+        }
+        if (hasPending && pending.contains(u'|') && line.contains(u'|') && isDelimiterRow(line)) {
+            SourceTable table;
+            table.alignments = parseDelimiterRow(line);
+            table.rows.append(splitSourceRow(pending));
+            tables.append(std::move(table));
+            tableOpen = true;
+            hasPending = false;
+            continue;
+        }
+        hasPending = !blank;
+        pending = line;
+        tableOpen = false;
+    }
+    return tables;
+}
+
+bool sourceTableMatches(const SourceTable &source, const QVector<QStringList> &parsedCells)
+{
+    if (source.rows.size() < parsedCells.size())
+        return false;
+    for (int row = 0; row < parsedCells.size(); ++row) {
+        if (parsedCells[row].size() != source.rows[row].size())
+            return false;
+    }
+    for (int row = 0; row < parsedCells.size(); ++row) {
+        for (int column = 0; column < parsedCells[row].size(); ++column) {
+            const QString &sourceCell = source.rows[row][column];
+            const std::u32string parsed = letterDigitReduction(parsedCells[row][column]);
+            const std::u32string raw = letterDigitReduction(sourceCell);
+            if (parsed.empty() && !raw.empty() && !containsInlineImageStart(sourceCell))
+                return false;
+            if (!isSubsequence(parsed, raw))
+                return false;
+        }
+    }
+    return true;
+}
+
+StyledText replaceBreakTags(const StyledText &text, const Attribution &droppedAttribution)
+{
+    static const QRegularExpression breakTag(QStringLiteral("<br\\s*/?>"), QRegularExpression::CaseInsensitiveOption);
+    if (!text.text().contains(QLatin1String("<br"), Qt::CaseInsensitive))
+        return text;
+    StyledText out;
+    int copied = 0;
+    QRegularExpressionMatchIterator it = breakTag.globalMatch(text.text());
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        const int start = int(match.capturedStart());
+        out += text.copyText(copied, start);
+        // The line break takes the styles of the tag's first character.
+        QVector<AttributionSpan> spans = text.copyText(start, start + 1).spans();
+        spans.erase(std::remove_if(spans.begin(), spans.end(),
+                                   [&](const AttributionSpan &span) { return span.attribution == droppedAttribution; }),
+                    spans.end());
+        out += StyledText(QStringLiteral("\n"), spans);
+        copied = int(match.capturedEnd());
+    }
+    out += text.copyText(copied);
+    return out;
+}
+
+} // namespace nobrel::editor

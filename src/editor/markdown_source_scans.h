@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Nobrel developers
+#pragma once
+
+#include "framework/model/styled_text.h"
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+#include <QVector>
+
+namespace nobrel::editor {
+
+/// Scans over the Markdown source that recover what the parser's tree does
+/// not carry about pipe tables: the raw cell text and the column alignments
+/// as written. Each scan is one pass over the lines.
+
+/// A pipe table as it stands in the source.
+struct SourceTable
+{
+    /// One of "left", "center", "right", "none" per delimiter cell.
+    QStringList alignments;
+    /// Raw cell strings; row 0 is the header; the delimiter row is not a row.
+    QVector<QStringList> rows;
+};
+
+/// The pipe tables of the source in order. Lines inside fences never start
+/// or continue a table.
+QVector<SourceTable> scanSourceTables(const QVector<QStringView> &lines);
+
+/// The cells of one source row: trimmed, split at unescaped pipes, with
+/// escapes kept as written ("\|" stays in the cell text).
+QStringList splitSourceRow(QStringView line);
+/// The alignment names of a delimiter row such as ‹|:--|--:|›.
+QStringList parseDelimiterRow(QStringView line);
+/// Whether `text` holds the start of an inline image, ‹![alt](›.
+bool containsInlineImageStart(QStringView text);
+
+/// Whether a source table matches a table as the parser read it (its cells'
+/// plain texts, row 0 first): the same shape, and every cell's letters and
+/// digits appear, in order, among the source cell's.
+bool sourceTableMatches(const SourceTable &source, const QVector<QStringList> &parsedCells);
+
+/// Replaces every "<br>" tag (‹<br>›, ‹<BR/>›, ‹<br />›) by "\n", keeping the
+/// styles of the text around it but not `droppedAttribution` (the mark that
+/// the tag was raw HTML).
+framework::StyledText replaceBreakTags(const framework::StyledText &text,
+                                       const framework::Attribution &droppedAttribution);
+
+} // namespace nobrel::editor

@@ -1,0 +1,544 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Nobrel developers
+#include "editor/markdown_tree_converter.h"
+
+#include "editor/markdown_keys.h"
+#include "editor/markdown_logging.h"
+#include "editor/markdown_underline_extension.h"
+#include "editor/md_table_node.h"
+#include "framework/model/block_id.h"
+
+#include <QHash>
+#include <QUrl>
+
+#include <cmark-gfm-core-extensions.h>
+#include <cmark-gfm-extension_api.h>
+#include <cmark-gfm.h>
+
+#include <cstring>
+#include <vector>
+
+namespace nobrel::editor {
+
+using namespace framework;
+
+namespace {
+
+QString literalOf(cmark_node *node)
+{
+    return MarkdownUnderline::decodeFromParser(cmark_node_get_literal(node));
+}
+
+QString urlOf(cmark_node *node)
+{
+    return MarkdownUnderline::decodeFromParser(cmark_node_get_url(node));
+}
+
+// The node kinds that extensions add have numbers assigned at run time; they
+// are told apart by their type names, looked up once per number.
+enum class ExtensionKind { Unknown, Table, TableRow, TableCell, Strikethrough };
+
+ExtensionKind extensionKindOf(cmark_node *node)
+{
+    static thread_local QHash<int, ExtensionKind> kinds;
+    const int type = int(cmark_node_get_type(node));
+    const auto found = kinds.constFind(type);
+    if (found != kinds.constEnd())
+        return *found;
+    const char *name = cmark_node_get_type_string(node);
+    ExtensionKind kind = ExtensionKind::Unknown;
+    if (std::strcmp(name, "table") == 0)
+        kind = ExtensionKind::Table;
+    else if (std::strcmp(name, "table_row") == 0 || std::strcmp(name, "table_header") == 0)
+        kind = ExtensionKind::TableRow;
+    else if (std::strcmp(name, "table_cell") == 0)
+        kind = ExtensionKind::TableCell;
+    else if (std::strcmp(name, "strikethrough") == 0)
+        kind = ExtensionKind::Strikethrough;
+    kinds.insert(type, kind);
+    return kind;
+}
+
+// An image's alternative text: the plain text of its content.
+QString plainTextOf(cmark_node *node)
+{
+    QString text;
+    cmark_iter *iter = cmark_iter_new(node);
+    cmark_event_type event;
+    while ((event = cmark_iter_next(iter)) != CMARK_EVENT_DONE) {
+        if (event != CMARK_EVENT_ENTER)
+            continue;
+        cmark_node *current = cmark_iter_get_node(iter);
+        switch (cmark_node_get_type(current)) {
+        case CMARK_NODE_TEXT:
+        case CMARK_NODE_CODE:
+        case CMARK_NODE_HTML_INLINE:
+            text += literalOf(current);
+            break;
+        case CMARK_NODE_SOFTBREAK:
+        case CMARK_NODE_LINEBREAK:
+            text += u'\n';
+            break;
+        default:
+            break;
+        }
+    }
+    cmark_iter_free(iter);
+    return text;
+}
+
+QString escaped(const QString &text, QStringView specials)
+{
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        if (c == u'\\' || specials.contains(c))
+            out += u'\\';
+        out += c;
+    }
+    return out;
+}
+
+// Whether an image can be written back in the plain ‹![alt](url)› form that
+// the writer uses for image blocks and reads back as the same image.
+bool isPlainImageSource(const QString &alt, const QString &url)
+{
+    for (QChar c : alt) {
+        if (c == u'[' || c == u']' || c == u'\\' || c == u'\n' || c == u'\r')
+            return false;
+    }
+    if (url.isEmpty())
+        return false;
+    for (QChar c : url) {
+        if (c.isSpace() || c == u'(' || c == u')' || c == u'<' || c == u'>' || c == u'\\')
+            return false;
+    }
+    return true;
+}
+
+// The Markdown source of an inline image, rebuilt so that it reads back as
+// the same image.
+QString imageSource(const QString &alt, const QString &url, const QString &title)
+{
+    QString source = QStringLiteral("![") + escaped(alt, u"[]") + QStringLiteral("](");
+    if (isPlainImageSource(QStringLiteral("x"), url))
+        source += url;
+    else
+        source += u'<' + escaped(url, u"<>") + u'>';
+    if (!title.isEmpty())
+        source += QStringLiteral(" \"") + escaped(title, u"\"") + u'"';
+    return source + u')';
+}
+
+QString firstWord(const QString &info)
+{
+    const QString trimmed = info.trimmed();
+    int end = 0;
+    while (end < trimmed.size() && !trimmed[end].isSpace())
+        ++end;
+    return trimmed.left(end);
+}
+
+// Styled text under construction: the text so far, the closed spans and the
+// styles still open.
+class TextBuilder
+{
+public:
+    void reset()
+    {
+        m_text.clear();
+        m_spans.clear();
+        m_open.clear();
+    }
+    int length() const { return int(m_text.size()); }
+    void append(const QString &text) { m_text += text; }
+    void append(QChar c) { m_text += c; }
+    void appendStyled(const QString &text, const Attribution &attribution)
+    {
+        const int start = length();
+        m_text += text;
+        addSpan(attribution, start);
+    }
+    void open(const Attribution &attribution) { m_open.push_back({attribution, length()}); }
+    /// Closes the innermost open style; returns its start offset.
+    int close()
+    {
+        if (m_open.empty())
+            return length();
+        const OpenStyle style = m_open.back();
+        m_open.pop_back();
+        addSpan(style.attribution, style.start);
+        return style.start;
+    }
+    /// Closes the innermost open style (a link) without adding its span.
+    int closeUnstyled()
+    {
+        if (m_open.empty())
+            return length();
+        const int start = m_open.back().start;
+        m_open.pop_back();
+        return start;
+    }
+    QString textFrom(int start) const { return m_text.mid(start); }
+    /// Drops the text from `start` on and the spans inside it.
+    void truncate(int start)
+    {
+        m_text.truncate(start);
+        m_spans.erase(std::remove_if(m_spans.begin(), m_spans.end(),
+                                     [start](const AttributionSpan &span) { return span.start >= start; }),
+                      m_spans.end());
+    }
+    StyledText take()
+    {
+        while (!m_open.empty())
+            close();
+        StyledText text(m_text, m_spans);
+        reset();
+        return text;
+    }
+
+    /// Adds `attribution` from `start` to the end of the text so far.
+    void addSpanFrom(const Attribution &attribution, int start) { addSpan(attribution, start); }
+
+private:
+    void addSpan(const Attribution &attribution, int start)
+    {
+        if (length() > start)
+            m_spans.append({attribution, start, length() - 1});
+    }
+
+    struct OpenStyle
+    {
+        Attribution attribution;
+        int start;
+    };
+    QString m_text;
+    QVector<AttributionSpan> m_spans;
+    std::vector<OpenStyle> m_open;
+};
+
+class TreeConverter
+{
+public:
+    ParsedDocument convert(cmark_node *document)
+    {
+        cmark_iter *iter = cmark_iter_new(document);
+        cmark_event_type event;
+        while ((event = cmark_iter_next(iter)) != CMARK_EVENT_DONE) {
+            cmark_node *node = cmark_iter_get_node(iter);
+            if (event == CMARK_EVENT_ENTER)
+                enter(iter, node);
+            else
+                exit(node);
+        }
+        cmark_iter_free(iter);
+        return std::move(m_result);
+    }
+
+private:
+    struct PendingItem
+    {
+        cmark_node *paragraph = nullptr;
+        bool task = false;
+        bool checked = false;
+        bool ordered = false;
+        int indent = 0;
+    };
+
+    void enter(cmark_iter *iter, cmark_node *node)
+    {
+        switch (cmark_node_get_type(node)) {
+        case CMARK_NODE_DOCUMENT:
+            break;
+        case CMARK_NODE_BLOCK_QUOTE:
+            ++m_quoteDepth;
+            break;
+        case CMARK_NODE_LIST:
+            m_lists.push_back(cmark_node_get_list_type(node) == CMARK_ORDERED_LIST);
+            break;
+        case CMARK_NODE_ITEM:
+            enterItem(node);
+            break;
+        case CMARK_NODE_PARAGRAPH:
+            enterParagraph(iter, node);
+            break;
+        case CMARK_NODE_HEADING:
+            m_text.reset();
+            break;
+        case CMARK_NODE_CODE_BLOCK:
+            emitCodeBlock(node);
+            break;
+        case CMARK_NODE_HTML_BLOCK:
+            emitHtmlBlock(node);
+            break;
+        case CMARK_NODE_THEMATIC_BREAK:
+            emit(std::make_shared<HorizontalRuleBlock>(newBlockId()));
+            break;
+        case CMARK_NODE_TEXT:
+            m_text.append(literalOf(node));
+            break;
+        case CMARK_NODE_SOFTBREAK:
+        case CMARK_NODE_LINEBREAK:
+            m_text.append(QChar(u'\n'));
+            break;
+        case CMARK_NODE_CODE:
+            m_text.appendStyled(literalOf(node), m_codeStyle);
+            break;
+        case CMARK_NODE_HTML_INLINE:
+            m_text.appendStyled(literalOf(node), m_rawStyle);
+            break;
+        case CMARK_NODE_EMPH:
+            m_text.open(MarkdownUnderline::isUnderline(node) ? m_underlineStyle : m_italicsStyle);
+            break;
+        case CMARK_NODE_STRONG:
+            m_text.open(m_boldStyle);
+            break;
+        case CMARK_NODE_LINK:
+            // Only the start is kept; the span is added on exit, once the
+            // target is known to be an address.
+            m_text.open(m_rawStyle);
+            break;
+        case CMARK_NODE_IMAGE:
+            m_text.appendStyled(imageSource(plainTextOf(node), urlOf(node),
+                                            MarkdownUnderline::decodeFromParser(cmark_node_get_title(node))),
+                                m_rawStyle);
+            cmark_iter_reset(iter, node, CMARK_EVENT_EXIT);
+            break;
+        default:
+            enterExtensionNode(node);
+            break;
+        }
+    }
+
+    void exit(cmark_node *node)
+    {
+        switch (cmark_node_get_type(node)) {
+        case CMARK_NODE_BLOCK_QUOTE:
+            --m_quoteDepth;
+            break;
+        case CMARK_NODE_LIST:
+            m_lists.pop_back();
+            break;
+        case CMARK_NODE_PARAGRAPH:
+            exitParagraph(node);
+            break;
+        case CMARK_NODE_HEADING:
+            emit(ParagraphBlock::make(newBlockId(), m_text.take(), BlockTypes::header(cmark_node_get_heading_level(node))));
+            break;
+        case CMARK_NODE_EMPH:
+        case CMARK_NODE_STRONG:
+            m_text.close();
+            break;
+        case CMARK_NODE_LINK:
+            exitLink(node);
+            break;
+        default:
+            exitExtensionNode(node);
+            break;
+        }
+    }
+
+    void enterExtensionNode(cmark_node *node)
+    {
+        switch (extensionKindOf(node)) {
+        case ExtensionKind::Table: {
+            m_table = ParsedTable();
+            m_table.id = newBlockId();
+            const int columns = cmark_gfm_extensions_get_table_columns(node);
+            const uint8_t *alignments = cmark_gfm_extensions_get_table_alignments(node);
+            m_tableAlignments.clear();
+            for (int i = 0; i < columns; ++i)
+                m_tableAlignments.append(alignments ? char(alignments[i]) : char(0));
+            break;
+        }
+        case ExtensionKind::TableRow:
+            m_table.rows.append(QVector<std::shared_ptr<const TextBlock>>());
+            break;
+        case ExtensionKind::TableCell:
+            m_text.reset();
+            break;
+        case ExtensionKind::Strikethrough:
+            m_text.open(m_strikeStyle);
+            break;
+        case ExtensionKind::Unknown:
+            // Inline content of a kind this reader does not know: keep its text.
+            if (const char *literal = cmark_node_get_literal(node))
+                m_text.append(MarkdownUnderline::decodeFromParser(literal));
+            break;
+        }
+    }
+
+    void exitExtensionNode(cmark_node *node)
+    {
+        switch (extensionKindOf(node)) {
+        case ExtensionKind::Table:
+            m_table.blockIndex = int(m_result.blocks.size());
+            m_result.blocks.append(nullptr);
+            m_result.tables.append(std::move(m_table));
+            m_table = ParsedTable();
+            break;
+        case ExtensionKind::TableCell: {
+            Metadata metadata;
+            const int row = int(m_table.rows.size()) - 1;
+            const int column = row >= 0 ? int(m_table.rows.last().size()) : 0;
+            if (row > 0 && column < m_tableAlignments.size()) {
+                switch (m_tableAlignments[column]) {
+                case 'l': metadata.insert(MdTableKeys::textAlign, QStringLiteral("left")); break;
+                case 'c': metadata.insert(MdTableKeys::textAlign, QStringLiteral("center")); break;
+                case 'r': metadata.insert(MdTableKeys::textAlign, QStringLiteral("right")); break;
+                default: break;
+                }
+            }
+            auto cell = std::make_shared<const TextBlock>(newBlockId(), m_text.take(), metadata);
+            if (row >= 0)
+                m_table.rows.last().append(cell);
+            break;
+        }
+        case ExtensionKind::Strikethrough:
+            m_text.close();
+            break;
+        default:
+            break;
+        }
+    }
+
+    void enterItem(cmark_node *node)
+    {
+        PendingItem item;
+        item.task = cmark_node_get_syntax_extension(node) != nullptr
+                    && std::strcmp(cmark_node_get_type_string(node), "tasklist") == 0;
+        item.checked = item.task && cmark_gfm_extensions_get_tasklist_item_checked(node);
+        item.ordered = !m_lists.empty() && m_lists.back();
+        item.indent = std::max(0, int(m_lists.size()) - 1);
+        cmark_node *first = cmark_node_first_child(node);
+        if (first && cmark_node_get_type(first) == CMARK_NODE_PARAGRAPH) {
+            item.paragraph = first;
+            m_item = item;
+        } else {
+            // An item that starts with something other than text (an empty
+            // item, a code block, a heading) keeps an empty line of its own.
+            emitItem(item, StyledText());
+        }
+    }
+
+    void emitItem(const PendingItem &item, const StyledText &text)
+    {
+        if (item.task)
+            emit(std::make_shared<TaskBlock>(newBlockId(), item.checked, item.indent, text));
+        else
+            emit(std::make_shared<ListItemBlock>(newBlockId(), item.ordered ? ListItemType::Ordered : ListItemType::Unordered,
+                                                 item.indent, text));
+    }
+
+    void enterParagraph(cmark_iter *iter, cmark_node *node)
+    {
+        m_text.reset();
+        if (node == m_item.paragraph || m_quoteDepth > 0)
+            return;
+        // An image standing alone in a paragraph is an image block, when the
+        // block can say all of it (it has no title) and be written back as is.
+        cmark_node *child = cmark_node_first_child(node);
+        if (!child || child != cmark_node_last_child(node) || cmark_node_get_type(child) != CMARK_NODE_IMAGE)
+            return;
+        const char *title = cmark_node_get_title(child);
+        if (title && *title)
+            return;
+        const QString alt = plainTextOf(child);
+        const QString url = urlOf(child);
+        if (!isPlainImageSource(alt, url))
+            return;
+        emit(std::make_shared<ImageBlock>(newBlockId(), url, alt));
+        m_skippedParagraph = node;
+        cmark_iter_reset(iter, node, CMARK_EVENT_EXIT);
+    }
+
+    void exitParagraph(cmark_node *node)
+    {
+        if (node == m_skippedParagraph) {
+            m_skippedParagraph = nullptr;
+            return;
+        }
+        if (node == m_item.paragraph) {
+            emitItem(m_item, m_text.take());
+            m_item = PendingItem();
+            return;
+        }
+        emit(ParagraphBlock::make(newBlockId(), m_text.take(),
+                                  m_quoteDepth > 0 ? BlockTypes::blockquote : BlockTypes::paragraph));
+    }
+
+    void exitLink(cmark_node *node)
+    {
+        const QString href = urlOf(node);
+        const QUrl url(href, QUrl::StrictMode);
+        if (!href.isEmpty() && url.isValid()) {
+            const int start = m_text.closeUnstyled();
+            if (m_text.length() == start) {
+                // A link without text would leave no span to carry its target.
+                m_text.appendStyled(QStringLiteral("[](") + href + u')', m_rawStyle);
+                return;
+            }
+            m_text.addSpanFrom(Attribution::link(href), start);
+            return;
+        }
+        // The safe anchor: a target that is no address never fails the document.
+        const int start = m_text.closeUnstyled();
+        const QString inner = m_text.textFrom(start);
+        const QString error = href.isEmpty() ? QStringLiteral("the address is empty") : url.errorString();
+        qCWarning(markdownLog).noquote() << QStringLiteral("Markdown parse warning: could not parse link target \"")
+                                                + href + QStringLiteral("\" (link text: \"") + inner
+                                                + QStringLiteral("\"): ") + error
+                                                + QStringLiteral(" -- rendering as plain text instead.");
+        m_text.truncate(start);
+        m_text.append(u'[' + inner + QStringLiteral("](") + href + u')');
+    }
+
+    void emitCodeBlock(cmark_node *node)
+    {
+        auto block = ParagraphBlock::make(newBlockId(), literalOf(node), BlockTypes::code);
+        const QString language = firstWord(MarkdownUnderline::decodeFromParser(cmark_node_get_fence_info(node)));
+        if (!language.isEmpty())
+            emit(block->withMetadataValue(MarkdownKeys::codeLanguage, language));
+        else
+            emit(block);
+    }
+
+    void emitHtmlBlock(cmark_node *node)
+    {
+        QString html = literalOf(node);
+        if (html.endsWith(u'\n'))
+            html.chop(1);
+        if (html.endsWith(u'\r'))
+            html.chop(1);
+        emit(std::make_shared<ParagraphBlock>(newBlockId(), StyledText(html),
+                                              Metadata{{MetadataKeys::blockType, BlockTypes::paragraph},
+                                                       {MarkdownKeys::rawMarkdown, true}}));
+    }
+
+    void emit(BlockPtr block) { m_result.blocks.append(std::move(block)); }
+
+    ParsedDocument m_result;
+    TextBuilder m_text;
+    PendingItem m_item;
+    cmark_node *m_skippedParagraph = nullptr;
+    std::vector<bool> m_lists; // per open list: whether it is ordered
+    int m_quoteDepth = 0;
+    ParsedTable m_table;
+    QVector<char> m_tableAlignments;
+
+    const Attribution m_boldStyle = Attribution::bold();
+    const Attribution m_italicsStyle = Attribution::italics();
+    const Attribution m_underlineStyle = Attribution::underline();
+    const Attribution m_strikeStyle = Attribution::strikethrough();
+    const Attribution m_codeStyle = Attribution::code();
+    const Attribution m_rawStyle = Attribution::named(MarkdownKeys::rawMarkdown);
+};
+
+} // namespace
+
+ParsedDocument convertMarkdownTree(cmark_node *document)
+{
+    return TreeConverter().convert(document);
+}
+
+} // namespace nobrel::editor
