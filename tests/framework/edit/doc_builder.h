@@ -25,6 +25,14 @@
 #include <memory>
 #include <optional>
 
+#include <ostream>
+
+/// Readable QStrings in test failure messages.
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
 namespace nobrel::framework::testkit {
 
 struct BlockSpec
