@@ -1,0 +1,648 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Nobrel developers
+#include "editor/markdown_inline_writer.h"
+
+#include "editor/markdown_keys.h"
+
+#include <algorithm>
+
+namespace nobrel::editor {
+
+using framework::Attribution;
+using framework::AttributionSpan;
+using framework::StyledText;
+
+namespace {
+
+// Ranks order the markers: links outermost, code innermost.
+enum Rank { LinkRank = 0, BoldRank = 1, ItalicRank = 2, StrikeRank = 3, UnderlineRank = 4, CodeRank = 5 };
+
+struct StyleKey
+{
+    int rank = 0;
+    QString target; // links only
+
+    bool operator==(const StyleKey &other) const { return rank == other.rank && target == other.target; }
+    bool operator<(const StyleKey &other) const
+    {
+        return rank != other.rank ? rank < other.rank : target < other.target;
+    }
+};
+
+using KeySet = QVector<StyleKey>; // sorted by rank, then target
+
+struct Run
+{
+    int start = 0;
+    int end = 0; // exclusive
+    KeySet keys;
+    bool raw = false;
+};
+
+int rankOf(const Attribution &attribution)
+{
+    if (attribution.isLink())
+        return LinkRank;
+    if (!attribution.isNamed())
+        return -1;
+    const QString name = attribution.name();
+    if (name == QLatin1String("bold"))
+        return BoldRank;
+    if (name == QLatin1String("italics"))
+        return ItalicRank;
+    if (name == QLatin1String("strikethrough"))
+        return StrikeRank;
+    if (name == QLatin1String("underline"))
+        return UnderlineRank;
+    if (name == QLatin1String("code"))
+        return CodeRank;
+    return -1;
+}
+
+bool isRaw(const Attribution &attribution)
+{
+    return attribution.isNamed() && attribution.name() == MarkdownKeys::rawMarkdown;
+}
+
+bool hasRank(const KeySet &keys, int rank)
+{
+    return std::any_of(keys.begin(), keys.end(), [rank](const StyleKey &k) { return k.rank == rank; });
+}
+
+// Splits the text into maximal runs of equal style sets. A raw span is one
+// run whatever the styles do inside it: markers are never written into
+// Markdown source that is kept verbatim.
+QVector<Run> splitRuns(const StyledText &text)
+{
+    const int length = text.length();
+    QVector<Run> runs;
+    if (length == 0)
+        return runs;
+    const QVector<AttributionSpan> &spans = text.spans();
+
+    QVector<int> cuts{0, length};
+    QVector<std::pair<int, int>> rawRanges;
+    for (const AttributionSpan &span : spans) {
+        if (isRaw(span.attribution)) {
+            rawRanges.append({span.start, span.end + 1});
+        } else if (rankOf(span.attribution) < 0) {
+            continue;
+        }
+        cuts.append(span.start);
+        cuts.append(span.end + 1);
+    }
+    std::sort(cuts.begin(), cuts.end());
+    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+    if (!rawRanges.isEmpty()) {
+        // Raw ranges come from spans sorted by start and never overlap each other.
+        std::sort(rawRanges.begin(), rawRanges.end());
+        QVector<int> kept;
+        int r = 0;
+        for (int cut : std::as_const(cuts)) {
+            while (r < rawRanges.size() && rawRanges[r].second <= cut)
+                ++r;
+            if (r < rawRanges.size() && rawRanges[r].first < cut && cut < rawRanges[r].second)
+                continue;
+            kept.append(cut);
+        }
+        cuts = std::move(kept);
+    }
+
+    // Sweep: spans are sorted by start, so each run adds the spans that begin
+    // at or before it and drops the ones that ended.
+    QVector<const AttributionSpan *> active;
+    int next = 0;
+    for (int c = 0; c + 1 < cuts.size(); ++c) {
+        const int start = cuts[c];
+        while (next < spans.size() && spans[next].start <= start)
+            active.append(&spans[next++]);
+        active.erase(std::remove_if(active.begin(), active.end(),
+                                    [start](const AttributionSpan *s) { return s->end < start; }),
+                     active.end());
+        Run run;
+        run.start = start;
+        run.end = cuts[c + 1];
+        for (const AttributionSpan *span : std::as_const(active)) {
+            if (isRaw(span->attribution)) {
+                run.raw = true;
+                continue;
+            }
+            const int rank = rankOf(span->attribution);
+            if (rank < 0)
+                continue;
+            StyleKey key{rank, rank == LinkRank ? span->attribution.linkTarget() : QString()};
+            if (!run.keys.contains(key))
+                run.keys.append(key);
+        }
+        std::sort(run.keys.begin(), run.keys.end());
+        if (!runs.isEmpty() && !run.raw && !runs.last().raw && runs.last().keys == run.keys)
+            runs.last().end = run.end;
+        else
+            runs.append(std::move(run));
+    }
+    return runs;
+}
+
+bool isSpace(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f' || c == u'\v';
+}
+
+// A character that is neither white space nor punctuation: the kind around
+// which emphasis markers read the same on both sides.
+bool isWordChar(QChar c)
+{
+    return !isSpace(c) && !isAsciiPunctuation(c) && !c.isPunct() && !c.isSymbol();
+}
+
+// "&" followed by what CommonMark would read as an entity or numeric reference.
+bool startsEntity(QStringView text, int ampersand)
+{
+    int i = ampersand + 1;
+    const int size = int(text.size());
+    if (i < size && text[i] == u'#')
+        ++i;
+    const int first = i;
+    while (i < size && i - first < 32 && text[i].unicode() < 128 && text[i].isLetterOrNumber())
+        ++i;
+    return i > first && i < size && text[i] == u';';
+}
+
+// Whether the line of `text` that starts at `lineStart` begins, after the
+// character at `at`, with "digits" + "." or ")": an ordered list marker.
+int orderedMarkerEnd(QStringView text, int at)
+{
+    int i = at;
+    while (i < text.size() && i - at < 10 && text[i].isDigit() && text[i].unicode() < 128)
+        ++i;
+    if (i > at && i < text.size() && (text[i] == u'.' || text[i] == u')'))
+        return i;
+    return -1;
+}
+
+struct Writer
+{
+    const StyledText &styled;
+    QStringView text;
+    const InlineWriteOptions &options;
+    QString out;
+
+    struct Open
+    {
+        StyleKey key;
+        QString closer;
+    };
+    QVector<Open> stack;
+
+    QString openMarker(const StyleKey &key, bool afterClosers, QString &closer) const
+    {
+        switch (key.rank) {
+        case LinkRank:
+            closer = QStringLiteral("](") + linkDestinationMarkdown(key.target) + u')';
+            return QStringLiteral("[");
+        case BoldRank:
+            closer = (afterClosers && options.underscoreReopen) ? QStringLiteral("__") : QStringLiteral("**");
+            return closer;
+        case ItalicRank:
+            closer = (afterClosers && options.underscoreReopen) ? QStringLiteral("_") : QStringLiteral("*");
+            return closer;
+        case StrikeRank:
+            closer = QStringLiteral("~");
+            return closer;
+        case UnderlineRank:
+            closer = QString(QChar(0x00AC));
+            return closer;
+        default:
+            closer.clear();
+            return QString();
+        }
+    }
+
+    // Moves the stack of open markers to the style set of the next run;
+    // `extents` gives, per key, the last run that still carries it.
+    void transition(const KeySet &keys, const QVector<int> &extents)
+    {
+        int closeFrom = -1;
+        for (int i = 0; i < stack.size(); ++i) {
+            const StyleKey &key = stack[i].key;
+            if (!keys.contains(key)) {
+                closeFrom = i;
+                break;
+            }
+        }
+        bool closed = false;
+        if (closeFrom >= 0) {
+            for (int i = int(stack.size()) - 1; i >= closeFrom; --i)
+                out += stack[i].closer;
+            stack.resize(closeFrom);
+            closed = true;
+        }
+        QVector<int> order;
+        for (int k = 0; k < keys.size(); ++k) {
+            const StyleKey &key = keys[k];
+            if (key.rank == CodeRank)
+                continue; // code spans are written whole, per run
+            if (std::any_of(stack.begin(), stack.end(), [&](const Open &o) { return o.key == key; }))
+                continue;
+            order.append(k);
+        }
+        if (options.nestByExtent) {
+            std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return extents[a] > extents[b]; });
+        }
+        for (int k : std::as_const(order)) {
+            Open open{keys[k], {}};
+            out += openMarker(keys[k], closed, open.closer);
+            stack.append(std::move(open));
+        }
+    }
+
+    void closeAll()
+    {
+        for (int i = int(stack.size()) - 1; i >= 0; --i)
+            out += stack[i].closer;
+        stack.clear();
+    }
+
+    // A code run: one code span per line, with the line breaks between spans
+    // (a code span cannot hold a line break; CommonMark turns it into a space).
+    void writeCode(const Run &run)
+    {
+        int pieceStart = run.start;
+        for (int i = run.start; i <= run.end; ++i) {
+            if (i < run.end && text[i] != u'\n')
+                continue;
+            if (i > pieceStart)
+                out += codeSpanMarkdown(text.mid(pieceStart, i - pieceStart));
+            if (i < run.end)
+                out += options.lineBreak;
+            pieceStart = i + 1;
+        }
+    }
+
+    void writePlain(const Run &run, bool markerBefore, bool markerAfter, bool nextOpensLink)
+    {
+        const InlineEscaping escaping = options.escaping;
+        const bool inLink = hasRank(run.keys, LinkRank);
+        bool lineStart = !options.cell && (run.start == 0 || text[run.start - 1] == u'\n');
+        for (int i = run.start; i < run.end; ++i) {
+            const QChar c = text[i];
+            if (c == u'\n') {
+                out += options.lineBreak;
+                lineStart = !options.cell;
+                continue;
+            }
+            const bool atLineStart = lineStart;
+            lineStart = false;
+            if (escaping == InlineEscaping::None) {
+                out += c;
+                continue;
+            }
+            const bool first = i == run.start;
+            const bool last = i + 1 == run.end;
+            const QChar prev = i > 0 ? text[i - 1] : QChar(u' ');
+            const QChar next = i + 1 < text.size() ? text[i + 1] : QChar(u' ');
+            if (escaping == InlineEscaping::Full) {
+                if (c == QChar(0x00AC)) {
+                    out += QStringLiteral("&not;");
+                } else if (isAsciiPunctuation(c)) {
+                    out += u'\\';
+                    out += c;
+                } else if ((c == u' ' || c == u'\t')
+                           && (atLineStart || (first && markerBefore) || (last && markerAfter) || next == u'\n'
+                               || i + 1 == text.size())) {
+                    out += c == u' ' ? QStringLiteral("&#32;") : QStringLiteral("&#9;");
+                } else {
+                    out += c;
+                }
+                continue;
+            }
+            if (needsCarefulEscape(i, c, prev, next, first, last, markerBefore, markerAfter, atLineStart, inLink,
+                                   nextOpensLink)) {
+                if (c == QChar(0x00AC))
+                    out += QStringLiteral("&not;");
+                else
+                    (out += u'\\') += c;
+            } else {
+                out += c;
+            }
+        }
+    }
+
+    bool needsCarefulEscape(int i, QChar c, QChar prev, QChar next, bool first, bool last, bool markerBefore,
+                            bool markerAfter, bool atLineStart, bool inLink, bool nextOpensLink) const
+    {
+        const bool prevOpen = (first && markerBefore) ? false : isSpace(prev);
+        const bool nextOpen = (last && markerAfter) ? false : isSpace(next);
+        switch (c.unicode()) {
+        case u'\\':
+            return last || isAsciiPunctuation(next) || next == u'\n';
+        case u'*':
+        case u'~':
+        case 0x00AC:
+            return !(prevOpen && nextOpen);
+        case u'_': {
+            const bool intraword = !(first && markerBefore) && !(last && markerAfter) && prev.isLetterOrNumber()
+                                   && next.isLetterOrNumber();
+            return !(prevOpen && nextOpen) && !intraword;
+        }
+        case u'`':
+        case u'[':
+            return true;
+        case u']':
+            return inLink;
+        case u'!':
+            return last && nextOpensLink;
+        case u'<':
+            return atLineStart || next.isLetter() || next == u'/' || next == u'!' || next == u'?';
+        case u'&':
+            return startsEntity(text, i);
+        case u'#':
+            return atLineStart || (options.heading && trailingHashRun(i));
+        case u'-':
+        case u'+':
+        case u'=':
+        case u'>':
+        case u'|':
+        case u':':
+            return atLineStart;
+        case u'.':
+        case u')':
+            return isOrderedMarkerDot(i);
+        default:
+            return false;
+        }
+    }
+
+    // A "#" that starts the closing run of a heading line: only "#" up to the
+    // end, and white space (or nothing) before it.
+    bool trailingHashRun(int i) const
+    {
+        if (i > 0 && text[i - 1] == u'#')
+            return false;
+        if (i > 0 && !isSpace(text[i - 1]))
+            return false;
+        for (int j = i; j < text.size(); ++j) {
+            if (text[j] != u'#' && !isSpace(text[j]))
+                return false;
+        }
+        return true;
+    }
+
+    // The "." or ")" of "12." at the start of a line would make it a list item.
+    bool isOrderedMarkerDot(int i) const
+    {
+        int start = i;
+        while (start > 0 && text[start - 1].isDigit())
+            --start;
+        if (start == i)
+            return false;
+        if (options.cell || (start > 0 && text[start - 1] != u'\n'))
+            return false;
+        return orderedMarkerEnd(text, start) == i;
+    }
+
+    void write()
+    {
+        const QVector<Run> runs = splitRuns(styled);
+        out.reserve(text.size() + text.size() / 8 + 16);
+        QVector<QVector<int>> extents(runs.size());
+        if (options.nestByExtent) {
+            for (int r = int(runs.size()) - 1; r >= 0; --r) {
+                for (const StyleKey &key : runs[r].keys) {
+                    const int next = r + 1 < runs.size() ? int(runs[r + 1].keys.indexOf(key)) : -1;
+                    extents[r].append(next >= 0 ? extents[r + 1][next] : r);
+                }
+            }
+        } else {
+            for (int r = 0; r < runs.size(); ++r)
+                extents[r].fill(0, runs[r].keys.size());
+        }
+        for (int r = 0; r < runs.size(); ++r) {
+            const Run &run = runs[r];
+            const int before = int(out.size());
+            transition(run.keys, extents[r]);
+            const bool markerBefore = int(out.size()) != before
+                                      || (r > 0 && hasRank(runs[r - 1].keys, CodeRank));
+            if (run.raw) {
+                out += text.mid(run.start, run.end - run.start);
+            } else if (hasRank(run.keys, CodeRank)) {
+                writeCode(run);
+            } else {
+                const Run *nextRun = r + 1 < runs.size() ? &runs[r + 1] : nullptr;
+                const bool markerAfter = nextRun ? nextRun->keys != run.keys || nextRun->raw : !stack.isEmpty();
+                bool nextOpensLink = false;
+                if (nextRun) {
+                    for (const StyleKey &key : nextRun->keys)
+                        nextOpensLink |= key.rank == LinkRank && !run.keys.contains(key);
+                }
+                writePlain(run, markerBefore, markerAfter, nextOpensLink);
+            }
+        }
+        closeAll();
+    }
+};
+
+} // namespace
+
+bool isAsciiPunctuation(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 0x21 && u <= 0x2F) || (u >= 0x3A && u <= 0x40) || (u >= 0x5B && u <= 0x60)
+           || (u >= 0x7B && u <= 0x7E);
+}
+
+QString escapeAllPunctuation(QStringView text)
+{
+    QString out;
+    out.reserve(text.size() + 8);
+    for (QChar c : text) {
+        if (isAsciiPunctuation(c))
+            out += u'\\';
+        out += c;
+    }
+    return out;
+}
+
+QString inlineStylesToMarkdown(const StyledText &text, const InlineWriteOptions &options)
+{
+    if (text.isEmpty())
+        return QString();
+    Writer writer{text, QStringView(text.text()), options, {}, {}};
+    writer.write();
+    return writer.out;
+}
+
+QString codeSpanMarkdown(QStringView content)
+{
+    int longest = 0;
+    int run = 0;
+    for (QChar c : content) {
+        run = c == u'`' ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    const QString fence(longest == 0 ? 1 : longest + 1, u'`');
+    bool pad = false;
+    if (!content.isEmpty()) {
+        if (content.front() == u'`' || content.back() == u'`')
+            pad = true;
+        else if (content.front() == u' ' && content.back() == u' ')
+            pad = std::any_of(content.begin(), content.end(), [](QChar c) { return c != u' '; });
+    }
+    QString out;
+    out.reserve(content.size() + 2 * fence.size() + 2);
+    out += fence;
+    if (pad)
+        out += u' ';
+    out += content;
+    if (pad)
+        out += u' ';
+    out += fence;
+    return out;
+}
+
+QString linkDestinationMarkdown(const QString &target)
+{
+    bool angle = target.startsWith(u'<');
+    int depth = 0;
+    bool balanced = true;
+    bool plain = true;
+    for (int i = 0; i < target.size(); ++i) {
+        const QChar c = target[i];
+        if (c.unicode() <= 0x20 || c.unicode() == 0x7F) {
+            angle = true;
+        } else if (c == u'(') {
+            ++depth;
+        } else if (c == u')') {
+            if (--depth < 0)
+                balanced = false;
+        } else if (c == u'\\') {
+            if (i + 1 == target.size() || isAsciiPunctuation(target[i + 1]))
+                plain = false;
+        } else if (c == u'&' && startsEntity(target, i)) {
+            plain = false;
+        }
+    }
+    if (depth != 0 || depth > 32)
+        balanced = false;
+    if (!angle && balanced && plain)
+        return target;
+
+    QString out;
+    out.reserve(target.size() + 8);
+    if (angle)
+        out += u'<';
+    for (int i = 0; i < target.size(); ++i) {
+        const QChar c = target[i];
+        if (c == u'\n' || c == u'\r') {
+            out += c == u'\n' ? QStringLiteral("%0A") : QStringLiteral("%0D");
+            continue;
+        }
+        const bool escape = c == u'\\' ? (i + 1 == target.size() || isAsciiPunctuation(target[i + 1]))
+                            : c == u'&' ? startsEntity(target, i)
+                            : (c == u'<' || c == u'>') ? angle
+                            : (c == u'(' || c == u')') ? (!angle && !balanced)
+                                                         : false;
+        if (escape)
+            out += u'\\';
+        out += c;
+    }
+    if (angle)
+        out += u'>';
+    return out;
+}
+
+bool inlineTextMayNotReadBack(const StyledText &text)
+{
+    const QStringView view(text.text());
+    const int length = int(view.size());
+    if (length == 0)
+        return false;
+    const QVector<Run> runs = splitRuns(text);
+    KeySet stack;
+    for (int r = 0; r < runs.size(); ++r) {
+        const Run &run = runs[r];
+        if (run.raw)
+            return true;
+        const bool code = hasRank(run.keys, CodeRank);
+        int links = 0;
+        for (const StyleKey &key : run.keys)
+            links += key.rank == LinkRank;
+        if (links > 1)
+            return true;
+        if (!code) {
+            for (int i = run.start; i < run.end; ++i) {
+                const QChar c = view[i];
+                switch (c.unicode()) {
+                case u'\\':
+                case u'*':
+                case u'`':
+                case u'[':
+                case u']':
+                case u'<':
+                case u'&':
+                case u'~':
+                case 0x00AC:
+                    return true;
+                case u'_':
+                    if (i == run.start || i + 1 == run.end || !view[i - 1].isLetterOrNumber()
+                        || !view[i + 1].isLetterOrNumber())
+                        return true;
+                    break;
+                case u'\n':
+                    if (i == 0 || i + 1 == length || isSpace(view[i - 1]) || isSpace(view[i + 1]))
+                        return true;
+                    break;
+                default:
+                    break;
+                }
+                if (i == 0 || view[i - 1] == u'\n') {
+                    if (isSpace(c) || (c != u'\n' && QStringLiteral("#>-+=|:!").contains(c))
+                        || orderedMarkerEnd(view, i) >= 0)
+                        return true;
+                }
+            }
+        }
+        // A style boundary reads back safely when markers only open before a
+        // word character after space or punctuation, or only close after a
+        // word character before space or punctuation. The stack is followed
+        // as the writer moves it, so a style closed and re-opened counts.
+        int closeFrom = -1;
+        for (int i = 0; i < stack.size(); ++i) {
+            if (!run.keys.contains(stack[i])) {
+                closeFrom = i;
+                break;
+            }
+        }
+        const bool closes = closeFrom >= 0;
+        if (closes)
+            stack.resize(closeFrom);
+        bool opens = false;
+        for (const StyleKey &key : run.keys) {
+            if (key.rank != CodeRank && !stack.contains(key)) {
+                stack.append(key);
+                opens = true;
+            }
+        }
+        if (r == 0 || (!opens && !closes))
+            continue;
+        if (opens && closes)
+            return true;
+        const Run &prevRun = runs[r - 1];
+        const bool prevCode = hasRank(prevRun.keys, CodeRank);
+        const QChar before = prevCode ? QChar(u'`') : view[run.start - 1];
+        const QChar after = code ? QChar(u'`') : view[run.start];
+        if (opens && !(isWordChar(after) && !isWordChar(before)))
+            return true;
+        if (closes && !(isWordChar(before) && !isWordChar(after)))
+            return true;
+    }
+    const Run &lastRun = runs.last();
+    const QChar lastChar = view[length - 1];
+    if (!lastRun.keys.isEmpty() && !hasRank(lastRun.keys, CodeRank) && !isWordChar(lastChar))
+        return true;
+    if (!runs.first().keys.isEmpty() && !hasRank(runs.first().keys, CodeRank) && !isWordChar(view[0]))
+        return true;
+    return isSpace(lastChar) || isSpace(view[0]);
+}
+
+} // namespace nobrel::editor

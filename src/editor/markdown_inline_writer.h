@@ -1,0 +1,74 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Nobrel developers
+#pragma once
+
+#include "framework/model/styled_text.h"
+
+#include <QString>
+
+namespace nobrel::editor {
+
+/// How hard the inline writer guards plain text against taking on Markdown
+/// meaning. The writer first tries the plain normal form (`None`), which keeps
+/// a note's text exactly as the user typed it, and falls back to the others
+/// only when a text would not read back as itself.
+enum class InlineEscaping {
+    /// Characters are written as they are.
+    None,
+    /// Backslash escapes where a character could plausibly start syntax:
+    /// emphasis and tilde runs that could flank, backticks, brackets, "<" that
+    /// opens a tag, "&" that forms an entity, block starts at line starts.
+    Careful,
+    /// Every ASCII punctuation character of plain text is escaped, "¬" is
+    /// written as an entity, and spaces next to markers or line edges too.
+    Full,
+};
+
+/// Options of one inline conversion.
+struct InlineWriteOptions
+{
+    InlineEscaping escaping = InlineEscaping::None;
+    /// Re-open emphasis with underscores where a marker would otherwise run
+    /// into the closing markers just written (‹**a*b***_c_›).
+    bool underscoreReopen = false;
+    /// Open the styles that start together so that the one that ends last is
+    /// outermost (‹***ab** cd*›), instead of by rank; fewer markers are
+    /// closed and re-opened, which reads back where the rank order does not.
+    bool nestByExtent = false;
+    /// How a line break in plain text is written: "  \n" (a hard break)
+    /// for paragraphs, headings, quotes and list items; "\n" for tasks.
+    QString lineBreak = QStringLiteral("  \n");
+    /// The text is a heading: a trailing run of "#" would be read as a
+    /// closing sequence.
+    bool heading = false;
+    /// The text is a table cell: it never starts a line, so block starts
+    /// need no escape.
+    bool cell = false;
+};
+
+/// Spells the styles of `text` in Markdown: links outermost, then bold,
+/// italics, strikethrough, underline, inline code innermost; a style that ends
+/// while inner styles continue closes and re-opens them. Spans carrying the
+/// named attribution "rawMarkdown" are Markdown source and written verbatim.
+QString inlineStylesToMarkdown(const framework::StyledText &text, const InlineWriteOptions &options = {});
+
+/// Cheap test: false when the plain form of `text` certainly reads back as
+/// `text` (no character that could take on meaning, style boundaries that a
+/// CommonMark reader cannot misread). True means "parse it to be sure".
+bool inlineTextMayNotReadBack(const framework::StyledText &text);
+
+/// A code span holding `content`: a backtick run longer than any in the
+/// content, padded with a space where CommonMark would strip one.
+QString codeSpanMarkdown(QStringView content);
+
+/// A link or image destination as written between "(" and ")": the target
+/// unchanged when it reads back so, else in angle brackets or with escapes.
+QString linkDestinationMarkdown(const QString &target);
+
+/// Whether `c` is an ASCII punctuation character (the ones a backslash escapes).
+bool isAsciiPunctuation(QChar c);
+
+/// Escapes every ASCII punctuation character with a backslash (for alt texts).
+QString escapeAllPunctuation(QStringView text);
+
+} // namespace nobrel::editor

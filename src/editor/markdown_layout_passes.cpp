@@ -1,0 +1,297 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Nobrel developers
+#include "editor/markdown_layout_passes.h"
+
+#include "editor/markdown_fence_tracker.h"
+
+namespace nobrel::editor {
+
+namespace {
+
+// The lines of the pass input, split at "\n" only: the writer's own output
+// never holds another line ending outside code, and code lines are copied.
+QVector<QStringView> linesOf(const QString &text)
+{
+    QVector<QStringView> lines;
+    const QChar *data = text.constData();
+    const int size = int(text.size());
+    int start = 0;
+    for (int i = 0; i < size; ++i) {
+        if (data[i] == u'\n') {
+            lines.append(QStringView(data + start, i - start));
+            start = i + 1;
+        }
+    }
+    lines.append(QStringView(data + start, size - start));
+    return lines;
+}
+
+bool isBlank(QStringView line)
+{
+    for (QChar c : line) {
+        if (!c.isSpace())
+            return false;
+    }
+    return true;
+}
+
+bool isSpaceChar(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f' || c == u'\v';
+}
+
+// Builds the output of a pass line by line.
+class LineWriter
+{
+public:
+    explicit LineWriter(int sizeHint, int lineHint)
+    {
+        m_out.text.reserve(sizeHint + 64);
+        m_out.verbatim.reserve(lineHint + 16);
+    }
+
+    void emit(QStringView line, bool verbatim = false)
+    {
+        if (!m_out.verbatim.isEmpty())
+            m_out.text += u'\n';
+        m_out.text += line;
+        m_out.verbatim.append(verbatim);
+        m_lastEmpty = line.isEmpty();
+    }
+    void emitIndented(int spaces, QStringView line)
+    {
+        if (!m_out.verbatim.isEmpty())
+            m_out.text += u'\n';
+        m_out.text += QString(spaces, u' ');
+        m_out.text += line;
+        m_out.verbatim.append(false);
+        m_lastEmpty = spaces == 0 && line.isEmpty();
+    }
+    bool isEmpty() const { return m_out.verbatim.isEmpty(); }
+    bool lastLineEmpty() const { return m_lastEmpty; }
+    MarkdownLayout take() { return std::move(m_out); }
+
+private:
+    MarkdownLayout m_out;
+    bool m_lastEmpty = true;
+};
+
+// "^!\[[^\]]*\]\([^)\s]+\)$": an image alone on its line, its target without
+// spaces or ")".
+bool isImageLine(QStringView line)
+{
+    const int size = int(line.size());
+    if (size < 5 || line[0] != u'!' || line[1] != u'[' || line[size - 1] != u')')
+        return false;
+    int i = 2;
+    while (i < size && line[i] != u']')
+        ++i;
+    if (i + 1 >= size || line[i + 1] != u'(')
+        return false;
+    const int targetStart = i + 2;
+    if (targetStart >= size - 1)
+        return false; // "+": at least one character
+    for (int j = targetStart; j < size - 1; ++j) {
+        if (line[j] == u')' || isSpaceChar(line[j]))
+            return false;
+    }
+    return true;
+}
+
+// "^( *)([-*+]|\d+[.)]) (.*)$"
+bool matchListItem(QStringView line, int &indent, QStringView &marker, QStringView &rest)
+{
+    const int size = int(line.size());
+    int i = 0;
+    while (i < size && line[i] == u' ')
+        ++i;
+    indent = i;
+    if (i >= size)
+        return false;
+    int markerEnd;
+    const QChar c = line[i];
+    if (c == u'-' || c == u'*' || c == u'+') {
+        markerEnd = i + 1;
+    } else {
+        int j = i;
+        while (j < size && line[j] >= u'0' && line[j] <= u'9')
+            ++j;
+        if (j == i || j >= size || (line[j] != u'.' && line[j] != u')'))
+            return false;
+        markerEnd = j + 1;
+    }
+    if (markerEnd >= size || line[markerEnd] != u' ')
+        return false;
+    marker = line.mid(i, markerEnd - i);
+    rest = line.mid(markerEnd + 1);
+    return true;
+}
+
+} // namespace
+
+bool isTableDelimiterLine(QStringView line)
+{
+    // "^\|(\s*:?-+:?\s*\|)+$"
+    const int size = int(line.size());
+    if (size < 2 || line[0] != u'|')
+        return false;
+    int i = 1;
+    int cells = 0;
+    while (i < size) {
+        while (i < size && isSpaceChar(line[i]))
+            ++i;
+        if (i < size && line[i] == u':')
+            ++i;
+        const int dashes = i;
+        while (i < size && line[i] == u'-')
+            ++i;
+        if (i == dashes)
+            return false;
+        if (i < size && line[i] == u':')
+            ++i;
+        while (i < size && isSpaceChar(line[i]))
+            ++i;
+        if (i >= size || line[i] != u'|')
+            return false;
+        ++i;
+        ++cells;
+    }
+    return cells > 0;
+}
+
+MarkdownLayout separateImageLines(const MarkdownLayout &input)
+{
+    const QVector<QStringView> lines = linesOf(input.text);
+    LineWriter out(int(input.text.size()), int(lines.size()));
+    FenceTracker fence;
+    for (int i = 0; i < lines.size(); ++i) {
+        const QStringView line = lines[i];
+        if (input.verbatim.value(i)) {
+            out.emit(line, true);
+            continue;
+        }
+        const bool inside = fence.isOpen();
+        if (fence.step(line) || inside) {
+            out.emit(line);
+            continue;
+        }
+        if (!isImageLine(line)) {
+            out.emit(line);
+            continue;
+        }
+        if (!out.isEmpty() && !out.lastLineEmpty())
+            out.emit(QStringView());
+        out.emit(line);
+        if (i + 1 < lines.size() && !lines[i + 1].isEmpty())
+            out.emit(QStringView());
+    }
+    return out.take();
+}
+
+MarkdownLayout separateTables(const MarkdownLayout &input)
+{
+    const QVector<QStringView> lines = linesOf(input.text);
+    LineWriter out(int(input.text.size()), int(lines.size()));
+    FenceTracker fence;
+    bool inTable = false;
+    // The first line after a table that is not a row of it: anything but an
+    // empty line would otherwise be read as one more row.
+    const auto leaveTable = [&](QStringView line) {
+        if (inTable && !line.isEmpty())
+            out.emit(QStringView());
+        inTable = false;
+    };
+    for (int i = 0; i < lines.size(); ++i) {
+        const QStringView line = lines[i];
+        if (input.verbatim.value(i)) {
+            leaveTable(line);
+            out.emit(line, true);
+            continue;
+        }
+        const bool inside = fence.isOpen();
+        const bool fenceLine = fence.step(line);
+        if (fenceLine) {
+            leaveTable(line);
+            out.emit(line);
+            continue;
+        }
+        if (inside) {
+            out.emit(line);
+            continue;
+        }
+        const bool pipe = line.startsWith(u'|');
+        const bool starts = pipe && i + 1 < lines.size() && !input.verbatim.value(i + 1)
+                            && isTableDelimiterLine(lines[i + 1]);
+        if (pipe && (inTable || starts)) {
+            if ((!inTable || starts) && !out.isEmpty() && !out.lastLineEmpty())
+                out.emit(QStringView());
+            inTable = true;
+            out.emit(line);
+            continue;
+        }
+        leaveTable(line);
+        out.emit(line);
+    }
+    return out.take();
+}
+
+MarkdownLayout indentNestedLists(const MarkdownLayout &input)
+{
+    const QVector<QStringView> lines = linesOf(input.text);
+    LineWriter out(int(input.text.size()) + int(input.text.size()) / 16, int(lines.size()));
+    FenceTracker fence;
+    QVector<int> columns;
+    bool continuation = false;
+    for (int i = 0; i < lines.size(); ++i) {
+        const QStringView line = lines[i];
+        if (input.verbatim.value(i)) {
+            if (!isBlank(line))
+                columns.clear();
+            continuation = false;
+            out.emit(line, true);
+            continue;
+        }
+        const bool inside = fence.isOpen();
+        if (fence.step(line)) {
+            columns.clear();
+            continuation = false;
+            out.emit(line);
+            continue;
+        }
+        if (inside) {
+            out.emit(line);
+            continue;
+        }
+        int indent = 0;
+        QStringView marker;
+        QStringView rest;
+        if (matchListItem(line, indent, marker, rest)) {
+            const int level = indent / 2;
+            if (level == 0) {
+                out.emit(line);
+                continue;
+            }
+            columns.resize(std::min<int>(level - 1, int(columns.size())));
+            const int column = columns.isEmpty() ? 2 : columns.last();
+            out.emitIndented(column, line.mid(indent));
+            columns.append(column + int(marker.size()) + 1);
+            continuation = line.endsWith(QLatin1String("  "));
+            continue;
+        }
+        if (continuation && !isBlank(line) && !columns.isEmpty()) {
+            int start = 0;
+            while (start < line.size() && line[start].isSpace())
+                ++start;
+            out.emitIndented(columns.last(), line.mid(start));
+            continuation = line.endsWith(QLatin1String("  "));
+            continue;
+        }
+        if (!isBlank(line))
+            columns.clear();
+        continuation = false;
+        out.emit(line);
+    }
+    return out.take();
+}
+
+} // namespace nobrel::editor

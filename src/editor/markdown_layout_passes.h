@@ -1,0 +1,35 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Nobrel developers
+#pragma once
+
+#include <QString>
+#include <QVector>
+
+namespace nobrel::editor {
+
+/// Markdown text between the writing passes: the text, split at "\n", and
+/// per line whether it is verbatim source (an HTML block, front matter) that
+/// the passes must copy unchanged and never read as images, table rows, list
+/// items or fences.
+struct MarkdownLayout
+{
+    QString text;
+    /// One entry per line of `text`; true marks a verbatim line.
+    QVector<bool> verbatim;
+};
+
+/// Puts an empty line around every image that stands alone on its line, outside fences.
+MarkdownLayout separateImageLines(const MarkdownLayout &input);
+
+/// Puts an empty line before every pipe table and after its last row, outside fences.
+MarkdownLayout separateTables(const MarkdownLayout &input);
+
+/// Indents nested list items to their parent's content column, and lines that
+/// continue an item after a hard line break to the item's content column.
+MarkdownLayout indentNestedLists(const MarkdownLayout &input);
+
+/// Whether `line` reads as the delimiter row of a pipe table as the writer
+/// spells it: "|" followed by cells of dashes with optional colons.
+bool isTableDelimiterLine(QStringView line);
+
+} // namespace nobrel::editor

@@ -1,0 +1,129 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Nobrel developers
+#include "editor/markdown_readback.h"
+
+#include "editor/markdown_keys.h"
+#include "editor/markdown_reader.h"
+
+namespace nobrel::editor {
+
+using namespace framework;
+
+namespace {
+
+bool isWritable(const Attribution &attribution)
+{
+    if (attribution.isLink())
+        return true;
+    if (!attribution.isNamed())
+        return false;
+    static const QStringList names{QStringLiteral("bold"),          QStringLiteral("italics"),
+                                   QStringLiteral("strikethrough"), QStringLiteral("underline"),
+                                   QStringLiteral("code"),          MarkdownKeys::rawMarkdown};
+    return names.contains(attribution.name());
+}
+
+// Reading never throws at the writer: a text the reader cannot take simply
+// does not read back.
+bool readQuietly(const QString &markdown, EditorDocument &document)
+{
+    try {
+        document = markdownToDocument(markdown);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool sameText(const StyledText &actual, const StyledText &expected)
+{
+    return writableStyles(actual) == writableStyles(expected);
+}
+
+} // namespace
+
+StyledText writableStyles(const StyledText &text)
+{
+    const QVector<AttributionSpan> &spans = text.spans();
+    if (std::all_of(spans.begin(), spans.end(), [](const AttributionSpan &s) { return isWritable(s.attribution); }))
+        return text;
+    QVector<AttributionSpan> kept;
+    for (const AttributionSpan &span : spans) {
+        if (isWritable(span.attribution))
+            kept.append(span);
+    }
+    return StyledText(text.text(), kept);
+}
+
+bool blockReadsBack(const QString &markdown, const Block &expected)
+{
+    EditorDocument document;
+    if (!readQuietly(markdown, document) || document.blockCount() != 1)
+        return false;
+    const Block &actual = *document.blockAt(0);
+    if (actual.kind() != expected.kind()) {
+        // A plain text block is written as a paragraph.
+        if (!(expected.kind() == BlockKind::Text && actual.kind() == BlockKind::Paragraph))
+            return false;
+    }
+    switch (actual.kind()) {
+    case BlockKind::Paragraph: {
+        const auto &paragraph = static_cast<const ParagraphBlock &>(actual);
+        const QString expectedType = expected.kind() == BlockKind::Paragraph
+                                         ? static_cast<const ParagraphBlock &>(expected).blockType()
+                                         : BlockTypes::paragraph;
+        if (paragraph.blockType() != expectedType
+            || paragraph.metadataValue(MarkdownKeys::rawMarkdown).toBool()
+                   != expected.metadataValue(MarkdownKeys::rawMarkdown).toBool())
+            return false;
+        return sameText(paragraph.text(), static_cast<const TextBlock &>(expected).text());
+    }
+    case BlockKind::ListItem: {
+        const auto &item = static_cast<const ListItemBlock &>(actual);
+        const auto &want = static_cast<const ListItemBlock &>(expected);
+        return item.type() == want.type() && sameText(item.text(), want.text());
+    }
+    case BlockKind::Task: {
+        const auto &task = static_cast<const TaskBlock &>(actual);
+        const auto &want = static_cast<const TaskBlock &>(expected);
+        return task.checked() == want.checked() && sameText(task.text(), want.text());
+    }
+    case BlockKind::Image: {
+        const auto &image = static_cast<const ImageBlock &>(actual);
+        const auto &want = static_cast<const ImageBlock &>(expected);
+        return image.url() == want.url() && image.altText() == want.altText();
+    }
+    default:
+        return false;
+    }
+}
+
+QVector<QVector<bool>> tableCellsReadBack(const QString &markdown, const MdTableNode &expected)
+{
+    QVector<QVector<bool>> mismatches(expected.rowCount());
+    for (int r = 0; r < expected.rowCount(); ++r)
+        mismatches[r].fill(true, expected.rows()[r].size());
+    EditorDocument document;
+    if (!readQuietly(markdown, document) || document.blockCount() != 1)
+        return mismatches;
+    const auto *table = document.blockAt(0)->as<MdTableNode>();
+    if (!table || table->rowCount() != expected.rowCount())
+        return mismatches;
+    bool any = false;
+    for (int r = 0; r < expected.rowCount(); ++r) {
+        const MdTableRow &want = expected.rows()[r];
+        const MdTableRow &got = table->rows()[r];
+        for (int c = 0; c < want.size(); ++c) {
+            const bool same = c < got.size() && want[c] && got[c] && sameText(got[c]->text(), want[c]->text())
+                              && got[c]->metadataValue(MdTableKeys::rawMarkdown).toBool()
+                                     == want[c]->metadataValue(MdTableKeys::rawMarkdown).toBool();
+            mismatches[r][c] = !same;
+            any = any || !same;
+        }
+    }
+    if (!any)
+        return {};
+    return mismatches;
+}
+
+} // namespace nobrel::editor

@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Nobrel developers
+#pragma once
+
+#include "editor/md_table_node.h"
+
+#include <QString>
+#include <QVector>
+
+namespace nobrel::editor {
+
+/// Whether `markdown`, read on its own, gives exactly one block with the
+/// content of `expected`: the same kind, block type, list kind, check state,
+/// text and styles (ids, metadata and list indentation aside). The writer
+/// uses it to choose the least escaped form of a block that reads back.
+bool blockReadsBack(const QString &markdown, const framework::Block &expected);
+
+/// Reads `markdown` (one table) and compares its cells with `expected`.
+/// Empty when every cell reads back; otherwise one flag per cell, true where
+/// the cell differs (every cell when the text is not read as that table).
+QVector<QVector<bool>> tableCellsReadBack(const QString &markdown, const MdTableNode &expected);
+
+/// `text` with only the attributions the writer spells (styles, links and
+/// Markdown source spans); colours and other names are dropped.
+framework::StyledText writableStyles(const framework::StyledText &text);
+
+} // namespace nobrel::editor

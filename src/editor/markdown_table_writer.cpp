@@ -1,0 +1,331 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Nobrel developers
+#include "editor/markdown_table_writer.h"
+
+#include "editor/markdown_inline_writer.h"
+#include "editor/markdown_keys.h"
+#include "editor/markdown_writer.h"
+
+#include <algorithm>
+
+namespace nobrel::editor {
+
+using framework::Attribution;
+using framework::AttributionSpan;
+using framework::StyledText;
+using framework::TextBlock;
+
+namespace {
+
+bool isRawCell(const TextBlock &cell)
+{
+    return cell.metadataValue(MdTableKeys::rawMarkdown).toBool();
+}
+
+// Replaces each line ending of a cell ("\r\n", "\r" or "\n") by "<br>",
+// which keeps the styles the line ending had. The "<br>" is Markdown source,
+// so the escaping writers leave it alone.
+StyledText lineEndingsToBreaks(const StyledText &text)
+{
+    const QString &s = text.text();
+    if (!s.contains(u'\n') && !s.contains(u'\r'))
+        return text;
+    const Attribution raw = Attribution::named(MarkdownKeys::rawMarkdown);
+    StyledText out;
+    int pieceStart = 0;
+    for (int i = 0; i < s.size(); ++i) {
+        if (s[i] != u'\n' && s[i] != u'\r')
+            continue;
+        const int breakLength = (s[i] == u'\r' && i + 1 < s.size() && s[i + 1] == u'\n') ? 2 : 1;
+        out += text.copyText(pieceStart, i);
+        QVector<AttributionSpan> spans;
+        for (const Attribution &attribution : text.attributionsAt(i))
+            spans.append({attribution, 0, 3});
+        spans.append({raw, 0, 3});
+        out += StyledText(QStringLiteral("<br>"), spans);
+        i += breakLength - 1;
+        pieceStart = i + 1;
+    }
+    out += text.copyText(pieceStart);
+    return out;
+}
+
+QString delimiterCell(const QString &alignment)
+{
+    if (alignment == QLatin1String("left"))
+        return QStringLiteral(":---");
+    if (alignment == QLatin1String("center"))
+        return QStringLiteral(":---:");
+    if (alignment == QLatin1String("right"))
+        return QStringLiteral("---:");
+    return QStringLiteral("---");
+}
+
+QString alignmentName(const QVariant &value)
+{
+    // Both the names and Qt alignment values count.
+    if (value.userType() == QMetaType::QString) {
+        const QString name = value.toString().toLower();
+        if (name == QLatin1String("left") || name == QLatin1String("center") || name == QLatin1String("right"))
+            return name;
+        return QStringLiteral("none");
+    }
+    bool ok = false;
+    const int flags = value.toInt(&ok);
+    if (!ok)
+        return QStringLiteral("none");
+    if (flags & Qt::AlignHCenter)
+        return QStringLiteral("center");
+    if (flags & Qt::AlignRight)
+        return QStringLiteral("right");
+    if (flags & Qt::AlignLeft)
+        return QStringLiteral("left");
+    return QStringLiteral("none");
+}
+
+int styleOrder(const Attribution &attribution)
+{
+    // The order in which opening markers are written; closers go in reverse.
+    const QString name = attribution.name();
+    if (name == QLatin1String("code"))
+        return 0;
+    if (name == QLatin1String("bold"))
+        return 1;
+    if (name == QLatin1String("italics"))
+        return 2;
+    if (name == QLatin1String("strikethrough"))
+        return 3;
+    if (name == QLatin1String("underline"))
+        return 4;
+    return -1;
+}
+
+QString styleMarker(int order)
+{
+    static const QString markers[] = {QStringLiteral("`"), QStringLiteral("**"), QStringLiteral("*"),
+                                      QStringLiteral("~"), QString(QChar(0x00AC))};
+    return markers[order];
+}
+
+} // namespace
+
+QString escapeUnescapedPipes(const QString &text)
+{
+    QString out;
+    out.reserve(text.size() + 4);
+    int backslashes = 0;
+    for (QChar c : text) {
+        if (c == u'|' && backslashes % 2 == 0)
+            out += u'\\';
+        out += c;
+        backslashes = c == u'\\' ? backslashes + 1 : 0;
+    }
+    return out;
+}
+
+QString cellInlineMarkdown(const StyledText &text)
+{
+    const QString &s = text.text();
+    if (!text.hasSpans())
+        return s;
+    // Per offset: the spans that start there and the spans that end there.
+    struct Edge
+    {
+        int offset;
+        const AttributionSpan *span;
+    };
+    QVector<Edge> starts;
+    QVector<Edge> ends;
+    for (const AttributionSpan &span : text.spans()) {
+        if (!span.attribution.isLink() && styleOrder(span.attribution) < 0)
+            continue;
+        starts.append({span.start, &span});
+        ends.append({span.end, &span});
+    }
+    const auto byOffset = [](const Edge &a, const Edge &b) { return a.offset < b.offset; };
+    std::stable_sort(starts.begin(), starts.end(), byOffset);
+    std::stable_sort(ends.begin(), ends.end(), byOffset);
+
+    QString out;
+    out.reserve(s.size() + 4 * starts.size());
+    int nextStart = 0;
+    int nextEnd = 0;
+    for (int i = 0; i < s.size(); ++i) {
+        bool linkOpens = false;
+        bool opens[5] = {};
+        for (; nextStart < starts.size() && starts[nextStart].offset == i; ++nextStart) {
+            const Attribution &a = starts[nextStart].span->attribution;
+            if (a.isLink())
+                linkOpens = true;
+            else
+                opens[styleOrder(a)] = true;
+        }
+        if (linkOpens)
+            out += u'[';
+        for (int order = 0; order < 5; ++order) {
+            if (opens[order])
+                out += styleMarker(order);
+        }
+        out += s[i];
+        bool closes[5] = {};
+        QStringList linkTargets;
+        for (; nextEnd < ends.size() && ends[nextEnd].offset == i; ++nextEnd) {
+            const Attribution &a = ends[nextEnd].span->attribution;
+            if (a.isLink())
+                linkTargets.append(a.linkTarget());
+            else
+                closes[styleOrder(a)] = true;
+        }
+        for (int order = 4; order >= 0; --order) {
+            if (closes[order])
+                out += styleMarker(order);
+        }
+        for (const QString &target : std::as_const(linkTargets))
+            out += QStringLiteral("](") + linkDestinationMarkdown(target) + u')';
+    }
+    return out;
+}
+
+QString fullCellEscape(const QString &markdown)
+{
+    QString out;
+    out.reserve(markdown.size() + 8);
+    const int size = int(markdown.size());
+    for (int i = 0; i < size;) {
+        const QChar c = markdown[i];
+        if (c != u'`') {
+            if (c == u'\\')
+                out += u'\\';
+            out += c;
+            ++i;
+            continue;
+        }
+        const int closing = int(markdown.indexOf(u'`', i + 1));
+        if (closing < 0) {
+            out += c;
+            ++i;
+            continue;
+        }
+        const QStringView inner = QStringView(markdown).mid(i + 1, closing - i - 1);
+        if (inner.contains(QLatin1String("\\|"))) {
+            for (QChar ic : inner) {
+                if (ic == u'\\')
+                    out += u'\\';
+                out += ic;
+            }
+        } else {
+            out += u'`';
+            out += inner;
+            out += u'`';
+        }
+        i = closing + 1;
+    }
+    out.replace(u'|', QLatin1String("\\|"));
+    return out;
+}
+
+QString tableCellMarkdown(const TextBlock &cell, CellForm form)
+{
+    const StyledText text = lineEndingsToBreaks(cell.text());
+    if (isRawCell(cell))
+        return escapeUnescapedPipes(cellInlineMarkdown(text));
+    if (form == CellForm::Normal)
+        return fullCellEscape(cellInlineMarkdown(text));
+    InlineWriteOptions options;
+    options.escaping = form == CellForm::Careful ? InlineEscaping::Careful : InlineEscaping::Full;
+    options.cell = true;
+    options.underscoreReopen = true;
+    options.nestByExtent = true;
+    return escapeUnescapedPipes(inlineStylesToMarkdown(text, options));
+}
+
+bool tableCellMayNotReadBack(const TextBlock &cell)
+{
+    if (isRawCell(cell))
+        return false;
+    const StyledText &text = cell.text();
+    const QString &s = text.text();
+    for (QChar c : s) {
+        switch (c.unicode()) {
+        case u'*':
+        case u'_':
+        case u'`':
+        case u'[':
+        case u']':
+        case u'<':
+        case u'&':
+        case u'~':
+        case u'!':
+        case 0x00AC:
+            return true;
+        default:
+            break;
+        }
+    }
+    if (!s.isEmpty() && (s.front().isSpace() || s.back().isSpace()))
+        return true;
+    // Markers that hug the text read back when the styles nest; anything
+    // more than one style is worth a look.
+    return text.spans().size() > 1 || inlineTextMayNotReadBack(text);
+}
+
+QStringList tableColumnAlignmentNames(int columnCount, const std::optional<QStringList> &explicitAlignments,
+                                      const QVector<MdTableRow> &rows)
+{
+    QStringList names;
+    names.reserve(columnCount);
+    for (int i = 0; i < columnCount; ++i) {
+        if (explicitAlignments) {
+            names.append(i < explicitAlignments->size() ? explicitAlignments->at(i) : QStringLiteral("none"));
+        } else if (rows.size() >= 2 && i < rows[1].size() && rows[1][i]) {
+            names.append(alignmentName(rows[1][i]->metadataValue(MdTableKeys::textAlign)));
+        } else {
+            names.append(QStringLiteral("none"));
+        }
+    }
+    return names;
+}
+
+QString tableToMarkdown(const MdTableNode &table, const CellForms &forms)
+{
+    const QVector<MdTableRow> &rows = table.rows();
+    if (rows.isEmpty())
+        return QString();
+    const int columns = table.columnCount();
+    std::optional<QStringList> explicitAlignments;
+    const QVariant stored = table.metadataValue(MdTableKeys::tableAlignments);
+    if (stored.isValid())
+        explicitAlignments = stored.toStringList();
+    const QStringList alignments = tableColumnAlignmentNames(columns, explicitAlignments, rows);
+
+    const auto rowLine = [&](int r) {
+        QString line = QStringLiteral("| ");
+        const MdTableRow &row = rows[r];
+        for (int c = 0; c < row.size(); ++c) {
+            if (c > 0)
+                line += QLatin1String(" | ");
+            const CellForm form =
+                r < forms.size() && c < forms[r].size() ? forms[r][c] : CellForm::Normal;
+            if (row[c])
+                line += tableCellMarkdown(*row[c], form);
+        }
+        line += QLatin1String(" |");
+        return line;
+    };
+
+    QString out = rowLine(0);
+    out += QLatin1String("\n| ");
+    for (int c = 0; c < columns; ++c) {
+        if (c > 0)
+            out += QLatin1String(" | ");
+        out += delimiterCell(alignments[c]);
+    }
+    out += QLatin1String(" |");
+    for (int r = 1; r < rows.size(); ++r) {
+        out += u'\n';
+        out += rowLine(r);
+    }
+    return out;
+}
+
+} // namespace nobrel::editor

@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Nobrel developers
+#pragma once
+
+#include "editor/md_table_node.h"
+
+#include <QString>
+#include <QVector>
+
+namespace nobrel::editor {
+
+/// How a table cell is spelled. `Normal` is the normal form (markers hug the
+/// characters they style, backslashes doubled, pipes escaped); the others
+/// escape the cell's plain text more and more, for the rare cell whose normal
+/// form would not read back as itself.
+enum class CellForm { Normal, Careful, Full };
+
+/// The cell forms of a table, row by row; a missing entry means `Normal`.
+using CellForms = QVector<QVector<CellForm>>;
+
+/// The Markdown of a table: header row, delimiter row, body rows, joined with
+/// "\n" and without a line ending after the last. Empty for a table without rows.
+QString tableToMarkdown(const MdTableNode &table, const CellForms &forms = {});
+
+/// The Markdown of one cell, as it stands between the pipes of its row.
+QString tableCellMarkdown(const framework::TextBlock &cell, CellForm form = CellForm::Normal);
+
+/// Cheap test: false when the normal form of the cell certainly reads back.
+bool tableCellMayNotReadBack(const framework::TextBlock &cell);
+
+/// Copies `text` and inserts a backslash before every "|" that is preceded by
+/// an even number (including zero) of backslashes.
+QString escapeUnescapedPipes(const QString &text);
+
+/// The Markdown of a styled text as the table writer spells it: each marker
+/// hugs the characters it styles and overlapping spans are not re-nested.
+QString cellInlineMarkdown(const framework::StyledText &text);
+
+/// The full cell escape: backslashes doubled outside code spans, a code span
+/// holding "\|" written as plain text, then every "|" escaped.
+QString fullCellEscape(const QString &markdown);
+
+} // namespace nobrel::editor

@@ -1,0 +1,351 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Nobrel developers
+#include "editor/markdown_writer.h"
+
+#include "editor/markdown_inline_writer.h"
+#include "editor/markdown_keys.h"
+#include "editor/markdown_layout_passes.h"
+#include "editor/markdown_readback.h"
+#include "editor/markdown_table_writer.h"
+
+namespace nobrel::editor {
+
+using namespace framework;
+
+namespace {
+
+// Stage 2 output: the text and, per line, whether it is verbatim source.
+class BlockTextBuilder
+{
+public:
+    explicit BlockTextBuilder(int sizeHint) { m_layout.text.reserve(sizeHint); m_layout.verbatim.append(false); }
+
+    void newline()
+    {
+        m_layout.text += u'\n';
+        m_layout.verbatim.append(false);
+    }
+    void add(const QString &text, bool verbatim)
+    {
+        if (verbatim && !text.isEmpty())
+            m_layout.verbatim.last() = true;
+        for (QChar c : text) {
+            if (c == u'\n')
+                m_layout.verbatim.append(verbatim);
+        }
+        m_layout.text += text;
+    }
+    MarkdownLayout take() { return std::move(m_layout); }
+
+private:
+    MarkdownLayout m_layout;
+};
+
+int longestRun(const QString &text, QChar c, bool atLineStartOnly)
+{
+    int longest = 0;
+    int run = 0;
+    bool lineStart = true;
+    for (QChar ch : text) {
+        if (ch == c && (!atLineStartOnly || lineStart || run > 0)) {
+            ++run;
+            longest = std::max(longest, run);
+        } else {
+            run = 0;
+        }
+        if (atLineStartOnly)
+            lineStart = ch == u'\n' || (lineStart && ch == u' ');
+    }
+    return longest;
+}
+
+QString codeBlockMarkdown(const ParagraphBlock &block)
+{
+    const QString &text = block.text().text();
+    const QString language = block.metadataValue(MarkdownKeys::codeLanguage).toString();
+    if (block.metadataValue(MarkdownKeys::frontMatter).toBool()) {
+        // Front matter is kept byte for byte between its two "---" lines.
+        if (text.isEmpty())
+            return QStringLiteral("---\n---");
+        return QStringLiteral("---\n") + text + QStringLiteral("\n---");
+    }
+    // A backtick fence cannot carry an info string holding a backtick; such a
+    // language (read from a tilde fence) keeps a tilde fence.
+    const bool tildes = language.contains(u'`');
+    const QChar fenceChar = tildes ? QChar(u'~') : QChar(u'`');
+    const int run = longestRun(text, fenceChar, tildes);
+    const QString fence(run < 3 ? 3 : run + 1, fenceChar);
+    QString out;
+    out.reserve(text.size() + 2 * fence.size() + language.size() + 4);
+    out += fence;
+    out += language;
+    out += u'\n';
+    // The reader keeps the code's final line ending; an empty code block has
+    // none, and an extra empty line would read back as one.
+    out += text;
+    if (!text.isEmpty() && !text.endsWith(u'\n'))
+        out += u'\n';
+    out += fence;
+    return out;
+}
+
+QString imageMarkdown(const ImageBlock &image, bool escaped)
+{
+    if (!escaped)
+        return QStringLiteral("![") + image.altText() + QStringLiteral("](") + image.url() + u')';
+    return QStringLiteral("![") + escapeAllPunctuation(image.altText()) + QStringLiteral("](")
+           + linkDestinationMarkdown(image.url()) + u')';
+}
+
+bool imageMayNotReadBack(const ImageBlock &image)
+{
+    for (QChar c : image.altText()) {
+        if (isAsciiPunctuation(c) || c == u'\n' || c == QChar(0x00AC))
+            return true;
+    }
+    return linkDestinationMarkdown(image.url()) != image.url() || image.url().isEmpty();
+}
+
+// A text with every "\n" turned into a space: for headings of levels 3 to 6,
+// which have no multi-line form.
+StyledText withoutLineBreaks(const StyledText &text)
+{
+    if (!text.text().contains(u'\n'))
+        return text;
+    QString plain = text.text();
+    plain.replace(u'\n', u' ');
+    return StyledText(plain, text.spans());
+}
+
+// The Markdown of a text block of the given kind, its styles spelled with `options`.
+QString textBlockMarkdown(const TextBlock &block, InlineWriteOptions options)
+{
+    switch (block.kind()) {
+    case BlockKind::Task: {
+        const auto &task = static_cast<const TaskBlock &>(block);
+        options.lineBreak = QStringLiteral("\n");
+        return (task.checked() ? QStringLiteral("- [x] ") : QStringLiteral("- [ ] "))
+               + inlineStylesToMarkdown(task.text(), options);
+    }
+    case BlockKind::ListItem: {
+        const auto &item = static_cast<const ListItemBlock &>(block);
+        QString out(2 * (std::max(item.indent(), 0) + 1), u' ');
+        out += item.isOrdered() ? QStringLiteral("1. ") : QStringLiteral("* ");
+        out += inlineStylesToMarkdown(item.text(), options);
+        return out;
+    }
+    default:
+        break;
+    }
+    const QString type = block.kind() == BlockKind::Paragraph ? static_cast<const ParagraphBlock &>(block).blockType()
+                                                              : BlockTypes::paragraph;
+    const int level = BlockTypes::headerLevel(type);
+    if (level > 0) {
+        options.heading = true;
+        const bool multiLine = block.text().text().contains(u'\n');
+        if (multiLine && level <= 2) {
+            // Only setext headings span lines; an ATX heading would end at
+            // the first line break and leave the rest as a paragraph.
+            options.heading = false;
+            return inlineStylesToMarkdown(block.text(), options)
+                   + (level == 1 ? QStringLiteral("\n===") : QStringLiteral("\n---"));
+        }
+        return QString(level, u'#') + u' ' + inlineStylesToMarkdown(withoutLineBreaks(block.text()), options);
+    }
+    if (type == BlockTypes::blockquote)
+        return QStringLiteral("> ") + inlineStylesToMarkdown(block.text(), options);
+    return inlineStylesToMarkdown(block.text(), options);
+}
+
+bool blockTextMayNotReadBack(const TextBlock &block)
+{
+    const StyledText &text = block.text();
+    if (inlineTextMayNotReadBack(text))
+        return true;
+    if (block.kind() == BlockKind::Paragraph) {
+        const int level = BlockTypes::headerLevel(static_cast<const ParagraphBlock &>(block).blockType());
+        if (level > 0 && text.text().endsWith(u'#'))
+            return true;
+        if (level > 0 && text.text().contains(u'\n'))
+            return true;
+    }
+    return false;
+}
+
+// The Markdown of a text block that reads back as the block: the normal form
+// when it does, else the first escaped or re-arranged form that does.
+QString soundTextBlockMarkdown(const TextBlock &block)
+{
+    const QString plain = textBlockMarkdown(block, {});
+    if (!blockTextMayNotReadBack(block) || blockReadsBack(plain, block))
+        return plain;
+    // From the least change to the most: re-opened emphasis with
+    // underscores, styles nested by where they end, then escapes.
+    struct Fallback
+    {
+        InlineEscaping escaping;
+        bool underscores;
+        bool nest;
+    };
+    static const Fallback fallbacks[] = {
+        {InlineEscaping::None, true, false},   {InlineEscaping::None, false, true},
+        {InlineEscaping::None, true, true},    {InlineEscaping::Careful, false, true},
+        {InlineEscaping::Careful, true, true},
+    };
+    const auto options = [](const Fallback &f) {
+        InlineWriteOptions o;
+        o.escaping = f.escaping;
+        o.underscoreReopen = f.underscores;
+        o.nestByExtent = f.nest;
+        return o;
+    };
+    for (const Fallback &fallback : fallbacks) {
+        const QString candidate = textBlockMarkdown(block, options(fallback));
+        if (blockReadsBack(candidate, block))
+            return candidate;
+    }
+    return textBlockMarkdown(block, options({InlineEscaping::Full, true, true}));
+}
+
+QString soundImageMarkdown(const ImageBlock &image)
+{
+    const QString plain = imageMarkdown(image, false);
+    if (!imageMayNotReadBack(image) || blockReadsBack(plain, image))
+        return plain;
+    return imageMarkdown(image, true);
+}
+
+QString soundTableMarkdown(const MdTableNode &table)
+{
+    CellForms forms;
+    bool risky = false;
+    for (const MdTableRow &row : table.rows()) {
+        for (const MdTableCell &cell : row)
+            risky = risky || (cell && tableCellMayNotReadBack(*cell));
+    }
+    QString markdown = tableToMarkdown(table);
+    if (!risky)
+        return markdown;
+    // Cells whose normal form does not read back are written more carefully,
+    // one step at a time; the other cells keep their normal form.
+    for (const CellForm next : {CellForm::Careful, CellForm::Full}) {
+        const QVector<QVector<bool>> mismatches = tableCellsReadBack(markdown, table);
+        if (mismatches.isEmpty())
+            return markdown;
+        forms.resize(table.rowCount());
+        for (int r = 0; r < table.rowCount(); ++r) {
+            forms[r].resize(table.rows()[r].size());
+            for (int c = 0; c < forms[r].size(); ++c) {
+                if (r < mismatches.size() && c < mismatches[r].size() && mismatches[r][c])
+                    forms[r][c] = next;
+            }
+        }
+        markdown = tableToMarkdown(table, forms);
+    }
+    return markdown;
+}
+
+// Whether an extra "\n" (an empty line) follows `block` when `next` follows it.
+bool emptyLineAfter(const Block &block, const Block *next)
+{
+    switch (block.kind()) {
+    case BlockKind::Paragraph:
+        if (block.metadataValue(MarkdownKeys::frontMatter).toBool())
+            return true;
+        return next != nullptr;
+    case BlockKind::Task:
+        return next && next->kind() != BlockKind::Task;
+    case BlockKind::ListItem:
+        return next
+               && (next->kind() != BlockKind::ListItem
+                   || static_cast<const ListItemBlock *>(next)->isOrdered()
+                          != static_cast<const ListItemBlock &>(block).isOrdered());
+    case BlockKind::Text:
+        return next != nullptr;
+    default:
+        return false;
+    }
+}
+
+void writeBlock(BlockTextBuilder &out, const Block &block, bool first)
+{
+    switch (block.kind()) {
+    case BlockKind::Paragraph: {
+        const auto &paragraph = static_cast<const ParagraphBlock &>(block);
+        if (paragraph.isCodeBlock()) {
+            const bool frontMatter = first && paragraph.metadataValue(MarkdownKeys::frontMatter).toBool();
+            if (frontMatter || !paragraph.metadataValue(MarkdownKeys::frontMatter).toBool()) {
+                out.add(codeBlockMarkdown(paragraph), true);
+            } else {
+                // Front matter only exists at the very start of a file; a
+                // later block marked so is an ordinary code block.
+                auto plain = paragraph.withMetadataValue(MarkdownKeys::frontMatter, false);
+                out.add(codeBlockMarkdown(static_cast<const ParagraphBlock &>(*plain)), true);
+            }
+            return;
+        }
+        if (paragraph.metadataValue(MarkdownKeys::rawMarkdown).toBool()) {
+            out.add(paragraph.text().text(), true);
+            return;
+        }
+        out.add(soundTextBlockMarkdown(paragraph), false);
+        return;
+    }
+    case BlockKind::Task:
+    case BlockKind::ListItem:
+    case BlockKind::Text:
+        out.add(soundTextBlockMarkdown(static_cast<const TextBlock &>(block)), false);
+        return;
+    case BlockKind::Image:
+        out.add(soundImageMarkdown(static_cast<const ImageBlock &>(block)), false);
+        return;
+    case BlockKind::HorizontalRule:
+        out.add(QStringLiteral("---"), false);
+        return;
+    case BlockKind::Custom:
+        if (const auto *table = block.as<MdTableNode>())
+            out.add(soundTableMarkdown(*table), false);
+        return;
+    }
+}
+
+} // namespace
+
+QString documentToMarkdown(const BlockList &blocks)
+{
+    int sizeHint = 0;
+    for (const BlockPtr &block : blocks) {
+        if (const StyledText *text = block ? textOf(*block) : nullptr)
+            sizeHint += text->length() + 8;
+    }
+    BlockTextBuilder builder(sizeHint + sizeHint / 8);
+    bool first = true;
+    const BlockPtr *previous = nullptr;
+    for (int i = 0; i < blocks.size(); ++i) {
+        const BlockPtr &block = blocks[i];
+        if (!block)
+            continue;
+        if (previous) {
+            builder.newline();
+            const Block *next = block.get();
+            if (emptyLineAfter(**previous, next))
+                builder.newline();
+        }
+        writeBlock(builder, *block, first);
+        first = false;
+        previous = &block;
+    }
+    // A code block or paragraph that ends the document gets no empty line.
+    MarkdownLayout layout = builder.take();
+    layout = separateImageLines(layout);
+    layout = separateTables(layout);
+    layout = indentNestedLists(layout);
+    return std::move(layout.text);
+}
+
+QString documentToMarkdown(const EditorDocument &document)
+{
+    return documentToMarkdown(document.blocks());
+}
+
+} // namespace nobrel::editor
