@@ -35,6 +35,10 @@ struct InlineWriteOptions
     /// outermost (‹***ab** cd*›), instead of by rank; fewer markers are
     /// closed and re-opened, which reads back where the rank order does not.
     bool nestByExtent = false;
+    /// With `Full` escaping, write "¬" as the entity "&not;". An entity is
+    /// punctuation to the emphasis rules, so a style that starts or ends at
+    /// a "¬" may need it written as it is.
+    bool underlineEntity = true;
     /// How a line break in plain text is written: "  \n" (a hard break)
     /// for paragraphs, headings, quotes and list items; "\n" for tasks.
     QString lineBreak = QStringLiteral("  \n");

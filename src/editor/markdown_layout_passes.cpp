@@ -268,6 +268,15 @@ MarkdownLayout indentNestedLists(const MarkdownLayout &input)
         if (matchListItem(line, indent, marker, rest)) {
             const int level = indent / 2;
             if (level == 0) {
+                // A task at the margin changes nothing. Another item at the
+                // margin (a list right after tasks) is the parent of what
+                // follows, like a top-level item.
+                const bool task = rest.startsWith(QLatin1String("[ ] ")) || rest.startsWith(QLatin1String("[x] "))
+                                  || rest == QLatin1String("[ ]") || rest == QLatin1String("[x]");
+                if (!task) {
+                    columns = {indent + int(marker.size()) + 1};
+                    continuation = line.endsWith(QLatin1String("  "));
+                }
                 out.emit(line);
                 continue;
             }

@@ -3,6 +3,7 @@
 #include "editor/markdown_readback.h"
 
 #include "editor/markdown_keys.h"
+#include "editor/markdown_logging.h"
 #include "editor/markdown_reader.h"
 
 namespace nobrel::editor {
@@ -27,6 +28,15 @@ bool isWritable(const Attribution &attribution)
 // does not read back.
 bool readQuietly(const QString &markdown, EditorDocument &document)
 {
+    // A trial read is the writer's own business: the warnings the reader
+    // logs for the user's file were logged when it was opened.
+    struct QuietLog
+    {
+        QLoggingCategory &category = const_cast<QLoggingCategory &>(markdownLog());
+        const bool wasEnabled = category.isWarningEnabled();
+        QuietLog() { category.setEnabled(QtWarningMsg, false); }
+        ~QuietLog() { category.setEnabled(QtWarningMsg, wasEnabled); }
+    } quiet;
     try {
         document = markdownToDocument(markdown);
         return true;

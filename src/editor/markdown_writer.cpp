@@ -118,18 +118,25 @@ StyledText withoutLineBreaks(const StyledText &text)
 }
 
 // The Markdown of a text block of the given kind, its styles spelled with `options`.
-QString textBlockMarkdown(const TextBlock &block, InlineWriteOptions options)
+// `atMargin`: a top-level list item that follows a task is written at the
+// margin, because two spaces would nest it inside the task item above.
+QString textBlockMarkdown(const TextBlock &block, InlineWriteOptions options, bool atMargin = false)
 {
     switch (block.kind()) {
     case BlockKind::Task: {
         const auto &task = static_cast<const TaskBlock &>(block);
         options.lineBreak = QStringLiteral("\n");
-        return (task.checked() ? QStringLiteral("- [x] ") : QStringLiteral("- [ ] "))
-               + inlineStylesToMarkdown(task.text(), options);
+        // Top-level tasks start at the margin. A nested task is indented like
+        // a list item, so that the list pass moves it under its parent; at
+        // the margin it would read back as a top-level task.
+        QString out = task.indent() > 0 ? QString(2 * (task.indent() + 1), u' ') : QString();
+        out += task.checked() ? QStringLiteral("- [x] ") : QStringLiteral("- [ ] ");
+        out += inlineStylesToMarkdown(task.text(), options);
+        return out;
     }
     case BlockKind::ListItem: {
         const auto &item = static_cast<const ListItemBlock &>(block);
-        QString out(2 * (std::max(item.indent(), 0) + 1), u' ');
+        QString out(atMargin ? 0 : 2 * (std::max(item.indent(), 0) + 1), u' ');
         out += item.isOrdered() ? QStringLiteral("1. ") : QStringLiteral("* ");
         out += inlineStylesToMarkdown(item.text(), options);
         return out;
@@ -174,9 +181,9 @@ bool blockTextMayNotReadBack(const TextBlock &block)
 
 // The Markdown of a text block that reads back as the block: the normal form
 // when it does, else the first escaped or re-arranged form that does.
-QString soundTextBlockMarkdown(const TextBlock &block)
+QString soundTextBlockMarkdown(const TextBlock &block, bool atMargin = false)
 {
-    const QString plain = textBlockMarkdown(block, {});
+    const QString plain = textBlockMarkdown(block, {}, atMargin);
     if (!blockTextMayNotReadBack(block) || blockReadsBack(plain, block))
         return plain;
     // From the least change to the most: re-opened emphasis with
@@ -200,11 +207,19 @@ QString soundTextBlockMarkdown(const TextBlock &block)
         return o;
     };
     for (const Fallback &fallback : fallbacks) {
-        const QString candidate = textBlockMarkdown(block, options(fallback));
+        const QString candidate = textBlockMarkdown(block, options(fallback), atMargin);
         if (blockReadsBack(candidate, block))
             return candidate;
     }
-    return textBlockMarkdown(block, options({InlineEscaping::Full, true, true}));
+    const QString full = textBlockMarkdown(block, options({InlineEscaping::Full, true, true}), atMargin);
+    if (block.text().text().contains(QChar(0x00AC)) && !blockReadsBack(full, block)) {
+        InlineWriteOptions literalUnderline = options({InlineEscaping::Full, true, true});
+        literalUnderline.underlineEntity = false;
+        const QString candidate = textBlockMarkdown(block, literalUnderline, atMargin);
+        if (blockReadsBack(candidate, block))
+            return candidate;
+    }
+    return full;
 }
 
 QString soundImageMarkdown(const ImageBlock &image)
@@ -267,7 +282,7 @@ bool emptyLineAfter(const Block &block, const Block *next)
     }
 }
 
-void writeBlock(BlockTextBuilder &out, const Block &block, bool first)
+void writeBlock(BlockTextBuilder &out, const Block &block, bool first, bool afterTask)
 {
     switch (block.kind()) {
     case BlockKind::Paragraph: {
@@ -291,8 +306,12 @@ void writeBlock(BlockTextBuilder &out, const Block &block, bool first)
         out.add(soundTextBlockMarkdown(paragraph), false);
         return;
     }
+    case BlockKind::ListItem: {
+        const auto &item = static_cast<const ListItemBlock &>(block);
+        out.add(soundTextBlockMarkdown(item, afterTask && item.indent() <= 0), false);
+        return;
+    }
     case BlockKind::Task:
-    case BlockKind::ListItem:
     case BlockKind::Text:
         out.add(soundTextBlockMarkdown(static_cast<const TextBlock &>(block)), false);
         return;
@@ -320,6 +339,7 @@ QString documentToMarkdown(const BlockList &blocks)
     }
     BlockTextBuilder builder(sizeHint + sizeHint / 8);
     bool first = true;
+    bool afterTask = false;
     const BlockPtr *previous = nullptr;
     for (int i = 0; i < blocks.size(); ++i) {
         const BlockPtr &block = blocks[i];
@@ -331,7 +351,10 @@ QString documentToMarkdown(const BlockList &blocks)
             if (emptyLineAfter(**previous, next))
                 builder.newline();
         }
-        writeBlock(builder, *block, first);
+        // Whether the list items since the last other block follow a task.
+        if (block->kind() != BlockKind::ListItem)
+            afterTask = block->kind() == BlockKind::Task;
+        writeBlock(builder, *block, first, afterTask);
         first = false;
         previous = &block;
     }

@@ -1,0 +1,249 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Nobrel developers
+#include "editor/document_content_equality.h"
+#include "editor/markdown_keys.h"
+#include "editor/markdown_reader.h"
+#include "editor/markdown_writer.h"
+#include "editor/md_table_node.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using namespace nobrel::editor;
+using namespace nobrel::framework;
+
+namespace {
+
+QString read(const QString &markdown)
+{
+    return documentToMarkdown(markdownToDocument(markdown));
+}
+
+// Generates documents of every block kind whose texts mix words with the
+// characters that mean something in Markdown, under overlapping styles.
+class DocumentGenerator
+{
+public:
+    explicit DocumentGenerator(unsigned seed) : m_random(seed) {}
+
+    BlockList document()
+    {
+        BlockList blocks;
+        const int count = pick(1, 7);
+        for (int i = 0; i < count; ++i)
+            blocks.append(block(i == 0));
+        return blocks;
+    }
+
+private:
+    int pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(m_random); }
+    bool chance(int percent) { return pick(1, 100) <= percent; }
+
+    QString id() { return QStringLiteral("g%1").arg(++m_id); }
+
+    QString piece()
+    {
+        static const QStringList pieces{
+            "word", "note", "x", "ünï", "42", "1.", "a_b", " ", " ", " ", " ", "*", "**", "_", "__", "`", "``",
+            "[", "]", "(", ")", "[x]", "#", "##", "\\", "<", ">", "<b>", "&", "&amp;", "~", "~~",
+            QString(QChar(0x00AC)), "|", "-", "+", "=", "---", ":", "\"", "'", ".", "http://a.b/c",
+            "[[wiki]]", "[^1]", "\n", "\t",
+        };
+        return pieces[pick(0, int(pieces.size()) - 1)];
+    }
+
+    QString plain(int minPieces, int maxPieces, bool lineBreaks = true)
+    {
+        QString text;
+        const int count = pick(minPieces, maxPieces);
+        for (int i = 0; i < count; ++i) {
+            QString p = piece();
+            if (!lineBreaks && (p == u'\n'))
+                p = QStringLiteral("y");
+            text += p;
+        }
+        return text;
+    }
+
+    StyledText styledText(bool lineBreaks = true)
+    {
+        const QString text = plain(1, 9, lineBreaks);
+        QVector<AttributionSpan> spans;
+        const int styles = chance(30) ? 0 : pick(1, 4);
+        for (int i = 0; i < styles && !text.isEmpty(); ++i) {
+            const int start = pick(0, int(text.size()) - 1);
+            const int end = pick(start, int(text.size()) - 1);
+            static const QStringList names{"bold", "italics", "strikethrough", "underline", "code"};
+            const int which = pick(0, int(names.size()));
+            const Attribution attribution =
+                which == int(names.size())
+                    ? Attribution::link(chance(70) ? QStringLiteral("https://ex.org/p") : QStringLiteral("a b(c).md"))
+                    : Attribution::named(names[which]);
+            spans.append({attribution, start, end});
+        }
+        return StyledText(text, spans);
+    }
+
+    MdTableCell cell()
+    {
+        if (chance(10)) {
+            return std::make_shared<TextBlock>(id(), StyledText(QStringLiteral("![i](p\\|q.png) t")),
+                                               Metadata{{MdTableKeys::rawMarkdown, true}});
+        }
+        // Every cell holds a word: the reader pairs a parsed table with its
+        // source by the letters and digits of the cells, and a cell without
+        // any (only "<br>" and punctuation) keeps a table from pairing.
+        StyledText text = styledText();
+        text.insertText(0, QStringLiteral("w "));
+        return std::make_shared<TextBlock>(id(), text);
+    }
+
+    BlockPtr block(bool first)
+    {
+        switch (pick(0, 11)) {
+        case 0:
+            return ParagraphBlock::make(id(), styledText(), BlockTypes::header(pick(1, 6)));
+        case 1:
+            return ParagraphBlock::make(id(), styledText(), BlockTypes::blockquote);
+        case 2: {
+            Metadata metadata{{MetadataKeys::blockType, BlockTypes::code}};
+            if (chance(50))
+                metadata.insert(MarkdownKeys::codeLanguage, chance(80) ? QStringLiteral("js") : QStringLiteral("a`b"));
+            if (first && chance(30)) {
+                metadata.insert(MarkdownKeys::codeLanguage, QStringLiteral("yaml"));
+                metadata.insert(MarkdownKeys::frontMatter, true);
+                return std::make_shared<ParagraphBlock>(id(), StyledText(QStringLiteral("title: x\nlist:\n  - a")),
+                                                        metadata);
+            }
+            return std::make_shared<ParagraphBlock>(id(), StyledText(plain(0, 8) + QStringLiteral("\n")), metadata);
+        }
+        case 3:
+            return std::make_shared<ListItemBlock>(id(), chance(50) ? ListItemType::Ordered : ListItemType::Unordered,
+                                                   pick(0, 2), styledText());
+        case 4:
+            return std::make_shared<TaskBlock>(id(), chance(50), pick(0, 1), styledText());
+        case 5:
+            return std::make_shared<ImageBlock>(id(), chance(70) ? QStringLiteral("img/a.png") : plain(1, 3, false),
+                                                plain(0, 3, false));
+        case 6:
+            return std::make_shared<HorizontalRuleBlock>(id());
+        case 7: {
+            const int columns = pick(1, 3);
+            QVector<MdTableRow> rows;
+            const int rowCount = pick(1, 3);
+            for (int r = 0; r < rowCount; ++r) {
+                MdTableRow row;
+                for (int c = 0; c < columns; ++c)
+                    row.append(cell());
+                rows.append(row);
+            }
+            Metadata metadata;
+            if (chance(50)) {
+                QStringList alignments;
+                for (int c = 0; c < columns; ++c)
+                    alignments.append(QStringList{"left", "center", "right", "none"}[pick(0, 3)]);
+                metadata.insert(MdTableKeys::tableAlignments, alignments);
+            }
+            return std::make_shared<MdTableNode>(id(), rows, metadata);
+        }
+        case 8:
+            return std::make_shared<ParagraphBlock>(
+                id(), StyledText(QStringLiteral("<div>\n") + plain(1, 4, false) + QStringLiteral("\n</div>")),
+                Metadata{{MetadataKeys::blockType, BlockTypes::paragraph}, {MarkdownKeys::rawMarkdown, true}});
+        default:
+            return ParagraphBlock::make(id(), styledText());
+        }
+    }
+
+    std::mt19937 m_random;
+    int m_id = 0;
+};
+
+QString describe(const QString &markdown)
+{
+    QString shown = markdown;
+    shown.replace(u'\n', QLatin1String("⏎\n"));
+    return shown;
+}
+
+// For a document the reader produced, writing and reading again gives the
+// same blocks, and the normal form is a fixed point.
+TEST(MarkdownRoundTrip, GeneratedDocumentsReadBackAndAreIdempotent)
+{
+    DocumentGenerator generator(20240603);
+    int failures = 0;
+    for (int i = 0; i < 3000 && failures < 5; ++i) {
+        const BlockList generated = generator.document();
+        const QString first = documentToMarkdown(generated);
+        const EditorDocument document = markdownToDocument(first);
+        const QString normal = documentToMarkdown(document);
+        const EditorDocument again = markdownToDocument(normal);
+        const QString difference = firstContentDifference(document, again);
+        const QString second = documentToMarkdown(again);
+        if (!difference.isEmpty() || second != normal) {
+            ++failures;
+            ADD_FAILURE() << "document " << i << ": " << (difference.isEmpty() ? "not idempotent" : qPrintable(difference))
+                          << "\n--- written from the generated blocks:\n"
+                          << qPrintable(describe(first)) << "\n--- normal form:\n"
+                          << qPrintable(describe(normal)) << "\n--- written again:\n"
+                          << qPrintable(describe(second));
+        }
+    }
+}
+
+QString corpusDirectory()
+{
+    const QByteArray data = qgetenv("NOBREL_TEST_DATA");
+    if (!data.isEmpty())
+        return QString::fromLocal8Bit(data) + QStringLiteral("/corpus");
+    // Run by hand, outside CTest: the corpus sits beside this test's folder.
+    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../data/corpus");
+}
+
+// Real notes and documentation: the normal form keeps what the file says and
+// is its own normal form.
+TEST(MarkdownRoundTrip, CorpusFilesKeepTheirContent)
+{
+    const QDir directory(corpusDirectory());
+    const QStringList files = directory.entryList({QStringLiteral("*.md")}, QDir::Files, QDir::Name);
+    ASSERT_FALSE(files.isEmpty()) << "no corpus in " << qPrintable(directory.path());
+    for (const QString &name : files) {
+        QFile file(directory.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(name);
+        const QString original = QString::fromUtf8(file.readAll());
+        const EditorDocument source = markdownToDocument(original);
+        const QString normal = documentToMarkdown(source);
+        EXPECT_EQ(firstContentDifference(source, markdownToDocument(normal)).toStdString(), "")
+            << qPrintable(name) << "\n" << qPrintable(normal);
+        EXPECT_EQ(read(normal).toStdString(), normal.toStdString()) << qPrintable(name);
+    }
+}
+
+// The changes a save may make to a file are the normal form's, and nothing
+// more: what the model has no block for survives.
+TEST(MarkdownRoundTrip, WhatTheModelDoesNotKnowSurvives)
+{
+    const struct
+    {
+        QString source;
+        QString normal;
+    } cases[] = {
+        {"---\ntitle: x\n---\n\n# Hi", "---\ntitle: x\n---\n\n# Hi"},
+        {"<details>\n<summary>More</summary>\n\n* a\n\n</details>",
+         "<details>\n<summary>More</summary>\n\n  * a\n\n</details>"},
+        {"a <kbd>Ctrl</kbd> b", "a <kbd>Ctrl</kbd> b"},
+        {"See [[Home]] and note[^1].", "See [[Home]] and note[^1]."},
+        {"[ref][r]\n\n[r]: https://x.org/a", "[ref](https://x.org/a)"},
+        {"\\*not emphasis\\* and \\# hash", "\\*not emphasis\\* and # hash"},
+        {"~~~\ncode\n~~~", "```\ncode\n```"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(read(c.source).toStdString(), c.normal.toStdString()) << qPrintable(c.source);
+}
+
+} // namespace
