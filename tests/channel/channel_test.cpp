@@ -12,6 +12,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "../support/await_task.h"
+#include "../support/qt_printers.h"
 
 #include <gtest/gtest.h>
 

@@ -7,6 +7,7 @@
 #include "native/native_clients.h"
 
 #include "../support/await_task.h"
+#include "../support/qt_printers.h"
 
 #include <QTest>
 

@@ -1,0 +1,182 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Nobrel developers
+#include "runner/single_instance.h"
+
+#include <QDataStream>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocalSocket>
+#include <QStandardPaths>
+#include <QUrl>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace nobrel::runner {
+
+namespace {
+
+constexpr quint32 kMagic = 0x4e4f4231; // "NOB1"
+constexpr qint64 kMaxMessageBytes = 1 << 20;
+constexpr int kMaxPaths = 256;
+constexpr char kAcknowledge = 'k';
+
+bool peerIsThisUser(const QLocalSocket &socket)
+{
+    struct ucred credentials {};
+    socklen_t length = sizeof(credentials);
+    if (::getsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0) {
+        return false;
+    }
+    return credentials.uid == ::geteuid();
+}
+
+void prepare(QDataStream &stream)
+{
+    stream.setVersion(QDataStream::Qt_5_15);
+}
+
+} // namespace
+
+SingleInstance::SingleInstance(QString socketPath, QObject *parent)
+    : QObject(parent)
+    , m_socketPath(socketPath.isEmpty() ? defaultSocketPath() : std::move(socketPath))
+{
+    connect(&m_server, &QLocalServer::newConnection, this, [this] {
+        while (m_server.hasPendingConnections()) {
+            acceptConnection();
+        }
+    });
+}
+
+QString SingleInstance::defaultSocketPath()
+{
+    const QString overridden = qEnvironmentVariable("NOBREL_INSTANCE_SOCKET");
+    if (!overridden.isEmpty()) {
+        return overridden;
+    }
+    // Qt creates the runtime directory when needed and insists that it
+    // belongs to the user with mode 0700.
+    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + QStringLiteral("/nobrel.socket");
+}
+
+QStringList SingleInstance::absolutePaths(const QStringList &arguments)
+{
+    QStringList paths;
+    for (const QString &argument : arguments) {
+        if (argument.isEmpty()) {
+            continue;
+        }
+        const QUrl url(argument);
+        const QString path = url.isLocalFile() && argument.startsWith(QLatin1String("file:")) ? url.toLocalFile() : argument;
+        paths.append(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+    }
+    return paths;
+}
+
+bool SingleInstance::handOver(const QStringList &paths, int timeoutMs)
+{
+    if (paths.size() > kMaxPaths) {
+        return handOver(paths.mid(0, kMaxPaths), timeoutMs);
+    }
+    QLocalSocket socket;
+    socket.connectToServer(m_socketPath);
+    if (!socket.waitForConnected(timeoutMs)) {
+        return false;
+    }
+    // Hand file names only to a host of our own user.
+    if (!peerIsThisUser(socket)) {
+        return false;
+    }
+    QByteArray message;
+    QDataStream out(&message, QIODevice::WriteOnly);
+    prepare(out);
+    out << kMagic << quint32(paths.size());
+    for (const QString &path : paths) {
+        out << path;
+    }
+    socket.write(message);
+    if (!socket.waitForBytesWritten(timeoutMs)) {
+        return false;
+    }
+    while (socket.bytesAvailable() < 1) {
+        if (!socket.waitForReadyRead(timeoutMs)) {
+            return false;
+        }
+    }
+    return socket.read(1) == QByteArray(1, kAcknowledge);
+}
+
+bool SingleInstance::listen()
+{
+    m_server.setSocketOptions(QLocalServer::UserAccessOption);
+    if (m_server.listen(m_socketPath)) {
+        return true;
+    }
+    // A socket file left behind by a host that crashed: nobody answered on it
+    // in handOver, so it is safe to replace.
+    if (m_server.serverError() == QAbstractSocket::AddressInUseError) {
+        QLocalServer::removeServer(m_socketPath);
+        return m_server.listen(m_socketPath);
+    }
+    return false;
+}
+
+void SingleInstance::acceptConnection()
+{
+    QLocalSocket *socket = m_server.nextPendingConnection();
+    if (!socket) {
+        return;
+    }
+    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    if (!peerIsThisUser(*socket)) {
+        socket->abort();
+        socket->deleteLater();
+        return;
+    }
+    auto *buffer = new QByteArray;
+    connect(socket, &QObject::destroyed, [buffer] { delete buffer; });
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket, buffer] {
+        *buffer += socket->readAll();
+        if (buffer->size() > kMaxMessageBytes) {
+            socket->abort();
+            return;
+        }
+        QDataStream in(*buffer);
+        prepare(in);
+        quint32 magic = 0;
+        quint32 count = 0;
+        in >> magic >> count;
+        if (in.status() == QDataStream::Ok && (magic != kMagic || count > quint32(kMaxPaths))) {
+            socket->abort();
+            return;
+        }
+        QStringList paths;
+        for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
+            QString path;
+            in >> path;
+            paths.append(path);
+        }
+        if (in.status() == QDataStream::ReadPastEnd) {
+            return; // wait for the rest
+        }
+        if (in.status() != QDataStream::Ok) {
+            socket->abort();
+            return;
+        }
+        // Anything that is not an absolute path is dropped: the sender
+        // resolved relative paths itself, so there is nothing to interpret.
+        QStringList files;
+        for (const QString &path : paths) {
+            if (QDir::isAbsolutePath(path) && !path.contains(QChar(0))) {
+                files.append(QDir::cleanPath(path));
+            }
+        }
+        socket->write(QByteArray(1, kAcknowledge));
+        socket->flush();
+        socket->disconnectFromServer();
+        Q_EMIT filesRequested(files);
+    });
+}
+
+} // namespace nobrel::runner

@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Nobrel developers
+#pragma once
+
+#include <QLocalServer>
+#include <QObject>
+#include <QStringList>
+
+namespace nobrel::runner {
+
+/// Keeps one host per user: a later `nobrel FILE` hands FILE to the running
+/// host over a local socket and exits.
+///
+/// The socket sits in the user's runtime directory (only the user may enter
+/// it), is itself restricted to the user, and the running host also checks
+/// the peer's user id on every connection. What it receives is only ever a
+/// list of absolute file paths to open, never options or commands.
+class SingleInstance : public QObject
+{
+    Q_OBJECT
+public:
+    /// `socketPath` empty: the per-user default (see `defaultSocketPath`).
+    explicit SingleInstance(QString socketPath = QString(), QObject *parent = nullptr);
+
+    /// $NOBREL_INSTANCE_SOCKET when set, else "nobrel.socket" in the user's
+    /// runtime directory.
+    static QString defaultSocketPath();
+
+    /// Turns command-line arguments into absolute paths, against the working
+    /// directory of the process that got them; "file:" URLs become paths.
+    static QStringList absolutePaths(const QStringList &arguments);
+
+    /// Hands `paths` to a running host. True when one took them; false when
+    /// none runs (or it did not answer in time).
+    bool handOver(const QStringList &paths, int timeoutMs = 5000);
+
+    /// Starts listening as the running host. False (with `errorString`) when
+    /// the socket cannot be created; the host then runs without the guard.
+    bool listen();
+    QString errorString() const { return m_server.errorString(); }
+    QString socketPath() const { return m_socketPath; }
+
+Q_SIGNALS:
+    /// Another process asked to open these files.
+    void filesRequested(const QStringList &paths);
+
+private:
+    void acceptConnection();
+
+    QString m_socketPath;
+    QLocalServer m_server;
+};
+
+} // namespace nobrel::runner
