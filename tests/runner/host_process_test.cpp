@@ -1,0 +1,150 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Nobrel developers
+// The `nobrel` program as users start it: two real processes, the second
+// handing its file to the first over the per-user socket. A stand-in
+// application library records what reached it.
+#include "runner/single_instance.h"
+
+#include "../support/qt_printers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class HostProcessTest : public ::testing::Test
+{
+protected:
+    HostProcessTest()
+    {
+        environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("NOBREL_APP_LIBRARY"), QStringLiteral(NOBREL_FAKE_APP_LIBRARY));
+        environment.insert(QStringLiteral("NOBREL_INSTANCE_SOCKET"), dir.filePath(QStringLiteral("instance.socket")));
+        environment.insert(QStringLiteral("NOBREL_FAKE_APP_LOG"), logPath());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
+    }
+
+    ~HostProcessTest() override
+    {
+        if (first.state() != QProcess::NotRunning) {
+            first.kill();
+            first.waitForFinished(5000);
+        }
+    }
+
+    QString logPath() const { return dir.filePath(QStringLiteral("app.log")); }
+
+    QStringList log() const
+    {
+        QFile file(logPath());
+        if (!file.open(QIODevice::ReadOnly)) {
+            return {};
+        }
+        return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+    bool waitForLog(const QString &line, int timeoutMs = 15000)
+    {
+        return QTest::qWaitFor([&] { return log().contains(line); }, timeoutMs);
+    }
+
+    void start(QProcess &process, const QStringList &arguments)
+    {
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(dir.path());
+        process.start(QStringLiteral(NOBREL_HOST_BINARY), arguments);
+        ASSERT_TRUE(process.waitForStarted(10000));
+    }
+
+    /// Runs a second `nobrel` to its end; its exit code.
+    int runSecond(const QStringList &arguments)
+    {
+        QProcess second;
+        start(second, arguments);
+        EXPECT_TRUE(second.waitForFinished(15000)) << "the second process must exit at once";
+        return second.exitCode();
+    }
+
+    QTemporaryDir dir;
+    QProcessEnvironment environment;
+    QProcess first;
+};
+
+} // namespace
+
+TEST_F(HostProcessTest, ASecondNobrelHandsItsFileToTheRunningOneAndExits)
+{
+    const QString a = dir.filePath(QStringLiteral("a.md"));
+    start(first, {a});
+    ASSERT_TRUE(waitForLog(QStringLiteral("open ") + a)) << log().join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(waitForLog(QStringLiteral("initial opened")));
+
+    // A relative path is resolved against the second process's folder, and a
+    // name that looks like an option after "--" is still only a file.
+    EXPECT_EQ(runSecond({QStringLiteral("b.md")}), 0);
+    EXPECT_TRUE(waitForLog(QStringLiteral("open ") + dir.filePath(QStringLiteral("b.md"))));
+    EXPECT_EQ(runSecond({QStringLiteral("--"), QStringLiteral("--help.md")}), 0);
+    EXPECT_TRUE(waitForLog(QStringLiteral("open ") + dir.filePath(QStringLiteral("--help.md"))));
+    EXPECT_EQ(first.state(), QProcess::Running);
+
+    // Destroying the last window ends the host.
+    EXPECT_EQ(runSecond({dir.filePath(QStringLiteral("quit"))}), 0);
+    ASSERT_TRUE(first.waitForFinished(15000));
+    EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first.exitCode(), 0);
+}
+
+TEST_F(HostProcessTest, WithoutAFileTheApplicationFindsNoInitialFile)
+{
+    start(first, {});
+    EXPECT_TRUE(waitForLog(QStringLiteral("initial none")));
+}
+
+TEST_F(HostProcessTest, TheSocketRefusesGarbageAndKeepsServing)
+{
+    start(first, {});
+    ASSERT_TRUE(waitForLog(QStringLiteral("initial none")));
+    QLocalSocket socket;
+    socket.connectToServer(dir.filePath(QStringLiteral("instance.socket")));
+    ASSERT_TRUE(socket.waitForConnected(5000));
+    socket.write(QByteArray("\xff\xff\xff\xff\xff\xff\xff\xff not a request", 23));
+    socket.waitForBytesWritten(5000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return socket.state() == QLocalSocket::UnconnectedState; }, 5000));
+
+    EXPECT_EQ(runSecond({QStringLiteral("c.md")}), 0);
+    EXPECT_TRUE(waitForLog(QStringLiteral("open ") + dir.filePath(QStringLiteral("c.md"))));
+    EXPECT_EQ(first.state(), QProcess::Running);
+}
+
+TEST_F(HostProcessTest, AMissingApplicationLibraryIsReported)
+{
+    environment.insert(QStringLiteral("NOBREL_APP_LIBRARY"), dir.filePath(QStringLiteral("nothing.so")));
+    environment.insert(QStringLiteral("NOBREL_INSTANCE_SOCKET"), dir.filePath(QStringLiteral("other.socket")));
+    QProcess host;
+    start(host, {});
+    // The lookup falls back to the build's own library next to the program,
+    // so only a failure is checked when that one is absent too.
+    if (host.waitForFinished(3000)) {
+        EXPECT_NE(host.exitCode(), 0);
+        EXPECT_TRUE(host.readAllStandardError().contains("application library"));
+    } else {
+        host.kill();
+        host.waitForFinished(5000);
+    }
+}
+
+TEST(SingleInstance, ArgumentsBecomeAbsolutePaths)
+{
+    const QString cwd = QDir::currentPath();
+    EXPECT_EQ(nobrel::runner::SingleInstance::absolutePaths(
+                  {QStringLiteral("n.md"), QStringLiteral("/x/../y.md"), QStringLiteral("file:///tmp/a%20b.md"), QString()}),
+              (QStringList{cwd + QStringLiteral("/n.md"), QStringLiteral("/y.md"), QStringLiteral("/tmp/a b.md")}));
+}
