@@ -16,10 +16,12 @@ void placeCaret(EditContext &context, const DocPosition &caret,
     context.setSelection(DocSelection::collapsed(caret), kind, SelectionReasons::userInteraction);
 }
 
+/// Selects a block without text as a whole, from edge to edge (an editable
+/// block too: its own first and last positions would select its content).
 void selectWholeBlock(EditContext &context, const Block &block)
 {
-    context.setSelection(DocSelection{startOfBlock(block), endOfBlock(block)}, SelectionChangeKind::selectionExpansion,
-                         SelectionReasons::userInteraction);
+    context.setSelection(DocSelection{{block.id(), NodePosition::upstream()}, {block.id(), NodePosition::downstream()}},
+                         SelectionChangeKind::selectionExpansion, SelectionReasons::userInteraction);
 }
 
 /// A block that has only edges (image, rule).
