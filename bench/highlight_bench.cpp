@@ -28,8 +28,10 @@ QString cppCode(int lineCount)
     };
     QStringList lines;
     lines.reserve(lineCount);
-    for (int i = 0; i < lineCount; ++i)
-        lines << pattern[i % pattern.size()].arg(i);
+    for (int i = 0; i < lineCount; ++i) {
+        const QString &line = pattern[i % pattern.size()];
+        lines << (line.contains(QLatin1String("%1")) ? line.arg(i) : line);
+    }
     return lines.join(QLatin1Char('\n'));
 }
 

@@ -359,10 +359,22 @@ StyledText CodeBlockHighlightState::update(const QString &code, const QString &l
         lines.push_back(std::move(line));
     }
 
+    qsizetype spanCount = 0;
+    for (const CachedLine &line : lines)
+        spanCount += line.spans.size();
     QVector<AttributionSpan> spans;
+    spans.reserve(spanCount);
+    // Lines and their leaves are disjoint and in order, so joining touching
+    // spans of one colour here already gives the canonical span list.
     for (const CachedLine &line : lines) {
-        for (const AttributionSpan &span : line.spans)
-            spans.append({span.attribution, span.start + line.range.start, span.end + line.range.start});
+        for (const AttributionSpan &span : line.spans) {
+            const int start = span.start + line.range.start;
+            const int end = span.end + line.range.start;
+            if (!spans.isEmpty() && spans.last().end + 1 == start && spans.last().attribution == span.attribution)
+                spans.last().end = end;
+            else
+                spans.append({span.attribution, start, end});
+        }
     }
     d->lines = std::move(lines);
     d->code = code;

@@ -9,6 +9,8 @@
 
 #include <mutex>
 #include <random>
+#include <thread>
+#include <vector>
 
 using namespace nobrel::editor;
 using namespace nobrel::framework;
@@ -230,5 +232,30 @@ TEST(CodeBlockHighlightStateTest, RandomEditsMatchFullHighlighting)
                 << languageName << " after edit " << edit << ":\n" << qPrintable(code);
             ASSERT_EQ(incremental, full) << languageName << " after edit " << edit;
         }
+    }
+}
+
+TEST(CodeHighlighterTest, WorkerThreadsHighlightAlongsideEachOther)
+{
+    // Definitions load their rules lazily into shared data on first use, so
+    // use languages no other test touches and start them all at once.
+    const std::pair<const char *, const char *> cases[] = {
+        {"kotlin", "fun main() { val x = 1 /* c */ }"}, {"swift", "let s = \"x\" // c"},
+        {"go", "func f() int { return 0x1F }"},         {"toml", "[a]\nb = \"c\" # d"},
+    };
+    std::vector<StyledText> results(std::size(cases) * 3);
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < results.size(); ++i) {
+        threads.emplace_back([&, i] {
+            const auto &[language, code] = cases[i % std::size(cases)];
+            results[i] = highlightCode(QString::fromUtf8(code), QString::fromUtf8(language));
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    for (size_t i = 0; i < results.size(); ++i) {
+        const auto &[language, code] = cases[i % std::size(cases)];
+        EXPECT_EQ(results[i], highlightCode(QString::fromUtf8(code), QString::fromUtf8(language))) << language;
+        EXPECT_TRUE(results[i].hasSpans()) << language;
     }
 }
