@@ -90,15 +90,13 @@ ParsedDocument parseMarkdown(const QString &markdown)
     static std::once_flag registered;
     std::call_once(registered, [] { cmark_gfm_core_extensions_ensure_registered(); });
 
-    const QByteArray input = MarkdownUnderline::encodeForParser(markdown);
+    const QByteArray input = markdown.toUtf8();
     if (input.size() > maxParserInputBytes)
         throw MarkdownParseError("the text is too large to be read as Markdown");
 
     // The underline extension must outlive the parser that refers to it.
     std::unique_ptr<cmark_syntax_extension, ExtensionDeleter> underline(MarkdownUnderline::createExtension());
-    // No UTF-8 validation: the input comes from a QString and is valid UTF-8,
-    // except for the two parser-side bytes that validation would destroy.
-    std::unique_ptr<cmark_parser, ParserDeleter> parser(cmark_parser_new(CMARK_OPT_DEFAULT));
+    std::unique_ptr<cmark_parser, ParserDeleter> parser(cmark_parser_new(CMARK_OPT_VALIDATE_UTF8));
     if (!parser)
         throw MarkdownParseError("the Markdown parser could not be created");
     for (const char *name : {"table", "strikethrough", "tasklist"}) {
@@ -113,6 +111,54 @@ ParsedDocument parseMarkdown(const QString &markdown)
     if (!document)
         throw MarkdownParseError("the Markdown parser returned no document");
     return convertMarkdownTree(document.get());
+}
+
+// cmark turns NUL characters into U+FFFD. To keep them, they are read as a
+// private-use character that the text does not contain, and turned back here.
+QChar nulStandInFor(const QString &text)
+{
+    if (!text.contains(QChar(0)))
+        return QChar();
+    for (char16_t c = 0xE000; c < 0xF900; ++c) {
+        if (!text.contains(QChar(c)))
+            return QChar(c);
+    }
+    return QChar();
+}
+
+StyledText restoreNul(const StyledText &text, QChar standIn)
+{
+    QVector<AttributionSpan> spans = text.spans();
+    for (AttributionSpan &span : spans) {
+        if (span.attribution.isLink() && span.attribution.linkTarget().contains(standIn))
+            span.attribution = Attribution::link(QString(span.attribution.linkTarget()).replace(standIn, QChar(0)));
+    }
+    return StyledText(QString(text.text()).replace(standIn, QChar(0)), spans);
+}
+
+BlockPtr restoreNul(const BlockPtr &block, QChar standIn)
+{
+    if (const auto *image = block->as<ImageBlock>()) {
+        return std::make_shared<ImageBlock>(image->id(), QString(image->url()).replace(standIn, QChar(0)),
+                                            QString(image->altText()).replace(standIn, QChar(0)),
+                                            image->expectedSize(), image->metadata());
+    }
+    if (const auto *table = block->as<MdTableNode>()) {
+        QVector<MdTableRow> rows = table->rows();
+        for (MdTableRow &row : rows) {
+            for (MdTableCell &cell : row)
+                cell = std::static_pointer_cast<const TextBlock>(cell->withText(restoreNul(cell->text(), standIn)));
+        }
+        return table->withRows(rows);
+    }
+    if (const auto *textBlock = block->as<TextBlock>()) {
+        BlockPtr restored = textBlock->withText(restoreNul(textBlock->text(), standIn));
+        const QString language = block->metadataValue(MarkdownKeys::codeLanguage).toString();
+        if (language.contains(standIn))
+            restored = restored->withMetadataValue(MarkdownKeys::codeLanguage, QString(language).replace(standIn, QChar(0)));
+        return restored;
+    }
+    return block;
 }
 
 // Task items whose parsed text begins with a line break are shown without it.
@@ -205,7 +251,8 @@ EditorDocument markdownToDocument(const QString &markdown)
     const FrontMatter frontMatter = splitFrontMatter(markdown);
     // The source scans below must see exactly the text the parser saw.
     const QString body = frontMatter.block ? markdown.mid(frontMatter.bodyStart) : markdown;
-    ParsedDocument parsed = parseMarkdown(body);
+    const QChar nulStandIn = nulStandInFor(body);
+    ParsedDocument parsed = parseMarkdown(nulStandIn.isNull() ? body : QString(body).replace(QChar(0), nulStandIn));
 
     for (BlockPtr &block : parsed.blocks) {
         if (block)
@@ -221,6 +268,10 @@ EditorDocument markdownToDocument(const QString &markdown)
         }
     }
 
+    if (!nulStandIn.isNull()) {
+        for (BlockPtr &block : parsed.blocks)
+            block = restoreNul(block, nulStandIn);
+    }
     if (frontMatter.block)
         parsed.blocks.prepend(frontMatter.block);
     if (parsed.blocks.isEmpty())

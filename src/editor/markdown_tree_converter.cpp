@@ -24,14 +24,19 @@ using namespace framework;
 
 namespace {
 
+QString fromParser(const char *text)
+{
+    return text ? QString::fromUtf8(text) : QString();
+}
+
 QString literalOf(cmark_node *node)
 {
-    return MarkdownUnderline::decodeFromParser(cmark_node_get_literal(node));
+    return fromParser(cmark_node_get_literal(node));
 }
 
 QString urlOf(cmark_node *node)
 {
-    return MarkdownUnderline::decodeFromParser(cmark_node_get_url(node));
+    return fromParser(cmark_node_get_url(node));
 }
 
 // The node kinds that extensions add have numbers assigned at run time; they
@@ -300,7 +305,7 @@ private:
             break;
         case CMARK_NODE_IMAGE:
             m_text.appendStyled(imageSource(plainTextOf(node), urlOf(node),
-                                            MarkdownUnderline::decodeFromParser(cmark_node_get_title(node))),
+                                            fromParser(cmark_node_get_title(node))),
                                 m_rawStyle);
             cmark_iter_reset(iter, node, CMARK_EVENT_EXIT);
             break;
@@ -363,7 +368,7 @@ private:
         case ExtensionKind::Unknown:
             // Inline content of a kind this reader does not know: keep its text.
             if (const char *literal = cmark_node_get_literal(node))
-                m_text.append(MarkdownUnderline::decodeFromParser(literal));
+                m_text.append(fromParser(literal));
             break;
         }
     }
@@ -496,7 +501,7 @@ private:
     void emitCodeBlock(cmark_node *node)
     {
         auto block = ParagraphBlock::make(newBlockId(), literalOf(node), BlockTypes::code);
-        const QString language = firstWord(MarkdownUnderline::decodeFromParser(cmark_node_get_fence_info(node)));
+        const QString language = firstWord(fromParser(cmark_node_get_fence_info(node)));
         if (!language.isEmpty())
             emit(block->withMetadataValue(MarkdownKeys::codeLanguage, language));
         else

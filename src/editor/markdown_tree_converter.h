@@ -32,8 +32,7 @@ struct ParsedDocument
 /// Flattens a cmark-gfm document tree into the flat block model.
 ///
 /// Walks the tree with an iterator, never by recursion, so that documents
-/// nested thousands deep cannot exhaust the stack. Every literal goes
-/// through `MarkdownUnderline::decodeFromParser`.
+/// nested thousands deep cannot exhaust the stack.
 ParsedDocument convertMarkdownTree(cmark_node *document);
 
 } // namespace nobrel::editor

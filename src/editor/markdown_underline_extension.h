@@ -2,36 +2,21 @@
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
 #pragma once
 
-#include <QByteArray>
-#include <QString>
-
 struct cmark_node;
 struct cmark_syntax_extension;
 
 namespace nobrel::editor {
 
 /// The "¬" underline syntax (‹¬text¬›, or ‹¬¬text¬¬›) as a cmark-gfm inline
-/// syntax extension, and the byte mapping it relies on.
+/// syntax extension.
 ///
-/// cmark's delimiter machinery works on single-byte special characters, while
-/// "¬" (U+00AC) is two bytes in UTF-8. The parser input is therefore encoded
-/// with `encodeForParser`: every "¬" becomes the byte 0xFF, and every NUL
-/// becomes 0xFE (cmark would replace NUL by U+FFFD; this keeps it). Neither
-/// byte ever occurs in UTF-8, so the mapping needs no escape and is undone
-/// exactly by `decodeFromParser`, which every literal read out of the tree
-/// (text, code, URLs, HTML, titles) must go through.
+/// "¬" (U+00AC) is two bytes in UTF-8 (C2 AC), while cmark's delimiter
+/// machinery works on single bytes, and only on bytes below 128. The
+/// extension therefore watches the lead byte C2, takes runs of "¬" itself,
+/// and files them on the delimiter stack under a private ASCII control byte
+/// that no other syntax uses. The text itself is never rewritten, so "¬"
+/// inside code, link targets, HTML and table cells stays exactly as written.
 namespace MarkdownUnderline {
-
-/// The parser-side byte standing for "¬".
-inline constexpr unsigned char underlineByte = 0xFF;
-/// The parser-side byte standing for U+0000.
-inline constexpr unsigned char nulByte = 0xFE;
-
-/// UTF-8 of `text` with "¬" and NUL mapped to their parser-side bytes.
-QByteArray encodeForParser(const QString &text);
-/// The text of a parser literal (`size` bytes, or up to NUL when negative),
-/// with the parser-side bytes mapped back.
-QString decodeFromParser(const char *data, qsizetype size = -1);
 
 /// A new extension object; attach it to one parser and free it with
 /// `cmark_syntax_extension_free` after the parser is freed.

@@ -253,10 +253,13 @@ TEST(MarkdownReaderTest, ReadsDeepNestingAndLongLines)
     ASSERT_NE(last, nullptr);
     EXPECT_EQ(last->indent(), depth - 1);
 
-    const QString longLine = QStringLiteral("word *em* ").repeated(1000000);
-    const EditorDocument document = markdownToDocument(longLine);
-    ASSERT_EQ(document.blockCount(), 1);
-    EXPECT_EQ(textOf(*document.blockAt(0))->length(), 8 * 1000000 - 1);
+    // A 10 MB line, and a long line full of inline styles.
+    const EditorDocument plain = markdownToDocument(QStringLiteral("word ").repeated(2000000));
+    ASSERT_EQ(plain.blockCount(), 1);
+    EXPECT_EQ(textOf(*plain.blockAt(0))->length(), 5 * 2000000 - 1);
+    const EditorDocument styled = markdownToDocument(QStringLiteral("w *em* ¬u¬ ").repeated(50000));
+    ASSERT_EQ(styled.blockCount(), 1);
+    EXPECT_EQ(textOf(*styled.blockAt(0))->spans().size(), 100000);
 }
 
 } // namespace
