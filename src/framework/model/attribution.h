@@ -77,3 +77,5 @@ private:
 uint qHash(const Attribution &attribution, uint seed = 0);
 
 } // namespace nobrel::framework
+
+Q_DECLARE_TYPEINFO(nobrel::framework::Attribution, Q_MOVABLE_TYPE);

@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
 #include "framework/model/styled_text.h"
 
+#include <QHash>
+
 #include <algorithm>
 
 namespace nobrel::framework {
@@ -17,9 +19,37 @@ StyledText::StyledText(const QString &text, const QVector<AttributionSpan> &span
     normalize();
 }
 
+bool StyledText::isCanonical() const
+{
+    // One linear pass: sorted by (start, end, attribution), inside the text,
+    // and no two spans of one attribution overlapping or touching. Most edits
+    // keep the list canonical, so this spares them the sorts below, which
+    // matter for code blocks holding thousands of colour spans.
+    const int last = length() - 1;
+    QHash<Attribution, int> lastEnd;
+    for (int i = 0; i < m_spans.size(); ++i) {
+        const AttributionSpan &span = m_spans[i];
+        if (span.start < 0 || span.end > last || span.start > span.end)
+            return false;
+        if (i > 0) {
+            const AttributionSpan &previous = m_spans[i - 1];
+            if (previous.start > span.start
+                || (previous.start == span.start
+                    && (previous.end > span.end
+                        || (previous.end == span.end && !(previous.attribution < span.attribution)))))
+                return false;
+        }
+        const auto found = lastEnd.constFind(span.attribution);
+        if (found != lastEnd.constEnd() && span.start <= *found + 1)
+            return false;
+        lastEnd.insert(span.attribution, span.end);
+    }
+    return true;
+}
+
 void StyledText::normalize()
 {
-    if (m_spans.isEmpty())
+    if (m_spans.isEmpty() || isCanonical())
         return;
     const int last = length() - 1;
     QVector<AttributionSpan> kept;

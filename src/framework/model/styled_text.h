@@ -23,6 +23,12 @@ struct AttributionSpan
     bool operator!=(const AttributionSpan &other) const { return !(*this == other); }
 };
 
+} // namespace nobrel::framework
+
+Q_DECLARE_TYPEINFO(nobrel::framework::AttributionSpan, Q_MOVABLE_TYPE);
+
+namespace nobrel::framework {
+
 /// A string plus attribution spans. Offsets count UTF-16 code units, so they
 /// are QString indices; span ends are inclusive.
 ///
@@ -89,6 +95,7 @@ public:
 
 private:
     void normalize();
+    bool isCanonical() const;
 
     QString m_text;
     QVector<AttributionSpan> m_spans;

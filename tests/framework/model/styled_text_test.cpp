@@ -2,7 +2,11 @@
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
 #include "framework/model/styled_text.h"
 
+#include <QSet>
+
 #include <gtest/gtest.h>
+
+#include <random>
 
 using namespace nobrel::framework;
 
@@ -84,4 +88,54 @@ TEST(StyledTextTest, AddRemoveAndQueryAttributions)
     EXPECT_TRUE(text.attributionsAt(2).isEmpty());
     text.addAttribution(italics, -5, 100); // clamped to the text
     EXPECT_TRUE(text.hasAttributionThroughout(italics, 0, 5));
+}
+
+// Every operation must agree with a naive model that keeps the set of
+// attributions per character; the canonical span list must describe exactly
+// those sets.
+TEST(StyledTextTest, RandomEditsAgreeWithPerCharacterStyles)
+{
+    const QVector<Attribution> palette = {bold, italics, Attribution::link("a"), Attribution::color(7)};
+    std::mt19937 rng(11);
+    StyledText text;
+    QString plain;
+    QVector<QSet<int>> styles; // palette indices per character
+    for (int step = 0; step < 3000; ++step) {
+        const int length = int(plain.size());
+        const int op = int(rng() % 4);
+        const int a = length ? int(rng() % (length + 1)) : 0;
+        const int b = length ? int(rng() % (length + 1)) : 0;
+        const int lo = std::min(a, b);
+        const int hi = std::max(a, b);
+        const int style = int(rng() % palette.size());
+        if (op == 0 || length < 3) {
+            const QString piece = QString(QChar('a' + int(rng() % 26))).repeated(1 + int(rng() % 3));
+            const bool styled = rng() % 2;
+            text.insertText(a, piece, styled ? QVector<Attribution>{palette[style]} : QVector<Attribution>{});
+            plain.insert(a, piece);
+            for (int i = 0; i < piece.size(); ++i)
+                styles.insert(a, styled ? QSet<int>{style} : QSet<int>{});
+        } else if (op == 1) {
+            text.removeRange(lo, hi);
+            plain.remove(lo, hi - lo);
+            styles.remove(lo, hi - lo);
+        } else if (op == 2 && hi > lo) {
+            text.addAttribution(palette[style], lo, hi - 1);
+            for (int i = lo; i < hi; ++i)
+                styles[i].insert(style);
+        } else if (hi > lo) {
+            text.removeAttribution(palette[style], lo, hi - 1);
+            for (int i = lo; i < hi; ++i)
+                styles[i].remove(style);
+        }
+        ASSERT_EQ(text.text(), plain);
+        for (int i = 0; i < plain.size(); ++i) {
+            QSet<int> actual;
+            for (const Attribution &attribution : text.attributionsAt(i))
+                actual.insert(int(palette.indexOf(attribution)));
+            ASSERT_EQ(actual, styles[i]) << "step " << step << " offset " << i;
+        }
+        // Canonical: rebuilding from the same spans gives an equal text.
+        ASSERT_EQ(StyledText(text.text(), text.spans()), text);
+    }
 }
