@@ -3,6 +3,7 @@
 #include "editor/document_store.h"
 
 #include "editor/safe_file_write.h"
+#include "editor/unfinished_save.h"
 #include "editor/utf8_validation.h"
 
 #include <QDateTime>
@@ -137,6 +138,12 @@ QCoro::Task<DocumentVersion> FileDocumentStore::write(QString path, QString text
 QCoro::Task<std::optional<DocumentVersion>> FileDocumentStore::versionOf(QString path)
 {
     auto task = runOffThread([path] { return versionOfBlocking(path); });
+    co_return co_await task;
+}
+
+QCoro::Task<std::optional<QString>> FileDocumentStore::setAsideUnfinishedSave(QString path)
+{
+    auto task = runOffThread([path] { return nobrel::editor::setAsideUnfinishedSave(path); });
     co_return co_await task;
 }
 

@@ -68,6 +68,14 @@ public:
     virtual QCoro::Task<DocumentVersion> write(QString path, QString text) = 0;
     /// The file's version, or nothing when no entry exists at `path`.
     virtual QCoro::Task<std::optional<DocumentVersion>> versionOf(QString path) = 0;
+    /// Called when `path` is opened: moves aside what an interrupted earlier
+    /// save of it left behind, keeping its text, and returns where it went.
+    /// Stores without such leftovers answer nothing.
+    virtual QCoro::Task<std::optional<QString>> setAsideUnfinishedSave(QString path)
+    {
+        Q_UNUSED(path);
+        co_return std::nullopt;
+    }
 };
 
 /// The store over the local file system. File work runs on the thread pool
@@ -81,6 +89,9 @@ public:
     QCoro::Task<LoadedDocument> read(QString path) override;
     QCoro::Task<DocumentVersion> write(QString path, QString text) override;
     QCoro::Task<std::optional<DocumentVersion>> versionOf(QString path) override;
+    /// Renames a sidecar that differs from the file (see `setAsideUnfinishedSave`
+    /// in unfinished_save.h), so that saves go on and its text stays.
+    QCoro::Task<std::optional<QString>> setAsideUnfinishedSave(QString path) override;
 
     /// The blocking forms, for callers already off the UI thread.
     static LoadedDocument readBlocking(const QString &path);

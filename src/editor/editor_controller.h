@@ -1,0 +1,218 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Nobrel developers
+#pragma once
+
+#include "editor/autosave_scheduler.h"
+#include "editor/document_store.h"
+#include "editor/editor_pipeline_order.h"
+#include "editor/serial_queue.h"
+#include "framework/edit/edit_composer.h"
+#include "framework/edit/edit_operations.h"
+#include "framework/edit/edit_pipeline.h"
+#include "framework/model/editor_document.h"
+
+#include <QMap>
+#include <QObject>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+#include <optional>
+
+namespace nobrel::editor {
+
+/// The file changed on disk while the window held unsaved edits; the window
+/// asks which version wins.
+struct DocumentConflict
+{
+    QString path;
+    bool operator==(const DocumentConflict &o) const { return path == o.path; }
+};
+
+/// The answer of an external-change check.
+enum class ExternalChange { none, reloaded, conflict };
+
+/// Manual column widths and row heights of one table, with the table's shape
+/// when they were first set: once the table gains or loses rows or columns,
+/// the indices no longer mean the same cells and the entry is dropped.
+struct TableSizeOverrides
+{
+    std::optional<int> capturedRowCount;
+    std::optional<int> capturedColumnCount;
+    QMap<int, double> columnWidths;
+    QMap<int, double> rowHeights;
+};
+
+/// Where the view registers its document layout, so that the operations
+/// bundle can ask it for line and page movement. The view comes and goes; the
+/// key stays with the editor it was made for.
+struct DocumentLayoutKey
+{
+    const framework::DocumentLayout *layout = nullptr;
+};
+
+/// Colours the code blocks of freshly loaded blocks: each code block whose
+/// highlighted text differs gets a copy with the colours (same id). Pure and
+/// thread-safe, so loads run it on the thread pool.
+framework::BlockList highlightCodeBlocksOnLoad(const framework::BlockList &blocks);
+
+/// The per-window owner of one open Markdown file: its path, the document,
+/// composer and edit pipeline built for it, the read-only flag, unsaved
+/// changes, autosave, the file's version on disk and the conflict state when
+/// the file changed under unsaved edits.
+///
+/// Document state: the blocks, the selection and the undo history live in
+/// the framework objects, rebuilt on every load, new file and close (the
+/// controller announces that with `changed()`). Controller state: the file,
+/// its version, `dirty`, the conflict and the table size overrides (column
+/// widths are per window, not in the file).
+///
+/// Every file operation runs through one serial queue, so loads, writes,
+/// checks, resolutions and closes never interleave. File work runs on the
+/// thread pool and is awaited: the UI thread never waits for the disk.
+///
+/// Lifetime: create it with `create`; call `dispose` when the window goes.
+/// Each running operation holds the controller alive, so the last save that
+/// `dispose` starts still completes after the owner let go.
+class EditorController : public QObject, public std::enable_shared_from_this<EditorController>
+{
+    Q_OBJECT
+    struct Private
+    {
+    };
+
+public:
+    /// A controller over `store` (a `FileDocumentStore` when none is given)
+    /// with an empty, untitled document.
+    static std::shared_ptr<EditorController> create(std::shared_ptr<DocumentStore> store = {},
+                                                    EditorExtensions extensions = defaultEditorExtensions());
+    EditorController(Private, std::shared_ptr<DocumentStore> store, EditorExtensions extensions);
+    ~EditorController() override;
+
+    // --- files -------------------------------------------------------------
+
+    /// Saves pending edits, then loads the file at `path`. File-system errors
+    /// reach the caller, and the open document stays as it was.
+    QCoro::Task<void> openFile(QString path, bool readOnly = false);
+    /// Saves pending edits, then starts an empty document at `path` and writes
+    /// it at once, so that the file exists before any typing.
+    QCoro::Task<void> newFile(QString path);
+    /// Saves pending edits, then returns to an untitled empty document.
+    QCoro::Task<void> closeFile();
+    /// Writes the document to `path`, which becomes its file.
+    QCoro::Task<void> saveAs(QString path);
+    /// Writes pending edits now; errors (also a conflict) reach the caller.
+    QCoro::Task<void> saveNow();
+    /// Looks at the file on disk: the same text is adopted, another text is
+    /// reloaded when there are no unsaved edits, else it is a conflict.
+    QCoro::Task<ExternalChange> checkForExternalChange();
+    /// Resolves a conflict by writing this window's version over the file.
+    QCoro::Task<void> keepMine();
+    /// Resolves a conflict by reloading the file, dropping unsaved edits.
+    QCoro::Task<void> useDiskVersion();
+    /// Hides the conflict; the next save or check raises it again.
+    void dismissConflict();
+
+    // --- editing -----------------------------------------------------------
+
+    /// Places the caret at the start of block `id` when it exists.
+    void goToNode(const QString &id);
+    /// Undoes the last history entry unless read-only. Undoing only a
+    /// selection change leaves the document clean.
+    void undo();
+    void redo();
+
+    void setTableColumnWidth(const QString &tableId, int column, double width);
+    void setTableRowHeight(const QString &tableId, int row, double height);
+    const QMap<QString, TableSizeOverrides> &tableSizeOverrides() const { return m_tableSizeOverrides; }
+
+    // --- state -------------------------------------------------------------
+
+    const std::optional<QString> &path() const { return m_path; }
+    bool isReadOnly() const { return m_readOnly; }
+    void setReadOnly(bool readOnly);
+    bool isDirty() const { return m_dirty; }
+    const std::optional<DocumentVersion> &loadedVersion() const { return m_loadedVersion; }
+    const std::optional<QString> &savedMarkdown() const { return m_savedMarkdown; }
+    const std::optional<DocumentConflict> &conflict() const { return m_conflict; }
+    bool isDisposed() const { return m_disposed; }
+    /// The unfinished save of the open file that was found when it was loaded
+    /// and moved aside (its full text is kept there), or nothing.
+    const std::optional<QString> &setAsideUnfinishedSave() const { return m_setAsideUnfinishedSave; }
+    /// No file operation is running or waiting.
+    bool isIdle() const { return m_queue.isIdle(); }
+
+    const framework::EditorDocument &document() const { return *m_document; }
+    const framework::EditComposer &composer() const { return *m_composer; }
+    framework::EditPipeline &editor() { return *m_editor; }
+    framework::EditOperations &operations() { return *m_operations; }
+    const std::shared_ptr<DocumentLayoutKey> &documentLayoutKey() const { return m_layoutKey; }
+    const framework::OptionalSelection &selection() const { return m_composer->selection(); }
+    /// The document's Markdown holds more than white space.
+    bool hasContent() const;
+
+    /// Ends the controller: starts one last save of pending edits (not
+    /// awaited; it still writes), stops autosave, drops the editor and
+    /// disconnects every listener.
+    void dispose();
+
+Q_SIGNALS:
+    /// The loaded file, its path, the read-only flag or the table size
+    /// overrides changed; the framework objects may be new ones.
+    void changed();
+    /// Pinged on every selection change and every document change.
+    void formattingStateChanges();
+    /// A conflict was raised or cleared.
+    void conflictChanged();
+
+private:
+    void initializeEditor(const framework::BlockList &blocks);
+    void dropEditor();
+    void onDocumentChange(const framework::DocumentChangeLog &log);
+    void dropStaleTableSizeOverrides(const framework::DocumentChangeLog &log);
+    TableSizeOverrides &tableOverridesFor(const QString &tableId);
+    framework::RequestHandler readOnlyGuard();
+
+    void setConflict(std::optional<DocumentConflict> conflict);
+    void raiseConflict(const QString &path);
+    void notifyListeners();
+
+    QCoro::Task<void> saveNowQueued();
+    QCoro::Task<void> autosaveTick();
+    QCoro::Task<void> checkAndWrite(bool force);
+    QCoro::Task<bool> adoptIfUnchanged(QString path);
+    QCoro::Task<ExternalChange> checkForExternalChangeQueued();
+    void replaceDocument(const QString &path, const LoadedDocument &loaded, const framework::BlockList &blocks,
+                         std::optional<bool> readOnly);
+    struct LoadResult;
+    QCoro::Task<LoadResult> load(QString path, bool setAsideLeftovers);
+
+    std::shared_ptr<DocumentStore> m_store;
+    EditorExtensions m_extensions;
+    AutosaveScheduler m_autosave;
+    SerialQueue m_queue;
+
+    std::optional<QString> m_path;
+    bool m_readOnly = false;
+    bool m_dirty = false;
+    std::optional<DocumentVersion> m_loadedVersion;
+    std::optional<QString> m_savedMarkdown;
+    std::optional<DocumentConflict> m_conflict;
+    bool m_disposed = false;
+    bool m_suppressDirty = false;
+    /// The last write failed, so the sidecar may hold its text: the next write
+    /// first moves that aside instead of being refused by it.
+    bool m_lastWriteFailed = false;
+    std::optional<QString> m_setAsideUnfinishedSave;
+    QMap<QString, TableSizeOverrides> m_tableSizeOverrides;
+
+    std::unique_ptr<framework::EditorDocument> m_document;
+    std::unique_ptr<framework::EditComposer> m_composer;
+    std::unique_ptr<framework::EditPipeline> m_editor;
+    std::unique_ptr<framework::EditOperations> m_operations;
+    std::shared_ptr<DocumentLayoutKey> m_layoutKey;
+    framework::EditorDocument::ListenerId m_documentListener = 0;
+};
+
+} // namespace nobrel::editor
