@@ -96,7 +96,9 @@ ParsedDocument parseMarkdown(const QString &markdown)
 
     // The underline extension must outlive the parser that refers to it.
     std::unique_ptr<cmark_syntax_extension, ExtensionDeleter> underline(MarkdownUnderline::createExtension());
-    std::unique_ptr<cmark_parser, ParserDeleter> parser(cmark_parser_new(CMARK_OPT_VALIDATE_UTF8));
+    // Source positions tell which lines the tree does not cover (see
+    // keepUncoveredLines).
+    std::unique_ptr<cmark_parser, ParserDeleter> parser(cmark_parser_new(CMARK_OPT_VALIDATE_UTF8 | CMARK_OPT_SOURCEPOS));
     if (!parser)
         throw MarkdownParseError("the Markdown parser could not be created");
     for (const char *name : {"table", "strikethrough", "tasklist"}) {
@@ -159,6 +161,56 @@ BlockPtr restoreNul(const BlockPtr &block, QChar standIn)
         return restored;
     }
     return block;
+}
+
+// Link reference definitions (and footnote definitions, which CommonMark
+// reads as such) leave no node in the tree; a definition that no link uses
+// would vanish on save. Runs of non-blank source lines that no top-level node
+// covers are such definitions: they are kept as raw paragraphs, written back
+// verbatim, at their place among the blocks.
+void keepUncoveredLines(ParsedDocument &parsed, const QVector<QStringView> &lines)
+{
+    const auto isBlank = [](QStringView line) { return line.trimmed().isEmpty(); };
+    QVector<bool> covered(lines.size() + 2, false);
+    for (const auto &node : parsed.topLevelNodes) {
+        for (int line = std::max(1, node.startLine); line <= std::min(node.endLine, int(lines.size())); ++line)
+            covered[line] = true;
+    }
+    struct Insertion
+    {
+        int beforeBlock;
+        BlockPtr block;
+    };
+    QVector<Insertion> insertions;
+    int nextNode = 0;
+    for (int line = 1; line <= lines.size();) {
+        if (covered[line] || isBlank(lines[line - 1])) {
+            ++line;
+            continue;
+        }
+        QStringList run;
+        const int first = line;
+        while (line <= lines.size() && !covered[line] && !isBlank(lines[line - 1]))
+            run.append(lines[line++ - 1].toString());
+        while (nextNode < parsed.topLevelNodes.size() && parsed.topLevelNodes[nextNode].startLine < first)
+            ++nextNode;
+        const int before = nextNode < parsed.topLevelNodes.size() ? parsed.topLevelNodes[nextNode].firstBlock
+                                                                  : int(parsed.blocks.size());
+        insertions.append({before, std::make_shared<ParagraphBlock>(
+                                       newBlockId(), StyledText(run.join(u'\n')),
+                                       Metadata{{MetadataKeys::blockType, BlockTypes::paragraph},
+                                                {MarkdownKeys::rawMarkdown, true}})});
+    }
+    if (insertions.isEmpty())
+        return;
+    // Insert back to front so that earlier indexes (and table indexes) hold.
+    for (int i = int(insertions.size()) - 1; i >= 0; --i) {
+        parsed.blocks.insert(insertions[i].beforeBlock, insertions[i].block);
+        for (ParsedTable &table : parsed.tables) {
+            if (table.blockIndex >= insertions[i].beforeBlock)
+                ++table.blockIndex;
+        }
+    }
 }
 
 // Task items whose parsed text begins with a line break are shown without it.
@@ -252,7 +304,10 @@ EditorDocument markdownToDocument(const QString &markdown)
     // The source scans below must see exactly the text the parser saw.
     const QString body = frontMatter.block ? markdown.mid(frontMatter.bodyStart) : markdown;
     const QChar nulStandIn = nulStandInFor(body);
-    ParsedDocument parsed = parseMarkdown(nulStandIn.isNull() ? body : QString(body).replace(QChar(0), nulStandIn));
+    const QString parserInput = nulStandIn.isNull() ? body : QString(body).replace(QChar(0), nulStandIn);
+    ParsedDocument parsed = parseMarkdown(parserInput);
+    const QVector<QStringView> lines = splitMarkdownLineViews(parserInput);
+    keepUncoveredLines(parsed, lines);
 
     for (BlockPtr &block : parsed.blocks) {
         if (block)
@@ -260,7 +315,7 @@ EditorDocument markdownToDocument(const QString &markdown)
     }
 
     if (!parsed.tables.isEmpty()) {
-        const QVector<SourceTable> sources = scanSourceTables(splitMarkdownLineViews(body));
+        const QVector<SourceTable> sources = scanSourceTables(lines);
         const QVector<int> pairs = matchSourceTables(parsed.tables, sources);
         for (int t = 0; t < parsed.tables.size(); ++t) {
             const ParsedTable &table = parsed.tables[t];

@@ -64,6 +64,22 @@ ExtensionKind extensionKindOf(cmark_node *node)
     return kind;
 }
 
+// The last source line of a block. cmark reports no end for an HTML block
+// that ends on its first line, so an HTML block's end is counted from its
+// literal, which holds its lines with their line endings.
+int endLineOf(cmark_node *node)
+{
+    const int start = cmark_node_get_start_line(node);
+    if (cmark_node_get_type(node) != CMARK_NODE_HTML_BLOCK)
+        return std::max(start, cmark_node_get_end_line(node));
+    int lineEnds = 0;
+    for (const char *p = cmark_node_get_literal(node); p && *p; ++p) {
+        if (*p == '\n' || (*p == '\r' && p[1] != '\n'))
+            ++lineEnds;
+    }
+    return start + std::max(0, lineEnds - 1);
+}
+
 // An image's alternative text: the plain text of its content.
 QString plainTextOf(cmark_node *node)
 {
@@ -231,6 +247,9 @@ public:
         cmark_event_type event;
         while ((event = cmark_iter_next(iter)) != CMARK_EVENT_DONE) {
             cmark_node *node = cmark_iter_get_node(iter);
+            if (event == CMARK_EVENT_ENTER && cmark_node_parent(node) == document)
+                m_result.topLevelNodes.append({cmark_node_get_start_line(node), endLineOf(node),
+                                               int(m_result.blocks.size())});
             if (event == CMARK_EVENT_ENTER)
                 enter(iter, node);
             else

@@ -27,6 +27,17 @@ struct ParsedDocument
 {
     framework::BlockList blocks;
     QVector<ParsedTable> tables;
+
+    /// The source lines (1-based, inclusive) of one top-level node of the
+    /// tree, and the index in `blocks` of its first block.
+    struct TopLevelNode
+    {
+        int startLine = 0;
+        int endLine = 0;
+        int firstBlock = 0;
+    };
+    /// Filled when the tree was parsed with source positions.
+    QVector<TopLevelNode> topLevelNodes;
 };
 
 /// Flattens a cmark-gfm document tree into the flat block model.

@@ -114,7 +114,10 @@ d"))"},
     {"unclosed front matter is markdown", "---\na", "HorizontalRule\nParagraph[paragraph](\"a\")"},
     {"footnotes and wiki links stay text", "See [^1] and [[Page]].",
      R"~(Paragraph[paragraph]("See [^1] and [[Page]]."))~"},
-    {"reference links resolve", "[x][r]\n\n[r]: http://a.b/c", R"~(Paragraph[paragraph]("x" link(http://a.b/c)[0..0]))~"},
+    {"reference links resolve and definitions stay", "[x][r]\n\n[r]: http://a.b/c\n[s]: /unused",
+     "Paragraph[paragraph](\"x\" link(http://a.b/c)[0..0])\nParagraph[paragraph](\"[r]: http://a.b/c\n[s]: /unused\")"},
+    {"footnote definitions stay in place", "a[^1]\n\n[^1]: the note\n\n# b",
+     "Paragraph[paragraph](\"a[^1]\")\nParagraph[paragraph](\"[^1]: the note\")\nParagraph[header1](\"b\")"},
     {"NUL is kept", QStringLiteral("a") + QChar(0) + QStringLiteral("b"), QStringLiteral("Paragraph[paragraph](\"a") + QChar(0) + QStringLiteral("b\")")},
 };
 INSTANTIATE_TEST_SUITE_P(Blocks, MarkdownReadTest, ::testing::ValuesIn(blockCases));
@@ -153,8 +156,9 @@ TEST(MarkdownReaderTest, BlocksHaveDistinctFreshIds)
 
 TEST(MarkdownReaderTest, RawBlocksAndSpansAreMarked)
 {
-    const EditorDocument document = markdownToDocument("---\na: 1\n---\n<!-- note -->\n\nx <i>y</i>");
-    ASSERT_EQ(document.blockCount(), 3);
+    const EditorDocument document = markdownToDocument("---\na: 1\n---\n<!-- note -->\n\nx <i>y</i>\n\n[d]: /x");
+    ASSERT_EQ(document.blockCount(), 4);
+    EXPECT_EQ(document.blockAt(3)->metadataValue(MarkdownKeys::rawMarkdown), QVariant(true));
     EXPECT_EQ(document.blockAt(0)->metadataValue(MarkdownKeys::frontMatter), QVariant(true));
     EXPECT_EQ(document.blockAt(1)->metadataValue(MarkdownKeys::rawMarkdown), QVariant(true));
     EXPECT_EQ(textOf(*document.blockAt(1))->text(), QStringLiteral("<!-- note -->"));
