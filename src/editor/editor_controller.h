@@ -104,6 +104,10 @@ public:
     QCoro::Task<void> saveAs(QString path);
     /// Writes pending edits now; errors (also a conflict) reach the caller.
     QCoro::Task<void> saveNow();
+    /// What the autosave timer runs: writes pending edits, ignoring
+    /// file-system errors (the document stays dirty) and conflicts (already
+    /// shown). Other errors pass on.
+    QCoro::Task<void> autosaveTick();
     /// Looks at the file on disk: the same text is adopted, another text is
     /// reloaded when there are no unsaved edits, else it is a conflict.
     QCoro::Task<ExternalChange> checkForExternalChange();
@@ -179,7 +183,6 @@ private:
     void notifyListeners();
 
     QCoro::Task<void> saveNowQueued();
-    QCoro::Task<void> autosaveTick();
     QCoro::Task<void> checkAndWrite(bool force);
     QCoro::Task<bool> adoptIfUnchanged(QString path);
     QCoro::Task<ExternalChange> checkForExternalChangeQueued();

@@ -35,7 +35,7 @@ public:
         auto mine = std::make_shared<Gate>();
         m_tail = mine;
         if (previous)
-            co_await *previous;
+            co_await GateAwaiter{previous.get()};
         // Opens the gate for the next operation on every exit path, errors
         // included, and empties the queue when nothing came after this one.
         TailRelease release{this, mine};
@@ -53,10 +53,6 @@ private:
         bool open = false;
         std::vector<std::coroutine_handle<>> waiters;
 
-        bool await_ready() const noexcept { return open; }
-        void await_suspend(std::coroutine_handle<> waiter) { waiters.push_back(waiter); }
-        void await_resume() const noexcept {}
-
         void release()
         {
             open = true;
@@ -64,6 +60,16 @@ private:
             for (auto waiter : resume)
                 waiter.resume();
         }
+    };
+
+    /// Awaits a gate through a pointer: GCC 12 may await a copy of an
+    /// awaitable given by reference, and a copied gate is never opened.
+    struct GateAwaiter
+    {
+        Gate *gate;
+        bool await_ready() const noexcept { return gate->open; }
+        void await_suspend(std::coroutine_handle<> waiter) { gate->waiters.push_back(waiter); }
+        void await_resume() const noexcept {}
     };
 
     struct TailRelease
