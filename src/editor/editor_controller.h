@@ -207,6 +207,10 @@ private:
     /// The last write failed, so the sidecar may hold its text: the next write
     /// first moves that aside instead of being refused by it.
     bool m_lastWriteFailed = false;
+    /// The file's version right after a write of ours failed part-way. The
+    /// file then holds a cut-off text of our own, not another program's
+    /// change, so finding this version on disk is no conflict.
+    std::optional<DocumentVersion> m_versionAfterFailedWrite;
     std::optional<QString> m_setAsideUnfinishedSave;
     QMap<QString, TableSizeOverrides> m_tableSizeOverrides;
 

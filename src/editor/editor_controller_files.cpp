@@ -72,6 +72,8 @@ void EditorController::replaceDocument(const QString &path, const LoadedDocument
         m_readOnly = *readOnly;
     initializeEditor(blocks);
     m_dirty = false;
+    m_lastWriteFailed = false;
+    m_versionAfterFailedWrite.reset();
     m_loadedVersion = loaded.version;
     m_savedMarkdown = loaded.text;
     setConflict(std::nullopt);
@@ -224,7 +226,7 @@ QCoro::Task<void> EditorController::checkAndWrite(bool force)
     if (!force) {
         auto versionTask = store->versionOf(path);
         const std::optional<DocumentVersion> current = co_await versionTask;
-        if (m_loadedVersion && current && *current != *m_loadedVersion) {
+        if (m_loadedVersion && current && *current != *m_loadedVersion && current != m_versionAfterFailedWrite) {
             auto adoptTask = adoptIfUnchanged(path);
             const bool adopted = co_await adoptTask;
             if (!adopted) {
@@ -238,6 +240,7 @@ QCoro::Task<void> EditorController::checkAndWrite(bool force)
     // next save writes them.
     const BlockList snapshot = m_document->blocks();
     m_dirty = false;
+    std::exception_ptr failure;
     try {
         if (m_lastWriteFailed) {
             // The failed write may have left its full text in the sidecar,
@@ -251,13 +254,26 @@ QCoro::Task<void> EditorController::checkAndWrite(bool force)
         auto writeTask = store->write(path, markdown);
         const DocumentVersion version = co_await writeTask;
         m_lastWriteFailed = false;
+        m_versionAfterFailedWrite.reset();
         m_loadedVersion = version;
         m_savedMarkdown = markdown;
     } catch (...) {
-        m_lastWriteFailed = true;
-        m_dirty = true;
-        throw;
+        failure = std::current_exception();
     }
+    if (!failure)
+        co_return;
+    m_lastWriteFailed = true;
+    m_dirty = true;
+    // A write that failed part-way may have changed the file; remember how it
+    // looks now, so that our own cut-off text is not taken for a conflict.
+    try {
+        auto versionTask = store->versionOf(path);
+        const std::optional<DocumentVersion> after = co_await versionTask;
+        if (after != m_loadedVersion)
+            m_versionAfterFailedWrite = after;
+    } catch (...) {
+    }
+    std::rethrow_exception(failure);
 }
 
 QCoro::Task<bool> EditorController::adoptIfUnchanged(QString path)
@@ -293,7 +309,7 @@ QCoro::Task<ExternalChange> EditorController::checkForExternalChangeQueued()
     auto store = m_store;
     auto versionTask = store->versionOf(path);
     const std::optional<DocumentVersion> current = co_await versionTask;
-    if (!current || !m_loadedVersion || *current == *m_loadedVersion)
+    if (!current || !m_loadedVersion || *current == *m_loadedVersion || current == m_versionAfterFailedWrite)
         co_return ExternalChange::none;
     auto readTask = store->read(path);
     const LoadedDocument loaded = co_await readTask;
