@@ -52,6 +52,21 @@ void followSelection(EditContext &context, CommandExecutor &executor, const QStr
     if (!moved)
         return;
     if (deferred && editor && frames) {
+        // Until then the old indices now name other cells, maybe shorter ones:
+        // keep the caret at its old index with its offset clamped, so that the
+        // selection (and whatever undo restores) always lies inside the table.
+        if (const MdTableNodePtr table = tableIn(context.document(), tableId)) {
+            auto clampIn = [&](const DocPosition &position) -> DocPosition {
+                const MdTableCellPosition *cell = cellPositionOf(position.position);
+                if (position.blockId != tableId || !cell || table->contains(position.position))
+                    return position;
+                return {tableId, cellNodePosition(cell->row(), cell->column(),
+                                                  clampedOffset(*table, cell->row(), cell->column(), cell->offset()))};
+            };
+            const DocSelection interim{clampIn(selection->base), clampIn(selection->extent)};
+            if (interim != *selection)
+                executor.execute(SetSelectionCommand(interim, SelectionChangeKind::caretPlacement, SelectionReasons::contentChange));
+        }
         frames->afterNextFrame([editor, next] {
             editor->submit(makeRequest(SetSelectionRequest(next, SelectionChangeKind::caretPlacement,
                                                            SelectionReasons::contentChange)));

@@ -24,7 +24,7 @@ TEST(MdTableStructureTest, CaretFollowsRowsAndColumns)
         const char *what;
         DocSelection selection;
         EditRequestPtr request;
-        QString before; ///< right after the request (a caret waiting for the frame is not shown)
+        QString before; ///< right after the request (a caret waiting for the frame stays at its old index, clamped)
         QString after;  ///< after the next frame (empty: same)
     } cases[] = {
         {"row above the caret moves it down with its offset", caretIn("b1", 1, 0, 1), makeRequest(InsertTableRowRequest("b1", 1)),
@@ -32,7 +32,7 @@ TEST(MdTableStructureTest, CaretFollowsRowsAndColumns)
         {"row below the last row leaves the caret", caretIn("b1", 2, 1, 1), makeRequest(InsertTableRowRequest("b1", 3)),
          "table: [h0, h1] [a0, a1] [bb0, b|1] [, ]", {}},
         {"row above the last row moves the caret after the frame", caretIn("b1", 2, 0, 3),
-         makeRequest(InsertTableRowRequest("b1", 2)), "table: [h0, h1] [a0, a1] [, ] [bb0, b1]",
+         makeRequest(InsertTableRowRequest("b1", 2)), "table: [h0, h1] [a0, a1] [|, ] [bb0, b1]",
          "table: [h0, h1] [a0, a1] [, ] [bb0|, b1]"},
         {"a new header row pushes the old one down", caretIn("b1", 0, 1, 2), makeRequest(InsertTableRowRequest("b1", 0)),
          "table: [, ] [h0, h1|] [a0, a1] [bb0, b1]", {}},
@@ -41,7 +41,7 @@ TEST(MdTableStructureTest, CaretFollowsRowsAndColumns)
         {"removing a row above moves the caret up", caretIn("b1", 2, 1, 1), makeRequest(RemoveTableRowRequest("b1", 1)),
          "table: [h0, h1] [bb0, b|1]", {}},
         {"column left of the caret moves it after the frame", caretIn("b1", 1, 1, 1),
-         makeRequest(InsertTableColumnRequest("b1", 1)), "table: [h0, , h1] [a0, , a1] [bb0, , b1]",
+         makeRequest(InsertTableColumnRequest("b1", 1)), "table: [h0, , h1] [a0, |, a1] [bb0, , b1]",
          "table: [h0, , h1] [a0, , a|1] [bb0, , b1]"},
         {"column right of the caret leaves it", caretIn("b1", 1, 0, 2), makeRequest(InsertTableColumnRequest("b1", 1)),
          "table: [h0, , h1] [a0|, , a1] [bb0, , b1]", {}},
