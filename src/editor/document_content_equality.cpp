@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
 #include "editor/document_content_equality.h"
 
+#include "editor/markdown_keys.h"
 #include "editor/markdown_writer.h"
 #include "editor/md_table_node.h"
 
@@ -11,6 +12,18 @@ namespace {
 
 using framework::Block;
 using framework::MetadataKeys::createdAt;
+
+/// A cell's text in one form for both ways of marking raw Markdown: a cell
+/// marked as a whole (its source held an inline image and was matched) holds
+/// the same as a cell whose every character carries the raw-Markdown style
+/// (a cell the source table could not be matched with).
+framework::StyledText cellText(const framework::TextBlock &cell)
+{
+    framework::StyledText text = cell.text();
+    if (cell.metadataValue(MdTableKeys::rawMarkdown).toBool() && !text.isEmpty())
+        text.addAttribution(framework::Attribution::named(MarkdownKeys::rawMarkdown), 0, text.length() - 1);
+    return text;
+}
 
 QString tableDifference(const MdTableNode &expected, const MdTableNode &actual)
 {
@@ -22,11 +35,11 @@ QString tableDifference(const MdTableNode &expected, const MdTableNode &actual)
         if (a.size() != b.size())
             return QStringLiteral("row %1 has %2 cells instead of %3").arg(r).arg(b.size()).arg(a.size());
         for (int c = 0; c < a.size(); ++c) {
-            if (a[c]->text() != b[c]->text())
+            if (cellText(*a[c]) != cellText(*b[c]))
                 return QStringLiteral("cell (%1, %2) is %3 instead of %4")
                     .arg(r)
                     .arg(c)
-                    .arg(b[c]->text().toDebugString(), a[c]->text().toDebugString());
+                    .arg(cellText(*b[c]).toDebugString(), cellText(*a[c]).toDebugString());
         }
     }
     auto alignments = [](const MdTableNode &table) {
