@@ -238,7 +238,7 @@ QCoro::Task<void> EditorController::checkAndWrite(bool force)
     // The document is a value: the snapshot is serialised on the thread pool
     // while typing goes on. Edits made meanwhile set `dirty` again, so the
     // next save writes them.
-    const BlockList snapshot = m_document->blocks();
+    BlockList snapshot = m_document->blocks();
     m_dirty = false;
     std::exception_ptr failure;
     try {
@@ -249,7 +249,13 @@ QCoro::Task<void> EditorController::checkAndWrite(bool force)
             auto setAsideTask = store->setAsideUnfinishedSave(path);
             co_await setAsideTask;
         }
-        auto serialiseTask = runOnThreadPool([snapshot] { return documentToMarkdown(snapshot); });
+        // The pool thread also lets go of the snapshot: releasing a large
+        // document's blocks costs as much as collecting them.
+        auto serialiseTask = runOnThreadPool([snapshot = std::move(snapshot)]() mutable {
+            QString markdown = documentToMarkdown(snapshot);
+            snapshot = BlockList();
+            return markdown;
+        });
         const QString markdown = co_await serialiseTask;
         auto writeTask = store->write(path, markdown);
         const DocumentVersion version = co_await writeTask;

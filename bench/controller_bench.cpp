@@ -1,0 +1,217 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Nobrel developers
+//
+// Saving and opening a large note must not freeze its window: autosave
+// serialises the document snapshot on the thread pool, and opening reads,
+// parses and colours the file there too. These benchmarks report how long
+// the UI thread is busy (in total and in its longest stretch without
+// returning to the event loop) beside the wall time of the whole operation.
+#include "editor/editor_controller.h"
+#include "editor/markdown_reader.h"
+#include "editor/markdown_writer.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <exception>
+
+using namespace nobrel::editor;
+using namespace nobrel::framework;
+
+namespace {
+
+void ensureApplication()
+{
+    if (QCoreApplication::instance())
+        return;
+    static int argc = 1;
+    static char name[] = "nobrel_bench";
+    static char *argv[] = {name, nullptr};
+    static QCoreApplication application(argc, argv);
+}
+
+/// About `bytes` of Markdown made of the blocks a real note holds.
+QByteArray largeNote(qint64 bytes)
+{
+    const QByteArray chunk = "## Section heading\n\n"
+                             "A paragraph of ordinary prose with **bold**, *italics* and `code`, long enough to wrap "
+                             "once or twice in a window of ordinary width.\n\n"
+                             "- a bullet item\n- another bullet item\n  - a nested one\n\n"
+                             "- [ ] an open task\n- [x] a finished task\n\n"
+                             "```cpp\nint add(int a, int b)\n{\n    return a + b; // sum\n}\n```\n\n"
+                             "| Name | Value |\n| --- | ---: |\n| one | 1 |\n| two | 2 |\n\n"
+                             "> A quoted line.\n\n";
+    QByteArray text;
+    text.reserve(bytes + chunk.size());
+    while (text.size() < bytes)
+        text += chunk;
+    return text;
+}
+
+/// Measures how long the UI thread works between waits, while it runs the
+/// event loop until `done`.
+struct UiThreadMeter
+{
+    qint64 busyNs = 0;
+    qint64 longestNs = 0;
+
+    template<typename Done>
+    void spin(Done done)
+    {
+        QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
+        QElapsedTimer slice;
+        slice.start();
+        const auto awake = QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, [&] { slice.restart(); });
+        const auto aboutToBlock =
+            QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [&] { addSlice(slice.nsecsElapsed()); });
+        while (!done())
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        QObject::disconnect(awake);
+        QObject::disconnect(aboutToBlock);
+    }
+
+    void addSlice(qint64 ns)
+    {
+        busyNs += ns;
+        longestNs = std::max(longestNs, ns);
+    }
+};
+
+QCoro::Task<> drive(QCoro::Task<> task, bool *done, std::exception_ptr *failure)
+{
+    try {
+        co_await task;
+    } catch (...) {
+        *failure = std::current_exception();
+    }
+    *done = true;
+}
+
+/// Runs `start()` and the event loop until its task ends; the synchronous
+/// part of `start` counts as UI-thread work too.
+template<typename Start>
+UiThreadMeter measure(Start start, qint64 *totalNs)
+{
+    UiThreadMeter meter;
+    bool done = false;
+    std::exception_ptr failure;
+    QElapsedTimer total;
+    total.start();
+    QElapsedTimer first;
+    first.start();
+    drive(start(), &done, &failure);
+    meter.addSlice(first.nsecsElapsed());
+    meter.spin([&] { return done; });
+    *totalNs = total.nsecsElapsed();
+    if (failure)
+        std::rethrow_exception(failure);
+    return meter;
+}
+
+void typeOneCharacter(EditorController &controller)
+{
+    const EditorDocument &document = controller.document();
+    for (int index = document.blockCount() / 2; index < document.blockCount(); ++index) {
+        const BlockPtr block = document.blockAt(index);
+        if (block->kind() != BlockKind::Paragraph)
+            continue;
+        controller.editor().submit(makeRequest(SetSelectionRequest(
+            DocSelection::collapsed({block->id(), NodePosition::text(0)}), SelectionChangeKind::caretPlacement,
+            SelectionReasons::userInteraction)));
+        controller.editor().submit(makeRequest(InsertTextAtCaretRequest(QStringLiteral("x"))));
+        return;
+    }
+}
+
+void setCounters(benchmark::State &state, qint64 uiNs, qint64 longestNs, qint64 totalNs, int runs)
+{
+    state.counters["ui_thread_ms"] = benchmark::Counter(double(uiNs) / 1e6 / runs);
+    state.counters["ui_longest_slice_ms"] = benchmark::Counter(double(longestNs) / 1e6);
+    state.counters["total_ms"] = benchmark::Counter(double(totalNs) / 1e6 / runs);
+}
+
+void BM_AutosaveUiThread(benchmark::State &state, int megabytes)
+{
+    ensureApplication();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("large.md");
+    {
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(largeNote(qint64(megabytes) * 1024 * 1024));
+    }
+    auto controller = EditorController::create();
+    qint64 ignored = 0;
+    measure([&] { return controller->openFile(path); }, &ignored);
+
+    qint64 uiNs = 0, longestNs = 0, totalNs = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        typeOneCharacter(*controller); // not part of the save
+        qint64 saveNs = 0;
+        const UiThreadMeter meter = measure([&] { return controller->autosaveTick(); }, &saveNs);
+        state.SetIterationTime(double(saveNs) / 1e9);
+        uiNs += meter.busyNs;
+        longestNs = std::max(longestNs, meter.longestNs);
+        totalNs += saveNs;
+        ++runs;
+    }
+    if (controller->isDirty())
+        state.SkipWithError("the save did not write");
+    setCounters(state, uiNs, longestNs, totalNs, runs);
+    state.SetBytesProcessed(int64_t(runs) * QFileInfo(path).size());
+    controller->dispose();
+    measure([&] { return controller->saveNow(); }, &ignored);
+}
+BENCHMARK_CAPTURE(BM_AutosaveUiThread, 10MB, 10)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_OpenLargeFile(benchmark::State &state, int megabytes)
+{
+    ensureApplication();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("large.md");
+    {
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(largeNote(qint64(megabytes) * 1024 * 1024));
+    }
+    // The stages on their own, blocking, for the breakdown.
+    QElapsedTimer stage;
+    stage.start();
+    const LoadedDocument loaded = FileDocumentStore::readBlocking(path);
+    const double readMs = double(stage.nsecsElapsed()) / 1e6;
+    stage.restart();
+    const BlockList parsed = safeMarkdownToDocumentWithParser(loaded.text).blocks();
+    const double parseMs = double(stage.nsecsElapsed()) / 1e6;
+    stage.restart();
+    const BlockList highlighted = highlightCodeBlocksOnLoad(parsed);
+    const double highlightMs = double(stage.nsecsElapsed()) / 1e6;
+
+    qint64 uiNs = 0, longestNs = 0, totalNs = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        auto controller = EditorController::create();
+        qint64 openNs = 0;
+        const UiThreadMeter meter = measure([&] { return controller->openFile(path); }, &openNs);
+        state.SetIterationTime(double(openNs) / 1e9);
+        uiNs += meter.busyNs;
+        longestNs = std::max(longestNs, meter.longestNs);
+        totalNs += openNs;
+        ++runs;
+        controller->dispose();
+    }
+    setCounters(state, uiNs, longestNs, totalNs, runs);
+    state.counters["read_ms"] = readMs;
+    state.counters["parse_ms"] = parseMs;
+    state.counters["highlight_ms"] = highlightMs;
+    state.counters["blocks"] = double(highlighted.size());
+}
+BENCHMARK_CAPTURE(BM_OpenLargeFile, 10MB, 10)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
