@@ -149,3 +149,13 @@ TEST(MarkdownRobustnessTest, ReadBackHoldsOnInputsTheFuzzerFound)
         EXPECT_EQ(documentToMarkdown(markdownToDocument(saved)), saved);
     }
 }
+
+// Found by the fuzzer and not fixed yet (they belong to the writer): enable
+// once the writer keeps them.
+TEST(MarkdownRobustnessTest, DISABLED_ReadBackOfTableBodyRowsThatLookLikeADelimiterRow)
+{
+    // The body row ‹| :-- |› is taken for the delimiter row of a new table
+    // when the blank lines around tables are placed, which splits the table
+    // and drops rows on the next read.
+    openSaveAndReopen(QStringLiteral("| A |\n|---|\n| b |\n| :-- |"));
+}
