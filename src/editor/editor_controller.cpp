@@ -57,6 +57,8 @@ BlockList highlightCodeBlocksOnLoad(const BlockList &blocks)
 void EditorController::initializeEditor(const BlockList &blocks)
 {
     m_tableSizeOverrides.clear();
+    // Placements waiting for a frame belong to the document being replaced.
+    m_frames.clear();
     m_document = std::make_unique<EditorDocument>(blocks);
     m_composer = std::make_unique<EditComposer>();
     m_composer->addSelectionListener([this] { Q_EMIT formattingStateChanges(); });
@@ -82,6 +84,7 @@ void EditorController::dropEditor()
     if (m_document && m_documentListener)
         m_document->removeChangeListener(m_documentListener);
     m_documentListener = 0;
+    m_frames.clear();
     // The pipeline and the operations refer to the document and composer.
     m_operations.reset();
     m_editor.reset();

@@ -5,6 +5,7 @@
 #include "editor/autosave_scheduler.h"
 #include "editor/document_store.h"
 #include "editor/editor_pipeline_order.h"
+#include "framework/edit/frame_scheduler.h"
 #include "editor/serial_queue.h"
 #include "framework/edit/edit_composer.h"
 #include "framework/edit/edit_operations.h"
@@ -152,6 +153,10 @@ public:
     framework::EditPipeline &editor() { return *m_editor; }
     framework::EditOperations &operations() { return *m_operations; }
     const std::shared_ptr<DocumentLayoutKey> &documentLayoutKey() const { return m_layoutKey; }
+    /// The frames of the view that shows this editor. Caret placements that
+    /// need the geometry of a block that is not laid out yet (a new table row
+    /// or column) wait for its next frame; the view reports each frame drawn.
+    framework::QueuedFrameScheduler &frameScheduler() { return m_frames; }
     const framework::OptionalSelection &selection() const { return m_composer->selection(); }
     /// The document's Markdown holds more than white space.
     bool hasContent() const;
@@ -219,6 +224,7 @@ private:
     std::unique_ptr<framework::EditPipeline> m_editor;
     std::unique_ptr<framework::EditOperations> m_operations;
     std::shared_ptr<DocumentLayoutKey> m_layoutKey;
+    framework::QueuedFrameScheduler m_frames;
     framework::EditorDocument::ListenerId m_documentListener = 0;
 };
 

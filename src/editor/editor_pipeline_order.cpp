@@ -2,6 +2,9 @@
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
 #include "editor/editor_pipeline_order.h"
 
+#include "editor/editor_controller.h"
+#include "editor/md_table_extensions.h"
+
 #include "framework/edit/default_handlers.h"
 #include "framework/edit/default_reactions.h"
 
@@ -88,6 +91,9 @@ EditorExtensions defaultEditorExtensions()
     //   extensions.handlers[HandlerSlot::CodeBlockNewline] = codeBlockNewlineHandlerFactory;
     //   extensions.reactions[ReactionSlot::TaskConversion] = [](EditorController &) {
     //       return std::make_shared<TaskConversionReaction>(); };
+    addTableEditing(extensions, [](EditorController &controller) -> framework::FrameScheduler & {
+        return controller.frameScheduler();
+    });
     return extensions;
 }
 

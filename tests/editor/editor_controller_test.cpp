@@ -540,3 +540,20 @@ TEST_F(EditorControllerTest, FormattingPingsOnSelectionAndDocumentChanges)
     controller->editor().submit(makeRequest(InsertTextAtCaretRequest("a")));
     EXPECT_GE(pings.count(), 2);
 }
+
+// The table rules stand in the controller's lists: typing in a cell edits
+// that cell (not the text around the table), and the save writes the table.
+TEST_F(EditorControllerTest, TypingInATableCellEditsTheCellAndSavesTheTable)
+{
+    using namespace nobrel::framework;
+    const QString file = openNote("table.md", "| A | B |\n| --- | ---: |\n| 1 | 2 |");
+    const BlockPtr table = controller->document().blockAt(0);
+    ASSERT_TRUE(table->as<MdTableNode>());
+    const NodePosition inCell(std::make_shared<const MdTableCellPosition>(1, 1, TextOffsetPosition{1}));
+    controller->editor().submit(makeRequest(SetSelectionRequest(DocSelection::collapsed({table->id(), inCell}),
+                                                                SelectionChangeKind::caretPlacement,
+                                                                SelectionReasons::userInteraction)));
+    controller->editor().submit(makeRequest(InsertTextAtCaretRequest("0|")));
+    run(controller->saveNow());
+    EXPECT_EQ(readFile(file), QByteArray("| A | B |\n| --- | ---: |\n| 1 | 20\\| |"));
+}
