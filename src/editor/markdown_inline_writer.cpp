@@ -311,14 +311,17 @@ struct Writer
                     out += c;
                 } else if ((c == u' ' || c == u'\t')
                            && (atLineStart || (first && markerBefore) || (last && markerAfter) || next == u'\n'
-                               || i + 1 == text.size())) {
+                               || i + 1 == text.size() || (options.cell && i == 0))) {
                     out += c == u' ' ? QStringLiteral("&#32;") : QStringLiteral("&#9;");
                 } else {
                     out += c;
                 }
                 continue;
             }
-            if (needsCarefulEscape(i, c, prev, next, first, last, markerBefore, markerAfter, atLineStart, inLink,
+            if (options.cell && (c == u' ' || c == u'\t') && (i == 0 || i + 1 == text.size())) {
+                // A table cell's edges are trimmed on reading.
+                out += c == u' ' ? QStringLiteral("&#32;") : QStringLiteral("&#9;");
+            } else if (needsCarefulEscape(i, c, prev, next, first, last, markerBefore, markerAfter, atLineStart, inLink,
                                    nextOpensLink)) {
                 if (c == QChar(0x00AC))
                     out += QStringLiteral("&not;");
@@ -553,46 +556,66 @@ QString linkDestinationMarkdown(const QString &target)
     return out;
 }
 
-bool inlineTextMayNotReadBack(const StyledText &text)
+InlineReadBackRisk inlineReadBackRisk(const StyledText &text)
 {
+    InlineReadBackRisk risk;
     const QStringView view(text.text());
     const int length = int(view.size());
     if (length == 0)
-        return false;
+        return risk;
     const QVector<Run> runs = splitRuns(text);
+    // Brackets make a link only with a target, a label or a definition
+    // after them, or inside a link's own text; "[[wiki]]" and "[^1]" in
+    // prose stay text.
+    bool hasLink = false;
+    for (const Run &run : runs)
+        hasLink = hasLink || hasRank(run.keys, LinkRank);
+    const bool bracketsMatter = hasLink || view.front() == u'[' || view.contains(QLatin1String("]("))
+                                || view.contains(QLatin1String("]["))
+                                || view.contains(QLatin1String("]:"));
     KeySet stack;
     for (int r = 0; r < runs.size(); ++r) {
         const Run &run = runs[r];
-        if (run.raw)
-            return true;
+        if (run.raw) {
+            risk.boundaries = true;
+            return risk;
+        }
         const bool code = hasRank(run.keys, CodeRank);
         int links = 0;
         for (const StyleKey &key : run.keys)
             links += key.rank == LinkRank;
         if (links > 1)
-            return true;
-        if (!code) {
-            for (int i = run.start; i < run.end; ++i) {
+            risk.boundaries = true;
+        if (!code && !risk.characters) {
+            for (int i = run.start; i < run.end && !risk.characters; ++i) {
                 const QChar c = view[i];
                 switch (c.unicode()) {
                 case u'\\':
                 case u'*':
                 case u'`':
-                case u'[':
-                case u']':
-                case u'<':
-                case u'&':
                 case u'~':
                 case 0x00AC:
-                    return true;
+                    risk.characters = true;
+                    break;
+                case u'[':
+                case u']':
+                    risk.characters = bracketsMatter;
+                    break;
+                case u'<':
+                    risk.characters = i + 1 == length || !(view[i + 1] == u' ' || view[i + 1].isDigit()
+                                                            || view[i + 1] == u'=' || view[i + 1] == u'<');
+                    break;
+                case u'&':
+                    risk.characters = startsEntity(view, i);
+                    break;
                 case u'_':
                     if (i == run.start || i + 1 == run.end || !view[i - 1].isLetterOrNumber()
                         || !view[i + 1].isLetterOrNumber())
-                        return true;
+                        risk.characters = true;
                     break;
                 case u'\n':
                     if (i == 0 || i + 1 == length || isSpace(view[i - 1]) || isSpace(view[i + 1]))
-                        return true;
+                        risk.characters = true;
                     break;
                 default:
                     break;
@@ -600,10 +623,12 @@ bool inlineTextMayNotReadBack(const StyledText &text)
                 if (i == 0 || view[i - 1] == u'\n') {
                     if (isSpace(c) || (c != u'\n' && QStringLiteral("#>-+=|:!").contains(c))
                         || orderedMarkerEnd(view, i) >= 0)
-                        return true;
+                        risk.characters = true;
                 }
             }
         }
+        if (risk.boundaries)
+            continue;
         // A style boundary reads back safely when markers only open before a
         // word character after space or punctuation, or only close after a
         // word character before space or punctuation. The stack is followed
@@ -627,24 +652,33 @@ bool inlineTextMayNotReadBack(const StyledText &text)
         }
         if (r == 0 || (!opens && !closes))
             continue;
-        if (opens && closes)
-            return true;
+        if (opens && closes) {
+            risk.boundaries = true;
+            continue;
+        }
         const Run &prevRun = runs[r - 1];
         const bool prevCode = hasRank(prevRun.keys, CodeRank);
         const QChar before = prevCode ? QChar(u'`') : view[run.start - 1];
         const QChar after = code ? QChar(u'`') : view[run.start];
         if (opens && !(isWordChar(after) && !isWordChar(before)))
-            return true;
+            risk.boundaries = true;
         if (closes && !(isWordChar(before) && !isWordChar(after)))
-            return true;
+            risk.boundaries = true;
     }
     const Run &lastRun = runs.last();
     const QChar lastChar = view[length - 1];
     if (!lastRun.keys.isEmpty() && !hasRank(lastRun.keys, CodeRank) && !isWordChar(lastChar))
-        return true;
+        risk.boundaries = true;
     if (!runs.first().keys.isEmpty() && !hasRank(runs.first().keys, CodeRank) && !isWordChar(view[0]))
-        return true;
-    return isSpace(lastChar) || isSpace(view[0]);
+        risk.boundaries = true;
+    if (isSpace(lastChar) || isSpace(view[0]))
+        risk.characters = true;
+    return risk;
+}
+
+bool inlineTextMayNotReadBack(const StyledText &text)
+{
+    return inlineReadBackRisk(text).any();
 }
 
 } // namespace nobrel::editor

@@ -56,6 +56,20 @@ struct InlineWriteOptions
 /// named attribution "rawMarkdown" are Markdown source and written verbatim.
 QString inlineStylesToMarkdown(const framework::StyledText &text, const InlineWriteOptions &options = {});
 
+/// Why the plain form of a text might not read back as the text.
+struct InlineReadBackRisk
+{
+    /// Characters of plain text that could take on Markdown meaning.
+    bool characters = false;
+    /// Style boundaries whose markers a CommonMark reader could pair
+    /// differently (or raw source, which is pasted as it stands).
+    bool boundaries = false;
+    bool any() const { return characters || boundaries; }
+};
+
+/// The cheap test behind `inlineTextMayNotReadBack`, by kind of risk.
+InlineReadBackRisk inlineReadBackRisk(const framework::StyledText &text);
+
 /// Cheap test: false when the plain form of `text` certainly reads back as
 /// `text` (no character that could take on meaning, style boundaries that a
 /// CommonMark reader cannot misread). True means "parse it to be sure".

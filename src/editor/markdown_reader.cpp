@@ -97,8 +97,9 @@ ParsedDocument parseMarkdown(const QString &markdown)
     // The underline extension must outlive the parser that refers to it.
     std::unique_ptr<cmark_syntax_extension, ExtensionDeleter> underline(MarkdownUnderline::createExtension());
     // Source positions tell which lines the tree does not cover (see
-    // keepUncoveredLines).
-    std::unique_ptr<cmark_parser, ParserDeleter> parser(cmark_parser_new(CMARK_OPT_VALIDATE_UTF8 | CMARK_OPT_SOURCEPOS));
+    // keepUncoveredLines). Footnotes are parsed so that a reference "[^1]"
+    // is not read as a link to the definition "[^1]: ...".
+    std::unique_ptr<cmark_parser, ParserDeleter> parser(cmark_parser_new(CMARK_OPT_VALIDATE_UTF8 | CMARK_OPT_SOURCEPOS | CMARK_OPT_FOOTNOTES));
     if (!parser)
         throw MarkdownParseError("the Markdown parser could not be created");
     for (const char *name : {"table", "strikethrough", "tasklist"}) {

@@ -39,9 +39,15 @@ StyledText lineEndingsToBreaks(const StyledText &text)
         const int breakLength = (s[i] == u'\r' && i + 1 < s.size() && s[i + 1] == u'\n') ? 2 : 1;
         out += text.copyText(pieceStart, i);
         QVector<AttributionSpan> spans;
-        for (const Attribution &attribution : text.attributionsAt(i))
+        bool code = false;
+        for (const Attribution &attribution : text.attributionsAt(i)) {
             spans.append({attribution, 0, 3});
-        spans.append({raw, 0, 3});
+            code = code || attribution == Attribution::code();
+        }
+        // Inside a code span the tag is code text, read back as a line
+        // break in code; elsewhere it is written as it stands.
+        if (!code)
+            spans.append({raw, 0, 3});
         out += StyledText(QStringLiteral("<br>"), spans);
         i += breakLength - 1;
         pieceStart = i + 1;

@@ -14,6 +14,9 @@
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm-extension_api.h>
 #include <cmark-gfm.h>
+extern "C" {
+#include <cmark-gfm/node.h>
+}
 
 #include <cstring>
 #include <vector>
@@ -29,9 +32,86 @@ QString fromParser(const char *text)
     return text ? QString::fromUtf8(text) : QString();
 }
 
+// Appends UTF-8 text to `out`. The parser has validated (and where needed
+// replaced) the input's UTF-8, so the decoding needs no error handling; it
+// writes straight into `out`, without the temporary string and the copy of
+// the literal that the public accessor makes (they dominate reading time).
+void appendUtf8(QString &out, const unsigned char *data, int length)
+{
+    if (length <= 0)
+        return;
+    const int old = int(out.size());
+    out.resize(old + length);
+    QChar *begin = out.data();
+    QChar *dst = begin + old;
+    const unsigned char *p = data;
+    const unsigned char *const end = data + length;
+    while (p < end) {
+        const unsigned char b = *p;
+        if (b < 0x80) {
+            *dst++ = QChar(char16_t(b));
+            ++p;
+            continue;
+        }
+        uint c;
+        int extra;
+        if (b >= 0xF0) {
+            c = b & 0x07;
+            extra = 3;
+        } else if (b >= 0xE0) {
+            c = b & 0x0F;
+            extra = 2;
+        } else if (b >= 0xC0) {
+            c = b & 0x1F;
+            extra = 1;
+        } else {
+            *dst++ = QChar(QChar::ReplacementCharacter);
+            ++p;
+            continue;
+        }
+        ++p;
+        for (int i = 0; i < extra && p < end && (*p & 0xC0) == 0x80; ++i, ++p)
+            c = (c << 6) | (*p & 0x3F);
+        if (c >= 0x10000) {
+            *dst++ = QChar(QChar::highSurrogate(c));
+            *dst++ = QChar(QChar::lowSurrogate(c));
+        } else {
+            *dst++ = QChar(char16_t(c));
+        }
+    }
+    out.resize(int(dst - begin));
+}
+
+const cmark_chunk *literalChunkOf(cmark_node *node)
+{
+    switch (cmark_node_get_type(node)) {
+    case CMARK_NODE_TEXT:
+    case CMARK_NODE_CODE:
+    case CMARK_NODE_HTML_INLINE:
+    case CMARK_NODE_HTML_BLOCK:
+    case CMARK_NODE_FOOTNOTE_REFERENCE:
+    case CMARK_NODE_FOOTNOTE_DEFINITION:
+        return &node->as.literal;
+    case CMARK_NODE_CODE_BLOCK:
+        return &node->as.code.literal;
+    default:
+        return nullptr;
+    }
+}
+
+void appendLiteral(QString &out, cmark_node *node)
+{
+    if (const cmark_chunk *chunk = literalChunkOf(node))
+        appendUtf8(out, chunk->data, int(chunk->len));
+    else if (const char *literal = cmark_node_get_literal(node))
+        out += QString::fromUtf8(literal);
+}
+
 QString literalOf(cmark_node *node)
 {
-    return fromParser(cmark_node_get_literal(node));
+    QString text;
+    appendLiteral(text, node);
+    return text;
 }
 
 QString urlOf(cmark_node *node)
@@ -137,11 +217,62 @@ bool isPlainImageSource(const QString &alt, const QString &url)
     return true;
 }
 
+// "&" followed by what CommonMark would read as an entity or numeric reference.
+bool startsEntity(const QString &text, int ampersand)
+{
+    int i = ampersand + 1;
+    if (i < text.size() && text[i] == u'#')
+        ++i;
+    const int first = i;
+    while (i < text.size() && i - first < 32 && text[i].unicode() < 128 && text[i].isLetterOrNumber())
+        ++i;
+    return i > first && i < text.size() && text[i] == u';';
+}
+
+// An image's alternative text as written inside "![" and "]": every
+// character that would take on meaning there (emphasis, code, brackets, an
+// entity, the underline mark) is escaped, so that the plain text of the
+// re-read description is the same.
+QString escapedAltText(const QString &alt)
+{
+    QString out;
+    out.reserve(alt.size() + 4);
+    for (int i = 0; i < alt.size(); ++i) {
+        const QChar c = alt[i];
+        switch (c.unicode()) {
+        case u'\\':
+        case u'[':
+        case u']':
+        case u'`':
+        case u'*':
+        case u'_':
+        case u'~':
+        case u'<':
+        case u'!':
+            out += u'\\';
+            out += c;
+            break;
+        case u'&':
+            if (startsEntity(alt, i))
+                out += u'\\';
+            out += c;
+            break;
+        case 0x00AC:
+            out += QLatin1String("&not;");
+            break;
+        default:
+            out += c;
+            break;
+        }
+    }
+    return out;
+}
+
 // The Markdown source of an inline image, rebuilt so that it reads back as
 // the same image.
 QString imageSource(const QString &alt, const QString &url, const QString &title)
 {
-    QString source = QStringLiteral("![") + escaped(alt, u"[]") + QStringLiteral("](");
+    QString source = QStringLiteral("![") + escapedAltText(alt) + QStringLiteral("](");
     if (isPlainImageSource(QStringLiteral("x"), url))
         source += url;
     else
@@ -173,6 +304,13 @@ public:
     }
     int length() const { return int(m_text.size()); }
     void append(const QString &text) { m_text += text; }
+    void appendLiteral(cmark_node *node) { nobrel::editor::appendLiteral(m_text, node); }
+    void appendLiteralStyled(cmark_node *node, const Attribution &attribution)
+    {
+        const int start = length();
+        appendLiteral(node);
+        addSpan(attribution, start);
+    }
     void append(QChar c) { m_text += c; }
     void appendStyled(const QString &text, const Attribution &attribution)
     {
@@ -247,6 +385,14 @@ public:
         cmark_event_type event;
         while ((event = cmark_iter_next(iter)) != CMARK_EVENT_DONE) {
             cmark_node *node = cmark_iter_get_node(iter);
+            if (cmark_node_get_type(node) == CMARK_NODE_FOOTNOTE_DEFINITION) {
+                // The parser moves footnote definitions to the end of the
+                // document. Their lines are left uncovered, so that the
+                // reader keeps them verbatim where they stand in the source.
+                if (event == CMARK_EVENT_ENTER)
+                    cmark_iter_reset(iter, node, CMARK_EVENT_EXIT);
+                continue;
+            }
             if (event == CMARK_EVENT_ENTER && cmark_node_parent(node) == document)
                 m_result.topLevelNodes.append({cmark_node_get_start_line(node), endLineOf(node),
                                                int(m_result.blocks.size())});
@@ -299,17 +445,27 @@ private:
             emit(std::make_shared<HorizontalRuleBlock>(newBlockId()));
             break;
         case CMARK_NODE_TEXT:
-            m_text.append(literalOf(node));
+            m_text.appendLiteral(node);
             break;
         case CMARK_NODE_SOFTBREAK:
         case CMARK_NODE_LINEBREAK:
             m_text.append(QChar(u'\n'));
             break;
         case CMARK_NODE_CODE:
-            m_text.appendStyled(literalOf(node), m_codeStyle);
+            m_text.appendLiteralStyled(node, m_codeStyle);
             break;
+        case CMARK_NODE_FOOTNOTE_REFERENCE: {
+            // Footnotes have no place in the model: the reference stays the
+            // text it was written as.
+            // The parser numbers the references; the label is the one of
+            // the definition that the reference resolved to.
+            cmark_node *definition = node->parent_footnote_def;
+            const QString label = definition ? literalOf(definition) : literalOf(node);
+            m_text.append(label.startsWith(u'^') ? u'[' + label + u']' : QStringLiteral("[^") + label + u']');
+            break;
+        }
         case CMARK_NODE_HTML_INLINE:
-            m_text.appendStyled(literalOf(node), m_rawStyle);
+            m_text.appendLiteralStyled(node, m_rawStyle);
             break;
         case CMARK_NODE_EMPH:
             m_text.open(MarkdownUnderline::isUnderline(node) ? m_underlineStyle : m_italicsStyle);
@@ -494,7 +650,10 @@ private:
     void exitLink(cmark_node *node)
     {
         const QString href = urlOf(node);
-        const QUrl url(href, QUrl::StrictMode);
+        // A target with spaces is a file name such as "my file.md": the
+        // editor writes it in angle brackets, and it must read back as a
+        // link. Spaces are the only thing a strict address parse is spared.
+        const QUrl url(QString(href).replace(u' ', QLatin1String("%20")), QUrl::StrictMode);
         if (!href.isEmpty() && url.isValid()) {
             const int start = m_text.closeUnstyled();
             if (m_text.length() == start) {

@@ -164,19 +164,16 @@ QString textBlockMarkdown(const TextBlock &block, InlineWriteOptions options, bo
     return inlineStylesToMarkdown(block.text(), options);
 }
 
-bool blockTextMayNotReadBack(const TextBlock &block)
+InlineReadBackRisk blockTextRisk(const TextBlock &block)
 {
     const StyledText &text = block.text();
-    if (inlineTextMayNotReadBack(text))
-        return true;
+    InlineReadBackRisk risk = inlineReadBackRisk(text);
     if (block.kind() == BlockKind::Paragraph) {
         const int level = BlockTypes::headerLevel(static_cast<const ParagraphBlock &>(block).blockType());
-        if (level > 0 && text.text().endsWith(u'#'))
-            return true;
-        if (level > 0 && text.text().contains(u'\n'))
-            return true;
+        if (level > 0 && (text.text().endsWith(u'#') || text.text().contains(u'\n')))
+            risk.characters = true;
     }
-    return false;
+    return risk;
 }
 
 // The Markdown of a text block that reads back as the block: the normal form
@@ -184,8 +181,19 @@ bool blockTextMayNotReadBack(const TextBlock &block)
 QString soundTextBlockMarkdown(const TextBlock &block, bool atMargin = false)
 {
     const QString plain = textBlockMarkdown(block, {}, atMargin);
-    if (!blockTextMayNotReadBack(block) || blockReadsBack(plain, block))
+    const InlineReadBackRisk risk = blockTextRisk(block);
+    if (!risk.any() || blockReadsBack(plain, block))
         return plain;
+    if (!risk.boundaries) {
+        // Only characters of the text could take on meaning: the same
+        // markers with those characters escaped is the least change, and
+        // the usual one (an escaped "*" in prose).
+        InlineWriteOptions careful;
+        careful.escaping = InlineEscaping::Careful;
+        const QString candidate = textBlockMarkdown(block, careful, atMargin);
+        if (candidate != plain && blockReadsBack(candidate, block))
+            return candidate;
+    }
     // From the least change to the most: re-opened emphasis with
     // underscores, styles nested by where they end, then escapes.
     struct Fallback

@@ -118,6 +118,10 @@ d"))"},
      "Paragraph[paragraph](\"x\" link(http://a.b/c)[0..0])\nParagraph[paragraph](\"[r]: http://a.b/c\n[s]: /unused\")"},
     {"footnote definitions stay in place", "a[^1]\n\n[^1]: the note\n\n# b",
      "Paragraph[paragraph](\"a[^1]\")\nParagraph[paragraph](\"[^1]: the note\")\nParagraph[header1](\"b\")"},
+    {"footnote references stay text beside their definitions", "a[^1] b[^x]\n\n[^1]: note\n[^x]: other",
+     "Paragraph[paragraph](\"a[^1] b[^x]\")\nParagraph[paragraph](\"[^1]: note\n[^x]: other\")"},
+    {"inline image description keeps its characters", "x ![\\*a\\* \\&amp;](p.png)",
+     R"~(Paragraph[paragraph]("x ![\*a\* \&amp;](p.png)" rawMarkdown[2..23]))~"},
     {"NUL is kept", QStringLiteral("a") + QChar(0) + QStringLiteral("b"), QStringLiteral("Paragraph[paragraph](\"a") + QChar(0) + QStringLiteral("b\")")},
 };
 INSTANTIATE_TEST_SUITE_P(Blocks, MarkdownReadTest, ::testing::ValuesIn(blockCases));
@@ -134,7 +138,8 @@ const ReadCase inlineCases[] = {
     {"escaped markers are text", "\\*not\\* \\# x", R"~(Paragraph[paragraph]("*not* # x"))~"},
     {"link keeps target text", "[a **b**](docs/x.md#top)", R"~(Paragraph[paragraph]("a b" link(docs/x.md#top)[0..2] bold[2..2]))~"},
     {"autolink", "<https://e.org>", R"~(Paragraph[paragraph]("https://e.org" link(https://e.org)[0..12]))~"},
-    {"unparsable link target is plain text", "[a *b*](<x y>) ok *c*", R"~(Paragraph[paragraph]("[a b](x y) ok c" italics[14..14]))~"},
+    {"unparsable link target is plain text", "[a *b*](http://[x) ok *c*", R"~(Paragraph[paragraph]("[a b](http://[x) ok c" italics[20..20]))~"},
+    {"link target with a space", "[a](<my file.md>)", R"~(Paragraph[paragraph]("a" link(my file.md)[0..0]))~"},
     {"empty link target is plain text", "[a]()", R"~(Paragraph[paragraph]("[a]()"))~"},
     {"styles in a heading", "## a `b`", R"~(Paragraph[header2]("a b" code[2..2]))~"},
     {"task text is styled", "- [ ] **x**", R"~(Task[ ,0]("x" bold[0..0]))~"},
@@ -169,11 +174,11 @@ TEST(MarkdownReaderTest, RawBlocksAndSpansAreMarked)
 TEST(MarkdownReaderTest, UnparsableLinkIsLoggedAndTheRestReads)
 {
     LogCapture log;
-    const QString out = read("[go](<a b>)\n\n# next");
-    EXPECT_EQ(out, QStringLiteral("Paragraph[paragraph](\"[go](a b)\")\nParagraph[header1](\"next\")"));
+    const QString out = read("[go](http://[x)\n\n# next");
+    EXPECT_EQ(out, QStringLiteral("Paragraph[paragraph](\"[go](http://[x)\")\nParagraph[header1](\"next\")"));
     ASSERT_EQ(log.lines().size(), 1);
     EXPECT_TRUE(log.lines()[0].startsWith(
-        QStringLiteral("Markdown parse warning: could not parse link target \"a b\" (link text: \"go\"): ")))
+        QStringLiteral("Markdown parse warning: could not parse link target \"http://[x\" (link text: \"go\"): ")))
         << log.lines()[0].toStdString();
     EXPECT_TRUE(log.lines()[0].endsWith(QStringLiteral(" -- rendering as plain text instead.")));
 }

@@ -52,7 +52,7 @@ private:
             "word", "note", "x", "ünï", "42", "1.", "a_b", " ", " ", " ", " ", "*", "**", "_", "__", "`", "``",
             "[", "]", "(", ")", "[x]", "#", "##", "\\", "<", ">", "<b>", "&", "&amp;", "~", "~~",
             QString(QChar(0x00AC)), "|", "-", "+", "=", "---", ":", "\"", "'", ".", "http://a.b/c",
-            "[[wiki]]", "[^1]", "\n", "\t",
+            "[[wiki]]", "[^1]", "\n", "\t", "!", "![", "<br>", "&#42;", "1)",
         };
         return pieces[pick(0, int(pieces.size()) - 1)];
     }
@@ -95,12 +95,7 @@ private:
             return std::make_shared<TextBlock>(id(), StyledText(QStringLiteral("![i](p\\|q.png) t")),
                                                Metadata{{MdTableKeys::rawMarkdown, true}});
         }
-        // Every cell holds a word: the reader pairs a parsed table with its
-        // source by the letters and digits of the cells, and a cell without
-        // any (only "<br>" and punctuation) keeps a table from pairing.
-        StyledText text = styledText();
-        text.insertText(0, QStringLiteral("w "));
-        return std::make_shared<TextBlock>(id(), text);
+        return std::make_shared<TextBlock>(id(), styledText());
     }
 
     BlockPtr block(bool first)
@@ -238,7 +233,8 @@ TEST(MarkdownRoundTrip, WhatTheModelDoesNotKnowSurvives)
          "<details>\n<summary>More</summary>\n\n  * a\n\n</details>"},
         {"a <kbd>Ctrl</kbd> b", "a <kbd>Ctrl</kbd> b"},
         {"See [[Home]] and note[^1].", "See [[Home]] and note[^1]."},
-        {"[ref][r]\n\n[r]: https://x.org/a", "[ref](https://x.org/a)"},
+        {"[ref][r]\n\n[r]: https://x.org/a", "[ref](https://x.org/a)\n\n[r]: https://x.org/a"},
+        {"a[^1]\n\n[^1]: note", "a[^1]\n\n[^1]: note"},
         {"\\*not emphasis\\* and \\# hash", "\\*not emphasis\\* and # hash"},
         {"~~~\ncode\n~~~", "```\ncode\n```"},
     };
