@@ -302,7 +302,10 @@ struct Writer
             const QChar prev = i > 0 ? text[i - 1] : QChar(u' ');
             const QChar next = i + 1 < text.size() ? text[i + 1] : QChar(u' ');
             if (escaping == InlineEscaping::Full) {
-                if (c == QChar(0x00AC) && !options.underlineEntity) {
+                if (options.edgeEntities && ((first && markerBefore) || (last && markerAfter)) && isWordChar(c)
+                    && !c.isSurrogate()) {
+                    out += QStringLiteral("&#") + QString::number(c.unicode()) + u';';
+                } else if (c == QChar(0x00AC) && !options.underlineEntity) {
                     out += c;
                 } else if (c == QChar(0x00AC)) {
                     out += QStringLiteral("&not;");

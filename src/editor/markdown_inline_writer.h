@@ -39,6 +39,12 @@ struct InlineWriteOptions
     /// punctuation to the emphasis rules, so a style that starts or ends at
     /// a "¬" may need it written as it is.
     bool underlineEntity = true;
+    /// With `Full` escaping, write a letter or digit that touches a marker
+    /// from outside as a numeric character reference. To the emphasis rules
+    /// an entity is punctuation, so the marker then opens or closes even
+    /// where it meets punctuation inside a word (strikethrough over the "_"
+    /// of "a_b").
+    bool edgeEntities = false;
     /// How a line break in plain text is written: "  \n" (a hard break)
     /// for paragraphs, headings, quotes and list items; "\n" for tasks.
     QString lineBreak = QStringLiteral("  \n");

@@ -164,8 +164,12 @@ MarkdownLayout separateImageLines(const MarkdownLayout &input)
     const QVector<QStringView> lines = linesOf(input.text);
     LineWriter out(int(input.text.size()), int(lines.size()));
     FenceTracker fence;
+    int nextImage = 0;
     for (int i = 0; i < lines.size(); ++i) {
         const QStringView line = lines[i];
+        while (nextImage < input.imageLines.size() && input.imageLines[nextImage] < i)
+            ++nextImage;
+        const bool imageBlock = nextImage < input.imageLines.size() && input.imageLines[nextImage] == i;
         if (input.verbatim.value(i)) {
             out.emit(line, true);
             continue;
@@ -175,7 +179,7 @@ MarkdownLayout separateImageLines(const MarkdownLayout &input)
             out.emit(line);
             continue;
         }
-        if (!isImageLine(line)) {
+        if (!imageBlock || !isImageLine(line)) {
             out.emit(line);
             continue;
         }
@@ -268,15 +272,14 @@ MarkdownLayout indentNestedLists(const MarkdownLayout &input)
         if (matchListItem(line, indent, marker, rest)) {
             const int level = indent / 2;
             if (level == 0) {
-                // A task at the margin changes nothing. Another item at the
-                // margin (a list right after tasks) is the parent of what
-                // follows, like a top-level item.
+                // An item at the margin (a task, or a list right after
+                // tasks) is the parent of what follows, like a top-level item.
                 const bool task = rest.startsWith(QLatin1String("[ ] ")) || rest.startsWith(QLatin1String("[x] "))
                                   || rest == QLatin1String("[ ]") || rest == QLatin1String("[x]");
-                if (!task) {
-                    columns = {indent + int(marker.size()) + 1};
-                    continuation = line.endsWith(QLatin1String("  "));
-                }
+                // A task's nested items sit under its content column like
+                // any item's; its text never continues after a hard break.
+                columns = {indent + int(marker.size()) + 1};
+                continuation = !task && line.endsWith(QLatin1String("  "));
                 out.emit(line);
                 continue;
             }

@@ -16,9 +16,13 @@ struct MarkdownLayout
     QString text;
     /// One entry per line of `text`; true marks a verbatim line.
     QVector<bool> verbatim;
+    /// The lines an image block was written on, in ascending order. Only
+    /// these are set apart by empty lines: an image line inside a paragraph
+    /// (an inline image after a line break) belongs to its paragraph.
+    QVector<int> imageLines;
 };
 
-/// Puts an empty line around every image that stands alone on its line, outside fences.
+/// Puts an empty line around every image block that stands alone on its line, outside fences.
 MarkdownLayout separateImageLines(const MarkdownLayout &input);
 
 /// Puts an empty line before every pipe table and after its last row, outside fences.

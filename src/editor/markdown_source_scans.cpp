@@ -65,16 +65,58 @@ bool isDelimiterRow(QStringView line)
     return i == n;
 }
 
-// The lower-cased letters and digits of a text, as code points.
+// The code point of a numeric character reference ("&#98;", "&#x62;")
+// starting at `at`, and its length; 0 when there is none.
+uint numericEntityAt(const QVector<uint> &text, int at, int &length)
+{
+    int i = at + 2;
+    if (at + 2 >= text.size() || text[at] != u'&' || text[at + 1] != u'#')
+        return 0;
+    const bool hex = text[i] == u'x' || text[i] == u'X';
+    if (hex)
+        ++i;
+    const int first = i;
+    uint value = 0;
+    while (i < text.size() && i - first < 7) {
+        const uint c = text[i];
+        int digit = -1;
+        if (c >= u'0' && c <= u'9')
+            digit = int(c - u'0');
+        else if (hex && c >= u'a' && c <= u'f')
+            digit = int(c - u'a' + 10);
+        else if (hex && c >= u'A' && c <= u'F')
+            digit = int(c - u'A' + 10);
+        if (digit < 0)
+            break;
+        value = value * (hex ? 16 : 10) + uint(digit);
+        ++i;
+    }
+    if (i == first || i >= text.size() || text[i] != u';' || value > 0x10FFFF)
+        return 0;
+    length = i + 1 - at;
+    return value;
+}
+
+// The lower-cased letters and digits of a text, as code points. Numeric
+// character references count as the character they stand for: the writer
+// spells letters that touch a marker so, and the parser reads them as the
+// letter.
 std::u32string letterDigitReduction(const QString &text)
 {
     std::u32string out;
     out.reserve(size_t(text.size()));
-    const QString lower = text.toLower();
-    const QVector<uint> codePoints = lower.toUcs4();
-    for (uint c : codePoints) {
+    const QVector<uint> codePoints = text.toUcs4();
+    for (int i = 0; i < codePoints.size(); ++i) {
+        uint c = codePoints[i];
+        int length = 0;
+        if (c == u'&') {
+            if (const uint decoded = numericEntityAt(codePoints, i, length)) {
+                c = decoded;
+                i += length - 1;
+            }
+        }
         if (QChar::isLetterOrNumber(c))
-            out.push_back(char32_t(c));
+            out.push_back(char32_t(QChar::toLower(c)));
     }
     return out;
 }

@@ -239,6 +239,7 @@ QString tableCellMarkdown(const TextBlock &cell, CellForm form)
         return fullCellEscape(cellInlineMarkdown(text));
     InlineWriteOptions options;
     options.escaping = form == CellForm::Careful ? InlineEscaping::Careful : InlineEscaping::Full;
+    options.edgeEntities = form == CellForm::FullEdgeEntities;
     options.cell = true;
     options.underscoreReopen = true;
     options.nestByExtent = true;

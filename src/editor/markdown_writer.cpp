@@ -35,6 +35,11 @@ public:
         }
         m_layout.text += text;
     }
+    void addImage(const QString &text)
+    {
+        m_layout.imageLines.append(int(m_layout.verbatim.size()) - 1);
+        add(text, false);
+    }
     MarkdownLayout take() { return std::move(m_layout); }
 
 private:
@@ -220,13 +225,22 @@ QString soundTextBlockMarkdown(const TextBlock &block, bool atMargin = false)
             return candidate;
     }
     const QString full = textBlockMarkdown(block, options({InlineEscaping::Full, true, true}), atMargin);
-    if (block.text().text().contains(QChar(0x00AC)) && !blockReadsBack(full, block)) {
+    if (blockReadsBack(full, block))
+        return full;
+    if (block.text().text().contains(QChar(0x00AC))) {
         InlineWriteOptions literalUnderline = options({InlineEscaping::Full, true, true});
         literalUnderline.underlineEntity = false;
         const QString candidate = textBlockMarkdown(block, literalUnderline, atMargin);
         if (blockReadsBack(candidate, block))
             return candidate;
     }
+    // Markers that meet punctuation inside a word flank only with an
+    // entity on their outer side.
+    InlineWriteOptions edges = options({InlineEscaping::Full, true, true});
+    edges.edgeEntities = true;
+    const QString candidate = textBlockMarkdown(block, edges, atMargin);
+    if (blockReadsBack(candidate, block))
+        return candidate;
     return full;
 }
 
@@ -251,7 +265,7 @@ QString soundTableMarkdown(const MdTableNode &table)
         return markdown;
     // Cells whose normal form does not read back are written more carefully,
     // one step at a time; the other cells keep their normal form.
-    for (const CellForm next : {CellForm::Careful, CellForm::Full}) {
+    for (const CellForm next : {CellForm::Careful, CellForm::Full, CellForm::FullEdgeEntities}) {
         const QVector<QVector<bool>> mismatches = tableCellsReadBack(markdown, table);
         if (mismatches.isEmpty())
             return markdown;
@@ -265,7 +279,19 @@ QString soundTableMarkdown(const MdTableNode &table)
         }
         markdown = tableToMarkdown(table, forms);
     }
-    return markdown;
+    // A cell that no form brings back (its text holds a "\r\n", which
+    // reads back as "\n") keeps the plainer full escape.
+    const QVector<QVector<bool>> mismatches = tableCellsReadBack(markdown, table);
+    if (mismatches.isEmpty())
+        return markdown;
+    for (int r = 0; r < forms.size(); ++r) {
+        for (int c = 0; c < forms[r].size(); ++c) {
+            if (forms[r][c] == CellForm::FullEdgeEntities && r < mismatches.size() && c < mismatches[r].size()
+                && mismatches[r][c])
+                forms[r][c] = CellForm::Full;
+        }
+    }
+    return tableToMarkdown(table, forms);
 }
 
 // Whether an extra "\n" (an empty line) follows `block` when `next` follows it.
@@ -324,7 +350,7 @@ void writeBlock(BlockTextBuilder &out, const Block &block, bool first, bool afte
         out.add(soundTextBlockMarkdown(static_cast<const TextBlock &>(block)), false);
         return;
     case BlockKind::Image:
-        out.add(soundImageMarkdown(static_cast<const ImageBlock &>(block)), false);
+        out.addImage(soundImageMarkdown(static_cast<const ImageBlock &>(block)));
         return;
     case BlockKind::HorizontalRule:
         out.add(QStringLiteral("---"), false);
