@@ -413,22 +413,23 @@ struct Writer
     {
         const QVector<Run> runs = splitRuns(styled);
         out.reserve(text.size() + text.size() / 8 + 16);
-        QVector<QVector<int>> extents(runs.size());
+        // Per run and key, the last run that carries the key; only needed
+        // to nest by extent.
+        QVector<QVector<int>> extents;
         if (options.nestByExtent) {
+            extents.resize(runs.size());
             for (int r = int(runs.size()) - 1; r >= 0; --r) {
                 for (const StyleKey &key : runs[r].keys) {
                     const int next = r + 1 < runs.size() ? int(runs[r + 1].keys.indexOf(key)) : -1;
                     extents[r].append(next >= 0 ? extents[r + 1][next] : r);
                 }
             }
-        } else {
-            for (int r = 0; r < runs.size(); ++r)
-                extents[r].fill(0, runs[r].keys.size());
         }
+        static const QVector<int> noExtents;
         for (int r = 0; r < runs.size(); ++r) {
             const Run &run = runs[r];
             const int before = int(out.size());
-            transition(run.keys, extents[r]);
+            transition(run.keys, options.nestByExtent ? extents[r] : noExtents);
             const bool markerBefore = int(out.size()) != before
                                       || (r > 0 && hasRank(runs[r - 1].keys, CodeRank));
             if (run.raw) {
@@ -677,6 +678,39 @@ InlineReadBackRisk inlineReadBackRisk(const StyledText &text)
     if (isSpace(lastChar) || isSpace(view[0]))
         risk.characters = true;
     return risk;
+}
+
+bool plainFormCertainlyMisreads(const StyledText &text)
+{
+    const QStringView view(text.text());
+    // Code spans, tags, links and escapes could each swallow the pair below.
+    for (QChar c : view) {
+        if (c == u'`' || c == u'<' || c == u'[' || c == u']' || c == u'\\')
+            return false;
+    }
+    for (const Run &run : splitRuns(text)) {
+        if (run.raw || !run.keys.isEmpty())
+            continue;
+        // "*word*" with space or the run's start before it and space or
+        // punctuation after it, nothing but ordinary characters inside:
+        // written as it is, it is emphasis.
+        int opener = -1;
+        for (int i = run.start; i < run.end; ++i) {
+            const QChar c = view[i];
+            if (c == u'*') {
+                const bool before = i == run.start ? (i == 0 || isSpace(view[i - 1])) : isSpace(view[i - 1]);
+                const bool afterWord = i + 1 < run.end && view[i + 1].isLetterOrNumber();
+                if (opener >= 0 && i > opener + 1 && view[i - 1].isLetterOrNumber()
+                    && (i + 1 == run.end || isSpace(view[i + 1])
+                        || (isAsciiPunctuation(view[i + 1]) && view[i + 1] != u'*')))
+                    return true;
+                opener = (before && afterWord && (i == 0 || view[i - 1] != u'*')) ? i : -1;
+            } else if (c == u'_' || c == u'~' || c == u'\n' || c == QChar(0x00AC)) {
+                opener = -1;
+            }
+        }
+    }
+    return false;
 }
 
 bool inlineTextMayNotReadBack(const StyledText &text)

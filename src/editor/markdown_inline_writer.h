@@ -81,6 +81,11 @@ InlineReadBackRisk inlineReadBackRisk(const framework::StyledText &text);
 /// CommonMark reader cannot misread). True means "parse it to be sure".
 bool inlineTextMayNotReadBack(const framework::StyledText &text);
 
+/// Cheap test: true when the plain form of `text` certainly does not read
+/// back, because an unstyled "*word*" in it would become emphasis. Saves
+/// the writer a trial read of the commonest escaped text.
+bool plainFormCertainlyMisreads(const framework::StyledText &text);
+
 /// A code span holding `content`: a backtick run longer than any in the
 /// content, padded with a space where CommonMark would strip one.
 QString codeSpanMarkdown(QStringView content);

@@ -94,8 +94,11 @@ ParsedDocument parseMarkdown(const QString &markdown)
     if (input.size() > maxParserInputBytes)
         throw MarkdownParseError("the text is too large to be read as Markdown");
 
-    // The underline extension must outlive the parser that refers to it.
-    std::unique_ptr<cmark_syntax_extension, ExtensionDeleter> underline(MarkdownUnderline::createExtension());
+    // The underline extension must outlive the parser that refers to it. It
+    // holds no state of a parse, so each thread makes it once: the writer
+    // reads short texts back many times per save.
+    static thread_local std::unique_ptr<cmark_syntax_extension, ExtensionDeleter> underline(
+        MarkdownUnderline::createExtension());
     // Source positions tell which lines the tree does not cover (see
     // keepUncoveredLines). Footnotes are parsed so that a reference "[^1]"
     // is not read as a link to the definition "[^1]: ...".

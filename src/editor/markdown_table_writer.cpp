@@ -252,19 +252,27 @@ bool tableCellMayNotReadBack(const TextBlock &cell)
         return false;
     const StyledText &text = cell.text();
     const QString &s = text.text();
-    for (QChar c : s) {
-        switch (c.unicode()) {
+    for (int i = 0; i < s.size(); ++i) {
+        switch (s[i].unicode()) {
         case u'*':
         case u'_':
         case u'`':
         case u'[':
         case u']':
         case u'<':
-        case u'&':
         case u'~':
         case u'!':
         case 0x00AC:
             return true;
+        case u'&':
+            // Only "&" that starts a character reference changes on reading.
+            for (int j = i + 1; j < s.size() && j - i < 34; ++j) {
+                if (s[j] == u';')
+                    return true;
+                if (!(s[j].isLetterOrNumber() || (j == i + 1 && s[j] == u'#')))
+                    break;
+            }
+            break;
         default:
             break;
         }

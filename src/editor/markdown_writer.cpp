@@ -187,7 +187,7 @@ QString soundTextBlockMarkdown(const TextBlock &block, bool atMargin = false)
 {
     const QString plain = textBlockMarkdown(block, {}, atMargin);
     const InlineReadBackRisk risk = blockTextRisk(block);
-    if (!risk.any() || blockReadsBack(plain, block))
+    if (!risk.any() || (!plainFormCertainlyMisreads(block.text()) && blockReadsBack(plain, block)))
         return plain;
     if (!risk.boundaries) {
         // Only characters of the text could take on meaning: the same
@@ -219,7 +219,12 @@ QString soundTextBlockMarkdown(const TextBlock &block, bool atMargin = false)
         o.nestByExtent = f.nest;
         return o;
     };
+    // Characters that took on meaning in the plain form keep doing so
+    // whatever the markers do: such a text goes straight to the escaped
+    // forms (each trial is a parse, and this is the common case).
     for (const Fallback &fallback : fallbacks) {
+        if (risk.characters && fallback.escaping == InlineEscaping::None)
+            continue;
         const QString candidate = textBlockMarkdown(block, options(fallback), atMargin);
         if (blockReadsBack(candidate, block))
             return candidate;
