@@ -97,19 +97,23 @@ uint numericEntityAt(const QVector<uint> &text, int at, int &length)
     return value;
 }
 
-// The lower-cased letters and digits of a text, as code points. Numeric
-// character references count as the character they stand for: the writer
+// The lower-cased letters and digits of a text, as code points. In source
+// text, numeric character references count as the character they stand
+// for: the writer
 // spells letters that touch a marker so, and the parser reads them as the
 // letter.
-std::u32string letterDigitReduction(const QString &text)
+std::u32string letterDigitReduction(const QString &text, bool source)
 {
     std::u32string out;
     out.reserve(size_t(text.size()));
     const QVector<uint> codePoints = text.toUcs4();
+    int backslashes = 0; // just before `i`
     for (int i = 0; i < codePoints.size(); ++i) {
         uint c = codePoints[i];
         int length = 0;
-        if (c == u'&') {
+        const bool escaped = backslashes % 2 == 1;
+        backslashes = c == u'\\' ? backslashes + 1 : 0;
+        if (source && c == u'&' && !escaped) {
             if (const uint decoded = numericEntityAt(codePoints, i, length)) {
                 c = decoded;
                 i += length - 1;
@@ -237,8 +241,8 @@ bool sourceTableMatches(const SourceTable &source, const QVector<QStringList> &p
     for (int row = 0; row < parsedCells.size(); ++row) {
         for (int column = 0; column < parsedCells[row].size(); ++column) {
             const QString &sourceCell = source.rows[row][column];
-            const std::u32string parsed = letterDigitReduction(parsedCells[row][column]);
-            const std::u32string raw = letterDigitReduction(sourceCell);
+            const std::u32string parsed = letterDigitReduction(parsedCells[row][column], false);
+            const std::u32string raw = letterDigitReduction(sourceCell, true);
             if (parsed.empty() && !raw.empty() && !containsInlineImageStart(sourceCell))
                 return false;
             if (!isSubsequence(parsed, raw))
