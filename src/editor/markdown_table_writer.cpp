@@ -242,7 +242,10 @@ QString tableCellMarkdown(const TextBlock &cell, CellForm form)
     options.edgeEntities = form == CellForm::FullEdgeEntities;
     options.cell = true;
     options.underscoreReopen = true;
-    options.nestByExtent = true;
+    // Nesting by extent closes fewer markers; by rank, styles that start
+    // together open in the fixed order, which reads back where a marker
+    // would otherwise follow the underline mark.
+    options.nestByExtent = form != CellForm::FullByRank;
     return escapeUnescapedPipes(inlineStylesToMarkdown(text, options));
 }
 

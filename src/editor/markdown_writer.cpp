@@ -270,7 +270,7 @@ QString soundTableMarkdown(const MdTableNode &table)
         return markdown;
     // Cells whose normal form does not read back are written more carefully,
     // one step at a time; the other cells keep their normal form.
-    for (const CellForm next : {CellForm::Careful, CellForm::Full, CellForm::FullEdgeEntities}) {
+    for (const CellForm next : {CellForm::Careful, CellForm::Full, CellForm::FullEdgeEntities, CellForm::FullByRank}) {
         const QVector<QVector<bool>> mismatches = tableCellsReadBack(markdown, table);
         if (mismatches.isEmpty())
             return markdown;
@@ -291,7 +291,7 @@ QString soundTableMarkdown(const MdTableNode &table)
         return markdown;
     for (int r = 0; r < forms.size(); ++r) {
         for (int c = 0; c < forms[r].size(); ++c) {
-            if (forms[r][c] == CellForm::FullEdgeEntities && r < mismatches.size() && c < mismatches[r].size()
+            if (forms[r][c] > CellForm::Full && r < mismatches.size() && c < mismatches[r].size()
                 && mismatches[r][c])
                 forms[r][c] = CellForm::Full;
         }
