@@ -240,6 +240,9 @@ QString tableCellMarkdown(const TextBlock &cell, CellForm form)
     InlineWriteOptions options;
     options.escaping = form == CellForm::Careful ? InlineEscaping::Careful : InlineEscaping::Full;
     options.edgeEntities = form == CellForm::FullEdgeEntities;
+    // "&not;" is punctuation to the emphasis rules and "¬" is not: a
+    // marker that meets a literal "¬" may flank only with the character.
+    options.underlineEntity = form != CellForm::FullLiteralUnderline;
     options.cell = true;
     options.underscoreReopen = true;
     // Nesting by extent closes fewer markers; by rank, styles that start

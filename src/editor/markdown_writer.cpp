@@ -270,7 +270,8 @@ QString soundTableMarkdown(const MdTableNode &table)
         return markdown;
     // Cells whose normal form does not read back are written more carefully,
     // one step at a time; the other cells keep their normal form.
-    for (const CellForm next : {CellForm::Careful, CellForm::Full, CellForm::FullEdgeEntities, CellForm::FullByRank}) {
+    for (const CellForm next : {CellForm::Careful, CellForm::Full, CellForm::FullEdgeEntities, CellForm::FullByRank,
+                                 CellForm::FullLiteralUnderline}) {
         const QVector<QVector<bool>> mismatches = tableCellsReadBack(markdown, table);
         if (mismatches.isEmpty())
             return markdown;
