@@ -191,6 +191,33 @@ TEST(MarkdownRoundTrip, GeneratedDocumentsReadBackAndAreIdempotent)
     }
 }
 
+// Texts whose normal form once read back as something else: each stands for
+// a fault the generated documents found.
+TEST(MarkdownRoundTrip, ReadBackHoldsWhereItOnceFailed)
+{
+    const QString cases[] = {
+        "see ![\\&amp; \\*x\\*](p.png) here",                        // description with an entity and stars
+        "| a | b |\n|---|---|\n| <br>* | x |",                           // a cell of a break and punctuation
+        "a[^1] and [^x]\n\n[^1]: note\n[^x]: other",                     // footnotes beside their definitions
+        "[doc](<my file.md>) and [b](<a b(c).md>)",                      // link targets with spaces
+        "| h |\n|---|\n| a~~_~~b x~/c~ |",                               // strikethrough around punctuation
+        "- [x] a\n  - [ ] b\n  1. c\n     1. d",                           // lists nested under tasks
+        "* a\n  *\n  * b",                                                // an empty nested item
+        "| h |\n|---|\n| ~~x [^1]~~ y |",                                 // strikethrough next to a footnote
+        "```\n```\n\ntext",                                               // an empty code block
+        "a <span\nclass=\"x\">b</span> c",                                // inline HTML over a line break
+        "| h |\n|---|\n| &#98;~~/c~~ |",                                   // a character reference in a cell
+        "para\n![a](b.png)\nmore",                                         // an inline image on its own line
+    };
+    for (const QString &source : cases) {
+        const EditorDocument document = markdownToDocument(source);
+        const QString normal = documentToMarkdown(document);
+        EXPECT_EQ(firstContentDifference(document, markdownToDocument(normal)).toStdString(), "")
+            << qPrintable(source) << "\n" << qPrintable(normal);
+        EXPECT_EQ(read(normal).toStdString(), normal.toStdString()) << qPrintable(source);
+    }
+}
+
 QString corpusDirectory()
 {
     const QByteArray data = qgetenv("NOBREL_TEST_DATA");
