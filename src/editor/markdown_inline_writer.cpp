@@ -4,6 +4,8 @@
 
 #include "editor/markdown_keys.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 
 namespace nobrel::editor {
@@ -80,8 +82,15 @@ QVector<Run> splitRuns(const StyledText &text)
         return runs;
     const QVector<AttributionSpan> &spans = text.spans();
 
-    QVector<int> cuts{0, length};
-    QVector<std::pair<int, int>> rawRanges;
+    if (spans.isEmpty()) {
+        runs.append(Run{0, length, {}, false});
+        return runs;
+    }
+    // Small buffers on the stack: this runs twice for every text written.
+    QVarLengthArray<int, 32> cuts;
+    cuts.append(0);
+    cuts.append(length);
+    QVarLengthArray<std::pair<int, int>, 4> rawRanges;
     for (const AttributionSpan &span : spans) {
         if (isRaw(span.attribution)) {
             rawRanges.append({span.start, span.end + 1});
@@ -96,7 +105,7 @@ QVector<Run> splitRuns(const StyledText &text)
     if (!rawRanges.isEmpty()) {
         // Raw ranges come from spans sorted by start and never overlap each other.
         std::sort(rawRanges.begin(), rawRanges.end());
-        QVector<int> kept;
+        QVarLengthArray<int, 32> kept;
         int r = 0;
         for (int cut : std::as_const(cuts)) {
             while (r < rawRanges.size() && rawRanges[r].second <= cut)
@@ -110,7 +119,7 @@ QVector<Run> splitRuns(const StyledText &text)
 
     // Sweep: spans are sorted by start, so each run adds the spans that begin
     // at or before it and drops the ones that ended.
-    QVector<const AttributionSpan *> active;
+    QVarLengthArray<const AttributionSpan *, 16> active;
     int next = 0;
     for (int c = 0; c + 1 < cuts.size(); ++c) {
         const int start = cuts[c];

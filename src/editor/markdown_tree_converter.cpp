@@ -298,7 +298,9 @@ class TextBuilder
 public:
     void reset()
     {
-        m_text.clear();
+        // Keeps the buffer: the next block's text grows in place instead
+        // of being reallocated step by step.
+        m_text.resize(0);
         m_spans.clear();
         m_open.clear();
     }
@@ -351,7 +353,8 @@ public:
     {
         while (!m_open.empty())
             close();
-        StyledText text(m_text, m_spans);
+        // An exact copy for the block; the builder's buffer stays its own.
+        StyledText text(QString(m_text.constData(), m_text.size()), m_spans);
         reset();
         return text;
     }
