@@ -67,6 +67,8 @@ public:
         m_out.verbatim.append(false);
         m_lastEmpty = spaces == 0 && line.isEmpty();
     }
+    /// Marks the line emitted last as the first line of a table block.
+    void markTableStart() { m_out.tableStarts.append(int(m_out.verbatim.size()) - 1); }
     bool isEmpty() const { return m_out.verbatim.isEmpty(); }
     bool lastLineEmpty() const { return m_lastEmpty; }
     MarkdownLayout take() { return std::move(m_out); }
@@ -165,8 +167,17 @@ MarkdownLayout separateImageLines(const MarkdownLayout &input)
     LineWriter out(int(input.text.size()), int(lines.size()));
     FenceTracker fence;
     int nextImage = 0;
+    int nextTable = 0;
     for (int i = 0; i < lines.size(); ++i) {
         const QStringView line = lines[i];
+        while (nextTable < input.tableStarts.size() && input.tableStarts[nextTable] < i)
+            ++nextTable;
+        if (nextTable < input.tableStarts.size() && input.tableStarts[nextTable] == i) {
+            // A table block's first line is never an image line.
+            out.emit(line, input.verbatim.value(i));
+            out.markTableStart();
+            continue;
+        }
         while (nextImage < input.imageLines.size() && input.imageLines[nextImage] < i)
             ++nextImage;
         const bool imageBlock = nextImage < input.imageLines.size() && input.imageLines[nextImage] == i;
@@ -198,6 +209,7 @@ MarkdownLayout separateTables(const MarkdownLayout &input)
     LineWriter out(int(input.text.size()), int(lines.size()));
     FenceTracker fence;
     bool inTable = false;
+    int nextTable = 0;
     // The first line after a table that is not a row of it: anything but an
     // empty line would otherwise be read as one more row.
     const auto leaveTable = [&](QStringView line) {
@@ -224,8 +236,12 @@ MarkdownLayout separateTables(const MarkdownLayout &input)
             continue;
         }
         const bool pipe = line.startsWith(u'|');
-        const bool starts = pipe && i + 1 < lines.size() && !input.verbatim.value(i + 1)
-                            && isTableDelimiterLine(lines[i + 1]);
+        while (nextTable < input.tableStarts.size() && input.tableStarts[nextTable] < i)
+            ++nextTable;
+        const bool tableBlockStart = nextTable < input.tableStarts.size() && input.tableStarts[nextTable] == i;
+        const bool starts = inTable ? tableBlockStart
+                                    : pipe && i + 1 < lines.size() && !input.verbatim.value(i + 1)
+                                          && isTableDelimiterLine(lines[i + 1]);
         if (pipe && (inTable || starts)) {
             if ((!inTable || starts) && !out.isEmpty() && !out.lastLineEmpty())
                 out.emit(QStringView());

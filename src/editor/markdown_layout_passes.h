@@ -20,6 +20,10 @@ struct MarkdownLayout
     /// these are set apart by empty lines: an image line inside a paragraph
     /// (an inline image after a line break) belongs to its paragraph.
     QVector<int> imageLines;
+    /// The first lines of table blocks, in ascending order. A body row that
+    /// looks like a header before a delimiter row (‹| b |› over ‹| :-- |›)
+    /// does not start a new table.
+    QVector<int> tableStarts;
 };
 
 /// Puts an empty line around every image block that stands alone on its line, outside fences.

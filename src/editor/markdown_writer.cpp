@@ -40,6 +40,11 @@ public:
         m_layout.imageLines.append(int(m_layout.verbatim.size()) - 1);
         add(text, false);
     }
+    void addTable(const QString &text)
+    {
+        m_layout.tableStarts.append(int(m_layout.verbatim.size()) - 1);
+        add(text, false);
+    }
     MarkdownLayout take() { return std::move(m_layout); }
 
 private:
@@ -363,7 +368,7 @@ void writeBlock(BlockTextBuilder &out, const Block &block, bool first, bool afte
         return;
     case BlockKind::Custom:
         if (const auto *table = block.as<MdTableNode>())
-            out.add(soundTableMarkdown(*table), false);
+            out.addTable(soundTableMarkdown(*table));
         return;
     }
 }
