@@ -316,6 +316,11 @@ bool emptyLineAfter(const Block &block, const Block *next)
     case BlockKind::Task:
         return next && next->kind() != BlockKind::Task;
     case BlockKind::ListItem:
+        // An empty item ends at an empty line, so an item nested under it
+        // must follow on the next line (else it reads as indented code).
+        if (next && next->kind() == BlockKind::ListItem && static_cast<const ListItemBlock &>(block).text().isEmpty()
+            && static_cast<const ListItemBlock *>(next)->indent() > static_cast<const ListItemBlock &>(block).indent())
+            return false;
         return next
                && (next->kind() != BlockKind::ListItem
                    || static_cast<const ListItemBlock *>(next)->isOrdered()

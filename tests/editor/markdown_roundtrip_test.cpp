@@ -203,6 +203,7 @@ TEST(MarkdownRoundTrip, ReadBackHoldsWhereItOnceFailed)
         "| h |\n|---|\n| a~~_~~b x~/c~ |",                               // strikethrough around punctuation
         "- [x] a\n  - [ ] b\n  1. c\n     1. d",                           // lists nested under tasks
         "* a\n  *\n  * b",                                                // an empty nested item
+        "1.\n   - \n\n`x`",                                                // an item nested in an empty item
         "| h |\n|---|\n| ~~x [^1]~~ y |",                                 // strikethrough next to a footnote
         "```\n```\n\ntext",                                               // an empty code block
         "a <span\nclass=\"x\">b</span> c",                                // inline HTML over a line break
