@@ -150,9 +150,9 @@ TEST(MarkdownRobustnessTest, ReadBackHoldsOnInputsTheFuzzerFound)
     }
 }
 
-// Found by the fuzzer and not fixed yet (they belong to the writer): enable
-// once the writer keeps them.
-TEST(MarkdownRobustnessTest, DISABLED_ReadBackOfTableBodyRowsThatLookLikeADelimiterRow)
+// Found by the fuzzer: a body row that looks like a delimiter row must not
+// split the table when blank lines are placed around tables.
+TEST(MarkdownRobustnessTest, ReadBackOfTableBodyRowsThatLookLikeADelimiterRow)
 {
     // The body row ‹| :-- |› is taken for the delimiter row of a new table
     // when the blank lines around tables are placed, which splits the table
