@@ -198,6 +198,21 @@ void DeleteSelectionCommand::execute(EditContext &context, CommandExecutor &exec
         placeCaret(context, *caret);
 }
 
+namespace {
+
+/// Puts an editable block's own deletion into the document: its new block,
+/// and the caret where it says, only when something changed.
+void applyEditableResult(EditContext &context, const BlockPtr &block, const DocPosition &caret,
+                         const BlockEditResult &result)
+{
+    if (result.block && result.block != block)
+        context.replaceBlock(block->id(), result.block);
+    if (result.block && (result.block != block || result.position != caret.position))
+        placeCaret(context, {result.block->id(), result.position});
+}
+
+} // namespace
+
 void DeleteBackwardCommand::execute(EditContext &context, CommandExecutor &executor)
 {
     const EditorDocument &document = context.document();
@@ -248,11 +263,7 @@ void DeleteBackwardCommand::execute(EditContext &context, CommandExecutor &execu
             selectWholeBlock(context, *block);
             return;
         }
-        const BlockEditResult result = editable->deleteBackward(caret.position);
-        if (result.block && result.block != block)
-            context.replaceBlock(block->id(), result.block);
-        if (result.block && (result.block != block || result.position != caret.position))
-            placeCaret(context, {result.block->id(), result.position});
+        applyEditableResult(context, block, caret, editable->deleteBackward(caret.position));
         return;
     }
     // An image or rule.
@@ -314,11 +325,7 @@ void DeleteForwardCommand::execute(EditContext &context, CommandExecutor &execut
             selectWholeBlock(context, *block);
             return;
         }
-        const BlockEditResult result = editable->deleteForward(caret.position);
-        if (result.block && result.block != block)
-            context.replaceBlock(block->id(), result.block);
-        if (result.block && (result.block != block || result.position != caret.position))
-            placeCaret(context, {result.block->id(), result.position});
+        applyEditableResult(context, block, caret, editable->deleteForward(caret.position));
         return;
     }
     if (caret.position.asEdge().isUpstream()) {
