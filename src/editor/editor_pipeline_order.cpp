@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
 #include "editor/editor_pipeline_order.h"
 
+#include "editor/code_block_highlight_reaction.h"
 #include "editor/editor_controller.h"
 #include "editor/md_table_extensions.h"
 
@@ -94,6 +95,9 @@ EditorExtensions defaultEditorExtensions()
     addTableEditing(extensions, [](EditorController &controller) -> framework::FrameScheduler & {
         return controller.frameScheduler();
     });
+    extensions.reactions[ReactionSlot::CodeBlockHighlight] = [](EditorController &) {
+        return std::make_shared<CodeBlockHighlightReaction>();
+    };
     return extensions;
 }
 

@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
 #include "controller_test_support.h"
 
+#include "editor/code_highlighter.h"
+#include "editor/markdown_keys.h"
 #include "editor/markdown_reader.h"
 #include "editor/md_table_node.h"
 #include "editor/safe_file_write.h"
@@ -556,4 +558,27 @@ TEST_F(EditorControllerTest, TypingInATableCellEditsTheCellAndSavesTheTable)
     controller->editor().submit(makeRequest(InsertTextAtCaretRequest("0|")));
     run(controller->saveNow());
     EXPECT_EQ(readFile(file), QByteArray("| A | B |\n| --- | ---: |\n| 1 | 20\\| |"));
+}
+
+// Code colours follow every edit of a code block in the same transaction:
+// typing keeps them equal to a full highlight, and dropping the language
+// drops them.
+TEST_F(EditorControllerTest, CodeBlockColoursFollowTypingAndTheLanguage)
+{
+    using namespace nobrel::framework;
+    openNote("code.md", "```js\nvar x = 1;\n```");
+    const auto codeBlock = [&] { return controller->document().blockAt(0)->as<ParagraphBlock>(); };
+    ASSERT_TRUE(codeBlock() && codeBlock()->isCodeBlock());
+    const QString id = codeBlock()->id();
+    controller->editor().submit(makeRequest(SetSelectionRequest(DocSelection::collapsed({id, NodePosition::text(0)}),
+                                                                SelectionChangeKind::caretPlacement,
+                                                                SelectionReasons::userInteraction)));
+    for (const QString &typed : {QStringLiteral("/"), QStringLiteral("/"), QStringLiteral(" "), QStringLiteral("\n")})
+        controller->editor().submit(makeRequest(InsertTextAtCaretRequest(typed)));
+    EXPECT_EQ(codeBlock()->text(), highlightCode(codeBlock()->text().text(), "js"));
+    EXPECT_TRUE(codeBlock()->text().hasSpans());
+
+    controller->editor().submit(
+        makeRequest(ReplaceBlockRequest(id, codeBlock()->withMetadataValue(MarkdownKeys::codeLanguage, QString()))));
+    EXPECT_FALSE(codeBlock()->text().hasSpans());
 }
