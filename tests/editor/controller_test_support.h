@@ -9,6 +9,8 @@
 #include "editor/editor_controller.h"
 #include "editor/markdown_writer.h"
 
+#include "../support/await_task.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -84,73 +86,22 @@ inline QString markdownOf(const EditorController &controller)
     return documentToMarkdown(controller.document());
 }
 
-namespace detail {
-template<typename T>
-QCoro::Task<> drive(QCoro::Task<T> task, std::optional<T> *result, std::exception_ptr *failure, bool *done)
-{
-    try {
-        *result = co_await task;
-    } catch (...) {
-        *failure = std::current_exception();
-    }
-    *done = true;
-}
-
-inline QCoro::Task<> driveVoid(QCoro::Task<> task, std::exception_ptr *failure, bool *done)
-{
-    try {
-        co_await task;
-    } catch (...) {
-        *failure = std::current_exception();
-    }
-    *done = true;
-}
-
-/// Runs the event loop until `done`, waking on every event rather than
-/// polling, so that thousands of short file operations stay quick.
-template<typename Predicate>
-void spinUntil(Predicate done, int timeoutMs)
-{
-    QElapsedTimer elapsed;
-    elapsed.start();
-    QTimer wakeUp; // so that a wait with nothing left to happen still times out
-    wakeUp.start(50);
-    while (!done()) {
-        if (elapsed.elapsed() > timeoutMs)
-            throw std::runtime_error("coroutine did not finish in time");
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    }
-}
-} // namespace detail
-
-/// Like `awaitTask`, but wakes on events instead of sleeping in 10 ms steps.
+/// Runs a coroutine to its end (see `awaitTask`).
 template<typename T>
 T run(QCoro::Task<T> task, int timeoutMs = 10000)
 {
-    std::optional<T> result;
-    std::exception_ptr failure;
-    bool done = false;
-    detail::drive(std::move(task), &result, &failure, &done);
-    detail::spinUntil([&] { return done; }, timeoutMs);
-    if (failure)
-        std::rethrow_exception(failure);
-    return std::move(*result);
+    return nobrel::testing::awaitTask(std::move(task), timeoutMs);
 }
 
 inline void run(QCoro::Task<> task, int timeoutMs = 10000)
 {
-    std::exception_ptr failure;
-    bool done = false;
-    detail::driveVoid(std::move(task), &failure, &done);
-    detail::spinUntil([&] { return done; }, timeoutMs);
-    if (failure)
-        std::rethrow_exception(failure);
+    nobrel::testing::awaitTask(std::move(task), timeoutMs);
 }
 
 /// Waits until the controller has no file operation running or waiting.
 inline void waitIdle(const EditorController &controller, int timeoutMs = 10000)
 {
-    detail::spinUntil([&] { return controller.isIdle(); }, timeoutMs);
+    nobrel::testing::detail::spinUntil([&] { return controller.isIdle(); }, timeoutMs);
 }
 
 } // namespace nobrel::editor::testing

@@ -6,7 +6,9 @@
 // QCoro::waitFor, a coroutine that throws rethrows here instead of leaving
 // the nested loop running for ever.
 
-#include <QTest>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
 
 #include <qcoro/qcorotask.h>
 
@@ -37,6 +39,21 @@ inline QCoro::Task<> driveVoid(QCoro::Task<> task, std::exception_ptr *failure, 
     }
     *done = true;
 }
+/// Runs the event loop until `done`, waking on every event rather than
+/// polling, so that thousands of short operations stay quick.
+template<typename Predicate>
+void spinUntil(Predicate done, int timeoutMs)
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QTimer wakeUp; // so that a wait with nothing left to happen still times out
+    wakeUp.start(50);
+    while (!done()) {
+        if (elapsed.elapsed() > timeoutMs)
+            throw std::runtime_error("coroutine did not finish in time");
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+}
 } // namespace detail
 
 template<typename T>
@@ -46,9 +63,7 @@ T awaitTask(QCoro::Task<T> task, int timeoutMs = 10000)
     std::exception_ptr failure;
     bool done = false;
     detail::drive(std::move(task), &result, &failure, &done);
-    if (!QTest::qWaitFor([&] { return done; }, timeoutMs)) {
-        throw std::runtime_error("coroutine did not finish in time");
-    }
+    detail::spinUntil([&] { return done; }, timeoutMs);
     if (failure) {
         std::rethrow_exception(failure);
     }
@@ -60,9 +75,7 @@ inline void awaitTask(QCoro::Task<> task, int timeoutMs = 10000)
     std::exception_ptr failure;
     bool done = false;
     detail::driveVoid(std::move(task), &failure, &done);
-    if (!QTest::qWaitFor([&] { return done; }, timeoutMs)) {
-        throw std::runtime_error("coroutine did not finish in time");
-    }
+    detail::spinUntil([&] { return done; }, timeoutMs);
     if (failure) {
         std::rethrow_exception(failure);
     }
