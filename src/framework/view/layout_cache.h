@@ -1,0 +1,125 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Nobrel developers
+#pragma once
+
+// The layout cache sits beside the document view: it keeps, for each block
+// of the document, its height (measured or estimated) and, for the blocks in
+// and near the viewport, the view model and the laid-out component. Blocks
+// far from the viewport are never laid out; their heights are estimated from
+// their text length and corrected when they are measured.
+//
+//   LayoutCache cache(document);
+//   cache.setWidth(800);
+//   cache.ensureLaidOut(scrollY, scrollY + viewportHeight);
+//   for (int i = cache.indexAtY(scrollY); ...; ++i)
+//       cache.component(i)->paint(painter, context);
+//
+// View state: nothing here belongs to the document. The cache follows the
+// document through `applyChanges` with the change log of each transaction.
+
+#include "framework/model/editor_document.h"
+#include "framework/view/component_builder.h"
+
+#include <QHash>
+#include <QVector>
+
+#include <memory>
+#include <vector>
+
+namespace nobrel::framework {
+
+class LayoutCache
+{
+public:
+    explicit LayoutCache(const EditorDocument &document);
+    ~LayoutCache();
+    LayoutCache(const LayoutCache &) = delete;
+    LayoutCache &operator=(const LayoutCache &) = delete;
+
+    void setBuilders(QVector<ComponentBuilderPtr> builders);
+    void setStylesheet(std::shared_ptr<const Stylesheet> stylesheet);
+    const Stylesheet &stylesheet() const { return *m_stylesheet; }
+    void setComponentContext(const ComponentContext &context);
+    /// The width blocks are laid out at; a change measures everything again.
+    void setWidth(qreal width);
+    qreal width() const { return m_width; }
+
+    /// Follows the document after a transaction: changed blocks are laid out
+    /// again, inserted and removed ones added and dropped.
+    void applyChanges(const DocumentChangeLog &log);
+    /// Forgets everything and starts over from the document.
+    void reset();
+
+    int blockCount() const { return int(m_entries.size()); }
+    /// The id of the block at `index`.
+    const QString &blockId(int index) const { return m_entries[size_t(index)].id; }
+    /// The index of block `id`, or -1.
+    int indexOf(const QString &id) const;
+    qreal blockTop(int index);
+    qreal blockHeight(int index) const { return m_entries[size_t(index)].height; }
+    bool isMeasured(int index) const { return m_entries[size_t(index)].measured; }
+    qreal totalHeight();
+    /// The block whose vertical extent holds `y` (clamped to the first and last block); -1 when empty.
+    int indexAtY(qreal y);
+
+    /// The laid-out component of block `index`, built and measured on demand.
+    /// Null only when no builder accepts the block.
+    BlockComponent *component(int index);
+    /// The component of block `index` when it is laid out already, else null.
+    BlockComponent *existingComponent(int index) const;
+    /// Lays out every block that overlaps [top, bottom), until the measured
+    /// heights stop moving blocks into or out of the range. Answers the first
+    /// and last index of the range (-1, -1 when the document is empty).
+    std::pair<int, int> ensureLaidOut(qreal top, qreal bottom);
+    /// Drops the components of blocks outside [first, last], keeping their heights.
+    void releaseComponentsOutside(int first, int last);
+    int liveComponentCount() const { return int(m_live.size()); }
+
+    /// Asks the component of `index` to show (or clear) a preedit and lays it out again.
+    void setPreedit(int index, const std::optional<PreeditText> &preedit);
+
+private:
+    struct Entry
+    {
+        QString id;
+        BlockPtr block;
+        ViewModelPtr viewModel;
+        std::unique_ptr<BlockComponent> component;
+        qreal height = 0;
+        bool measured = false;
+        /// The view model may depend on neighbours that changed (list numbers, styles after a heading).
+        bool viewModelStale = false;
+    };
+
+    Entry makeEntry(const BlockPtr &block) const;
+    qreal estimateHeight(const Block &block) const;
+    ViewModelPtr deriveViewModel(int index);
+    std::unique_ptr<BlockComponent> buildComponent(const ViewModel &viewModel) const;
+    void setHeight(int index, qreal height);
+    void dropComponent(int index);
+    void realign();
+    void invalidateAllLayouts();
+    void markLiveStale();
+    void updateTops();
+    void rebuildIndex();
+    int listOrdinal(int index);
+
+    const EditorDocument &m_document;
+    QVector<ComponentBuilderPtr> m_builders;
+    std::shared_ptr<const Stylesheet> m_stylesheet;
+    ComponentContext m_context;
+    qreal m_width = 600;
+
+    std::vector<Entry> m_entries;
+    QHash<QString, int> m_indexById;
+    bool m_indexValid = false;
+    std::vector<qreal> m_tops;
+    int m_topsValidUpTo = 0;
+    std::vector<int> m_live;
+    QHash<int, int> m_ordinals;
+    qreal m_estimatedLineHeight = 24;
+    qreal m_estimatedCharWidth = 8;
+    qreal m_estimatedPadding = 12;
+};
+
+} // namespace nobrel::framework
