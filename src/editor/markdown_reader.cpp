@@ -15,6 +15,7 @@
 #include <cmark-gfm-extension_api.h>
 #include <cmark-gfm.h>
 
+#include <algorithm>
 #include <climits>
 #include <memory>
 #include <mutex>
@@ -116,7 +117,7 @@ ParsedDocument parseMarkdown(const QString &markdown)
     std::unique_ptr<cmark_node, NodeDeleter> document(cmark_parser_finish(parser.get()));
     if (!document)
         throw MarkdownParseError("the Markdown parser returned no document");
-    return convertMarkdownTree(document.get());
+    return convertMarkdownTree(document.get(), input);
 }
 
 // cmark turns NUL characters into U+FFFD. To keep them, they are read as a
@@ -167,6 +168,115 @@ BlockPtr restoreNul(const BlockPtr &block, QChar standIn)
     return block;
 }
 
+struct Insertion
+{
+    int beforeBlock;
+    int line; ///< where the kept text starts in the source
+    BlockPtr block;
+};
+
+BlockPtr rawParagraph(const QString &text)
+{
+    return std::make_shared<ParagraphBlock>(newBlockId(), StyledText(text),
+                                            Metadata{{MetadataKeys::blockType, BlockTypes::paragraph},
+                                                     {MarkdownKeys::rawMarkdown, true}});
+}
+
+// A line of a block quote or list item without the container's own marks:
+// quote markers, list markers and the indentation before the content.
+QStringView withoutContainerMarks(QStringView line)
+{
+    int i = 0;
+    const int size = int(line.size());
+    for (;;) {
+        while (i < size && (line[i] == u' ' || line[i] == u'\t'))
+            ++i;
+        if (i < size && line[i] == u'>') {
+            ++i;
+            continue;
+        }
+        int marker = i;
+        if (marker < size && (line[marker] == u'-' || line[marker] == u'*' || line[marker] == u'+')) {
+            ++marker;
+        } else {
+            while (marker < size && marker - i < 9 && line[marker].unicode() < 128 && line[marker].isDigit())
+                ++marker;
+            if (marker == i || marker == size || (line[marker] != u'.' && line[marker] != u')'))
+                break;
+            ++marker;
+        }
+        if (marker < size && line[marker] != u' ' && line[marker] != u'\t')
+            break;
+        i = marker;
+    }
+    return line.mid(i);
+}
+
+// "[label]:" at the start: how every link reference and footnote definition begins.
+bool startsDefinition(QStringView text)
+{
+    if (text.isEmpty() || text.front() != u'[')
+        return false;
+    for (int i = 1; i + 1 < text.size(); ++i) {
+        if (text[i] == u']')
+            return i > 1 && text[i + 1] == u':';
+        if (text[i] == u'[')
+            return false;
+        if (text[i] == u'\\')
+            ++i;
+    }
+    return false;
+}
+
+// Definitions inside block quotes and list items leave no node either, and
+// their lines belong to the container. Such a definition is kept as a raw
+// paragraph of its own, without the container's marks, right after the
+// blocks before it: definitions apply to the whole document wherever they
+// stand, so the links that use it read the same.
+void keepNestedDefinitions(const ParsedDocument &parsed, const QVector<QStringView> &lines,
+                           const QVector<bool> &topLevelCovered, QVector<Insertion> &insertions)
+{
+    QVector<bool> covered(lines.size() + 2, false);
+    for (const auto &leaf : parsed.nestedLeaves) {
+        for (int line = std::max(1, leaf.startLine); line <= std::min(leaf.endLine, int(lines.size())); ++line)
+            covered[line] = true;
+    }
+    int nextLeaf = 0;
+    for (int n = 0; n < parsed.topLevelNodes.size(); ++n) {
+        const auto &node = parsed.topLevelNodes[n];
+        if (!node.container)
+            continue;
+        const int nodeEndBlock =
+            n + 1 < parsed.topLevelNodes.size() ? parsed.topLevelNodes[n + 1].firstBlock : int(parsed.blocks.size());
+        for (int line = std::max(1, node.startLine); line <= std::min(node.endLine, int(lines.size()));) {
+            if (covered[line] || !topLevelCovered[line]) {
+                ++line;
+                continue;
+            }
+            const QStringView first = withoutContainerMarks(lines[line - 1]);
+            if (!startsDefinition(first)) {
+                ++line;
+                continue;
+            }
+            QStringList run{first.toString()};
+            const int firstLine = line++;
+            while (line <= std::min(node.endLine, int(lines.size())) && !covered[line]) {
+                const QStringView next = withoutContainerMarks(lines[line - 1]);
+                if (next.trimmed().isEmpty())
+                    break;
+                run.append(next.toString());
+                ++line;
+            }
+            while (nextLeaf < parsed.nestedLeaves.size() && parsed.nestedLeaves[nextLeaf].startLine < firstLine)
+                ++nextLeaf;
+            const int before = nextLeaf < parsed.nestedLeaves.size()
+                                   ? std::min(parsed.nestedLeaves[nextLeaf].firstBlock, nodeEndBlock)
+                                   : nodeEndBlock;
+            insertions.append({before, firstLine, rawParagraph(run.join(u'\n'))});
+        }
+    }
+}
+
 // Link reference definitions (and footnote definitions, which CommonMark
 // reads as such) leave no node in the tree; a definition that no link uses
 // would vanish on save. Runs of non-blank source lines that no top-level node
@@ -180,11 +290,6 @@ void keepUncoveredLines(ParsedDocument &parsed, const QVector<QStringView> &line
         for (int line = std::max(1, node.startLine); line <= std::min(node.endLine, int(lines.size())); ++line)
             covered[line] = true;
     }
-    struct Insertion
-    {
-        int beforeBlock;
-        BlockPtr block;
-    };
     QVector<Insertion> insertions;
     int nextNode = 0;
     for (int line = 1; line <= lines.size();) {
@@ -200,13 +305,14 @@ void keepUncoveredLines(ParsedDocument &parsed, const QVector<QStringView> &line
             ++nextNode;
         const int before = nextNode < parsed.topLevelNodes.size() ? parsed.topLevelNodes[nextNode].firstBlock
                                                                   : int(parsed.blocks.size());
-        insertions.append({before, std::make_shared<ParagraphBlock>(
-                                       newBlockId(), StyledText(run.join(u'\n')),
-                                       Metadata{{MetadataKeys::blockType, BlockTypes::paragraph},
-                                                {MarkdownKeys::rawMarkdown, true}})});
+        insertions.append({before, first, rawParagraph(run.join(u'\n'))});
     }
+    keepNestedDefinitions(parsed, lines, covered, insertions);
     if (insertions.isEmpty())
         return;
+    std::sort(insertions.begin(), insertions.end(), [](const Insertion &a, const Insertion &b) {
+        return a.beforeBlock != b.beforeBlock ? a.beforeBlock < b.beforeBlock : a.line < b.line;
+    });
     // Insert back to front so that earlier indexes (and table indexes) hold.
     for (int i = int(insertions.size()) - 1; i >= 0; --i) {
         parsed.blocks.insert(insertions[i].beforeBlock, insertions[i].block);
@@ -289,7 +395,9 @@ BlockPtr toTableNode(const ParsedTable &table, const SourceTable *source)
                 text = StyledText(*sourceCell);
                 cellMetadata.insert(MdTableKeys::rawMarkdown, true);
             }
-            const StyledText withBreaks = replaceBreakTags(text, raw);
+            // In a parsed cell only real tags break the line; the raw source
+            // of an image cell has no marks, and every tag in it counts.
+            const StyledText withBreaks = replaceBreakTags(text, raw, !rawCell);
             if (!rawCell && withBreaks == parsed->text())
                 row.append(parsed);
             else

@@ -252,7 +252,7 @@ bool sourceTableMatches(const SourceTable &source, const QVector<QStringList> &p
     return true;
 }
 
-StyledText replaceBreakTags(const StyledText &text, const Attribution &droppedAttribution)
+StyledText replaceBreakTags(const StyledText &text, const Attribution &droppedAttribution, bool onlyMarked)
 {
     static const QRegularExpression breakTag(QStringLiteral("<br\\s*/?>"), QRegularExpression::CaseInsensitiveOption);
     if (!text.text().contains(QLatin1String("<br"), Qt::CaseInsensitive))
@@ -263,6 +263,9 @@ StyledText replaceBreakTags(const StyledText &text, const Attribution &droppedAt
     while (it.hasNext()) {
         const QRegularExpressionMatch match = it.next();
         const int start = int(match.capturedStart());
+        if (onlyMarked && !text.hasAttributionAt(droppedAttribution, start)
+            && !text.hasAttributionAt(Attribution::code(), start))
+            continue;
         out += text.copyText(copied, start);
         // The line break takes the styles of the tag's first character.
         QVector<AttributionSpan> spans = text.copyText(start, start + 1).spans();

@@ -43,8 +43,10 @@ bool sourceTableMatches(const SourceTable &source, const QVector<QStringList> &p
 
 /// Replaces every "<br>" tag (‹<br>›, ‹<BR/>›, ‹<br />›) by "\n", keeping the
 /// styles of the text around it but not `droppedAttribution` (the mark that
-/// the tag was raw HTML).
+/// the tag was raw HTML). With `onlyMarked`, only tags that carry that mark
+/// or the code style count: an escaped ‹\<br>› is the text "<br>" typed by
+/// the user, not a line break.
 framework::StyledText replaceBreakTags(const framework::StyledText &text,
-                                       const framework::Attribution &droppedAttribution);
+                                       const framework::Attribution &droppedAttribution, bool onlyMarked = false);
 
 } // namespace nobrel::editor

@@ -382,6 +382,8 @@ private:
 class TreeConverter
 {
 public:
+    explicit TreeConverter(const QByteArray &source) : m_source(source) {}
+
     ParsedDocument convert(cmark_node *document)
     {
         cmark_iter *iter = cmark_iter_new(document);
@@ -396,9 +398,16 @@ public:
                     cmark_iter_reset(iter, node, CMARK_EVENT_EXIT);
                 continue;
             }
-            if (event == CMARK_EVENT_ENTER && cmark_node_parent(node) == document)
-                m_result.topLevelNodes.append({cmark_node_get_start_line(node), endLineOf(node),
-                                               int(m_result.blocks.size())});
+            if (event == CMARK_EVENT_ENTER) {
+                if (cmark_node_parent(node) == document)
+                    m_result.topLevelNodes.append({cmark_node_get_start_line(node), endLineOf(node),
+                                                   int(m_result.blocks.size()),
+                                                   cmark_node_get_type(node) == CMARK_NODE_BLOCK_QUOTE
+                                                       || cmark_node_get_type(node) == CMARK_NODE_LIST});
+                else if (isLeafBlock(node))
+                    m_result.nestedLeaves.append({cmark_node_get_start_line(node), endLineOf(node),
+                                                  int(m_result.blocks.size())});
+            }
             if (event == CMARK_EVENT_ENTER)
                 enter(iter, node);
             else
@@ -417,6 +426,21 @@ private:
         bool ordered = false;
         int indent = 0;
     };
+
+    static bool isLeafBlock(cmark_node *node)
+    {
+        switch (cmark_node_get_type(node)) {
+        case CMARK_NODE_PARAGRAPH:
+        case CMARK_NODE_HEADING:
+        case CMARK_NODE_CODE_BLOCK:
+        case CMARK_NODE_HTML_BLOCK:
+        case CMARK_NODE_THEMATIC_BREAK:
+            return true;
+        default:
+            return (cmark_node_get_type(node) & CMARK_NODE_TYPE_MASK) == CMARK_NODE_TYPE_BLOCK
+                   && extensionKindOf(node) == ExtensionKind::Table;
+        }
+    }
 
     void enter(cmark_iter *iter, cmark_node *node)
     {
@@ -590,7 +614,7 @@ private:
         PendingItem item;
         item.task = cmark_node_get_syntax_extension(node) != nullptr
                     && std::strcmp(cmark_node_get_type_string(node), "tasklist") == 0;
-        item.checked = item.task && cmark_gfm_extensions_get_tasklist_item_checked(node);
+        item.checked = item.task && taskChecked(node);
         item.ordered = !m_lists.empty() && m_lists.back();
         item.indent = std::max(0, int(m_lists.size()) - 1);
         cmark_node *first = cmark_node_first_child(node);
@@ -602,6 +626,45 @@ private:
             // item, a code block, a heading) keeps an empty line of its own.
             emitItem(item, StyledText());
         }
+    }
+
+    // The parser takes a task as checked when "[x]" stands anywhere on its
+    // line (‹- [ ] see [x]› would be saved checked); the box right after the
+    // list marker is what counts.
+    bool taskChecked(cmark_node *item)
+    {
+        const bool parserSays = cmark_gfm_extensions_get_tasklist_item_checked(item);
+        const int line = cmark_node_get_start_line(item);
+        const int column = cmark_node_get_start_column(item);
+        if (m_source.isEmpty() || line < 1 || column < 1)
+            return parserSays;
+        if (line < m_cursorLine) {
+            m_cursorLine = 1;
+            m_cursorOffset = 0;
+        }
+        const char *data = m_source.constData();
+        const int size = int(m_source.size());
+        while (m_cursorLine < line && m_cursorOffset < size) {
+            const char c = data[m_cursorOffset++];
+            if (c == '\n' || (c == '\r' && (m_cursorOffset == size || data[m_cursorOffset] != '\n')))
+                ++m_cursorLine;
+        }
+        int i = m_cursorOffset + column - 1;
+        const auto at = [&](int k) { return k < size ? data[k] : '\n'; };
+        if (at(i) == '-' || at(i) == '*' || at(i) == '+') {
+            ++i;
+        } else {
+            while (at(i) >= '0' && at(i) <= '9')
+                ++i;
+            if (at(i) != '.' && at(i) != ')')
+                return parserSays;
+            ++i;
+        }
+        while (at(i) == ' ' || at(i) == '\t')
+            ++i;
+        if (at(i) != '[' || at(i + 2) != ']')
+            return parserSays;
+        return at(i + 1) == 'x' || at(i + 1) == 'X';
     }
 
     void emitItem(const PendingItem &item, const StyledText &text)
@@ -703,6 +766,9 @@ private:
 
     void emit(BlockPtr block) { m_result.blocks.append(std::move(block)); }
 
+    const QByteArray &m_source;
+    int m_cursorLine = 1; // the source line that starts at m_cursorOffset
+    int m_cursorOffset = 0;
     ParsedDocument m_result;
     TextBuilder m_text;
     PendingItem m_item;
@@ -722,9 +788,9 @@ private:
 
 } // namespace
 
-ParsedDocument convertMarkdownTree(cmark_node *document)
+ParsedDocument convertMarkdownTree(cmark_node *document, const QByteArray &source)
 {
-    return TreeConverter().convert(document);
+    return TreeConverter(source).convert(document);
 }
 
 } // namespace nobrel::editor

@@ -35,15 +35,25 @@ struct ParsedDocument
         int startLine = 0;
         int endLine = 0;
         int firstBlock = 0;
+        /// A block quote or a list, whose lines hold other blocks.
+        bool container = false;
     };
     /// Filled when the tree was parsed with source positions.
     QVector<TopLevelNode> topLevelNodes;
+    /// The leaf blocks (paragraphs, headings, code, HTML, rules, tables)
+    /// inside block quotes and lists, in source order, with the index of the
+    /// block each starts. Lines of a container that none of them covers hold
+    /// what left no node: link reference and footnote definitions.
+    QVector<TopLevelNode> nestedLeaves;
 };
 
 /// Flattens a cmark-gfm document tree into the flat block model.
 ///
 /// Walks the tree with an iterator, never by recursion, so that documents
 /// nested thousands deep cannot exhaust the stack.
-ParsedDocument convertMarkdownTree(cmark_node *document);
+///
+/// `source` is the UTF-8 text the tree was parsed from (with source
+/// positions), or empty: the check mark of a task item is read from it.
+ParsedDocument convertMarkdownTree(cmark_node *document, const QByteArray &source = {});
 
 } // namespace nobrel::editor

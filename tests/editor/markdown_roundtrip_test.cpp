@@ -168,11 +168,13 @@ QString describe(const QString &markdown)
 
 // For a document the reader produced, writing and reading again gives the
 // same blocks, and the normal form is a fixed point.
-TEST(MarkdownRoundTrip, GeneratedDocumentsReadBackAndAreIdempotent)
+// Writes, reads, writes and reads again `count` documents from one seed;
+// reports up to `budget` failures and returns how many it found.
+int checkGeneratedDocuments(unsigned seed, int count, int budget)
 {
-    DocumentGenerator generator(20240603);
+    DocumentGenerator generator(seed);
     int failures = 0;
-    for (int i = 0; i < 3000 && failures < 5; ++i) {
+    for (int i = 0; i < count && failures < budget; ++i) {
         const BlockList generated = generator.document();
         const QString first = documentToMarkdown(generated);
         const EditorDocument document = markdownToDocument(first);
@@ -182,13 +184,27 @@ TEST(MarkdownRoundTrip, GeneratedDocumentsReadBackAndAreIdempotent)
         const QString second = documentToMarkdown(again);
         if (!difference.isEmpty() || second != normal) {
             ++failures;
-            ADD_FAILURE() << "document " << i << ": " << (difference.isEmpty() ? "not idempotent" : qPrintable(difference))
+            ADD_FAILURE() << "seed " << seed << " document " << i << ": "
+                          << (difference.isEmpty() ? "not idempotent" : qPrintable(difference))
                           << "\n--- written from the generated blocks:\n"
                           << qPrintable(describe(first)) << "\n--- normal form:\n"
                           << qPrintable(describe(normal)) << "\n--- written again:\n"
                           << qPrintable(describe(second));
         }
     }
+    return failures;
+}
+
+// For a document the reader produced, writing and reading again gives the
+// same blocks, and the normal form is a fixed point. CI runs one fixed seed;
+// NOBREL_ROUNDTRIP_SEEDS=N adds seeds 1 to N for a longer search by hand.
+TEST(MarkdownRoundTrip, GeneratedDocumentsReadBackAndAreIdempotent)
+{
+    const int extraSeeds = qEnvironmentVariableIntValue("NOBREL_ROUNDTRIP_SEEDS");
+    int budget = extraSeeds > 0 ? 100 : 5;
+    budget -= checkGeneratedDocuments(20240603u, 3000, budget);
+    for (int seed = 1; seed <= extraSeeds && budget > 0; ++seed)
+        budget -= checkGeneratedDocuments(unsigned(seed), 3000, budget);
 }
 
 // Texts whose normal form once read back as something else: each stands for
@@ -265,6 +281,15 @@ TEST(MarkdownRoundTrip, WhatTheModelDoesNotKnowSurvives)
         {"a[^1]\n\n[^1]: note", "a[^1]\n\n[^1]: note"},
         {"\\*not emphasis\\* and \\# hash", "\\*not emphasis\\* and # hash"},
         {"~~~\ncode\n~~~", "```\ncode\n```"},
+        // Definitions inside quotes and items apply to the whole file; they
+        // move out of the container rather than vanish.
+        {"> see [ref][r]\n>\n> [r]: https://x.org/a", "> see [ref](https://x.org/a)\n\n[r]: https://x.org/a"},
+        {"* a[^1]\n\n  [^1]: note\n* b", "  * a[^1]\n\n[^1]: note\n\n  * b"},
+        {"- [r]: /u\n- b [r]", "  * \n\n[r]: /u\n\n  * b [r](/u)"},
+        // Only the box after the marker checks a task, not "[x]" later on.
+        {"- [ ] see [x] later\n- [X] done [ ]", "- [ ] see [x] later\n- [x] done [ ]"},
+        // A "<br>" typed as text in a cell stays text.
+        {"| a |\n|---|\n| x\\<br>y |", "| a |\n| --- |\n| x\\<br>y |"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(read(c.source).toStdString(), c.normal.toStdString()) << qPrintable(c.source);

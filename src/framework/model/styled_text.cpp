@@ -140,15 +140,21 @@ StyledText StyledText::copyText(int start, int endExclusive) const
     endExclusive = std::clamp(endExclusive, start, length());
     StyledText result;
     result.m_text = m_text.mid(start, endExclusive - start);
+    bool clipped = false;
     for (const AttributionSpan &span : m_spans) {
         if (span.start >= endExclusive)
             break;
         if (span.end < start)
             continue;
+        clipped = clipped || span.start < start || span.end >= endExclusive;
         result.m_spans.append({span.attribution, std::max(span.start, start) - start,
                                std::min(span.end, endExclusive - 1) - start});
     }
-    // Clipping keeps the order and the separation of equal attributions.
+    // Clipping keeps equal attributions apart, but spans cut to the same
+    // start or end may now stand out of order (‹[0..11] [1..10]› cut at 1
+    // gives ‹[0..10] [0..9]›), and equal texts must have equal span lists.
+    if (clipped)
+        result.normalize();
     return result;
 }
 
