@@ -301,7 +301,9 @@ public:
         // Keeps the buffer: the next block's text grows in place instead
         // of being reallocated step by step.
         m_text.resize(0);
-        m_spans.clear();
+        // The spans went to the text just taken (shared, not copied);
+        // clearing a shared list would copy it first.
+        m_spans = QVector<AttributionSpan>();
         m_open.clear();
     }
     int length() const { return int(m_text.size()); }
@@ -727,7 +729,13 @@ private:
                 m_text.appendStyled(QStringLiteral("[](") + href + u')', m_rawStyle);
                 return;
             }
-            m_text.addSpanFrom(Attribution::link(href), start);
+            // The address parsed above is the one the attribution would
+            // parse again; a target with spaces keeps its own parse.
+            const bool hasSpace = href.contains(u' ');
+            m_text.addSpanFrom(hasSpace ? Attribution::link(href)
+                                        : Attribution::link(href, url.scheme().isEmpty() ? std::optional<QUrl>()
+                                                                                         : std::optional<QUrl>(url)),
+                               start);
             return;
         }
         // The safe anchor: a target that is no address never fails the document.

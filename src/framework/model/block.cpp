@@ -66,9 +66,35 @@ QString TextBlock::toDebugString() const
     return QStringLiteral("TextBlock(%1)").arg(m_text.toDebugString());
 }
 
+namespace {
+// The metadata of a plain block of each well-known type, built once and
+// shared: copying a map only counts a reference, and reading a large file
+// makes thousands of such blocks.
+const Metadata &sharedTypeMetadata(const QString &blockType)
+{
+    static const auto maps = [] {
+        QVector<std::pair<QString, Metadata>> built;
+        for (const QString &type : {BlockTypes::paragraph, BlockTypes::header1, BlockTypes::header2,
+                                    BlockTypes::header3, BlockTypes::header4, BlockTypes::header5,
+                                    BlockTypes::header6, BlockTypes::blockquote, BlockTypes::code})
+            built.append({type, Metadata{{MetadataKeys::blockType, type}}});
+        return built;
+    }();
+    static const Metadata none;
+    for (const auto &[type, map] : maps) {
+        if (type == blockType)
+            return map;
+    }
+    return none;
+}
+} // namespace
+
 std::shared_ptr<const ParagraphBlock> ParagraphBlock::make(const QString &id, const StyledText &text,
                                                            const QString &blockType)
 {
+    const Metadata &shared = sharedTypeMetadata(blockType);
+    if (!shared.isEmpty())
+        return std::make_shared<ParagraphBlock>(id, text, shared);
     return std::make_shared<ParagraphBlock>(id, text, Metadata{{MetadataKeys::blockType, blockType}});
 }
 

@@ -21,6 +21,7 @@ StyledText::StyledText(const QString &text, const QVector<AttributionSpan> &span
 
 bool StyledText::isCanonical() const
 {
+    constexpr int smallSpanCount = 12;
     // One linear pass: sorted by (start, end, attribution), inside the text,
     // and no two spans of one attribution overlapping or touching. Most edits
     // keep the list canonical, so this spares them the sorts below, which
@@ -38,6 +39,15 @@ bool StyledText::isCanonical() const
                     && (previous.end > span.end
                         || (previous.end == span.end && !(previous.attribution < span.attribution)))))
                 return false;
+        }
+        if (m_spans.size() <= smallSpanCount) {
+            // Few spans (the usual text): compare with the earlier ones
+            // directly rather than build a hash for each text.
+            for (int j = 0; j < i; ++j) {
+                if (m_spans[j].attribution == span.attribution && span.start <= m_spans[j].end + 1)
+                    return false;
+            }
+            continue;
         }
         const auto found = lastEnd.constFind(span.attribution);
         if (found != lastEnd.constEnd() && span.start <= *found + 1)
