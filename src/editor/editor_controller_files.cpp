@@ -238,7 +238,7 @@ QCoro::Task<void> EditorController::checkAndWrite(bool force)
     // The document is a value: the snapshot is serialised on the thread pool
     // while typing goes on. Edits made meanwhile set `dirty` again, so the
     // next save writes them.
-    BlockList snapshot = m_document->blocks();
+    BlockSnapshot snapshot = m_document->snapshot();
     m_dirty = false;
     std::exception_ptr failure;
     try {
@@ -249,11 +249,11 @@ QCoro::Task<void> EditorController::checkAndWrite(bool force)
             auto setAsideTask = store->setAsideUnfinishedSave(path);
             co_await setAsideTask;
         }
-        // The pool thread also lets go of the snapshot: releasing a large
-        // document's blocks costs as much as collecting them.
+        // Collecting the blocks and letting go of them both happen on the
+        // pool thread: for a large document each costs more than a frame.
         auto serialiseTask = runOnThreadPool([snapshot = std::move(snapshot)]() mutable {
-            QString markdown = documentToMarkdown(snapshot);
-            snapshot = BlockList();
+            QString markdown = documentToMarkdown(snapshot.toList());
+            snapshot = BlockSnapshot();
             return markdown;
         });
         const QString markdown = co_await serialiseTask;

@@ -4,17 +4,126 @@
 
 #include "framework/model/nobrel_assert.h"
 
+#include <QVarLengthArray>
+
+#include <algorithm>
+#include <atomic>
+#include <vector>
+
 namespace nobrel::framework {
 
-struct BlockSequence::Node
+struct detail::BlockSequenceNode
 {
+    using Node = BlockSequenceNode;
     BlockPtr block;
     Node *left = nullptr;
     Node *right = nullptr;
+    // Only the owning sequence reads or writes this; snapshots never do.
     Node *parent = nullptr;
     int size = 1;
     quint32 priority = 0;
+    // The sequence's own link plus one per snapshot root or parent copy.
+    std::atomic<int> references{1};
 };
+
+namespace {
+
+using Node = detail::BlockSequenceNode;
+
+void retain(Node *node)
+{
+    if (node)
+        node->references.fetch_add(1, std::memory_order_relaxed);
+}
+
+/// Drops one reference and frees what nobody holds any more. Iterative: a
+/// snapshot released on a pool thread may free a whole document.
+void release(Node *node)
+{
+    std::vector<Node *> pending;
+    while (node || !pending.empty()) {
+        if (!node) {
+            node = pending.back();
+            pending.pop_back();
+        }
+        if (node->references.fetch_sub(1, std::memory_order_acq_rel) != 1) {
+            node = nullptr;
+            continue;
+        }
+        if (node->right)
+            pending.push_back(node->right);
+        Node *left = node->left;
+        delete node;
+        node = left;
+    }
+}
+
+/// In-order walk that reads only child links and blocks, so it is safe on a
+/// snapshot that another thread's sequence shares. Iterative: a degenerate
+/// tree must not overflow the stack.
+void collect(const Node *node, BlockList &out)
+{
+    QVector<const Node *> stack;
+    while (node || !stack.isEmpty()) {
+        while (node) {
+            stack.append(node);
+            node = node->left;
+        }
+        node = stack.takeLast();
+        out.append(node->block);
+        node = node->right;
+    }
+}
+
+} // namespace
+
+BlockSnapshot::BlockSnapshot(const BlockSnapshot &other)
+    : m_root(other.m_root)
+{
+    retain(m_root);
+}
+
+BlockSnapshot &BlockSnapshot::operator=(const BlockSnapshot &other)
+{
+    if (this != &other) {
+        retain(other.m_root);
+        release(m_root);
+        m_root = other.m_root;
+    }
+    return *this;
+}
+
+BlockSnapshot::BlockSnapshot(BlockSnapshot &&other) noexcept
+    : m_root(std::exchange(other.m_root, nullptr))
+{
+}
+
+BlockSnapshot &BlockSnapshot::operator=(BlockSnapshot &&other) noexcept
+{
+    if (this != &other) {
+        release(m_root);
+        m_root = std::exchange(other.m_root, nullptr);
+    }
+    return *this;
+}
+
+BlockSnapshot::~BlockSnapshot()
+{
+    release(m_root);
+}
+
+int BlockSnapshot::size() const
+{
+    return m_root ? m_root->size : 0;
+}
+
+BlockList BlockSnapshot::toList() const
+{
+    BlockList out;
+    out.reserve(size());
+    collect(m_root, out);
+    return out;
+}
 
 BlockSequence::BlockSequence() = default;
 
@@ -47,7 +156,7 @@ BlockSequence::BlockSequence(BlockSequence &&other) noexcept
 BlockSequence &BlockSequence::operator=(BlockSequence &&other) noexcept
 {
     if (this != &other) {
-        destroy(m_root);
+        release(m_root);
         m_root = std::exchange(other.m_root, nullptr);
         m_byId = std::move(other.m_byId);
         other.m_byId.clear();
@@ -58,7 +167,7 @@ BlockSequence &BlockSequence::operator=(BlockSequence &&other) noexcept
 
 BlockSequence::~BlockSequence()
 {
-    destroy(m_root);
+    release(m_root);
 }
 
 int BlockSequence::sizeOf(const Node *node)
@@ -84,6 +193,55 @@ quint32 BlockSequence::nextPriority()
     return m_seed;
 }
 
+BlockSequence::Node *BlockSequence::exclusive(Node *node)
+{
+    // Reached from the root through nodes that are already exclusive, a node
+    // with a single reference is held by this sequence alone. The acquire
+    // pairs with a snapshot's release on another thread, which may just have
+    // finished reading the node.
+    if (node->references.load(std::memory_order_acquire) == 1)
+        return node;
+    auto *copy = new Node;
+    copy->block = node->block;
+    copy->left = node->left;
+    copy->right = node->right;
+    copy->size = node->size;
+    copy->priority = node->priority;
+    retain(copy->left);
+    retain(copy->right);
+    m_byId.insert(copy->block->id(), copy);
+    release(node);
+    return copy;
+}
+
+BlockSequence::Node *BlockSequence::exclusivePathTo(Node *node)
+{
+    // Cheap when no snapshot is alive: every node on the way up has a single
+    // reference and nothing is copied.
+    QVarLengthArray<Node *, 64> path; // the node first, the root last
+    for (Node *step = node; step; step = step->parent)
+        path.append(step);
+    const bool shared = std::any_of(path.begin(), path.end(), [](const Node *step) {
+        return step->references.load(std::memory_order_acquire) != 1;
+    });
+    if (!shared)
+        return node;
+    // Copy from the root down, so that each copy's children count the copy
+    // as a second holder and are copied in turn.
+    m_root = exclusive(m_root);
+    m_root->parent = nullptr;
+    update(m_root);
+    Node *parent = m_root;
+    for (qsizetype index = path.size() - 2; index >= 0; --index) {
+        Node *&link = parent->left == path[index] ? parent->left : parent->right;
+        link = exclusive(link);
+        link->parent = parent;
+        update(link);
+        parent = link;
+    }
+    return parent;
+}
+
 BlockSequence::Node *BlockSequence::merge(Node *left, Node *right)
 {
     if (!left)
@@ -91,10 +249,12 @@ BlockSequence::Node *BlockSequence::merge(Node *left, Node *right)
     if (!right)
         return left;
     if (left->priority > right->priority) {
+        left = exclusive(left);
         left->right = merge(left->right, right);
         update(left);
         return left;
     }
+    right = exclusive(right);
     right->left = merge(left, right->left);
     update(right);
     return right;
@@ -106,6 +266,7 @@ void BlockSequence::split(Node *root, int count, Node *&left, Node *&right)
         left = right = nullptr;
         return;
     }
+    root = exclusive(root);
     if (sizeOf(root->left) < count) {
         split(root->right, count - sizeOf(root->left) - 1, root->right, right);
         left = root;
@@ -115,15 +276,6 @@ void BlockSequence::split(Node *root, int count, Node *&left, Node *&right)
         right = root;
         update(root);
     }
-}
-
-void BlockSequence::destroy(Node *node)
-{
-    if (!node)
-        return;
-    destroy(node->left);
-    destroy(node->right);
-    delete node;
 }
 
 int BlockSequence::size() const
@@ -192,6 +344,7 @@ bool BlockSequence::replace(const QString &id, BlockPtr block)
     Node *node = m_byId.value(id, nullptr);
     if (!node)
         return false;
+    node = exclusivePathTo(node);
     if (block->id() != id) {
         NOBREL_ASSERT(!m_byId.contains(block->id()), return false);
         m_byId.remove(id);
@@ -212,7 +365,7 @@ bool BlockSequence::remove(const QString &id)
     split(m_root, index, left, middle);
     split(middle, 1, middle, right);
     m_byId.remove(id);
-    delete middle;
+    release(middle);
     m_root = merge(left, right);
     if (m_root)
         m_root->parent = nullptr;
@@ -221,24 +374,9 @@ bool BlockSequence::remove(const QString &id)
 
 void BlockSequence::clear()
 {
-    destroy(m_root);
+    release(m_root);
     m_root = nullptr;
     m_byId.clear();
-}
-
-void BlockSequence::collect(const Node *node, BlockList &out)
-{
-    // Iterative in-order walk: a degenerate tree must not overflow the stack.
-    QVector<const Node *> stack;
-    while (node || !stack.isEmpty()) {
-        while (node) {
-            stack.append(node);
-            node = node->left;
-        }
-        node = stack.takeLast();
-        out.append(node->block);
-        node = node->right;
-    }
 }
 
 BlockList BlockSequence::toList() const
@@ -247,6 +385,12 @@ BlockList BlockSequence::toList() const
     out.reserve(size());
     collect(m_root, out);
     return out;
+}
+
+BlockSnapshot BlockSequence::snapshot() const
+{
+    retain(m_root);
+    return BlockSnapshot(m_root);
 }
 
 } // namespace nobrel::framework

@@ -8,6 +8,45 @@
 
 namespace nobrel::framework {
 
+class BlockSequence;
+
+namespace detail {
+struct BlockSequenceNode;
+}
+
+namespace detail {
+struct BlockSequenceNode;
+}
+
+/// The blocks of a `BlockSequence` as they were when the snapshot was taken.
+///
+/// Taking one costs O(1): it shares the sequence's tree nodes, and the
+/// sequence copies a node before changing it once a snapshot holds it. A
+/// snapshot may be read and released on another thread while the sequence
+/// goes on changing on its own thread; that is what lets a background save
+/// serialise a large document without the UI thread walking it first.
+class BlockSnapshot
+{
+public:
+    BlockSnapshot() = default;
+    BlockSnapshot(const BlockSnapshot &other);
+    BlockSnapshot &operator=(const BlockSnapshot &other);
+    BlockSnapshot(BlockSnapshot &&other) noexcept;
+    BlockSnapshot &operator=(BlockSnapshot &&other) noexcept;
+    ~BlockSnapshot();
+
+    int size() const;
+    bool isEmpty() const { return size() == 0; }
+    /// All blocks in order. O(n).
+    BlockList toList() const;
+
+private:
+    friend class BlockSequence;
+    using Node = detail::BlockSequenceNode;
+    explicit BlockSnapshot(Node *root) : m_root(root) {}
+    Node *m_root = nullptr;
+};
+
 /// An ordered sequence of blocks with logarithmic positional access and
 /// id lookups that never scan.
 ///
@@ -16,6 +55,12 @@ namespace nobrel::framework {
 /// node. The index of an id is then found by walking from the node to the
 /// root, and inserting or removing in the middle of a book-length document
 /// costs O(log n) instead of moving every block behind it.
+///
+/// Nodes are reference-counted so that snapshots can share them. A node that
+/// only this sequence holds is changed in place; one that a snapshot also
+/// holds is copied first, together with the path above it (path copying).
+/// Parent links belong to this sequence alone: snapshots never read them, so
+/// re-pointing a shared node's parent at its new copy is harmless.
 class BlockSequence
 {
 public:
@@ -47,15 +92,17 @@ public:
 
     /// All blocks in order. O(n).
     BlockList toList() const;
+    /// The blocks as they are now, shared rather than copied. O(1).
+    BlockSnapshot snapshot() const;
 
 private:
-    struct Node;
+    using Node = detail::BlockSequenceNode;
     static int sizeOf(const Node *node);
     static void update(Node *node);
-    static Node *merge(Node *left, Node *right);
-    static void split(Node *root, int count, Node *&left, Node *&right);
-    static void destroy(Node *node);
-    static void collect(const Node *node, BlockList &out);
+    Node *exclusive(Node *node);
+    Node *exclusivePathTo(Node *node);
+    Node *merge(Node *left, Node *right);
+    void split(Node *root, int count, Node *&left, Node *&right);
     quint32 nextPriority();
 
     Node *m_root = nullptr;

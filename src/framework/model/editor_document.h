@@ -40,6 +40,9 @@ public:
     bool contains(const QString &id) const { return m_blocks.contains(id); }
     /// The blocks in order: a cheap snapshot (the blocks are shared, not copied).
     BlockList blocks() const { return m_blocks.toList(); }
+    /// The blocks in order without walking them: O(1), and safe to read or
+    /// release on another thread while this document changes.
+    BlockSnapshot snapshot() const { return m_blocks.snapshot(); }
     BlockPtr firstBlock() const { return blockAt(0); }
     BlockPtr lastBlock() const { return blockAt(blockCount() - 1); }
 

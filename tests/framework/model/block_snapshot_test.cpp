@@ -1,0 +1,129 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Nobrel developers
+#include "framework/model/editor_document.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <thread>
+
+using namespace nobrel::framework;
+
+namespace {
+
+BlockPtr para(const QString &id)
+{
+    return ParagraphBlock::make(id, StyledText(id));
+}
+
+QStringList idsOf(const BlockList &blocks)
+{
+    QStringList ids;
+    for (const BlockPtr &block : blocks)
+        ids << block->id();
+    return ids;
+}
+
+/// Random inserts, removals and replacements, mirrored in `model`.
+struct RandomEditor
+{
+    std::mt19937 rng;
+    EditorDocument &doc;
+    QStringList &model;
+    int next = 0;
+
+    void step()
+    {
+        const int op = int(rng() % 4);
+        if (op <= 1 || model.isEmpty()) {
+            const int index = int(rng() % (model.size() + 1));
+            const QString id = QString::number(next++);
+            doc.insertBlock(index, para(id));
+            model.insert(index, id);
+        } else if (op == 2) {
+            const int index = int(rng() % model.size());
+            ASSERT_TRUE(doc.removeBlock(model[index]));
+            model.removeAt(index);
+        } else {
+            const int index = int(rng() % model.size());
+            const QString id = QString::number(next++);
+            ASSERT_TRUE(doc.replaceBlock(model[index], para(id)));
+            model[index] = id;
+        }
+    }
+};
+
+} // namespace
+
+// A snapshot shares the document's tree; every later edit must copy what it
+// changes, so old snapshots keep their blocks while the document's own ids,
+// indexes and order stay right.
+TEST(BlockSnapshotTest, SnapshotsKeepTheirBlocksWhileTheDocumentChanges)
+{
+    EditorDocument doc;
+    QStringList model;
+    RandomEditor editor{std::mt19937(11), doc, model};
+    std::vector<std::pair<BlockSnapshot, QStringList>> snapshots;
+    for (int step = 0; step < 3000; ++step) {
+        editor.step();
+        if (step % 97 == 0)
+            snapshots.emplace_back(doc.snapshot(), model);
+        if (step % 401 == 0 && !snapshots.empty())
+            snapshots.erase(snapshots.begin() + int(editor.rng() % snapshots.size()));
+        if (step % 50 == 0) {
+            for (int index = 0; index < model.size(); ++index)
+                ASSERT_EQ(doc.indexOf(model[index]), index) << "step " << step;
+        }
+    }
+    EXPECT_EQ(idsOf(doc.blocks()), model);
+    for (const auto &[snapshot, ids] : snapshots) {
+        EXPECT_EQ(snapshot.size(), ids.size());
+        EXPECT_EQ(idsOf(snapshot.toList()), ids);
+    }
+}
+
+TEST(BlockSnapshotTest, BlocksAreFreedOnceTheDocumentAndItsSnapshotsAreGone)
+{
+    std::vector<std::weak_ptr<const Block>> watched;
+    {
+        EditorDocument doc;
+        for (int index = 0; index < 200; ++index) {
+            BlockPtr block = para(QString::number(index));
+            watched.push_back(block);
+            doc.insertBlock(index, block);
+        }
+        BlockSnapshot kept = doc.snapshot();
+        doc.removeBlock("5");
+        doc.replaceBlock("7", para("seven"));
+        doc.clear();
+        EXPECT_FALSE(watched[5].expired()) << "the snapshot still holds it";
+        EXPECT_EQ(kept.size(), 200);
+    }
+    for (const auto &block : watched)
+        EXPECT_TRUE(block.expired());
+}
+
+// The background save reads and releases its snapshot on a pool thread while
+// typing goes on; run both at once so that a sanitizer build can see races.
+TEST(BlockSnapshotTest, ASnapshotCanBeReadOnAnotherThreadDuringEdits)
+{
+    EditorDocument doc;
+    QStringList model;
+    RandomEditor editor{std::mt19937(3), doc, model};
+    for (int step = 0; step < 2000; ++step)
+        editor.step();
+    for (int round = 0; round < 20; ++round) {
+        BlockSnapshot snapshot = doc.snapshot();
+        const QStringList expected = model;
+        QStringList seen;
+        std::thread reader([&seen, snapshot = std::move(snapshot)]() mutable {
+            seen = idsOf(snapshot.toList());
+            snapshot = BlockSnapshot();
+        });
+        for (int step = 0; step < 200; ++step)
+            editor.step();
+        reader.join();
+        EXPECT_EQ(seen, expected);
+    }
+    EXPECT_EQ(idsOf(doc.blocks()), model);
+}
