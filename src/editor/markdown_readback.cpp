@@ -26,7 +26,7 @@ bool isWritable(const Attribution &attribution)
 
 // Reading never throws at the writer: a text the reader cannot take simply
 // does not read back.
-bool readQuietly(const QString &markdown, EditorDocument &document)
+bool readQuietly(const QString &markdown, BlockList &document)
 {
     // A trial read is the writer's own business: the warnings the reader
     // logs for the user's file were logged when it was opened.
@@ -38,7 +38,7 @@ bool readQuietly(const QString &markdown, EditorDocument &document)
         ~QuietLog() { category.setEnabled(QtWarningMsg, wasEnabled); }
     } quiet;
     try {
-        document = markdownToDocument(markdown);
+        document = markdownToBlocks(markdown);
         return true;
     } catch (...) {
         return false;
@@ -67,10 +67,10 @@ StyledText writableStyles(const StyledText &text)
 
 bool blockReadsBack(const QString &markdown, const Block &expected)
 {
-    EditorDocument document;
-    if (!readQuietly(markdown, document) || document.blockCount() != 1)
+    BlockList document;
+    if (!readQuietly(markdown, document) || document.size() != 1)
         return false;
-    const Block &actual = *document.blockAt(0);
+    const Block &actual = *document.first();
     if (actual.kind() != expected.kind()) {
         // A plain text block is written as a paragraph.
         if (!(expected.kind() == BlockKind::Text && actual.kind() == BlockKind::Paragraph))
@@ -113,10 +113,10 @@ QVector<QVector<bool>> tableCellsReadBack(const QString &markdown, const MdTable
     QVector<QVector<bool>> mismatches(expected.rowCount());
     for (int r = 0; r < expected.rowCount(); ++r)
         mismatches[r].fill(true, expected.rows()[r].size());
-    EditorDocument document;
-    if (!readQuietly(markdown, document) || document.blockCount() != 1)
+    BlockList document;
+    if (!readQuietly(markdown, document) || document.size() != 1)
         return mismatches;
-    const auto *table = document.blockAt(0)->as<MdTableNode>();
+    const auto *table = document.first()->as<MdTableNode>();
     if (!table || table->rowCount() != expected.rowCount())
         return mismatches;
     bool any = false;

@@ -412,6 +412,11 @@ BlockPtr toTableNode(const ParsedTable &table, const SourceTable *source)
 
 EditorDocument markdownToDocument(const QString &markdown)
 {
+    return EditorDocument(markdownToBlocks(markdown));
+}
+
+BlockList markdownToBlocks(const QString &markdown)
+{
     const FrontMatter frontMatter = splitFrontMatter(markdown);
     // The source scans below must see exactly the text the parser saw.
     const QString body = frontMatter.block ? markdown.mid(frontMatter.bodyStart) : markdown;
@@ -443,7 +448,7 @@ EditorDocument markdownToDocument(const QString &markdown)
         parsed.blocks.prepend(frontMatter.block);
     if (parsed.blocks.isEmpty())
         parsed.blocks.append(ParagraphBlock::make(newBlockId(), StyledText()));
-    return EditorDocument(parsed.blocks);
+    return std::move(parsed.blocks);
 }
 
 EditorDocument safeMarkdownToDocumentWithParser(const QString &markdown)

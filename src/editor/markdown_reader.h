@@ -20,6 +20,10 @@ public:
 /// (pasting, table insertion, typing rules).
 framework::EditorDocument markdownToDocument(const QString &markdown);
 
+/// The blocks `markdownToDocument` would hold, without building the document
+/// around them: for the writer's many trial reads of single blocks.
+framework::BlockList markdownToBlocks(const QString &markdown);
+
 /// Reads Markdown text into a new document and never fails: when reading
 /// raises anything, the failure is logged and the document is one unstyled
 /// paragraph holding the whole input. Used for every file load.

@@ -186,13 +186,53 @@ InlineReadBackRisk blockTextRisk(const TextBlock &block)
     return risk;
 }
 
+// What a trial read of a text block's Markdown looks at. A nested item on
+// its own would be indented code, so the trial writes it at the top level;
+// and the lines that continue an item move to its content column, as the
+// list pass will move them in the file.
+class TrialForm
+{
+public:
+    TrialForm(const TextBlock &block, bool atMargin) : m_block(block), m_atMargin(atMargin)
+    {
+        if (const auto *item = block.as<ListItemBlock>(); item && item->indent() > 0)
+            m_topLevel = item->withIndent(0);
+        else if (const auto *task = block.as<TaskBlock>(); task && task->indent() > 0)
+            m_topLevel = task->withIndent(0);
+        m_listLike = block.kind() == BlockKind::ListItem || block.kind() == BlockKind::Task;
+    }
+
+    /// The block written with `options` reads back as itself.
+    bool readsBack(const InlineWriteOptions &options) const
+    {
+        const TextBlock &trial = m_topLevel ? static_cast<const TextBlock &>(*m_topLevel) : m_block;
+        QString markdown = textBlockMarkdown(trial, options, m_atMargin);
+        if (m_listLike && markdown.contains(u'\n')) {
+            MarkdownLayout layout;
+            layout.verbatim.fill(false, int(markdown.count(u'\n')) + 1);
+            layout.text = std::move(markdown);
+            markdown = indentNestedLists(layout).text;
+        }
+        return blockReadsBack(markdown, m_block);
+    }
+
+private:
+    const TextBlock &m_block;
+    bool m_atMargin;
+    bool m_listLike = false;
+    BlockPtr m_topLevel;
+};
+
 // The Markdown of a text block that reads back as the block: the normal form
 // when it does, else the first escaped or re-arranged form that does.
 QString soundTextBlockMarkdown(const TextBlock &block, bool atMargin = false)
 {
     const QString plain = textBlockMarkdown(block, {}, atMargin);
     const InlineReadBackRisk risk = blockTextRisk(block);
-    if (!risk.any() || (!plainFormCertainlyMisreads(block.text()) && blockReadsBack(plain, block)))
+    if (!risk.any())
+        return plain;
+    const TrialForm trial(block, atMargin);
+    if (!plainFormCertainlyMisreads(block.text()) && trial.readsBack({}))
         return plain;
     if (!risk.boundaries) {
         // Only characters of the text could take on meaning: the same
@@ -201,7 +241,7 @@ QString soundTextBlockMarkdown(const TextBlock &block, bool atMargin = false)
         InlineWriteOptions careful;
         careful.escaping = InlineEscaping::Careful;
         const QString candidate = textBlockMarkdown(block, careful, atMargin);
-        if (candidate != plain && blockReadsBack(candidate, block))
+        if (candidate != plain && trial.readsBack(careful))
             return candidate;
     }
     // From the least change to the most: re-opened emphasis with
@@ -230,28 +270,25 @@ QString soundTextBlockMarkdown(const TextBlock &block, bool atMargin = false)
     for (const Fallback &fallback : fallbacks) {
         if (risk.characters && fallback.escaping == InlineEscaping::None)
             continue;
-        const QString candidate = textBlockMarkdown(block, options(fallback), atMargin);
-        if (blockReadsBack(candidate, block))
-            return candidate;
+        if (trial.readsBack(options(fallback)))
+            return textBlockMarkdown(block, options(fallback), atMargin);
     }
-    const QString full = textBlockMarkdown(block, options({InlineEscaping::Full, true, true}), atMargin);
-    if (blockReadsBack(full, block))
-        return full;
+    const InlineWriteOptions full = options({InlineEscaping::Full, true, true});
+    if (trial.readsBack(full))
+        return textBlockMarkdown(block, full, atMargin);
     if (block.text().text().contains(QChar(0x00AC))) {
-        InlineWriteOptions literalUnderline = options({InlineEscaping::Full, true, true});
+        InlineWriteOptions literalUnderline = full;
         literalUnderline.underlineEntity = false;
-        const QString candidate = textBlockMarkdown(block, literalUnderline, atMargin);
-        if (blockReadsBack(candidate, block))
-            return candidate;
+        if (trial.readsBack(literalUnderline))
+            return textBlockMarkdown(block, literalUnderline, atMargin);
     }
     // Markers that meet punctuation inside a word flank only with an
     // entity on their outer side.
-    InlineWriteOptions edges = options({InlineEscaping::Full, true, true});
+    InlineWriteOptions edges = full;
     edges.edgeEntities = true;
-    const QString candidate = textBlockMarkdown(block, edges, atMargin);
-    if (blockReadsBack(candidate, block))
-        return candidate;
-    return full;
+    if (trial.readsBack(edges))
+        return textBlockMarkdown(block, edges, atMargin);
+    return textBlockMarkdown(block, full, atMargin);
 }
 
 QString soundImageMarkdown(const ImageBlock &image)
