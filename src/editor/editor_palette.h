@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Nobrel developers
+#pragma once
+
+#include <QColor>
+
+#include <optional>
+
+namespace nobrel::editor {
+
+/// Whether the theme is light or dark.
+enum class Brightness { light, dark };
+
+/// The editor's twenty colours. One variant for the light appearance and one
+/// for the dark; every colour is opaque.
+///
+/// Application-wide constants: the palette belongs to no document and no
+/// view, it only follows the theme's brightness.
+struct EditorPalette
+{
+    QColor text;
+    QColor link;
+    QColor selectedLink;
+    QColor selection;
+    /// Colour of all selected text; none in the light variant, where selected
+    /// text keeps its own colour.
+    std::optional<QColor> selectedText;
+    QColor findMatchBackground;
+    QColor findCurrentMatchBackground;
+    QColor findMatchText;
+    QColor heading;
+    QColor headingHairline;
+    QColor blockquoteText;
+    QColor blockquoteBar;
+    QColor codeBlockBackground;
+    QColor codeBlockBorder;
+    QColor inlineCodeBackground;
+    QColor inlineCodeBorder;
+    QColor tableHeaderText;
+    QColor tableBorderLine;
+    QColor tableHeaderBackground;
+    QColor tableZebraRow;
+
+    /// The light variant.
+    static const EditorPalette &light();
+    /// The dark variant.
+    static const EditorPalette &dark();
+    /// The dark variant for a dark theme, else the light one.
+    static const EditorPalette &forBrightness(Brightness brightness);
+};
+
+/// The brightness of the running application's theme, judged from the
+/// lightness of its window colour.
+Brightness currentThemeBrightness();
+
+} // namespace nobrel::editor
