@@ -234,13 +234,15 @@ bool sourceTableMatches(const SourceTable &source, const QVector<QStringList> &p
 {
     if (source.rows.size() < parsedCells.size())
         return false;
-    for (int row = 0; row < parsedCells.size(); ++row) {
-        if (parsedCells[row].size() != source.rows[row].size())
-            return false;
-    }
+    // The parser drops the cells of a body row beyond the header's and fills
+    // a short row with empty cells; such a row is still this table's.
+    if (!parsedCells.isEmpty() && parsedCells[0].size() != source.rows[0].size())
+        return false;
+    static const QString noCell;
     for (int row = 0; row < parsedCells.size(); ++row) {
         for (int column = 0; column < parsedCells[row].size(); ++column) {
-            const QString &sourceCell = source.rows[row][column];
+            const QString &sourceCell =
+                column < source.rows[row].size() ? source.rows[row][column] : noCell;
             const std::u32string parsed = letterDigitReduction(parsedCells[row][column], false);
             const std::u32string raw = letterDigitReduction(sourceCell, true);
             if (parsed.empty() && !raw.empty() && !containsInlineImageStart(sourceCell))

@@ -37,8 +37,10 @@ QStringList parseDelimiterRow(QStringView line);
 bool containsInlineImageStart(QStringView text);
 
 /// Whether a source table matches a table as the parser read it (its cells'
-/// plain texts, row 0 first): the same shape, and every cell's letters and
-/// digits appear, in order, among the source cell's.
+/// plain texts, row 0 first): the same header width, and every cell's
+/// letters and digits appear, in order, among the source cell's (a body row
+/// may have more source cells, which the parser drops, or fewer, which it
+/// fills with empty cells).
 bool sourceTableMatches(const SourceTable &source, const QVector<QStringList> &parsedCells);
 
 /// Replaces every "<br>" tag (‹<br>›, ‹<BR/>›, ‹<br />›) by "\n", keeping the

@@ -415,6 +415,23 @@ void writeBlock(BlockTextBuilder &out, const Block &block, bool first, bool afte
     }
 }
 
+// A file that starts with a "---" line and has a later "---" or "..." line
+// is read as front matter up to that line; a rule that opens the file is
+// then written "***", which is a rule too.
+bool opensFrontMatter(const QString &text)
+{
+    if (!text.startsWith(QLatin1String("---\n")))
+        return false;
+    for (const QLatin1String closing : {QLatin1String("\n---"), QLatin1String("\n...")}) {
+        for (int at = int(text.indexOf(closing, 3)); at >= 0; at = int(text.indexOf(closing, at + 1))) {
+            const int end = at + int(closing.size());
+            if (end == text.size() || text[end] == u'\n' || text[end] == u'\r')
+                return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 QString documentToMarkdown(const BlockList &blocks)
@@ -426,6 +443,7 @@ QString documentToMarkdown(const BlockList &blocks)
     }
     BlockTextBuilder builder(sizeHint + sizeHint / 8);
     bool first = true;
+    bool firstRule = false;
     bool afterTask = false;
     const BlockPtr *previous = nullptr;
     for (int i = 0; i < blocks.size(); ++i) {
@@ -441,6 +459,8 @@ QString documentToMarkdown(const BlockList &blocks)
         // Whether the list items since the last other block follow a task.
         if (block->kind() != BlockKind::ListItem)
             afterTask = block->kind() == BlockKind::Task;
+        if (first)
+            firstRule = block->kind() == BlockKind::HorizontalRule;
         writeBlock(builder, *block, first, afterTask);
         first = false;
         previous = &block;
@@ -450,6 +470,8 @@ QString documentToMarkdown(const BlockList &blocks)
     layout = separateImageLines(layout);
     layout = separateTables(layout);
     layout = indentNestedLists(layout);
+    if (firstRule && opensFrontMatter(layout.text))
+        layout.text.replace(0, 3, QStringLiteral("***"));
     return std::move(layout.text);
 }
 

@@ -217,11 +217,10 @@ TEST(MarkdownReaderTest, TableCellsCarryUnderlineAndEscapedPipes)
 TEST(MarkdownReaderTest, TablesPairWithSourceTablesInOrder)
 {
     // The pipe lines in the fence never start a table; the first parsed table
-    // has one column while its source row (read by the scan) has an escaped
-    // pipe it cannot match, so it gets no alignments and the second still
-    // finds its own.
+    // stands in a block quote, where the source scan sees no table, so it
+    // gets no alignments and the second still finds its own.
     const QString markdown = "```\n| no | table |\n|---|---|\n```\n\n"
-                             "| a |\n|:-:|\n| b | c |\n\n"
+                             "> | a |\n> |:-:|\n> | b |\n\n"
                              "| d | e |\n|--:|:--|\n| f | g |";
     const EditorDocument document = markdownToDocument(markdown);
     ASSERT_EQ(document.blockCount(), 3);
@@ -230,6 +229,12 @@ TEST(MarkdownReaderTest, TablesPairWithSourceTablesInOrder)
     EXPECT_FALSE(first.metadata().contains(MdTableKeys::tableAlignments));
     EXPECT_EQ(first.cellAt(1, 0)->metadataValue(MdTableKeys::textAlign), QVariant("center"));
     EXPECT_EQ(second.metadata().value(MdTableKeys::tableAlignments).toStringList(), QStringList({"right", "left"}));
+
+    // A body row with more cells than the header (the parser drops the
+    // rest) or fewer (it fills them) still pairs its table with the source.
+    const EditorDocument ragged = markdownToDocument("| a | b |\n|:-:|--:|\n| 1 | 2 | 3 |\n| 4 |");
+    EXPECT_EQ(tableAt(ragged, 0).metadata().value(MdTableKeys::tableAlignments).toStringList(),
+              QStringList({"center", "right"}));
 }
 
 TEST(MarkdownReaderTest, SafeReadNeverFails)

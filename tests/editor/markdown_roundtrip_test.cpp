@@ -235,6 +235,43 @@ TEST(MarkdownRoundTrip, ReadBackHoldsWhereItOnceFailed)
     }
 }
 
+// Cell texts that the table editor can make and that once came back
+// otherwise: each is written in a table and must read back as itself.
+TEST(MarkdownRoundTrip, TableCellsReadBackAsTyped)
+{
+    const Attribution bold = Attribution::bold();
+    const Attribution italics = Attribution::italics();
+    const Attribution underline = Attribution::underline();
+    const struct
+    {
+        QString text;
+        QVector<AttributionSpan> spans;
+    } cells[] = {
+        {"a<br>b", {}},                                  // a tag typed as text
+        {"<BR/> x", {{bold, 0, 4}}},                     // the same, styled
+        {"\\", {{bold, 0, 0}}},                        // bold over a lone backslash
+        {"a\\", {{bold, 1, 1}}},                       // ... after a letter
+        {"``", {{bold, 1, 1}}},                          // a backtick pair, bold over one
+        {"x` `y", {{bold, 1, 1}}},                       // ... apart
+        {" ", {{bold, 0, 0}}},                           // a style over a lone space
+        {"a b", {{italics, 1, 1}}},                      // ... between words
+        {"\n", {{bold, 0, 0}}},                         // ... over a lone line break
+        {"a\nb", {{underline, 1, 1}}},                  // ... between lines
+        {QString(QChar(0x00AC)) + "a", {{bold, 0, 1}}},  // the underline mark under bold
+        {"a" + QString(QChar(0x00AC)), {{italics, 0, 0}, {underline, 1, 1}}},
+    };
+    for (const auto &c : cells) {
+        const StyledText text(c.text, c.spans);
+        auto cell = [](const StyledText &t) { return std::make_shared<TextBlock>(QStringLiteral("c"), t); };
+        const BlockList blocks{std::make_shared<MdTableNode>(
+            QStringLiteral("t"), QVector<MdTableRow>{{cell(StyledText("h")), cell(text)}, {cell(text), cell(StyledText("x"))}})};
+        const EditorDocument document(blocks);
+        const QString markdown = documentToMarkdown(document);
+        EXPECT_EQ(firstContentDifference(document, markdownToDocument(markdown)).toStdString(), "")
+            << qPrintable(text.toDebugString()) << "\n" << qPrintable(markdown);
+    }
+}
+
 QString corpusDirectory()
 {
     const QByteArray data = qgetenv("NOBREL_TEST_DATA");

@@ -172,7 +172,10 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"ImageBetweenParagraphs",
                   {para("a"), image("pic.png", "alt"), para("b")},
                   "a\n\n![alt](pic.png)\n\nb"},
-        WriteCase{"ImageAfterRule", {rule(), image("x.png"), rule()}, "---\n\n![](x.png)\n\n---"},
+        // A leading "---" and a later one would read as front matter.
+        WriteCase{"ImageAfterRule", {rule(), image("x.png"), rule()}, "***\n\n![](x.png)\n\n---"},
+        WriteCase{"RuleAfterRule", {rule(), rule(), para("a")}, "***\n---\na"},
+        WriteCase{"RuleBeforeText", {rule(), para("a")}, "---\na"},
         WriteCase{"TableAfterListItem",
                   {bullet("a"), table({{cell("h")}, {cell("v")}})},
                   "  * a\n\n| h |\n| --- |\n| v |"},
