@@ -124,5 +124,8 @@ public:
 /// item, bitmap image, image, horizontal rule. The task builder is separate
 /// (`TaskComponentBuilder`) so that the application can place it.
 QVector<ComponentBuilderPtr> defaultComponentBuilders();
+/// The task builder followed by the default builders: what a view uses when
+/// nothing else is configured.
+QVector<ComponentBuilderPtr> frameworkComponentBuilders();
 
 } // namespace nobrel::framework

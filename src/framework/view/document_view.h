@@ -63,7 +63,7 @@ struct DocumentViewConfig
 {
     /// Asked in order; the first to answer builds a block's view model, then
     /// its component.
-    QVector<ComponentBuilderPtr> componentBuilders = defaultComponentBuilders();
+    QVector<ComponentBuilderPtr> componentBuilders = frameworkComponentBuilders();
     /// The application's keyboard actions, asked before `frameworkKeyboardActions`.
     QVector<KeyboardAction> keyboardActions;
     /// The framework's key mapping; the application may leave entries out.
@@ -201,6 +201,13 @@ private:
     int m_preeditCursor = 0;
     std::optional<DocPosition> m_preeditAt;
     int m_preeditBlockIndex = -1;
+
+    // Where each block starts in the accessible text; rebuilt after a change.
+    mutable QVector<int> m_accessibleStarts;
+    mutable bool m_accessibleValid = false;
+    void buildAccessibleStarts() const;
+    static void installAccessibility();
+    void notifyAccessibility(bool textChanged);
 };
 
 } // namespace nobrel::framework

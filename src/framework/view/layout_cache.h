@@ -75,8 +75,9 @@ public:
     void releaseComponentsOutside(int first, int last);
     int liveComponentCount() const { return int(m_live.size()); }
 
-    /// Asks the component of `index` to show (or clear) a preedit and lays it out again.
-    void setPreedit(int index, const std::optional<PreeditText> &preedit);
+    /// Shows the input method's preedit in block `blockId` (nothing clears
+    /// it) and lays the block out again; rebuilt components keep showing it.
+    void setPreedit(const QString &blockId, const std::optional<PreeditText> &preedit);
 
 private:
     struct Entry
@@ -117,6 +118,8 @@ private:
     int m_topsValidUpTo = 0;
     std::vector<int> m_live;
     QHash<int, int> m_ordinals;
+    QString m_preeditBlockId;
+    std::optional<PreeditText> m_preedit;
     qreal m_estimatedLineHeight = 24;
     qreal m_estimatedCharWidth = 8;
     qreal m_estimatedPadding = 12;

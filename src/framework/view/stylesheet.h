@@ -138,6 +138,11 @@ struct BlockSelector
 /// block (for rules that set values only for one block kind).
 struct StyleRule
 {
+    StyleRule(BlockSelector selector = {}, Styles styles = {}, std::function<Styles(const Block &)> styler = {})
+        : selector(std::move(selector)), styles(std::move(styles)), styler(std::move(styler))
+    {
+    }
+
     BlockSelector selector;
     Styles styles;
     std::function<Styles(const Block &block)> styler;

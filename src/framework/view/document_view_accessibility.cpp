@@ -1,0 +1,354 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Nobrel developers
+// What screen readers see of `DocumentView`: one editable text made of every
+// block's text, one line per block, with the caret and selection in it, and
+// one child per block carrying the block's role (heading, list item, …).
+#include "framework/view/document_view.h"
+
+#include "framework/edit/document_positions.h"
+#include "framework/edit/edit_pipeline.h"
+#include "framework/edit/editable_block.h"
+
+#include <QAccessibleWidget>
+#include <QHash>
+#include <QPointer>
+#include <QScrollBar>
+
+namespace nobrel::framework {
+
+namespace {
+
+/// Blocks without text stand in the text as one object replacement character.
+const QChar kObjectCharacter(0xFFFC);
+
+QString accessibleTextOf(const Block &block)
+{
+    if (const StyledText *text = textOf(block))
+        return text->text();
+    if (const EditableBlock *editable = editableBlockOf(block))
+        return editable->imeText();
+    return QString(kObjectCharacter);
+}
+
+QAccessible::Role roleOf(const Block &block)
+{
+    switch (block.kind()) {
+    case BlockKind::Paragraph:
+        return BlockTypes::headerLevel(static_cast<const ParagraphBlock &>(block).blockType()) > 0
+                   ? QAccessible::Heading
+                   : QAccessible::Paragraph;
+    case BlockKind::ListItem:
+        return QAccessible::ListItem;
+    case BlockKind::Task:
+        return QAccessible::CheckBox;
+    case BlockKind::Image:
+        return QAccessible::Graphic;
+    case BlockKind::HorizontalRule:
+        return QAccessible::Separator;
+    case BlockKind::Text:
+        return QAccessible::Paragraph;
+    case BlockKind::Custom:
+        break;
+    }
+    return QAccessible::Section;
+}
+
+class BlockAccessible;
+
+/// The editing surface as one multi-line editable text.
+class DocumentViewAccessible : public QAccessibleWidget, public QAccessibleTextInterface
+{
+public:
+    explicit DocumentViewAccessible(DocumentView *view) : QAccessibleWidget(view, QAccessible::EditableText) {}
+    ~DocumentViewAccessible() override;
+
+    DocumentView *view() const { return static_cast<DocumentView *>(widget()); }
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface *>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.editable = !view()->isReadOnly();
+        state.readOnly = view()->isReadOnly();
+        state.multiLine = true;
+        state.selectableText = true;
+        return state;
+    }
+
+    QString text(QAccessible::Text type) const override
+    {
+        if (type == QAccessible::Value)
+            return view()->accessibleText();
+        return QAccessibleWidget::text(type);
+    }
+
+    int childCount() const override { return view()->editor().document().blockCount(); }
+    QAccessibleInterface *child(int index) const override;
+    int indexOfChild(const QAccessibleInterface *child) const override;
+
+    // QAccessibleTextInterface
+    void selection(int selectionIndex, int *startOffset, int *endOffset) const override
+    {
+        *startOffset = *endOffset = 0;
+        const OptionalSelection &selection = view()->editor().composer().selection();
+        if (selectionIndex != 0 || !selection || selection->isCollapsed())
+            return;
+        const int a = view()->accessibleOffsetOf(selection->base);
+        const int b = view()->accessibleOffsetOf(selection->extent);
+        *startOffset = std::min(a, b);
+        *endOffset = std::max(a, b);
+    }
+    int selectionCount() const override
+    {
+        const OptionalSelection &selection = view()->editor().composer().selection();
+        return selection && !selection->isCollapsed() ? 1 : 0;
+    }
+    void addSelection(int startOffset, int endOffset) override { setSelection(0, startOffset, endOffset); }
+    void removeSelection(int) override { setCursorPosition(cursorPosition()); }
+    void setSelection(int, int startOffset, int endOffset) override
+    {
+        const auto start = view()->positionForAccessibleOffset(startOffset);
+        const auto end = view()->positionForAccessibleOffset(endOffset);
+        if (start && end)
+            view()->editor().submit(makeRequest(SetSelectionRequest(
+                {*start, *end}, SelectionChangeKind::selectionExpansion, SelectionReasons::userInteraction)));
+    }
+    int cursorPosition() const override { return view()->accessibleCaretOffset(); }
+    void setCursorPosition(int position) override
+    {
+        if (const auto at = view()->positionForAccessibleOffset(position))
+            view()->editor().submit(makeRequest(SetSelectionRequest(
+                DocSelection::collapsed(*at), SelectionChangeKind::caretPlacement, SelectionReasons::userInteraction)));
+    }
+    QString text(int startOffset, int endOffset) const override
+    {
+        const QString all = view()->accessibleText();
+        startOffset = std::clamp(startOffset, 0, int(all.size()));
+        endOffset = std::clamp(endOffset, startOffset, int(all.size()));
+        return all.mid(startOffset, endOffset - startOffset);
+    }
+    int characterCount() const override { return int(view()->accessibleText().size()); }
+    QRect characterRect(int offset) const override
+    {
+        const auto at = view()->positionForAccessibleOffset(offset);
+        const auto rect = at ? view()->caretRectFor(*at) : std::nullopt;
+        if (!rect)
+            return {};
+        const QPoint global = view()->viewport()->mapToGlobal(rect->topLeft().toPoint());
+        return QRect(global, QSize(std::max(1, int(rect->width())), int(rect->height())));
+    }
+    int offsetAtPoint(const QPoint &point) const override
+    {
+        const auto at = view()->positionAtPoint(view()->viewport()->mapFromGlobal(point));
+        return at ? view()->accessibleOffsetOf(*at) : -1;
+    }
+    void scrollToSubstring(int startIndex, int) override
+    {
+        if (const auto at = view()->positionForAccessibleOffset(startIndex)) {
+            if (const auto rect = view()->blockRect(at->blockId))
+                view()->verticalScrollBar()->setValue(int(rect->top()));
+        }
+    }
+    QString attributes(int offset, int *startOffset, int *endOffset) const override
+    {
+        *startOffset = *endOffset = offset;
+        return {};
+    }
+
+private:
+    mutable QHash<QString, QAccessible::Id> m_children;
+};
+
+/// One block, as a child of the editing surface.
+class BlockAccessible : public QAccessibleInterface
+{
+public:
+    BlockAccessible(DocumentView *view, QString blockId) : m_view(view), m_blockId(std::move(blockId)) {}
+
+    bool isValid() const override { return m_view && block(); }
+    QObject *object() const override { return nullptr; }
+    QWindow *window() const override { return m_view ? m_view->window()->windowHandle() : nullptr; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface *parent() const override { return m_view ? QAccessible::queryAccessibleInterface(m_view) : nullptr; }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QString text(QAccessible::Text type) const override
+    {
+        const BlockPtr held = block();
+        if (!held)
+            return {};
+        if (type == QAccessible::Name || type == QAccessible::Value)
+            return accessibleTextOf(*held);
+        return {};
+    }
+    void setText(QAccessible::Text, const QString &) override {}
+    QRect rect() const override
+    {
+        if (!m_view)
+            return {};
+        const auto rect = m_view->blockRect(m_blockId);
+        if (!rect)
+            return {};
+        const QPoint origin = m_view->viewport()->mapToGlobal(QPoint(0, int(rect->top()) - m_view->verticalScrollBar()->value()));
+        return QRect(origin, rect->size().toSize());
+    }
+    QAccessible::Role role() const override
+    {
+        const BlockPtr held = block();
+        return held ? roleOf(*held) : QAccessible::NoRole;
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        const BlockPtr held = block();
+        if (const auto *task = held ? held->as<TaskBlock>() : nullptr) {
+            state.checkable = true;
+            state.checked = task->checked();
+        }
+        return state;
+    }
+
+private:
+    BlockPtr block() const { return m_view ? m_view->editor().document().blockById(m_blockId) : nullptr; }
+
+    QPointer<DocumentView> m_view;
+    QString m_blockId;
+};
+
+DocumentViewAccessible::~DocumentViewAccessible()
+{
+    for (const QAccessible::Id id : std::as_const(m_children))
+        QAccessible::deleteAccessibleInterface(id);
+}
+
+QAccessibleInterface *DocumentViewAccessible::child(int index) const
+{
+    const EditorDocument &document = view()->editor().document();
+    if (index < 0 || index >= document.blockCount())
+        return nullptr;
+    const QString id = document.blockAt(index)->id();
+    const auto it = m_children.constFind(id);
+    if (it != m_children.constEnd())
+        return QAccessible::accessibleInterface(*it);
+    auto *created = new BlockAccessible(view(), id);
+    m_children.insert(id, QAccessible::registerAccessibleInterface(created));
+    return created;
+}
+
+int DocumentViewAccessible::indexOfChild(const QAccessibleInterface *child) const
+{
+    const QAccessible::Id id = QAccessible::uniqueId(const_cast<QAccessibleInterface *>(child));
+    for (auto it = m_children.constBegin(); it != m_children.constEnd(); ++it) {
+        if (*it == id)
+            return view()->editor().document().indexOf(it.key());
+    }
+    return -1;
+}
+
+QAccessibleInterface *documentViewAccessibleFactory(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("nobrel::framework::DocumentView") && object && object->isWidgetType())
+        return new DocumentViewAccessible(static_cast<DocumentView *>(object));
+    return nullptr;
+}
+
+/// Installs the factory once, when the first view is made.
+struct FactoryInstaller
+{
+    FactoryInstaller() { QAccessible::installFactory(documentViewAccessibleFactory); }
+};
+
+} // namespace
+
+void DocumentView::installAccessibility()
+{
+    static const FactoryInstaller installer;
+}
+
+void DocumentView::buildAccessibleStarts() const
+{
+    if (m_accessibleValid)
+        return;
+    const EditorDocument &document = m_editor.document();
+    m_accessibleStarts.resize(document.blockCount() + 1);
+    int offset = 0;
+    for (int i = 0; i < document.blockCount(); ++i) {
+        m_accessibleStarts[i] = offset;
+        offset += int(accessibleTextOf(*document.blockAt(i)).size()) + 1;
+    }
+    m_accessibleStarts[document.blockCount()] = offset;
+    m_accessibleValid = true;
+}
+
+QString DocumentView::accessibleText() const
+{
+    QStringList lines;
+    const EditorDocument &document = m_editor.document();
+    lines.reserve(document.blockCount());
+    for (int i = 0; i < document.blockCount(); ++i)
+        lines.append(accessibleTextOf(*document.blockAt(i)));
+    return lines.join(QLatin1Char('\n'));
+}
+
+int DocumentView::accessibleOffsetOf(const DocPosition &position) const
+{
+    buildAccessibleStarts();
+    const EditorDocument &document = m_editor.document();
+    const int index = document.indexOf(position.blockId);
+    if (index < 0)
+        return 0;
+    const BlockPtr block = document.blockAt(index);
+    int inside = 0;
+    if (position.position.isText())
+        inside = position.position.asText().offset;
+    else if (const EditableBlock *editable = editableBlockOf(*block))
+        inside = editable->contains(position.position) ? editable->imeOffsetOf(position.position) : 0;
+    else if (position.position.isEdge() && position.position.asEdge().isDownstream())
+        inside = 1;
+    return m_accessibleStarts[index] + inside;
+}
+
+std::optional<DocPosition> DocumentView::positionForAccessibleOffset(int offset) const
+{
+    buildAccessibleStarts();
+    const EditorDocument &document = m_editor.document();
+    if (document.isEmpty())
+        return std::nullopt;
+    offset = std::clamp(offset, 0, m_accessibleStarts.last() - 1);
+    const auto it = std::upper_bound(m_accessibleStarts.begin(), m_accessibleStarts.end() - 1, offset);
+    const int index = std::max(0, int(it - m_accessibleStarts.begin()) - 1);
+    const BlockPtr block = document.blockAt(index);
+    const int inside = offset - m_accessibleStarts[index];
+    if (const StyledText *text = textOf(*block))
+        return DocPosition{block->id(), NodePosition::text(std::min(inside, text->length()))};
+    if (const EditableBlock *editable = editableBlockOf(*block))
+        return DocPosition{block->id(), editable->positionFromImeOffset(inside)};
+    return DocPosition{block->id(), inside > 0 ? NodePosition::downstream() : NodePosition::upstream()};
+}
+
+int DocumentView::accessibleCaretOffset() const
+{
+    const OptionalSelection &selection = m_editor.composer().selection();
+    return selection ? accessibleOffsetOf(selection->extent) : 0;
+}
+
+void DocumentView::notifyAccessibility(bool textChanged)
+{
+    if (!QAccessible::isActive())
+        return;
+    if (textChanged) {
+        QAccessibleEvent changed(this, QAccessible::TextUpdated);
+        QAccessible::updateAccessibility(&changed);
+    }
+    QAccessibleTextCursorEvent moved(this, accessibleCaretOffset());
+    QAccessible::updateAccessibility(&moved);
+}
+
+} // namespace nobrel::framework

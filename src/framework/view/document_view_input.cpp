@@ -1,0 +1,413 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Nobrel developers
+// Keys, mouse and the input method of `DocumentView`: each turns into edit
+// requests (or view state, for a composition in progress).
+#include "framework/view/document_view.h"
+
+#include "framework/edit/document_positions.h"
+#include "framework/edit/edit_operations.h"
+#include "framework/edit/edit_pipeline.h"
+#include "framework/edit/editable_block.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLoggingCategory>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QStyleHints>
+
+namespace nobrel::framework {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcDocumentView, "nobrel.view")
+
+/// Keys that change the document; a read-only view lets none of them through.
+bool isEditingKey(const QKeyEvent &event)
+{
+    const Qt::KeyboardModifiers mods =
+        event.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    switch (event.key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return true;
+    case Qt::Key_B:
+    case Qt::Key_I:
+    case Qt::Key_U:
+    case Qt::Key_V:
+    case Qt::Key_X:
+        if (mods == Qt::ControlModifier)
+            return true;
+        break;
+    default:
+        break;
+    }
+    const bool chord = (mods.testFlag(Qt::ControlModifier) && !mods.testFlag(Qt::AltModifier))
+                       || mods.testFlag(Qt::MetaModifier);
+    return !chord && !event.text().isEmpty() && !event.text().at(0).isNull()
+           && event.text().at(0).category() != QChar::Other_Control;
+}
+
+/// The text the input method sees for a block, or nothing for blocks without text.
+std::optional<QString> imeTextOf(const Block &block)
+{
+    if (const StyledText *text = textOf(block))
+        return text->text();
+    if (const EditableBlock *editable = editableBlockOf(block))
+        return editable->imeText();
+    return std::nullopt;
+}
+
+int imeOffsetOf(const Block &block, const NodePosition &position)
+{
+    if (position.isText())
+        return position.asText().offset;
+    if (const EditableBlock *editable = editableBlockOf(block))
+        return editable->contains(position) ? editable->imeOffsetOf(position) : 0;
+    return 0;
+}
+
+} // namespace
+
+bool DocumentView::event(QEvent *event)
+{
+    // Tab belongs to the document (list indentation, table cells), not to the focus chain.
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+            keyPressEvent(key);
+            return true;
+        }
+    }
+    return QAbstractScrollArea::event(event);
+}
+
+void DocumentView::keyPressEvent(QKeyEvent *event)
+{
+    if (m_config.readOnly && isEditingKey(*event)) {
+        event->accept();
+        return;
+    }
+    KeyboardContext context{m_editor, m_operations};
+    KeyResult result = KeyResult::notHandled;
+    try {
+        result = m_keyChain.handle(context, KeyInput::fromEvent(*event));
+    } catch (const std::exception &error) {
+        // A failing action must not take the window down; the document stays as the pipeline left it.
+        qCWarning(lcDocumentView) << "Key handling failed:" << error.what();
+        result = KeyResult::handled;
+    }
+    if (result == KeyResult::handled) {
+        event->accept();
+        restartBlink();
+        return;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
+}
+
+void DocumentView::keyReleaseEvent(QKeyEvent *event)
+{
+    KeyboardContext context{m_editor, m_operations};
+    try {
+        if (m_keyChain.handle(context, KeyInput::fromEvent(*event)) == KeyResult::handled) {
+            event->accept();
+            return;
+        }
+    } catch (const std::exception &error) {
+        qCWarning(lcDocumentView) << "Key handling failed:" << error.what();
+        return;
+    }
+    QAbstractScrollArea::keyReleaseEvent(event);
+}
+
+// --- mouse -----------------------------------------------------------------------
+
+void DocumentView::select(const DocSelection &selection, bool expansion)
+{
+    const OptionalSelection &current = m_editor.composer().selection();
+    if (current && *current == selection)
+        return;
+    try {
+        m_editor.submit(makeRequest(SetSelectionRequest(
+            selection, expansion ? SelectionChangeKind::selectionExpansion : SelectionChangeKind::caretPlacement,
+            SelectionReasons::userInteraction)));
+    } catch (const std::exception &error) {
+        qCWarning(lcDocumentView) << "Selecting failed:" << error.what();
+    }
+}
+
+void DocumentView::clickAt(const QPointF &viewportPoint, Qt::KeyboardModifiers modifiers, int clickCount)
+{
+    const std::optional<DocPosition> position = positionAtPoint(viewportPoint);
+    if (!position)
+        return;
+    const int index = m_cache.indexOf(position->blockId);
+    BlockComponent *component = m_cache.component(index);
+    if (!component)
+        return;
+    const QPointF local(viewportPoint.x(), viewportPoint.y() + scrollY() - m_cache.blockTop(index));
+    const bool shift = modifiers.testFlag(Qt::ShiftModifier);
+    // Controls inside a block (a checkbox) take every click, however quick.
+    if (!shift && !m_config.readOnly && component->handlePress(local, Qt::LeftButton, modifiers)) {
+        m_dragging = false;
+        return;
+    }
+    const OptionalSelection &current = m_editor.composer().selection();
+    m_dragging = true;
+    if (clickCount >= 3) {
+        const auto [start, end] = component->selectAll();
+        m_dragAnchor = {{position->blockId, start}, {position->blockId, end}};
+        select({m_dragAnchor->first, m_dragAnchor->second}, true);
+    } else if (clickCount == 2) {
+        const auto [start, end] = component->wordAt(position->position);
+        m_dragAnchor = {{position->blockId, start}, {position->blockId, end}};
+        select({m_dragAnchor->first, m_dragAnchor->second}, true);
+    } else if (shift && current && isValidPosition(m_editor.document(), current->base)) {
+        m_dragAnchor = {current->base, current->base};
+        select({current->base, *position}, true);
+    } else {
+        m_dragAnchor = {*position, *position};
+        select(DocSelection::collapsed(*position), false);
+    }
+}
+
+void DocumentView::dragTo(const QPointF &viewportPoint)
+{
+    if (!m_dragAnchor)
+        return;
+    // Dragging past the top or bottom edge scrolls towards it.
+    QScrollBar *bar = verticalScrollBar();
+    if (viewportPoint.y() < 0)
+        bar->setValue(bar->value() + int(viewportPoint.y()));
+    else if (viewportPoint.y() > viewport()->height())
+        bar->setValue(bar->value() + int(viewportPoint.y() - viewport()->height()));
+    const QPointF clamped(viewportPoint.x(), std::clamp<qreal>(viewportPoint.y(), 0, viewport()->height() - 1));
+    const std::optional<DocPosition> position = positionAtPoint(clamped);
+    if (!position)
+        return;
+    const EditorDocument &document = m_editor.document();
+    const auto &[anchorStart, anchorEnd] = *m_dragAnchor;
+    if (!isValidPosition(document, anchorStart) || !isValidPosition(document, anchorEnd))
+        return;
+    // A word or block selection grows by the dragged-to position on the side it is dragged to.
+    const bool backwards = comparePositions(document, *position, anchorStart) < 0;
+    select({backwards ? anchorEnd : anchorStart, *position}, !(anchorStart == anchorEnd && *position == anchorStart));
+}
+
+void DocumentView::updateCursorShape(const QPointF &viewportPoint)
+{
+    Qt::CursorShape shape = Qt::ArrowCursor;
+    const qreal y = viewportPoint.y() + scrollY();
+    if (m_cache.blockCount() > 0 && y < m_cache.totalHeight()) {
+        const int index = m_cache.indexAtY(y);
+        if (BlockComponent *component = m_cache.component(index))
+            shape = component->cursorShapeAt(QPointF(viewportPoint.x(), y - m_cache.blockTop(index)));
+    }
+    if (viewport()->cursor().shape() != shape)
+        viewport()->setCursor(shape);
+}
+
+void DocumentView::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mousePressEvent(event);
+        return;
+    }
+    setFocus(Qt::MouseFocusReason);
+    const QPointF point = event->localPos();
+    const bool near = (point - m_lastClickPoint).manhattanLength() <= QGuiApplication::styleHints()->startDragDistance();
+    const bool quick = m_lastClickTime.isValid()
+                       && m_lastClickTime.elapsed() <= QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    m_clickCount = near && quick ? std::min(m_clickCount + 1, 3) : 1;
+    m_lastClickPoint = point;
+    m_lastClickTime.restart();
+    clickAt(point, event->modifiers(), m_clickCount);
+    event->accept();
+}
+
+void DocumentView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // Qt sends a double-click event in place of the second press.
+    mousePressEvent(event);
+}
+
+void DocumentView::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_dragging && event->buttons().testFlag(Qt::LeftButton)) {
+        dragTo(event->localPos());
+        event->accept();
+        return;
+    }
+    updateCursorShape(event->localPos());
+    QAbstractScrollArea::mouseMoveEvent(event);
+}
+
+void DocumentView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_dragging = false;
+    QAbstractScrollArea::mouseReleaseEvent(event);
+}
+
+// --- input method ----------------------------------------------------------------
+
+void DocumentView::setPreedit(const QString &text, int cursor)
+{
+    const OptionalSelection &selection = m_editor.composer().selection();
+    std::optional<PreeditText> preedit;
+    QString blockId;
+    if (!text.isEmpty() && selection) {
+        preedit = PreeditText{selection->extent.position, text, cursor};
+        blockId = selection->extent.blockId;
+    }
+    if (!preedit && m_preedit.isEmpty())
+        return;
+    m_preedit = preedit ? text : QString();
+    m_preeditCursor = cursor;
+    m_preeditAt = preedit ? std::optional<DocPosition>(selection->extent) : std::nullopt;
+    m_cache.setPreedit(blockId, preedit);
+    updateScrollRange();
+    viewport()->update();
+}
+
+bool DocumentView::commitText(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    try {
+        m_editor.submit(makeRequest(InsertTextAtCaretRequest(text)));
+    } catch (const std::exception &error) {
+        qCWarning(lcDocumentView) << "Committing input-method text failed:" << error.what();
+        return false;
+    }
+    return true;
+}
+
+void DocumentView::inputMethodEvent(QInputMethodEvent *event)
+{
+    if (m_config.readOnly) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    const ImeInput input{event->commitString(), event->preeditString(), event->replacementStart(),
+                         event->replacementLength()};
+    if (m_config.imeOverride && m_config.imeOverride(m_editor, input)) {
+        setPreedit(QString(), 0);
+        return;
+    }
+    int preeditCursor = int(input.preeditString.size());
+    for (const QInputMethodEvent::Attribute &attribute : event->attributes()) {
+        if (attribute.type == QInputMethodEvent::Cursor)
+            preeditCursor = attribute.start;
+    }
+    const bool replaces = input.replacementLength > 0 || (input.replacementStart != 0 && !input.commitString.isEmpty());
+    if (!input.commitString.isEmpty() || replaces) {
+        // The composition ends; its text enters the document through the pipeline.
+        setPreedit(QString(), 0);
+        const OptionalSelection selection = m_editor.composer().selection();
+        EditTransaction transaction(m_editor);
+        if (replaces && selection && selection->isCollapsed() && selection->extent.position.isText()) {
+            const BlockPtr block = m_editor.document().blockById(selection->extent.blockId);
+            const StyledText *text = block ? textOf(*block) : nullptr;
+            const int caret = selection->extent.position.asText().offset;
+            if (text) {
+                const int start = std::clamp(caret + input.replacementStart, 0, text->length());
+                const int end = std::clamp(start + input.replacementLength, 0, text->length());
+                if (end > start)
+                    select({{block->id(), NodePosition::text(start)}, {block->id(), NodePosition::text(end)}}, true);
+                else if (start != caret)
+                    select(DocSelection::collapsed({block->id(), NodePosition::text(start)}), false);
+            }
+        }
+        commitText(input.commitString);
+    }
+    setPreedit(input.preeditString, preeditCursor);
+    if (QGuiApplication::inputMethod())
+        QGuiApplication::inputMethod()->update(Qt::ImCursorRectangle);
+}
+
+QString DocumentView::textAroundCaret(int *caretOffset) const
+{
+    *caretOffset = 0;
+    const OptionalSelection &selection = m_editor.composer().selection();
+    if (!selection)
+        return {};
+    const BlockPtr block = m_editor.document().blockById(selection->extent.blockId);
+    if (!block)
+        return {};
+    const std::optional<QString> text = imeTextOf(*block);
+    if (!text)
+        return {};
+    *caretOffset = imeOffsetOf(*block, selection->extent.position);
+    return *text;
+}
+
+QVariant DocumentView::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    const OptionalSelection &selection = m_editor.composer().selection();
+    switch (query) {
+    case Qt::ImEnabled:
+        return !m_config.readOnly;
+    case Qt::ImHints:
+        return int(Qt::ImhMultiLine);
+    case Qt::ImCursorRectangle: {
+        if (!selection)
+            return QRectF();
+        LayoutCache &layout = cache();
+        const int index = layout.indexOf(selection->extent.blockId);
+        BlockComponent *component = layout.component(index);
+        if (!component)
+            return QRectF();
+        std::optional<QRectF> rect = m_preedit.isEmpty() ? std::nullopt : component->preeditCursorRect();
+        if (!rect)
+            rect = component->caretRect(selection->extent.position);
+        // In the widget's coordinates: the viewport sits inside the frame.
+        return rect->translated(viewport()->geometry().topLeft()).translated(0, layout.blockTop(index) - scrollY());
+    }
+    case Qt::ImFont: {
+        const Styles body = cache().stylesheet().stylesFor(ParagraphBlock(QString(), StyledText()), nullptr);
+        return body.textStyle().font();
+    }
+    case Qt::ImSurroundingText: {
+        int caret = 0;
+        return textAroundCaret(&caret);
+    }
+    case Qt::ImCursorPosition: {
+        int caret = 0;
+        textAroundCaret(&caret);
+        return caret;
+    }
+    case Qt::ImAnchorPosition: {
+        int caret = 0;
+        textAroundCaret(&caret);
+        if (selection && selection->base.blockId == selection->extent.blockId) {
+            if (const BlockPtr block = m_editor.document().blockById(selection->base.blockId))
+                return imeOffsetOf(*block, selection->base.position);
+        }
+        return caret;
+    }
+    case Qt::ImCurrentSelection: {
+        if (!selection || selection->isCollapsed() || selection->base.blockId != selection->extent.blockId)
+            return QString();
+        const BlockPtr block = m_editor.document().blockById(selection->base.blockId);
+        const StyledText *text = block ? textOf(*block) : nullptr;
+        if (!text || !selection->base.position.isText() || !selection->extent.position.isText())
+            return QString();
+        const int a = selection->base.position.asText().offset;
+        const int b = selection->extent.position.asText().offset;
+        return text->text().mid(std::min(a, b), std::abs(a - b));
+    }
+    case Qt::ImMaximumTextLength:
+        return QVariant();
+    default:
+        return QAbstractScrollArea::inputMethodQuery(query);
+    }
+}
+
+} // namespace nobrel::framework

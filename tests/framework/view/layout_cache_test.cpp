@@ -1,0 +1,116 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Nobrel developers
+#include "../edit/doc_builder.h"
+
+#include "framework/view/default_components.h"
+#include "framework/view/layout_cache.h"
+
+#include <gmock/gmock.h>
+
+namespace nobrel::framework {
+namespace {
+
+using namespace testkit;
+
+BlockList paragraphs(int count)
+{
+    BlockList blocks;
+    for (int i = 0; i < count; ++i)
+        blocks.append(ParagraphBlock::make(QStringLiteral("p%1").arg(i), StyledText(QStringLiteral("Paragraph %1").arg(i))));
+    return blocks;
+}
+
+TEST(LayoutCache, LaysOutOnlyTheBlocksInTheRangeAndEstimatesTheRest)
+{
+    EditorDocument document(paragraphs(5000));
+    LayoutCache cache(document);
+    cache.setWidth(600);
+    const qreal estimated = cache.totalHeight();
+    EXPECT_GT(estimated, 5000 * 10);
+    const auto [first, last] = cache.ensureLaidOut(0, 400);
+    EXPECT_EQ(first, 0);
+    EXPECT_LT(last, 60);
+    EXPECT_EQ(cache.liveComponentCount(), last + 1);
+    EXPECT_TRUE(cache.isMeasured(0));
+    EXPECT_FALSE(cache.isMeasured(4000));
+
+    // A range in the middle is found by the estimated heights, then measured.
+    const qreal middle = cache.blockTop(2500);
+    const auto [from, to] = cache.ensureLaidOut(middle, middle + 400);
+    EXPECT_NEAR(from, 2500, 2);
+    EXPECT_TRUE(cache.isMeasured(from) && cache.isMeasured(to));
+    cache.releaseComponentsOutside(from, to);
+    EXPECT_EQ(cache.liveComponentCount(), to - from + 1);
+    EXPECT_TRUE(cache.isMeasured(0)) << "released blocks keep their measured heights";
+}
+
+TEST(LayoutCache, FollowsTypingInsertionAndRemovalWithoutLosingOtherLayouts)
+{
+    TestEditor editor(doc({para("one|"), para("two"), para("three")}));
+    LayoutCache cache(editor.document);
+    cache.setWidth(400);
+    cache.ensureLaidOut(0, 1000);
+    BlockComponent *untouched = cache.component(2);
+
+    editor.type(QStringLiteral(" more"));
+    cache.applyChanges({{DocumentEdit::Kind::BlockContentChanged, QStringLiteral("b1")}});
+    EXPECT_EQ(cache.component(2), untouched);
+    EXPECT_EQ(cache.component(0)->accessibleText(), QStringLiteral("one more"));
+
+    editor.submit(InsertBlockAfterRequest(QStringLiteral("b1"), ParagraphBlock::make(QStringLiteral("new"), StyledText(QStringLiteral("new")))));
+    editor.submit(DeleteBlockRequest(QStringLiteral("b2")));
+    cache.applyChanges({{DocumentEdit::Kind::BlockInserted, QStringLiteral("new")},
+                        {DocumentEdit::Kind::BlockRemoved, QStringLiteral("b2")}});
+    ASSERT_EQ(cache.blockCount(), 3);
+    EXPECT_EQ(cache.blockId(1), QStringLiteral("new"));
+    EXPECT_EQ(cache.indexOf(QStringLiteral("b3")), 2);
+    EXPECT_EQ(cache.component(2), untouched);
+    EXPECT_EQ(cache.component(1)->accessibleText(), QStringLiteral("new"));
+}
+
+TEST(LayoutCache, NumbersOrderedItemsOverConsecutiveItemsOfTheirDepth)
+{
+    // Nested items do not break the count; an unordered item or a paragraph restarts it.
+    TestEditor editor(doc({numbered("a"), numbered("b"), bullet("nested", 1), numbered("nested one", 1), numbered("c"),
+                           para("break"), numbered("again"), bullet("x"), numbered("restart")}));
+    LayoutCache cache(editor.document);
+    cache.setWidth(600);
+    auto marker = [&](int index) {
+        const auto *item = dynamic_cast<const ListItemComponent *>(cache.component(index));
+        return item ? item->markerText() : QString();
+    };
+    EXPECT_EQ(marker(0), QStringLiteral("1."));
+    EXPECT_EQ(marker(1), QStringLiteral("2."));
+    EXPECT_EQ(marker(2), QStringLiteral("\u25E6"));
+    EXPECT_EQ(marker(3), QStringLiteral("1."));
+    EXPECT_EQ(marker(4), QStringLiteral("3."));
+    EXPECT_EQ(marker(6), QStringLiteral("1."));
+    EXPECT_EQ(marker(7), QStringLiteral("\u2022"));
+    EXPECT_EQ(marker(8), QStringLiteral("1."));
+
+    // Removing the first item renumbers the laid-out items after it.
+    editor.submit(DeleteBlockRequest(QStringLiteral("b1")));
+    cache.applyChanges({{DocumentEdit::Kind::BlockRemoved, QStringLiteral("b1")}});
+    EXPECT_EQ(marker(0), QStringLiteral("1."));
+    EXPECT_EQ(marker(3), QStringLiteral("2."));
+}
+
+TEST(LayoutCache, HeadingsAreTallerThanBodyTextAndFollowTheStylesheet)
+{
+    TestEditor editor(doc({heading(1, "Title"), para("Body")}));
+    LayoutCache cache(editor.document);
+    cache.setWidth(600);
+    const qreal heading = cache.component(0)->caretRect(NodePosition::text(0)).height();
+    const qreal body = cache.component(1)->caretRect(NodePosition::text(0)).height();
+    EXPECT_GT(heading, body * 1.5);
+
+    auto sheet = std::make_shared<Stylesheet>(defaultStylesheet());
+    TextStyle big;
+    big.fontSize = 80;
+    sheet->addRule({BlockSelector::of(BlockTypes::paragraph), Styles().withTextStyle(big)});
+    cache.setStylesheet(sheet);
+    EXPECT_GT(cache.component(1)->caretRect(NodePosition::text(0)).height(), heading);
+}
+
+} // namespace
+} // namespace nobrel::framework

@@ -1,0 +1,113 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Nobrel developers
+#include "framework/view/text_component.h"
+
+#include <gmock/gmock.h>
+
+namespace nobrel::framework {
+namespace {
+
+struct Wrapped : ::testing::Test
+{
+    TextComponent text;
+    void SetUp() override
+    {
+        TextStyle style;
+        style.fontSize = 16;
+        style.lineHeight = 1.5;
+        text.setText(StyledText(QStringLiteral("alpha beta gamma delta epsilon zeta eta theta iota kappa")), style,
+                     defaultInlineTextStyler);
+        text.layout(120);
+        ASSERT_GE(text.lineCount(), 3);
+    }
+};
+
+TEST_F(Wrapped, HitTestingFindsTheOffsetWhoseCaretWasAsked)
+{
+    for (int offset : {0, 3, 6, 17, 30, int(text.length())}) {
+        const QRectF caret = text.caretRect(offset);
+        EXPECT_EQ(text.offsetAt(caret.center()), offset) << offset;
+    }
+    // Points outside the text clamp to its first and last positions.
+    EXPECT_EQ(text.offsetAt({-50, -50}), 0);
+    EXPECT_EQ(text.offsetAt({5000, 5000}), text.length());
+}
+
+TEST_F(Wrapped, LinesStackAtTheStylesLineHeight)
+{
+    const QRectF first = text.caretRect(0);
+    EXPECT_NEAR(first.height(), 24, 1.5);
+    const auto below = text.moveDown(TextOffsetPosition{0}, 0);
+    ASSERT_TRUE(below);
+    EXPECT_NEAR(text.caretRect(*below).top(), first.bottom(), 0.5);
+    EXPECT_NEAR(text.height(), text.lineCount() * first.height(), 1);
+}
+
+TEST_F(Wrapped, UpAndDownKeepTheColumnAndStopAtTheEdges)
+{
+    const QRectF start = text.caretRect(3);
+    const auto down = text.moveDown(TextOffsetPosition{3}, start.x());
+    ASSERT_TRUE(down);
+    EXPECT_NEAR(text.caretRect(*down).x(), start.x(), 12);
+    const auto up = text.moveUp(*down, start.x());
+    ASSERT_TRUE(up);
+    EXPECT_EQ(up->offset, 3);
+    EXPECT_FALSE(text.moveUp(TextOffsetPosition{3}, start.x()));
+    EXPECT_FALSE(text.moveDown(TextOffsetPosition{text.length()}, 0));
+}
+
+TEST_F(Wrapped, LineEndStaysOnItsLineAndLineStartGoesToItsFirstCharacter)
+{
+    const auto end = text.move(TextOffsetPosition{1}, CaretMovement::LineEnd);
+    ASSERT_TRUE(end);
+    EXPECT_NEAR(text.caretRect(*end).top(), text.caretRect(1).top(), 0.5);
+    const auto down = text.moveDown(TextOffsetPosition{1}, text.caretRect(1).x());
+    const auto start = text.move(*down, CaretMovement::LineStart);
+    ASSERT_TRUE(start);
+    EXPECT_GT(start->offset, end->offset);
+    EXPECT_NEAR(text.caretRect(*start).top(), text.caretRect(*down).top(), 0.5);
+}
+
+TEST(TextComponent, WordsAndGraphemesAreNeverSplit)
+{
+    TextComponent text;
+    // "e" with a combining acute accent is one grapheme of two code units.
+    text.setText(StyledText(QStringLiteral("caf") + QStringLiteral("e\u0301") + QStringLiteral(" ok, fine")), {},
+                 defaultInlineTextStyler);
+    text.layout(500);
+    EXPECT_EQ(text.move(TextOffsetPosition{5}, CaretMovement::Left)->offset, 3);
+    EXPECT_EQ(text.move(TextOffsetPosition{3}, CaretMovement::Right)->offset, 5);
+    EXPECT_FALSE(text.move(TextOffsetPosition{0}, CaretMovement::Left));
+    EXPECT_EQ(text.wordAt(1), std::make_pair(0, 5));
+    EXPECT_EQ(text.wordAt(7), std::make_pair(6, 8));
+    EXPECT_EQ(text.wordAt(int(text.length())), std::make_pair(10, 14));
+}
+
+TEST(TextComponent, PreeditShiftsTheTextAfterItWithoutChangingOffsets)
+{
+    TextComponent text;
+    text.setText(StyledText(QStringLiteral("ab")), {}, defaultInlineTextStyler);
+    text.layout(500);
+    const qreal before = text.caretRect(2).x();
+    text.setPreedit(1, QStringLiteral("\u4F60\u597D"), 2);
+    text.layout(500);
+    EXPECT_GT(text.caretRect(2).x(), before);
+    ASSERT_TRUE(text.preeditCursorRect());
+    EXPECT_GT(text.preeditCursorRect()->x(), text.caretRect(1).x() - 0.5);
+    text.setPreedit(std::nullopt);
+    text.layout(500);
+    EXPECT_DOUBLE_EQ(text.caretRect(2).x(), before);
+    EXPECT_FALSE(text.preeditCursorRect());
+}
+
+TEST(TextComponent, EmptyTextHasOneLineAndACaret)
+{
+    TextComponent text;
+    text.setText(StyledText(), {}, defaultInlineTextStyler);
+    EXPECT_GT(text.layout(300), 0);
+    EXPECT_GT(text.caretRect(0).height(), 0);
+    EXPECT_EQ(text.offsetAt({100, 5}), 0);
+}
+
+} // namespace
+} // namespace nobrel::framework
