@@ -2,9 +2,13 @@
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
 #include "editor/editor_pipeline_order.h"
 
+#include "editor/block_prefix_conversions.h"
+#include "editor/code_block_editing.h"
 #include "editor/code_block_highlight_reaction.h"
 #include "editor/editor_controller.h"
 #include "editor/md_table_extensions.h"
+#include "editor/paste_rules.h"
+#include "editor/typed_markdown_conversions.h"
 
 #include "framework/edit/default_handlers.h"
 #include "framework/edit/default_reactions.h"
@@ -98,6 +102,10 @@ EditorExtensions defaultEditorExtensions()
     extensions.reactions[ReactionSlot::CodeBlockHighlight] = [](EditorController &) {
         return std::make_shared<CodeBlockHighlightReaction>();
     };
+    addBlockPrefixConversions(extensions);
+    addCodeBlockEditing(extensions);
+    addTypedMarkdownConversions(extensions);
+    extensions.pasteHook = [](EditorController &) { return pasteLinkHook(); };
     return extensions;
 }
 

@@ -1,0 +1,92 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Nobrel developers
+//
+// A keystroke in a code block must cost about the same in a short block and
+// in a long one: the whole submission (typing command, every reaction with
+// the incremental recolouring, the controller's change handling) runs
+// through an editor built by `EditorController`, with the inline Markdown
+// plugin attached as the editor screen attaches it.
+#include "editor/editor_controller.h"
+#include "editor/markdown_keys.h"
+#include "editor/typed_markdown_conversions.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <benchmark/benchmark.h>
+
+using namespace nobrel::editor;
+using namespace nobrel::framework;
+
+namespace {
+
+void ensureApplication()
+{
+    if (QCoreApplication::instance())
+        return;
+    static int argc = 1;
+    static char name[] = "nobrel_bench";
+    static char *argv[] = {name, nullptr};
+    static QCoreApplication application(argc, argv);
+}
+
+/// C++ code of `lineCount` lines: comments, strings, numbers and keywords.
+QString cppCode(int lineCount)
+{
+    const QStringList pattern = {
+        QStringLiteral("/* Computes the running total"),
+        QStringLiteral("   of the values seen so far. */"),
+        QStringLiteral("static int total%1(const std::vector<int> &values) {"),
+        QStringLiteral("    int sum = 0x%1; // start from the index"),
+        QStringLiteral("    for (int v : values) { sum += v * 2.5; }"),
+        QStringLiteral("    const char *name = \"total %1\";"),
+        QStringLiteral("    return sum;"),
+        QStringLiteral("}"),
+    };
+    QStringList lines;
+    for (int i = 0; i < lineCount; ++i) {
+        const QString &line = pattern[i % pattern.size()];
+        lines << (line.contains(QLatin1String("%1")) ? line.arg(i) : line);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+/// One letter typed inside an identifier on the middle line of an N-line
+/// code block, then deleted again, so every iteration starts from the same
+/// text. Both are whole submissions; the time is per pair.
+void BM_TypeInCodeBlock(benchmark::State &state)
+{
+    ensureApplication();
+    const int lineCount = int(state.range(0));
+    const QString code = cppCode(lineCount);
+    int offset = 0;
+    for (int line = 0; line < lineCount / 2; ++line)
+        offset = int(code.indexOf(QLatin1Char('\n'), offset)) + 1;
+    offset = int(code.indexOf(QStringLiteral("sum"), offset)) + 1;
+
+    auto controller = EditorController::create();
+    EditPipeline &editor = controller->editor();
+    const QString id = QStringLiteral("code");
+    BlockPtr block = ParagraphBlock::make(id, StyledText(code), QStringLiteral("code"))
+                         ->withMetadataValue(MarkdownKeys::codeLanguage, QStringLiteral("cpp"));
+    editor.submit(makeRequest(ReplaceAllBlocksRequest({block})));
+    CodeBlockSafeMarkdownPlugin().attach(editor);
+    editor.submit(makeRequest(SetSelectionRequest(DocSelection::collapsed({id, NodePosition::text(offset)}),
+                                                  SelectionChangeKind::caretPlacement,
+                                                  SelectionReasons::userInteraction)));
+    if (!textOf(*controller->document().blockAt(0))->hasSpans())
+        state.SkipWithError("the code block was not coloured");
+
+    const EditRequestPtr type = makeRequest(InsertTextAtCaretRequest(QStringLiteral("x")));
+    const EditRequestPtr erase = makeRequest(DeleteBackwardRequest());
+    for (auto _ : state) {
+        editor.submit(type);
+        editor.submit(erase);
+    }
+    if (textOf(*controller->document().blockAt(0))->text() != code)
+        state.SkipWithError("the text did not come back");
+    controller->dispose();
+}
+BENCHMARK(BM_TypeInCodeBlock)->Arg(20)->Arg(2000)->Unit(benchmark::kMicrosecond);
+
+} // namespace
