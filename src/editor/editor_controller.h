@@ -5,6 +5,7 @@
 #include "editor/autosave_scheduler.h"
 #include "editor/document_store.h"
 #include "editor/editor_pipeline_order.h"
+#include "editor/md_table_cell_position.h"
 #include "framework/edit/frame_scheduler.h"
 #include "editor/serial_queue.h"
 #include "framework/edit/edit_composer.h"
@@ -22,6 +23,8 @@
 #include <optional>
 
 namespace nobrel::editor {
+
+class MdTableNode;
 
 /// The file changed on disk while the window held unsaved edits; the window
 /// asks which version wins.
@@ -128,6 +131,47 @@ public:
     void undo();
     void redo();
 
+    // --- editing commands (menus and shortcuts) -----------------------------
+
+    /// Replaces the whole document by `text` read as Markdown, as one undoable
+    /// edit, with the caret at the start of the block that holds `offset`.
+    void replaceDocumentFromRawText(const QString &text, int offset);
+
+    void toggleBold();
+    void toggleItalics();
+    void toggleStrikethrough();
+    void selectAll();
+    /// Turns the caret's paragraph, small heading or list item into an
+    /// unchecked task, or a task back into a paragraph.
+    void toggleTask();
+    /// Inserts an empty two-column table at the selection (in place of an
+    /// empty paragraph) with the caret in its first cell.
+    void insertTable();
+    /// The selection lies in one table and its extent is a cell position.
+    bool caretInTable() const;
+    void insertTableRow(bool above);
+    void insertTableColumn(bool before);
+    void deleteTableRow();
+    void deleteTableColumn();
+    /// Replaces the caret's table by an empty paragraph.
+    void deleteTable();
+
+    /// Puts the selection on the clipboard as Markdown.
+    void copy();
+    /// `copy`, then deletes the selection.
+    void cut();
+    /// Pastes the clipboard's text read as Markdown; an address pasted over
+    /// selected text links it; into a table the text goes into the cells.
+    void paste();
+    /// The Markdown of the selected part of the document: whole and partial
+    /// blocks in order, images and rules left out; nothing without a
+    /// selection or when it is a bare caret.
+    std::optional<QString> selectionToMarkdown() const;
+    /// Links the selected text of one text block to `address`.
+    void linkSelection(const framework::DocSelection &selection, const QString &address);
+    /// Replaces `range` by `linkText` linked to `target` over all of it.
+    void applyLink(const QString &linkText, const framework::DocRange &range, const QString &target);
+
     void setTableColumnWidth(const QString &tableId, int column, double width);
     void setTableRowHeight(const QString &tableId, int row, double height);
     const QMap<QString, TableSizeOverrides> &tableSizeOverrides() const { return m_tableSizeOverrides; }
@@ -182,6 +226,13 @@ private:
     void dropStaleTableSizeOverrides(const framework::DocumentChangeLog &log);
     TableSizeOverrides &tableOverridesFor(const QString &tableId);
     framework::RequestHandler readOnlyGuard();
+    framework::BlockPtr caretNode() const;
+    std::optional<MdTableCellPosition> caretTableCellPosition() const;
+    std::optional<QString> tableSelectionToClipboardText(const MdTableNode &table,
+                                                         const framework::DocSelection &selection) const;
+    void pasteIntoTable(const MdTableNode &table, const framework::DocSelection &selection, const QString &clipboard);
+    void insertClipboardTextIntoTableCell(const QString &tableId, const framework::DocPosition &base,
+                                          const framework::DocPosition &extent, const QString &clipboard);
 
     void setConflict(std::optional<DocumentConflict> conflict);
     void raiseConflict(const QString &path);

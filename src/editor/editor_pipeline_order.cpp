@@ -7,6 +7,8 @@
 #include "editor/code_block_highlight_reaction.h"
 #include "editor/editor_controller.h"
 #include "editor/md_table_extensions.h"
+#include "editor/paste_parsed_content.h"
+#include "editor/text_match_replacement.h"
 #include "editor/paste_rules.h"
 #include "editor/typed_markdown_conversions.h"
 
@@ -106,6 +108,8 @@ EditorExtensions defaultEditorExtensions()
     addCodeBlockEditing(extensions);
     addTypedMarkdownConversions(extensions);
     extensions.pasteHook = [](EditorController &) { return pasteLinkHook(); };
+    extensions.handlers[HandlerSlot::PasteParsedContent] = [](EditorController &) { return pasteParsedContentHandler(); };
+    extensions.handlers[HandlerSlot::ReplaceTextMatches] = [](EditorController &) { return replaceTextMatchesHandler(); };
     return extensions;
 }
 
