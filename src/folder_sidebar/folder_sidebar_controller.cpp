@@ -177,6 +177,31 @@ void expandListed(FolderTreeNode &folder, const QSet<QString> &expand)
     }
 }
 
+// Makes the expansion of `folder`'s sub-tree match `expanded`, listing folders
+// that open for the first time; used on the UI thread for the few folders
+// the user toggled while a listing ran.
+void applyExpansion(FolderTreeNode &folder, const QSet<QString> &expanded)
+{
+    if (!folder.children)
+        return;
+    for (const FileTreeNodePtr &child : *folder.children) {
+        auto *sub = dynamic_cast<FolderTreeNode *>(child.get());
+        if (!sub)
+            continue;
+        const bool wanted = expanded.contains(sub->path);
+        if (wanted && !sub->children) {
+            try {
+                sub->children = scanDirectory(sub->path);
+            } catch (const std::exception &) {
+                continue;
+            }
+        }
+        sub->expanded = wanted;
+        if (wanted)
+            applyExpansion(*sub, expanded);
+    }
+}
+
 std::shared_ptr<FolderTreeNode> buildTree(const QString &rootPath, const QSet<QString> &expand)
 {
     if (!isDirectory(rootPath))
@@ -453,6 +478,21 @@ QCoro::Task<> FolderSidebarController::rescan(QSet<QString> alsoExpand, std::opt
     std::shared_ptr<FolderTreeNode> tree = co_await listing;
     if (!self || m_disposed || generation != m_scanGeneration)
         co_return;
+    // The user may have expanded or collapsed folders while the listing ran;
+    // those choices carry over to the new tree.
+    if (m_root && tree) {
+        QSet<QString> now;
+        collectExpanded(*m_root, now);
+        if (movedFrom && movedTo) {
+            QSet<QString> rewritten;
+            for (const QString &path : std::as_const(now))
+                rewritten.insert(isSameOrInside(path, *movedFrom) ? *movedTo + path.mid(movedFrom->size()) : path);
+            now = rewritten;
+        }
+        now.unite(alsoExpand);
+        if (now != expanded)
+            applyExpansion(*tree, now);
+    }
     m_root = tree;
     updateWatchedFolders();
     notify();

@@ -356,3 +356,17 @@ TEST_F(FolderSidebarTest, AFolderThatCannotBeListedStaysCollapsed)
     sidebar->toggleExpanded(*node);
     EXPECT_FALSE(node->expanded);
 }
+
+TEST_F(FolderSidebarTest, AFolderExpandedWhileARescanRunsStaysExpanded)
+{
+    host.write(QStringLiteral("notes/sub/inner.md"));
+    host.write(QStringLiteral("notes/open/x.md"));
+    auto sidebar = openedOn(notes);
+    sidebar->toggleExpanded(*folderNode(*sidebar, notes + QStringLiteral("/open")));
+
+    QCoro::Task<> scanning = sidebar->rescan();
+    sidebar->toggleExpanded(*folderNode(*sidebar, notes + QStringLiteral("/sub")));
+    sidebar->toggleExpanded(*folderNode(*sidebar, notes + QStringLiteral("/open")));
+    awaitTask(std::move(scanning));
+    EXPECT_EQ(rows(*sidebar->root()), (QStringList{"open/", "sub/", "  inner.md"}));
+}
