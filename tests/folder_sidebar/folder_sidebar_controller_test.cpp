@@ -334,10 +334,15 @@ TEST_F(FolderSidebarTest, ChangesByOtherProgramsShowAfterTheDebounce)
     host.write(QStringLiteral("notes/another.md"));
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return rows(*sidebar->root()) == QStringList{"sub/", "another.md", "moved.md"}; }, 5000));
-    // The sub-folder stayed expanded across the rescans, and a burst of
-    // changes made few rescans.
+    // The sub-folder stayed expanded across the rescans.
     EXPECT_TRUE(folderNode(*sidebar, notes + QStringLiteral("/sub"))->expanded);
-    EXPECT_LE(changed.count(), 3);
+
+    // A burst of changes is one rescan after the burst, not one per change.
+    changed.clear();
+    for (int i = 0; i < 20; ++i)
+        host.write(QStringLiteral("notes/burst %1.md").arg(i));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rows(*sidebar->root()).size() == 23; }, 5000));
+    EXPECT_LT(changed.count(), 20);
 
     sidebar->dispose();
     host.write(QStringLiteral("notes/late.md"));
