@@ -126,3 +126,26 @@ TEST(EditorPipelineOrderTest, WithoutExtensionsTheGuardStillComesFirstAndReplace
     EXPECT_EQ(names(controller->editor().reactions()), names(defaultReactions()));
     controller->dispose();
 }
+
+TEST(EditorPipelineOrderTest, TheTypingRulesFillTheirSlots)
+{
+    auto controller = EditorController::create();
+    const QStringList handlers = names(controller->editor().requestHandlers());
+    const int newline = handlers.indexOf("codeBlockNewlineHandler");
+    ASSERT_GE(newline, 0);
+    EXPECT_LT(newline, handlers.indexOf("newlineAtCaret")) << "Enter in a code block wins over the framework's";
+    const int convert = handlers.indexOf("convertToCodeBlockHandler");
+    EXPECT_GT(convert, handlers.indexOf("paste"));
+    EXPECT_EQ(handlers.indexOf("exitCodeBlockHandler"), convert + 1);
+    EXPECT_EQ(handlers.indexOf("changeCodeBlockLanguageHandler"), convert + 2);
+
+    const QStringList reactions = names(controller->editor().reactions());
+    EXPECT_EQ(reactions.mid(0, 10), (QStringList{"composerStyleUpkeep", "linkDetection", "MdHeaderConversionReaction",
+                                                 "bulletListConversion", "numberedListConversion",
+                                                 "MdBlockquoteConversionReaction", "horizontalRuleConversion",
+                                                 "pastedImageUrlConversion", "dashConversion", "subTaskIndentUpkeep"}));
+    EXPECT_EQ(reactions.mid(10, 6), (QStringList{"CodeBlockConversionReaction", "PipeTableConversionReaction",
+                                                 "TaskConversionReaction", "CodeBlockCloseFenceReaction",
+                                                 "CodeBlockHighlightReaction", "ImageMarkdownConversionReaction"}));
+    controller->dispose();
+}
