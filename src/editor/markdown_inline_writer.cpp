@@ -238,6 +238,16 @@ struct Writer
                 closeFrom = i;
                 break;
             }
+            if (options.underlineInnermost && key.rank == UnderlineRank) {
+                const bool othersOpen = std::any_of(keys.begin(), keys.end(), [&](const StyleKey &k) {
+                    return k.rank != CodeRank && k.rank != UnderlineRank
+                           && std::none_of(stack.begin(), stack.end(), [&](const Open &o) { return o.key == k; });
+                });
+                if (othersOpen) {
+                    closeFrom = i;
+                    break;
+                }
+            }
         }
         bool closed = false;
         if (closeFrom >= 0) {
@@ -257,6 +267,9 @@ struct Writer
         }
         if (options.nestByExtent) {
             std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return extents[a] > extents[b]; });
+        }
+        if (options.underlineInnermost) {
+            std::stable_partition(order.begin(), order.end(), [&](int k) { return keys[k].rank != UnderlineRank; });
         }
         for (int k : std::as_const(order)) {
             Open open{keys[k], {}};

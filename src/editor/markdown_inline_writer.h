@@ -45,6 +45,10 @@ struct InlineWriteOptions
     /// where it meets punctuation inside a word (strikethrough over the "_"
     /// of "a_b").
     bool edgeEntities = false;
+    /// Close the underline before any other style opens and re-open it
+    /// inside, as code spans are: the underline mark then never stands
+    /// between another marker and the text.
+    bool underlineInnermost = false;
     /// How a line break in plain text is written: "  \n" (a hard break)
     /// for paragraphs, headings, quotes and list items; "\n" for tasks.
     QString lineBreak = QStringLiteral("  \n");

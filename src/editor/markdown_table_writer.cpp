@@ -249,6 +249,9 @@ QString tableCellMarkdown(const TextBlock &cell, CellForm form)
     // together open in the fixed order, which reads back where a marker
     // would otherwise follow the underline mark.
     options.nestByExtent = form != CellForm::FullByRank;
+    options.underlineInnermost = form == CellForm::FullUnderlineInnermost;
+    // Underscores re-opened right after the mark would not flank.
+    options.underscoreReopen = !options.underlineInnermost;
     return escapeUnescapedPipes(inlineStylesToMarkdown(text, options));
 }
 

@@ -13,7 +13,7 @@ namespace nobrel::editor {
 /// characters they style, backslashes doubled, pipes escaped); the others
 /// escape the cell's plain text more and more, for the rare cell whose normal
 /// form would not read back as itself.
-enum class CellForm { Normal, Careful, Full, FullEdgeEntities, FullByRank, FullLiteralUnderline };
+enum class CellForm { Normal, Careful, Full, FullEdgeEntities, FullByRank, FullLiteralUnderline, FullUnderlineInnermost };
 
 /// The cell forms of a table, row by row; a missing entry means `Normal`.
 using CellForms = QVector<QVector<CellForm>>;

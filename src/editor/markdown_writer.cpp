@@ -288,6 +288,16 @@ QString soundTextBlockMarkdown(const TextBlock &block, bool atMargin = false)
     edges.edgeEntities = true;
     if (trial.readsBack(edges))
         return textBlockMarkdown(block, edges, atMargin);
+    if (block.text().text().contains(QChar(0x00AC))) {
+        // To the emphasis rules a "¬" is no punctuation, so a marker between
+        // punctuation and the underline mark neither opens nor closes: the
+        // underline then goes inside every other style.
+        InlineWriteOptions innermost = full;
+        innermost.underlineInnermost = true;
+        innermost.underscoreReopen = false;
+        if (trial.readsBack(innermost))
+            return textBlockMarkdown(block, innermost, atMargin);
+    }
     return textBlockMarkdown(block, full, atMargin);
 }
 
@@ -313,7 +323,7 @@ QString soundTableMarkdown(const MdTableNode &table)
     // Cells whose normal form does not read back are written more carefully,
     // one step at a time; the other cells keep their normal form.
     for (const CellForm next : {CellForm::Careful, CellForm::Full, CellForm::FullEdgeEntities, CellForm::FullByRank,
-                                 CellForm::FullLiteralUnderline}) {
+                                 CellForm::FullLiteralUnderline, CellForm::FullUnderlineInnermost}) {
         const QVector<QVector<bool>> mismatches = tableCellsReadBack(markdown, table);
         if (mismatches.isEmpty())
             return markdown;

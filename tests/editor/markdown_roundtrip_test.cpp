@@ -259,6 +259,8 @@ TEST(MarkdownRoundTrip, TableCellsReadBackAsTyped)
         {"a\nb", {{underline, 1, 1}}},                  // ... between lines
         {QString(QChar(0x00AC)) + "a", {{bold, 0, 1}}},  // the underline mark under bold
         {"a" + QString(QChar(0x00AC)), {{italics, 0, 0}, {underline, 1, 1}}},
+        // bold closing between punctuation and the underline mark
+        {"##\"x~<b~__r", {{underline, 0, 9}, {bold, 3, 9}}},
     };
     for (const auto &c : cells) {
         const StyledText text(c.text, c.spans);
@@ -270,6 +272,25 @@ TEST(MarkdownRoundTrip, TableCellsReadBackAsTyped)
         EXPECT_EQ(firstContentDifference(document, markdownToDocument(markdown)).toStdString(), "")
             << qPrintable(text.toDebugString()) << "\n" << qPrintable(markdown);
     }
+}
+
+// Items whose plain form does not read back: a nested item is tried as the
+// file will hold it (not as indented code), and a line that continues an
+// item is tried at the item's content column.
+TEST(MarkdownRoundTrip, NestedItemsReadBackAsWritten)
+{
+    const QString mark(QChar(0x00AC));
+    const BlockList blocks{
+        std::make_shared<ListItemBlock>("a", ListItemType::Unordered, 0, StyledText("top")),
+        std::make_shared<ListItemBlock>(
+            "b", ListItemType::Unordered, 1,
+            StyledText("<b" + mark + ">:x" + mark + "< ", {{Attribution::bold(), 1, 6}, {Attribution::underline(), 7, 7}})),
+        std::make_shared<ListItemBlock>("c", ListItemType::Ordered, 2, StyledText("x\n===")),
+        std::make_shared<TaskBlock>("d", false, 1, StyledText("*a* [x]", {{Attribution::italics(), 4, 6}})),
+    };
+    const EditorDocument document(blocks);
+    const QString markdown = documentToMarkdown(document);
+    EXPECT_EQ(firstContentDifference(document, markdownToDocument(markdown)).toStdString(), "") << qPrintable(markdown);
 }
 
 QString corpusDirectory()
