@@ -34,18 +34,20 @@ struct Segment
     QString text;
 };
 
-/// Visits the scanned texts in document order until `visit` answers false.
+/// Visits the scanned texts of `blocks` in order until `visit` answers false.
+/// Walks a list taken once: positional access into the document's block
+/// tree costs a logarithm per block.
 template<typename Visit>
-void forEachSegment(const EditorDocument &document, Visit &&visit)
+void forEachSegment(const BlockList &blocks, Visit &&visit)
 {
-    const int count = document.blockCount();
-    for (int i = 0; i < count; ++i) {
-        const BlockPtr block = document.blockAt(i);
+    for (const BlockPtr &block : blocks) {
         if (const StyledText *text = textOf(*block)) {
             if (!visit(block->id(), std::optional<int>(), std::optional<int>(), text->text()))
                 return;
             continue;
         }
+        if (block->kind() != BlockKind::Custom)
+            continue;
         const auto *table = block->as<MdTableNode>();
         if (!table)
             continue;
@@ -62,8 +64,6 @@ void forEachSegment(const EditorDocument &document, Visit &&visit)
     }
 }
 
-/// Group 0 and every group of the pattern; the engine leaves out trailing
-/// groups that took no part, which still count as groups (as nothing).
 QVector<std::optional<QString>> groupsOf(const QRegularExpressionMatch &match, int captureCount)
 {
     QVector<std::optional<QString>> groups;
@@ -111,50 +111,7 @@ void failTooComplex(FindResult &result)
 /// end of a text. So the texts can be searched joined by line breaks in one
 /// pass, which spares a call into the engine per block: most blocks hold no
 /// match at all.
-void searchJoined(const EditorDocument &document, const QRegularExpression &re, int maxMatches, FindResult &result)
-{
-    struct Place
-    {
-        int offset;
-        QString blockId;
-        std::optional<int> row, column;
-    };
-    QVector<Place> places;
-    QString joined;
-    qsizetype total = 0;
-    forEachSegment(document, [&](const QString &, std::optional<int>, std::optional<int>, const QString &text) {
-        total += text.size() + 1;
-        return true;
-    });
-    joined.reserve(int(std::min<qsizetype>(total, std::numeric_limits<int>::max())));
-    forEachSegment(document, [&](const QString &id, std::optional<int> row, std::optional<int> column,
-                                 const QString &text) {
-        places.append({int(joined.size()), id, row, column});
-        joined += text;
-        joined += QLatin1Char('\n');
-        return true;
-    });
-
-    Collector collector(result, maxMatches);
-    int place = 0;
-    QRegularExpressionMatchIterator it = re.globalMatch(joined);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch match = it.next();
-        const int start = match.capturedStart(0);
-        const int end = match.capturedEnd(0);
-        if (end <= start)
-            continue;
-        while (place + 1 < places.size() && places[place + 1].offset <= start)
-            ++place;
-        const Place &at = places[place];
-        if (!collector.add({at.blockId, at.row, at.column, start - at.offset, end - at.offset, {match.captured(0)}}))
-            return;
-    }
-    if (!it.isValid())
-        failTooComplex(result);
-}
-
-void searchEach(const EditorDocument &document, const QRegularExpression &re, int maxMatches, FindResult &result)
+void searchEach(const BlockList &document, const QRegularExpression &re, int maxMatches, FindResult &result)
 {
     Collector collector(result, maxMatches);
     const int captureCount = std::max(re.captureCount(), 0);
@@ -203,6 +160,92 @@ void searchEach(const EditorDocument &document, const QRegularExpression &re, in
         return true;
     });
     if (failed)
+        failTooComplex(result);
+}
+
+void searchJoined(const BlockList &blocks, const QRegularExpression &re, int maxMatches, FindResult &result)
+{
+    // Where each text starts in the joined string; the block is kept as
+    // its index into `blocks`, and row -1 stands for a text block.
+    struct Place
+    {
+        int offset;
+        int block;
+        int row;
+        int column;
+    };
+    qsizetype total = 0;
+    int segments = 0;
+    for (const BlockPtr &block : blocks) {
+        if (const StyledText *text = textOf(*block)) {
+            total += text->length() + 1;
+            ++segments;
+        } else if (const auto *table = block->kind() == BlockKind::Custom ? block->as<MdTableNode>() : nullptr) {
+            for (const MdTableRow &row : table->rows()) {
+                for (const MdTableCell &cell : row) {
+                    total += (cell ? cell->text().length() : 0) + 1;
+                    ++segments;
+                }
+            }
+        }
+    }
+    if (total >= std::numeric_limits<int>::max()) {
+        // Beyond what one string holds: search text by text instead.
+        searchEach(blocks, re, maxMatches, result);
+        return;
+    }
+    QVector<Place> places;
+    places.reserve(segments);
+    // The joined text is rebuilt on every search while the find bar is open;
+    // reusing the thread's buffer spares a fresh allocation of a book-sized
+    // string (and its page faults) after each edit. A buffer far larger than
+    // this search needs is given back.
+    thread_local QString buffer;
+    if (buffer.capacity() > 4 * total + 4096)
+        buffer = QString();
+    QString &joined = buffer;
+    joined.resize(0);
+    joined.reserve(int(total));
+    for (int i = 0; i < blocks.size(); ++i) {
+        const Block &block = *blocks[i];
+        if (const StyledText *text = textOf(block)) {
+            places.append({int(joined.size()), i, -1, -1});
+            joined += text->text();
+            joined += QLatin1Char('\n');
+        } else if (const auto *table = block.kind() == BlockKind::Custom ? block.as<MdTableNode>() : nullptr) {
+            const QVector<MdTableRow> &rows = table->rows();
+            for (int row = 0; row < rows.size(); ++row) {
+                for (int column = 0; column < rows[row].size(); ++column) {
+                    places.append({int(joined.size()), i, row, column});
+                    if (const MdTableCell &cell = rows[row][column])
+                        joined += cell->text().text();
+                    joined += QLatin1Char('\n');
+                }
+            }
+        }
+    }
+
+    Collector collector(result, maxMatches);
+    int place = 0;
+    QRegularExpressionMatchIterator it = re.globalMatch(joined);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        const int start = match.capturedStart(0);
+        const int end = match.capturedEnd(0);
+        if (end <= start)
+            continue;
+        while (place + 1 < places.size() && places[place + 1].offset <= start)
+            ++place;
+        const Place &at = places[place];
+        const std::optional<int> row = at.row < 0 ? std::nullopt : std::optional<int>(at.row);
+        const std::optional<int> column = at.row < 0 ? std::nullopt : std::optional<int>(at.column);
+        if (!collector.add({blocks[at.block]->id(), row, column, start - at.offset, end - at.offset,
+                            {match.captured(0)}}))
+            return;
+    }
+    // A literal query never matches empty, so the scan ends on a plain
+    // "no further match"; an engine error is all that leaves it invalid.
+    if (!it.isValid())
         failTooComplex(result);
 }
 
@@ -257,10 +300,11 @@ FindResult findMatches(const EditorDocument &document, const QString &query, con
     }
     re.optimize();
 
+    const BlockList blocks = document.blocks();
     if (!options.regex && !query.contains(QLatin1Char('\n')))
-        searchJoined(document, re, maxMatches, result);
+        searchJoined(blocks, re, maxMatches, result);
     else
-        searchEach(document, re, maxMatches, result);
+        searchEach(blocks, re, maxMatches, result);
     return result;
 }
 

@@ -149,3 +149,17 @@ TEST(EditorPipelineOrderTest, TheTypingRulesFillTheirSlots)
                                                  "CodeBlockHighlightReaction", "ImageMarkdownConversionReaction"}));
     controller->dispose();
 }
+
+TEST(EditorPipelineOrderTest, DefaultEditorsTakePastedContentAndFindReplacementsAtTheirSlots)
+{
+    auto controller = EditorController::create();
+    const QStringList list = names(controller->editor().requestHandlers());
+    const int paste = int(list.indexOf(QStringLiteral("_pasteParsedContentHandler")));
+    ASSERT_GE(paste, 0);
+    EXPECT_GT(paste, int(list.indexOf(names(defaultRequestHandlers()).last())));
+    EXPECT_LT(paste, int(list.indexOf(QStringLiteral("replaceAllBlocks"))));
+    const int replace = int(list.indexOf(QStringLiteral("replaceTextMatchesHandler")));
+    ASSERT_GE(replace, 0);
+    EXPECT_EQ(replace + 1, int(list.indexOf(QStringLiteral("replaceTableCellTextHandler"))));
+    controller->dispose();
+}
