@@ -51,11 +51,7 @@ DocumentView::DocumentView(EditPipeline &editor, EditOperations &operations, QWi
     });
 }
 
-DocumentView::~DocumentView()
-{
-    if (m_config.frameScheduler)
-        m_config.frameScheduler->clear();
-}
+DocumentView::~DocumentView() = default;
 
 void DocumentView::setConfig(DocumentViewConfig config)
 {

@@ -95,6 +95,11 @@ void DocumentView::keyPressEvent(QKeyEvent *event)
     }
     KeyboardContext context{m_editor, m_operations};
     KeyResult result = KeyResult::notHandled;
+    // Page Up and Down scroll by the page the caret moved, so that the caret
+    // stays where it was on screen.
+    const bool paging = event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown;
+    const OptionalSelection before = m_editor.composer().selection();
+    const std::optional<QRectF> caretBefore = paging && before ? caretRectFor(before->extent) : std::nullopt;
     try {
         result = m_keyChain.handle(context, KeyInput::fromEvent(*event));
     } catch (const std::exception &error) {
@@ -105,6 +110,13 @@ void DocumentView::keyPressEvent(QKeyEvent *event)
     if (result == KeyResult::handled) {
         event->accept();
         restartBlink();
+        const OptionalSelection &after = m_editor.composer().selection();
+        if (caretBefore && after && after->extent != before->extent) {
+            if (const std::optional<QRectF> caret = caretRectInDocument(after->extent)) {
+                updateScrollRange();
+                verticalScrollBar()->setValue(int(caret->top() - std::clamp<qreal>(caretBefore->top(), 0, viewport()->height() - caret->height())));
+            }
+        }
         return;
     }
     QAbstractScrollArea::keyPressEvent(event);

@@ -85,10 +85,14 @@ TEST(DocumentViewKeys, PageDownMovesAboutAViewportAndScrollsTheCaretIntoView)
         blocks.append(ParagraphBlock::make(QStringLiteral("p%1").arg(i), StyledText(QStringLiteral("line %1").arg(i))));
     TestDoc start{blocks, DocSelection::collapsed({QStringLiteral("p0"), NodePosition::text(0)})};
     ViewHarness h(start, {400, 300});
+    const qreal caretY = h.view->caretRectFor(h.caret())->top();
     h.key(Qt::Key_PageDown);
     const int index = h.editor.document.indexOf(h.caret().blockId);
     EXPECT_GT(index, 3);
     EXPECT_LT(index, 20);
+    // The page moves with the caret, which keeps its place on screen.
+    EXPECT_GT(h.view->verticalScrollBar()->value(), 150);
+    EXPECT_NEAR(h.view->caretRectFor(h.caret())->top(), caretY, 2);
     h.key(Qt::Key_End, Qt::ControlModifier);
     EXPECT_EQ(h.caret().blockId, QStringLiteral("p199"));
     EXPECT_GT(h.view->verticalScrollBar()->value(), 1000);

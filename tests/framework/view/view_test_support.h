@@ -18,6 +18,8 @@
 #include <QInputMethodEvent>
 #include <QTest>
 
+#include <gtest/gtest.h>
+
 #include <memory>
 
 namespace nobrel::framework::testkit {
@@ -44,6 +46,8 @@ struct ViewHarness
         view->show();
         view->setFocus();
         QApplication::setActiveWindow(view.get());
+        // Painting starts once the platform has exposed the window.
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
         paint();
     }
 

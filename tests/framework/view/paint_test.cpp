@@ -1,0 +1,66 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Nobrel developers
+#include "view_test_support.h"
+
+#include <QScrollBar>
+
+#include <gmock/gmock.h>
+
+namespace nobrel::framework {
+namespace {
+
+using namespace testkit;
+
+/// A paragraph with every inline style, one word each.
+BlockSpec styledParagraph()
+{
+    BlockSpec spec = para("bold italic under strike code link red plain|");
+    spec.make = [](const QString &id, const StyledText &plain) {
+        StyledText text = plain;
+        text.addAttribution(Attribution::bold(), 0, 3);
+        text.addAttribution(Attribution::italics(), 5, 10);
+        text.addAttribution(Attribution::underline(), 12, 16);
+        text.addAttribution(Attribution::strikethrough(), 18, 23);
+        text.addAttribution(Attribution::code(), 25, 28);
+        text.addAttribution(Attribution::link(QStringLiteral("https://example.com")), 30, 33);
+        text.addAttribution(Attribution::color(0xFFCC0000), 35, 37);
+        return ParagraphBlock::make(id, text);
+    };
+    return spec;
+}
+
+TEST(DocumentViewPaint, EveryBlockKindDrawsInsideItsOwnRectangle)
+{
+    ViewHarness h(doc({heading(1, "Heading one"), heading(3, "Heading three"), styledParagraph(),
+                       quote("A quoted line"), bullet("bullet"), bullet("nested bullet", 1), numbered("first"),
+                       numbered("second"), task(false, "open task"), task(true, "done task"), image("pic.png"), rule(),
+                       code("int main() { return 0; }")}),
+                  {640, 900});
+    const QImage image = h.view->viewport()->grab().toImage();
+    if (const QString path = qEnvironmentVariable("NOBREL_VIEW_SHOT"); !path.isEmpty())
+        image.save(path);
+    const QColor background = image.pixelColor(1, 1);
+    const qreal scroll = h.view->verticalScrollBar()->value();
+    for (int i = 1; i <= h.editor.document.blockCount(); ++i) {
+        const QString id = QStringLiteral("b%1").arg(i);
+        const QRect rect = h.view->blockRect(id)->translated(0, -scroll).toAlignedRect() & image.rect();
+        int inked = 0;
+        for (int y = rect.top(); y <= rect.bottom(); ++y)
+            for (int x = rect.left(); x <= rect.right(); ++x)
+                inked += image.pixelColor(x, y) != background;
+        EXPECT_GT(inked, 20) << id.toStdString();
+    }
+    // Inline styles turn into fonts and colours: the red word is red.
+    const QRectF red = h.view->componentFor(QStringLiteral("b3"))->rectsForRange(NodePosition::text(35), NodePosition::text(38)).first();
+    const QRectF where = red.translated(0, h.view->blockRect(QStringLiteral("b3"))->top() - scroll);
+    bool foundRed = false;
+    for (int y = int(where.top()); y < int(where.bottom()) && !foundRed; ++y)
+        for (int x = int(where.left()); x < int(where.right()) && !foundRed; ++x) {
+            const QColor c = image.pixelColor(x, y);
+            foundRed = c.red() > 150 && c.green() < 100 && c.blue() < 100;
+        }
+    EXPECT_TRUE(foundRed);
+}
+
+} // namespace
+} // namespace nobrel::framework
