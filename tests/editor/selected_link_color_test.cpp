@@ -3,7 +3,7 @@
 #include "editor/code_block_languages.h"
 #include "editor/editor_palette.h"
 #include "editor/selected_link_color.h"
-#include "support/qt_printers.h"
+#include "../support/qt_printers.h"
 
 #include <gtest/gtest.h>
 
