@@ -25,6 +25,13 @@ public:
     virtual std::optional<DocPosition> lineEnd(const DocPosition &position) const = 0;
     virtual std::optional<DocPosition> pageAbove(const DocPosition &position) const = 0;
     virtual std::optional<DocPosition> pageBelow(const DocPosition &position) const = 0;
+    /// One step left or right (by character or word) from a position inside
+    /// a block with positions of its own (a table cell), whose layout knows
+    /// where the next cell is; leaving the block goes to the neighbouring block.
+    virtual std::optional<DocPosition> positionBeside(const DocPosition &position, bool forward, bool byWord) const
+    {
+        return std::nullopt;
+    }
 };
 
 } // namespace nobrel::framework

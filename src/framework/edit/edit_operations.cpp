@@ -151,8 +151,8 @@ std::optional<DocPosition> EditOperations::target(const DocPosition &from, Movem
             return neighbour();
         return DocPosition{block->id(), forward ? NodePosition::downstream() : NodePosition::upstream()};
     }
-    // Inside an editable block the block's own keyboard handling moves the caret.
-    return std::nullopt;
+    // Inside an editable block its layout knows the next position (the next cell).
+    return geometry ? geometry->positionBeside(from, forward, movement == Movement::Word) : std::nullopt;
 }
 
 } // namespace nobrel::framework

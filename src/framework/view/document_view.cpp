@@ -460,6 +460,24 @@ std::optional<DocPosition> DocumentView::pageTarget(const DocPosition &from, boo
     return target;
 }
 
+std::optional<DocPosition> DocumentView::positionBeside(const DocPosition &position, bool forward, bool byWord) const
+{
+    LayoutCache &layout = cache();
+    const int index = layout.indexOf(position.blockId);
+    BlockComponent *component = layout.component(index);
+    if (!component)
+        return std::nullopt;
+    const CaretMovement movement = forward ? (byWord ? CaretMovement::WordRight : CaretMovement::Right)
+                                           : (byWord ? CaretMovement::WordLeft : CaretMovement::Left);
+    if (const std::optional<NodePosition> inside = component->move(position.position, movement))
+        return DocPosition{position.blockId, *inside};
+    const int next = index + (forward ? 1 : -1);
+    BlockComponent *neighbour = layout.component(next);
+    if (!neighbour)
+        return std::nullopt;
+    return DocPosition{layout.blockId(next), forward ? neighbour->firstPosition() : neighbour->lastPosition()};
+}
+
 std::optional<DocPosition> DocumentView::pageAbove(const DocPosition &position) const
 {
     return pageTarget(position, false);

@@ -120,6 +120,7 @@ public:
     std::optional<DocPosition> lineEnd(const DocPosition &position) const override;
     std::optional<DocPosition> pageAbove(const DocPosition &position) const override;
     std::optional<DocPosition> pageBelow(const DocPosition &position) const override;
+    std::optional<DocPosition> positionBeside(const DocPosition &position, bool forward, bool byWord) const override;
 
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
