@@ -2,11 +2,12 @@
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
 // The application library's entry point, called by the host once every
 // channel handler exists.
-#include "app/note_windows.h"
+#include "app/editor_windows.h"
 #include "channel/app_entry_point.h"
 #include "native/native_clients.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QPalette>
 
 namespace {
 
@@ -17,7 +18,7 @@ struct Application
         : fileOpen(messenger, [this](QString path) { return windows.openFromFinder(std::move(path)); })
     {
     }
-    nobrel::app::NoteWindows windows;
+    nobrel::app::EditorWindows windows;
     nobrel::native::NativeFileOpen fileOpen;
 };
 
@@ -29,6 +30,31 @@ QCoro::Task<> openFirstWindow(Application *application)
     }
 }
 
+// NOBREL_APPEARANCE=dark asks for the dark appearance where the desktop has
+// no dark theme to follow (a bare X server, screenshots); the editor picks
+// its palette from the application's window colour.
+void applyAppearanceOverride()
+{
+    if (qEnvironmentVariable("NOBREL_APPEARANCE") != QLatin1String("dark"))
+        return;
+    QPalette dark;
+    const QColor window(0x26, 0x2A, 0x2E);
+    const QColor base(0x1E, 0x22, 0x26);
+    const QColor text(0xB8, 0xBF, 0xC6);
+    dark.setColor(QPalette::Window, window);
+    dark.setColor(QPalette::Base, base);
+    dark.setColor(QPalette::AlternateBase, window);
+    dark.setColor(QPalette::WindowText, text);
+    dark.setColor(QPalette::Text, text);
+    dark.setColor(QPalette::ButtonText, text);
+    dark.setColor(QPalette::Button, window);
+    dark.setColor(QPalette::ToolTipBase, window);
+    dark.setColor(QPalette::ToolTipText, text);
+    dark.setColor(QPalette::Highlight, QColor(0x8A, 0xA5, 0xC6));
+    dark.setColor(QPalette::HighlightedText, base);
+    QApplication::setPalette(dark);
+}
+
 } // namespace
 
 extern "C" Q_DECL_EXPORT int nobrel_app_main(int abiVersion, nobrel::channel::BinaryMessenger *messenger)
@@ -36,6 +62,7 @@ extern "C" Q_DECL_EXPORT int nobrel_app_main(int abiVersion, nobrel::channel::Bi
     if (abiVersion != NOBREL_APP_ABI_VERSION || !messenger || !QCoreApplication::instance()) {
         return 2;
     }
+    applyAppearanceOverride();
     static Application *application = new Application(messenger);
     openFirstWindow(application);
     return 0;

@@ -1,0 +1,285 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Nobrel developers
+#include "app/editor_screen.h"
+
+#include "app/md_image_component.h"
+#include "editor/code_block_component.h"
+#include "editor/code_block_editing.h"
+#include "editor/editor_controller.h"
+#include "editor/editor_stylesheet.h"
+#include "editor/md_blockquote_component.h"
+#include "editor/md_heading_hairline_component.h"
+#include "editor/md_inline_code_component.h"
+#include "editor/md_list_item_bullet_component.h"
+#include "editor/md_table_component.h"
+#include "editor/md_table_navigation.h"
+#include "editor/paste_rules.h"
+#include "framework/view/document_view.h"
+#include "images/image_access_controller.h"
+
+#include <QEvent>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace nobrel::app {
+
+using editor::Brightness;
+using editor::EditorController;
+using editor::EditorPalette;
+
+namespace {
+
+/// The last stylesheet of each controller with what it was built for. The
+/// entry goes with its controller.
+struct StylesheetEntry
+{
+    Brightness brightness;
+    qreal gutterWidth;
+    std::optional<QString> path;
+    std::shared_ptr<const framework::Stylesheet> stylesheet;
+};
+
+std::unordered_map<const EditorController *, StylesheetEntry> &stylesheets()
+{
+    static std::unordered_map<const EditorController *, StylesheetEntry> cache;
+    return cache;
+}
+
+/// An invisible strip over the inner edge of a margin; dragging it reports
+/// the horizontal movement since the last report.
+class GutterHandle : public QWidget
+{
+public:
+    GutterHandle(const QString &id, std::function<void(qreal dx)> dragged, QWidget *parent)
+        : QWidget(parent), m_dragged(std::move(dragged))
+    {
+        setObjectName(id);
+        setCursor(Qt::SizeHorCursor);
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        if (event->button() != Qt::LeftButton)
+            return;
+        m_lastX = event->globalPos().x();
+        event->accept();
+    }
+    void mouseMoveEvent(QMouseEvent *event) override
+    {
+        if (!m_lastX)
+            return;
+        const int x = event->globalPos().x();
+        const qreal dx = x - *m_lastX;
+        m_lastX = x;
+        if (dx != 0)
+            m_dragged(dx);
+    }
+    void mouseReleaseEvent(QMouseEvent *) override { m_lastX.reset(); }
+
+private:
+    std::function<void(qreal)> m_dragged;
+    std::optional<int> m_lastX;
+};
+
+constexpr int kHandleWidth = 8;
+
+} // namespace
+
+EditorScreen::EditorScreen(std::shared_ptr<EditorController> controller, images::ImageAccessController *imageAccess,
+                           QWidget *parent)
+    : QWidget(parent), m_controller(std::move(controller)), m_imageAccess(imageAccess),
+      m_imageLoader(&ImageLoader::shared())
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    connect(m_controller.get(), &EditorController::changed, this, &EditorScreen::refresh);
+    connect(m_imageLoader, &ImageLoader::loaded, this, &EditorScreen::relayout);
+    if (m_imageAccess)
+        connect(m_imageAccess, &images::ImageAccessController::changed, this, &EditorScreen::relayout);
+    const EditorController *key = m_controller.get();
+    connect(m_controller.get(), &QObject::destroyed, [key] { stylesheets().erase(key); });
+    rebuildView();
+}
+
+EditorScreen::~EditorScreen()
+{
+    if (m_view && m_controller->documentLayoutKey()->layout == m_view.data())
+        m_controller->documentLayoutKey()->layout = nullptr;
+}
+
+Brightness EditorScreen::brightness() const
+{
+    return m_brightnessOverride.value_or(editor::currentThemeBrightness());
+}
+
+void EditorScreen::setBrightnessOverride(std::optional<Brightness> brightness)
+{
+    m_brightnessOverride = brightness;
+    refresh();
+}
+
+void EditorScreen::setGutterWidth(qreal width)
+{
+    if (width == m_gutterWidth)
+        return;
+    m_gutterWidth = width;
+    refresh();
+}
+
+void EditorScreen::setWidthChangeAction(std::function<void(qreal)> action)
+{
+    m_widthChange = std::move(action);
+    if (m_widthChange && !m_leftHandle) {
+        m_leftHandle = new GutterHandle(
+            QStringLiteral("gutter-handle-left"), [this](qreal dx) { m_widthChange(m_gutterWidth + dx); }, this);
+        m_rightHandle = new GutterHandle(
+            QStringLiteral("gutter-handle-right"), [this](qreal dx) { m_widthChange(m_gutterWidth - dx); }, this);
+    }
+    if (m_leftHandle) {
+        m_leftHandle->setVisible(bool(m_widthChange));
+        m_rightHandle->setVisible(bool(m_widthChange));
+    }
+    placeHandles();
+}
+
+void EditorScreen::placeHandles()
+{
+    if (!m_leftHandle)
+        return;
+    // Each strip straddles the inner edge of its margin.
+    const int edge = qRound(m_gutterWidth) - kHandleWidth / 2;
+    m_leftHandle->setGeometry(edge, 0, kHandleWidth, height());
+    m_rightHandle->setGeometry(width() - edge - kHandleWidth, 0, kHandleWidth, height());
+    m_leftHandle->raise();
+    m_rightHandle->raise();
+}
+
+void EditorScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeHandles();
+}
+
+void EditorScreen::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // The system appearance changed: new stylesheet and colours at once.
+    if (event->type() == QEvent::PaletteChange && !m_brightnessOverride)
+        refresh();
+}
+
+QVector<framework::KeyboardAction> EditorScreen::applicationKeyboardActions(framework::FrameScheduler &frames)
+{
+    QVector<framework::KeyboardAction> actions;
+    actions << editor::pasteUrlOverSelectionAsLink() << editor::tabToIndentCodeBlock();
+    actions << editor::moveTableCellSelectionOnTab(frames) << editor::moveTableCellToNextRowOnEnter(frames)
+            << editor::addLineBelowTrailingTableOnArrow() << editor::insertLineBreakInTableCellOnShiftEnter()
+            << editor::moveCaretOnBackspaceAtCellBoundary() << editor::moveCaretOnDeleteAtCellBoundary()
+            << editor::deleteBlockSelectedTable();
+    return actions;
+}
+
+QVector<framework::KeyboardAction> EditorScreen::frameworkKeyboardActions()
+{
+    QVector<framework::KeyboardAction> actions = framework::defaultKeyboardActions();
+    actions.erase(std::remove_if(actions.begin(), actions.end(),
+                                 [](const framework::KeyboardAction &action) {
+                                     return action.name.compare(QLatin1String("undo"), Qt::CaseInsensitive) == 0
+                                            || action.name.compare(QLatin1String("redo"), Qt::CaseInsensitive) == 0;
+                                 }),
+                  actions.end());
+    return actions;
+}
+
+QVector<framework::ComponentBuilderPtr> EditorScreen::componentBuilders(const EditorController &controller,
+                                                                        images::ImageAccessController *imageAccess,
+                                                                        ImageLoader *loader,
+                                                                        const EditorPalette &palette)
+{
+    QVector<framework::ComponentBuilderPtr> builders;
+    builders << std::make_shared<editor::CodeBlockComponentBuilder>()
+             << std::make_shared<MdImageComponentBuilder>(controller, imageAccess,
+                                                          loader ? *loader : ImageLoader::shared())
+             << std::make_shared<editor::MdTableComponentBuilder>(&controller, palette.selectedLink)
+             << std::make_shared<editor::MdInlineCodeComponentBuilder>(palette)
+             << std::make_shared<editor::MdListItemBulletFixComponentBuilder>()
+             << std::make_shared<editor::MdBlockquoteComponentBuilder>(palette)
+             << std::make_shared<editor::MdHeadingHairlineComponentBuilder>(palette)
+             << std::make_shared<framework::TaskComponentBuilder>();
+    builders += framework::defaultComponentBuilders();
+    return builders;
+}
+
+std::shared_ptr<const framework::Stylesheet> EditorScreen::stylesheetFor(const EditorController &controller,
+                                                                         Brightness brightness, qreal gutterWidth)
+{
+    auto &cache = stylesheets();
+    const auto found = cache.find(&controller);
+    if (found != cache.end() && found->second.brightness == brightness && found->second.gutterWidth == gutterWidth
+        && found->second.path == controller.path()) {
+        return found->second.stylesheet;
+    }
+    auto stylesheet = std::make_shared<const framework::Stylesheet>(editor::buildEditorStylesheet(brightness, gutterWidth));
+    cache[&controller] = StylesheetEntry{brightness, gutterWidth, controller.path(), stylesheet};
+    return stylesheet;
+}
+
+void EditorScreen::rebuildView()
+{
+    // The view belongs to one editor instance: a loaded file brings a new
+    // editor, and with it a new view from scratch.
+    if (m_view) {
+        if (m_controller->documentLayoutKey()->layout == m_view.data())
+            m_controller->documentLayoutKey()->layout = nullptr;
+        delete m_view;
+    }
+    m_view = new framework::DocumentView(m_controller->editor(), m_controller->operations(), this);
+    m_viewEditor = &m_controller->editor();
+    m_view->setObjectName(QStringLiteral("editor-document-view"));
+    layout()->addWidget(m_view);
+    m_controller->documentLayoutKey()->layout = m_view.data();
+    refresh();
+    if (hasFocus() || (window() && window()->isActiveWindow()))
+        m_view->setFocus();
+    if (m_leftHandle) {
+        m_leftHandle->raise();
+        m_rightHandle->raise();
+    }
+}
+
+void EditorScreen::refresh()
+{
+    if (m_viewEditor != &m_controller->editor()) {
+        rebuildView();
+        return;
+    }
+    if (!m_view)
+        return;
+    const EditorPalette &palette = EditorPalette::forBrightness(brightness());
+    framework::DocumentViewConfig config;
+    config.componentBuilders = componentBuilders(*m_controller, m_imageAccess, m_imageLoader, palette);
+    config.keyboardActions = applicationKeyboardActions(m_controller->frameScheduler());
+    config.frameworkKeyboardActions = frameworkKeyboardActions();
+    config.stylesheet = stylesheetFor(*m_controller, brightness(), m_gutterWidth);
+    config.selectionColor = palette.selection;
+    config.readOnly = m_controller->isReadOnly();
+    config.frameScheduler = &m_controller->frameScheduler();
+    m_view->setConfig(std::move(config));
+    relayout();
+    placeHandles();
+}
+
+void EditorScreen::relayout()
+{
+    if (!m_view)
+        return;
+    m_view->layoutCache().reset();
+    m_view->viewport()->update();
+}
+
+} // namespace nobrel::app

@@ -1,0 +1,102 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Nobrel developers
+#pragma once
+
+#include "editor/editor_palette.h"
+#include "framework/edit/keyboard_actions.h"
+#include "framework/view/component_builder.h"
+#include "framework/view/document_view.h"
+#include "framework/view/stylesheet.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace nobrel::editor {
+class EditorController;
+}
+namespace nobrel::images {
+class ImageAccessController;
+}
+
+namespace nobrel::app {
+
+class ImageLoader;
+
+/// The rendered, editable document of one window: the framework's document
+/// view over the window's `EditorController`, with the application's block
+/// components, keyboard actions before the framework's, the stylesheet for
+/// the theme and margins, and two handles for dragging the margins.
+///
+/// The screen holds no document state. The view is view state and is made
+/// again whenever the controller replaces its editor (a file was loaded);
+/// the stylesheet is cached per controller and rebuilt only when the
+/// brightness, the margin width or the file path changes.
+class EditorScreen : public QWidget
+{
+    Q_OBJECT
+
+public:
+    /// `imageAccess` may be null (images then load only where readable).
+    EditorScreen(std::shared_ptr<editor::EditorController> controller, images::ImageAccessController *imageAccess,
+                 QWidget *parent = nullptr);
+    ~EditorScreen() override;
+
+    /// The width of the side margins, in points.
+    qreal gutterWidth() const { return m_gutterWidth; }
+    void setGutterWidth(qreal width);
+    /// Called with the new margin width when a handle is dragged (the caller
+    /// clamps and stores it, then calls `setGutterWidth`). Without an action
+    /// no handles are shown.
+    void setWidthChangeAction(std::function<void(qreal)> action);
+
+    /// The brightness the screen draws with: the theme's, unless overridden.
+    editor::Brightness brightness() const;
+    void setBrightnessOverride(std::optional<editor::Brightness> brightness);
+
+    framework::DocumentView *view() const { return m_view; }
+    editor::EditorController &controller() const { return *m_controller; }
+
+    /// The keyboard actions asked before the framework's, in order.
+    static QVector<framework::KeyboardAction> applicationKeyboardActions(framework::FrameScheduler &frames);
+    /// The framework's key mapping without its own undo and redo: those go
+    /// through the controller only.
+    static QVector<framework::KeyboardAction> frameworkKeyboardActions();
+    /// The component builders in the order they are asked.
+    static QVector<framework::ComponentBuilderPtr> componentBuilders(const editor::EditorController &controller,
+                                                                     images::ImageAccessController *imageAccess,
+                                                                     ImageLoader *loader,
+                                                                     const editor::EditorPalette &palette);
+    /// The stylesheet for a controller, from the cache when brightness,
+    /// margin width and file path are those it was built for.
+    static std::shared_ptr<const framework::Stylesheet> stylesheetFor(const editor::EditorController &controller,
+                                                                      editor::Brightness brightness, qreal gutterWidth);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void rebuildView();
+    void refresh();
+    /// Lays every block out again (an image arrived, access was granted,
+    /// manual table sizes changed).
+    void relayout();
+    void placeHandles();
+
+    std::shared_ptr<editor::EditorController> m_controller;
+    QPointer<images::ImageAccessController> m_imageAccess;
+    ImageLoader *m_imageLoader;
+    QPointer<framework::DocumentView> m_view;
+    const void *m_viewEditor = nullptr;
+    qreal m_gutterWidth = 48;
+    std::optional<editor::Brightness> m_brightnessOverride;
+    std::function<void(qreal)> m_widthChange;
+    QWidget *m_leftHandle = nullptr;
+    QWidget *m_rightHandle = nullptr;
+};
+
+} // namespace nobrel::app

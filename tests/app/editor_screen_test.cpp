@@ -1,0 +1,191 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Nobrel developers
+#include "app/editor_screen.h"
+#include "editor/editor_controller.h"
+#include "editor/markdown_writer.h"
+#include "editor/md_table_cell_position.h"
+#include "framework/view/document_view.h"
+
+#include "../support/await_task.h"
+#include "../support/qt_printers.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QMouseEvent>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace nobrel::app;
+using namespace nobrel::editor;
+using namespace nobrel::framework;
+using nobrel::testing::awaitTask;
+
+namespace {
+
+/// A screen over a controller that has `markdown` open, shown and focused.
+struct Fixture
+{
+    explicit Fixture(const QByteArray &markdown)
+    {
+        path = dir.filePath(QStringLiteral("note.md"));
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(markdown);
+        file.close();
+        controller = EditorController::create();
+        awaitTask(controller->openFile(path));
+        screen = std::make_unique<EditorScreen>(controller, nullptr);
+        screen->resize(800, 600);
+        screen->show();
+        screen->activateWindow();
+        screen->view()->setFocus();
+        QTest::qWait(10);
+    }
+    ~Fixture()
+    {
+        screen.reset();
+        controller->dispose();
+    }
+    DocumentView *view() const { return screen->view(); }
+    QString markdown() const { return documentToMarkdown(controller->document()); }
+    void placeCaret(int blockIndex, NodePosition position)
+    {
+        const QString id = controller->document().blockAt(blockIndex)->id();
+        controller->editor().submit(makeRequest(SetSelectionRequest(
+            DocSelection::collapsed({id, position}), SelectionChangeKind::caretPlacement, SelectionReasons::userInteraction)));
+    }
+
+    QTemporaryDir dir;
+    QString path;
+    std::shared_ptr<EditorController> controller;
+    std::unique_ptr<EditorScreen> screen;
+};
+
+/// A move with the left button held (QTest's own move carries no buttons).
+void dragMove(QWidget *widget, const QPoint &to)
+{
+    QMouseEvent move(QEvent::MouseMove, to, widget->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &move);
+}
+
+} // namespace
+
+TEST(EditorScreenTest, StylesheetIsRebuiltOnlyWhenBrightnessGutterOrFileChange)
+{
+    Fixture f("text");
+    const EditorController &c = *f.controller;
+    const auto first = EditorScreen::stylesheetFor(c, Brightness::light, 48);
+    EXPECT_EQ(EditorScreen::stylesheetFor(c, Brightness::light, 48), first);
+    const auto dark = EditorScreen::stylesheetFor(c, Brightness::dark, 48);
+    EXPECT_NE(dark, first);
+    EXPECT_EQ(dark->selectedTextColor(), QColor(0x1E, 0x22, 0x26));
+    EXPECT_NE(EditorScreen::stylesheetFor(c, Brightness::dark, 60), dark);
+    const auto before = EditorScreen::stylesheetFor(c, Brightness::dark, 60);
+    awaitTask(f.controller->saveAs(f.dir.filePath(QStringLiteral("other.md"))));
+    EXPECT_NE(EditorScreen::stylesheetFor(c, Brightness::dark, 60), before) << "another file";
+}
+
+TEST(EditorScreenTest, GutterHandlesStraddleTheMarginsAndDragBothWider)
+{
+    Fixture f("text");
+    qreal reported = -1;
+    f.screen->setGutterWidth(40);
+    f.screen->setWidthChangeAction([&](qreal width) {
+        reported = std::clamp<qreal>(width, 8, 200);
+        f.screen->setGutterWidth(reported);
+    });
+    auto *left = f.screen->findChild<QWidget *>(QStringLiteral("gutter-handle-left"));
+    auto *right = f.screen->findChild<QWidget *>(QStringLiteral("gutter-handle-right"));
+    ASSERT_TRUE(left && right);
+    EXPECT_EQ(left->geometry(), QRect(36, 0, 8, 600));
+    EXPECT_EQ(right->geometry().right() + 1, 800 - 36);
+    EXPECT_EQ(left->cursor().shape(), Qt::SizeHorCursor);
+
+    QTest::mousePress(left, Qt::LeftButton, Qt::NoModifier, QPoint(4, 100));
+    dragMove(left, QPoint(14, 100));
+    EXPECT_EQ(reported, 50) << "10 points towards the text widens both margins";
+    QTest::mouseRelease(left, Qt::LeftButton, Qt::NoModifier, QPoint(14, 100));
+    EXPECT_EQ(left->geometry().left(), 46);
+
+    QTest::mousePress(right, Qt::LeftButton, Qt::NoModifier, QPoint(4, 100));
+    dragMove(right, QPoint(-400, 100));
+    EXPECT_EQ(reported, 200) << "clamped by the action";
+    QTest::mouseRelease(right, Qt::LeftButton, Qt::NoModifier, QPoint(-400, 100));
+
+    EditorScreen bare(f.controller, nullptr);
+    EXPECT_EQ(bare.findChild<QWidget *>(QStringLiteral("gutter-handle-left")), nullptr) << "no action, no handles";
+}
+
+TEST(EditorScreenTest, ReadOnlyDocumentTakesNoTypedText)
+{
+    Fixture f("Hello");
+    f.placeCaret(0, NodePosition::text(5));
+    f.controller->setReadOnly(true);
+    QTest::keyClicks(f.view(), QStringLiteral("abc"));
+    QTest::keyClick(f.view(), Qt::Key_Return);
+    QTest::keyClick(f.view(), Qt::Key_Backspace);
+    EXPECT_EQ(f.markdown(), QStringLiteral("Hello"));
+    f.controller->setReadOnly(false);
+    QTest::keyClicks(f.view(), QStringLiteral("!"));
+    EXPECT_EQ(f.markdown(), QStringLiteral("Hello!"));
+}
+
+TEST(EditorScreenTest, TabMovesThroughTableCellsIndentsCodeAndNestsListItems)
+{
+    Fixture f("| a | b |\n| --- | --- |\n| c | d |\n\n```\ncode\n```\n\n- one\n- two");
+    f.placeCaret(0, nobrel::editor::cellNodePosition(0, 0, 1));
+    QTest::keyClick(f.view(), Qt::Key_Tab);
+    QTest::keyClicks(f.view(), QStringLiteral("X"));
+    EXPECT_TRUE(f.markdown().startsWith(QStringLiteral("| a | bX |"))) << f.markdown().toStdString();
+
+    f.placeCaret(1, NodePosition::text(0));
+    QTest::keyClick(f.view(), Qt::Key_Tab);
+    EXPECT_TRUE(f.markdown().contains(QStringLiteral("```\n  code\n```")) || f.markdown().contains(QStringLiteral("```\n    code\n```"))
+                || f.markdown().contains(QStringLiteral("```\n\tcode\n```")))
+        << f.markdown().toStdString();
+
+    f.placeCaret(3, NodePosition::text(0));
+    QTest::keyClick(f.view(), Qt::Key_Tab);
+    const QStringList lines = f.markdown().split(QLatin1Char('\n'));
+    ASSERT_GE(lines.size(), 2);
+    const auto indentOf = [](const QString &line) { return line.indexOf(QRegularExpression(QStringLiteral("\\S"))); };
+    EXPECT_GT(indentOf(lines.last()), indentOf(lines.at(lines.size() - 2))) << f.markdown().toStdString();
+}
+
+TEST(EditorScreenTest, UndoKeyIsLeftToTheControllersCommands)
+{
+    const QVector<KeyboardAction> framework = EditorScreen::frameworkKeyboardActions();
+    for (const KeyboardAction &action : framework) {
+        EXPECT_NE(action.name.toLower(), QStringLiteral("undo"));
+        EXPECT_NE(action.name.toLower(), QStringLiteral("redo"));
+    }
+    nobrel::framework::QueuedFrameScheduler frames;
+    const QVector<KeyboardAction> app = EditorScreen::applicationKeyboardActions(frames);
+    ASSERT_EQ(app.size(), 9);
+    Fixture f("Hello");
+    f.placeCaret(0, NodePosition::text(5));
+    QTest::keyClicks(f.view(), QStringLiteral("ab"));
+    QTest::keyClick(f.view(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(f.markdown(), QStringLiteral("Helloab")) << "the screen alone has no undo; the window's command does it";
+}
+
+TEST(EditorScreenTest, ClickingATableBorderSelectsTheTableForDelete)
+{
+    Fixture f("Above\n\n| a | b |\n| --- | --- |\n| c | d |\n\nBelow");
+    f.screen->view()->viewport()->update();
+    QTest::qWait(20);
+    const QString tableId = f.controller->document().blockAt(1)->id();
+    const std::optional<QRectF> rect = f.view()->blockRect(tableId);
+    ASSERT_TRUE(rect);
+    const QPoint gutter = (rect->topLeft() + QPointF(60, 20)).toPoint() - QPoint(0, f.view()->verticalScrollBar()->value());
+    QTest::mouseClick(f.view()->viewport(), Qt::LeftButton, Qt::NoModifier, gutter);
+    ASSERT_TRUE(f.controller->selection());
+    EXPECT_EQ(f.controller->selection()->base, (DocPosition{tableId, NodePosition::upstream()}));
+    EXPECT_EQ(f.controller->selection()->extent, (DocPosition{tableId, NodePosition::downstream()}));
+    QTest::keyClick(f.view(), Qt::Key_Delete);
+    EXPECT_FALSE(f.markdown().contains(QLatin1Char('|'))) << f.markdown().toStdString();
+}
