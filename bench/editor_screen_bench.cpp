@@ -1,0 +1,133 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Nobrel developers
+// Opening a large note in the editor screen: from reading the file to the
+// first painted viewport, beside the time `nobrel-format` takes to normalise
+// the same file, and the process's resident memory once the note is shown.
+#include "app/editor_screen.h"
+#include "editor/editor_controller.h"
+#include "framework/view/document_view.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <string>
+
+namespace {
+
+struct ScreenApplication
+{
+    ScreenApplication()
+    {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "nobrel_bench";
+        static char *argv[] = {name, nullptr};
+        if (!QCoreApplication::instance())
+            new QApplication(argc, argv); // lives as long as the process
+    }
+};
+const ScreenApplication screenApplication;
+
+/// A note of about `bytes` bytes with every block kind: headings, prose with
+/// inline styles and links, lists, tasks, quotes, code and tables.
+QByteArray largeNote(qint64 bytes)
+{
+    QByteArray note;
+    note.reserve(bytes + 4096);
+    for (int i = 0; note.size() < bytes; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        note += "## Section " + n + "\n\n";
+        note += "Some **bold** prose with `code`, a [link](https://example.com/" + n
+                + ") and enough words to wrap onto a second line in a window of usual width.\n\n";
+        note += "- first item " + n + "\n- second item\n  - nested item\n\n";
+        note += "- [ ] open task\n- [x] done task\n\n";
+        note += "> A quoted remark about section " + n + ".\n\n";
+        note += "```python\ndef f(x):\n    return x * " + n + "\n```\n\n";
+        note += "| Name | Price |\n| --- | ---: |\n| apple | " + n + " |\n| pear | 2 |\n\n";
+    }
+    return note;
+}
+
+qint64 residentKilobytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stoll(line.substr(6));
+    }
+    return 0;
+}
+
+QCoro::Task<> openInto(std::shared_ptr<nobrel::editor::EditorController> controller, QString path, bool *done)
+{
+    QCoro::Task<> open = controller->openFile(path);
+    co_await open;
+    *done = true;
+}
+
+void BM_OpenToFirstPaint(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("large.md"));
+    {
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(largeNote(state.range(0) * 1024 * 1024));
+    }
+
+    // The normaliser over the same file, as a user runs it.
+    double formatMs = 0;
+    const QString format = QCoreApplication::applicationDirPath() + QStringLiteral("/nobrel-format");
+    if (QFile::exists(format)) {
+        QProcess process;
+        QElapsedTimer timer;
+        timer.start();
+        process.start(format, {path});
+        process.waitForFinished(120000);
+        formatMs = double(timer.nsecsElapsed()) / 1e6;
+    }
+
+    double totalMs = 0;
+    int runs = 0;
+    qint64 rssKb = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        auto controller = nobrel::editor::EditorController::create();
+        bool opened = false;
+        openInto(controller, path, &opened);
+        while (!opened)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        auto screen = std::make_unique<nobrel::app::EditorScreen>(controller, nullptr);
+        screen->resize(1000, 900);
+        bool painted = false;
+        QObject::connect(screen->view(), &nobrel::framework::DocumentView::framePainted, [&] { painted = true; });
+        screen->show();
+        while (!painted)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        const double ms = double(timer.nsecsElapsed()) / 1e6;
+        state.SetIterationTime(ms / 1e3);
+        totalMs += ms;
+        ++runs;
+        rssKb = std::max(rssKb, residentKilobytes());
+        screen.reset();
+        controller->dispose();
+        QCoreApplication::processEvents();
+    }
+    const double meanMs = runs ? totalMs / runs : 0;
+    state.counters["open_to_paint_ms"] = meanMs;
+    state.counters["nobrel_format_ms"] = formatMs;
+    state.counters["ratio"] = formatMs > 0 ? meanMs / formatMs : 0;
+    state.counters["rss_mb"] = double(rssKb) / 1024;
+}
+BENCHMARK(BM_OpenToFirstPaint)->Name("BM_OpenToFirstPaint/6MB")->Arg(6)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
