@@ -21,6 +21,8 @@
 
 #include <exception>
 
+#include <time.h>
+
 using namespace nobrel::editor;
 using namespace nobrel::framework;
 
@@ -114,6 +116,15 @@ UiThreadMeter measure(Start start, qint64 *totalNs)
     return meter;
 }
 
+/// CPU time this thread has used: the event loop's slices can miss work
+/// that a coroutine resumes into, the thread's own clock cannot.
+qint64 threadCpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
 void typeOneCharacter(EditorController &controller)
 {
     const EditorDocument &document = controller.document();
@@ -150,12 +161,14 @@ void BM_AutosaveUiThread(benchmark::State &state, int megabytes)
     qint64 ignored = 0;
     measure([&] { return controller->openFile(path); }, &ignored);
 
-    qint64 uiNs = 0, longestNs = 0, totalNs = 0;
+    qint64 uiNs = 0, longestNs = 0, totalNs = 0, cpuNs = 0;
     int runs = 0;
     for (auto _ : state) {
         typeOneCharacter(*controller); // not part of the save
         qint64 saveNs = 0;
+        const qint64 cpuBefore = threadCpuNs();
         const UiThreadMeter meter = measure([&] { return controller->autosaveTick(); }, &saveNs);
+        cpuNs += threadCpuNs() - cpuBefore;
         state.SetIterationTime(double(saveNs) / 1e9);
         uiNs += meter.busyNs;
         longestNs = std::max(longestNs, meter.longestNs);
@@ -165,6 +178,7 @@ void BM_AutosaveUiThread(benchmark::State &state, int megabytes)
     if (controller->isDirty())
         state.SkipWithError("the save did not write");
     setCounters(state, uiNs, longestNs, totalNs, runs);
+    state.counters["ui_thread_cpu_ms"] = benchmark::Counter(double(cpuNs) / 1e6 / runs);
     state.SetBytesProcessed(int64_t(runs) * QFileInfo(path).size());
     controller->dispose();
     measure([&] { return controller->saveNow(); }, &ignored);
