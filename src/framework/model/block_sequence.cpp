@@ -129,8 +129,35 @@ BlockSequence::BlockSequence() = default;
 
 BlockSequence::BlockSequence(const BlockList &blocks)
 {
-    for (const BlockPtr &block : blocks)
-        insert(size(), block);
+    // Built in one pass as a Cartesian tree over random priorities, keeping
+    // the right spine on a stack: reading a large file must not pay a
+    // logarithmic insert per block. The result is the same random treap that
+    // inserting one block after another would give.
+    m_byId.reserve(blocks.size());
+    std::vector<Node *> spine;
+    for (const BlockPtr &block : blocks) {
+        NOBREL_ASSERT(block, continue);
+        NOBREL_ASSERT(!m_byId.contains(block->id()), continue);
+        auto *node = new Node;
+        node->block = block;
+        node->priority = nextPriority();
+        m_byId.insert(block->id(), node);
+        Node *below = nullptr;
+        while (!spine.empty() && spine.back()->priority < node->priority) {
+            below = spine.back();
+            spine.pop_back();
+            update(below); // its subtrees are complete once it leaves the spine
+        }
+        node->left = below;
+        if (!spine.empty())
+            spine.back()->right = node;
+        spine.push_back(node);
+    }
+    m_root = spine.empty() ? nullptr : spine.front();
+    while (!spine.empty()) {
+        update(spine.back());
+        spine.pop_back();
+    }
 }
 
 BlockSequence::BlockSequence(const BlockSequence &other)

@@ -127,3 +127,29 @@ TEST(BlockSnapshotTest, ASnapshotCanBeReadOnAnotherThreadDuringEdits)
     }
     EXPECT_EQ(idsOf(doc.blocks()), model);
 }
+
+// Reading a file builds the sequence from a list in one pass; the tree it
+// builds must answer like one built block by block, and take edits after.
+TEST(BlockSnapshotTest, ASequenceBuiltFromAListAnswersAndEditsLikeOneBuiltByInserts)
+{
+    BlockList blocks;
+    QStringList model;
+    for (int index = 0; index < 5000; ++index) {
+        blocks.append(para(QString::number(index)));
+        model << QString::number(index);
+    }
+    EditorDocument doc(blocks);
+    ASSERT_EQ(doc.blockCount(), 5000);
+    for (int index = 0; index < model.size(); index += 7) {
+        ASSERT_EQ(doc.indexOf(model[index]), index);
+        ASSERT_EQ(doc.blockAt(index)->id(), model[index]);
+    }
+    RandomEditor editor{std::mt19937(5), doc, model};
+    editor.next = 5000;
+    for (int step = 0; step < 2000; ++step)
+        editor.step();
+    EXPECT_EQ(idsOf(doc.blocks()), model);
+    for (int index = 0; index < model.size(); ++index)
+        ASSERT_EQ(doc.indexOf(model[index]), index);
+    EXPECT_EQ(EditorDocument(BlockList()).blockCount(), 0);
+}
