@@ -130,6 +130,10 @@ void TextComponent::rebuild()
         composing.setUnderlineStyle(QTextCharFormat::SingleUnderline);
         formats.append({at, length, composing});
     }
+    // QTextLayout breaks lines only at the Unicode line separator; a "\n"
+    // (code block lines, Shift+Enter in a paragraph) would be drawn as a
+    // space. Same length, so offsets are unchanged.
+    display.replace(QLatin1Char('\n'), QChar::LineSeparator);
     m_layout = std::make_unique<QTextLayout>(display, m_baseStyle.font());
     QTextOption option(m_alignment);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);

@@ -22,6 +22,20 @@ struct Wrapped : ::testing::Test
     }
 };
 
+// Code block lines and Shift+Enter breaks are "\n" in the model.
+TEST(TextComponentTest, LineBreaksInTheTextStartNewLines)
+{
+    TextComponent text;
+    TextStyle style;
+    style.fontSize = 16;
+    text.setText(StyledText(QStringLiteral("int a;\nint b;\n\nreturn")), style, defaultInlineTextStyler);
+    text.layout(1000);
+    EXPECT_EQ(text.lineCount(), 4);
+    EXPECT_GT(text.caretRect(7).top(), text.caretRect(0).top());
+    EXPECT_NEAR(text.caretRect(7).left(), text.caretRect(0).left(), 0.5);
+    EXPECT_EQ(text.offsetAt(text.caretRect(15).center()), 15);
+}
+
 TEST_F(Wrapped, HitTestingFindsTheOffsetWhoseCaretWasAsked)
 {
     for (int offset : {0, 3, 6, 17, 30, int(text.length())}) {
