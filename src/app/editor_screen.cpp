@@ -14,6 +14,7 @@
 #include "editor/md_table_component.h"
 #include "editor/md_table_navigation.h"
 #include "editor/paste_rules.h"
+#include "editor/typed_markdown_conversions.h"
 #include "framework/view/document_view.h"
 #include "images/image_access_controller.h"
 
@@ -31,6 +32,14 @@ using editor::EditorController;
 using editor::EditorPalette;
 
 namespace {
+
+/// The application's plugins, shared by every window: typed Markdown markers
+/// become styles everywhere but inside code blocks.
+const editor::CodeBlockSafeMarkdownPlugin &plugins()
+{
+    static const editor::CodeBlockSafeMarkdownPlugin plugin;
+    return plugin;
+}
 
 /// The last stylesheet of each controller with what it was built for. The
 /// entry goes with its controller.
@@ -254,6 +263,9 @@ void EditorScreen::rebuildView()
 
 void EditorScreen::refresh()
 {
+    // Loading a file sets the controller's editor up afresh, with the
+    // controller's own reactions only; attaching again is a no-op otherwise.
+    plugins().attach(m_controller->editor());
     if (m_viewEditor != &m_controller->editor()) {
         rebuildView();
         return;

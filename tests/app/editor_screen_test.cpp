@@ -156,6 +156,33 @@ TEST(EditorScreenTest, TabMovesThroughTableCellsIndentsCodeAndNestsListItems)
     EXPECT_GT(indentOf(lines.last()), indentOf(lines.at(lines.size() - 2))) << f.markdown().toStdString();
 }
 
+// The screen attaches the typed-Markdown rules to the controller's editor,
+// and to the new one that loading a file brings.
+TEST(EditorScreenTest, TypedMarkersBecomeStylesButNotInsideCode)
+{
+    Fixture f("first\n\n```\ncode\n```\n\nlast");
+    f.placeCaret(0, NodePosition::text(5));
+    QTest::keyClicks(f.view(), QStringLiteral(" **bold** "));
+    EXPECT_TRUE(f.markdown().contains(QStringLiteral("**bold**"))) << f.markdown().toStdString();
+
+    f.placeCaret(1, NodePosition::text(4));
+    QTest::keyClicks(f.view(), QStringLiteral(" **x** "));
+    EXPECT_EQ(f.controller->document().blockAt(1)->kind(), BlockKind::Paragraph);
+    EXPECT_TRUE(f.markdown().contains(QStringLiteral("code **x** \n```"))) << f.markdown().toStdString();
+
+    // Another file's editor gets the rules as well.
+    QFile other(f.dir.filePath(QStringLiteral("other.md")));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write("plain");
+    other.close();
+    awaitTask(f.controller->openFile(other.fileName()));
+    QTest::qWait(10);
+    f.placeCaret(0, NodePosition::text(5));
+    QTest::keyClicks(f.view(), QStringLiteral(" **b2** "));
+    EXPECT_TRUE(f.markdown().contains(QStringLiteral("plain"))) << f.markdown().toStdString();
+    EXPECT_TRUE(f.markdown().contains(QStringLiteral("**b2**"))) << f.markdown().toStdString();
+}
+
 TEST(EditorScreenTest, UndoKeyIsLeftToTheControllersCommands)
 {
     const QVector<KeyboardAction> framework = EditorScreen::frameworkKeyboardActions();
