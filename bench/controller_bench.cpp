@@ -6,6 +6,7 @@
 // parses and colours the file there too. These benchmarks report how long
 // the UI thread is busy (in total and in its longest stretch without
 // returning to the event loop) beside the wall time of the whole operation.
+#include "bench_support.h"
 #include "editor/editor_controller.h"
 #include "editor/markdown_reader.h"
 #include "editor/markdown_writer.h"
@@ -28,15 +29,7 @@ using namespace nobrel::framework;
 
 namespace {
 
-void ensureApplication()
-{
-    if (QCoreApplication::instance())
-        return;
-    static int argc = 1;
-    static char name[] = "nobrel_bench";
-    static char *argv[] = {name, nullptr};
-    static QCoreApplication application(argc, argv);
-}
+using nobrel::bench::ensureApplication;
 
 /// About `bytes` of Markdown made of the blocks a real note holds.
 QByteArray largeNote(qint64 bytes)

@@ -8,6 +8,7 @@
 // BM_FindAllBaseline is a plain global match of the same word over the same
 // texts joined into one string, the floor to compare with. BM_ReplaceAll
 // replaces 10,000 matches through the edit pipeline as one transaction.
+#include "bench_support.h"
 #include "editor/editor_controller.h"
 #include "editor/find_controller.h"
 #include "editor/find_matcher.h"
@@ -24,15 +25,7 @@ using namespace nobrel::framework;
 
 namespace {
 
-void ensureApplication()
-{
-    if (QCoreApplication::instance())
-        return;
-    static int argc = 1;
-    static char name[] = "nobrel_bench";
-    static char *argv[] = {name, nullptr};
-    static QCoreApplication application(argc, argv);
-}
+using nobrel::bench::ensureApplication;
 
 const QString needle = QStringLiteral("marmalade");
 

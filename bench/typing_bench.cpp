@@ -6,6 +6,7 @@
 // the incremental recolouring, the controller's change handling) runs
 // through an editor built by `EditorController`, with the inline Markdown
 // plugin attached as the editor screen attaches it.
+#include "bench_support.h"
 #include "editor/editor_controller.h"
 #include "editor/markdown_keys.h"
 #include "editor/typed_markdown_conversions.h"
@@ -20,15 +21,7 @@ using namespace nobrel::framework;
 
 namespace {
 
-void ensureApplication()
-{
-    if (QCoreApplication::instance())
-        return;
-    static int argc = 1;
-    static char name[] = "nobrel_bench";
-    static char *argv[] = {name, nullptr};
-    static QCoreApplication application(argc, argv);
-}
+using nobrel::bench::ensureApplication;
 
 /// C++ code of `lineCount` lines: comments, strings, numbers and keywords.
 QString cppCode(int lineCount)

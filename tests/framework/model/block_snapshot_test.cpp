@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
-#include "framework/model/editor_document.h"
+#include "random_block_edits.h"
 
 #include <gtest/gtest.h>
 
-#include <random>
 #include <thread>
 
 using namespace nobrel::framework;
+using nobrel::framework::testkit::RandomEditor;
 
 namespace {
 
@@ -23,35 +23,6 @@ QStringList idsOf(const BlockList &blocks)
         ids << block->id();
     return ids;
 }
-
-/// Random inserts, removals and replacements, mirrored in `model`.
-struct RandomEditor
-{
-    std::mt19937 rng;
-    EditorDocument &doc;
-    QStringList &model;
-    int next = 0;
-
-    void step()
-    {
-        const int op = int(rng() % 4);
-        if (op <= 1 || model.isEmpty()) {
-            const int index = int(rng() % (model.size() + 1));
-            const QString id = QString::number(next++);
-            doc.insertBlock(index, para(id));
-            model.insert(index, id);
-        } else if (op == 2) {
-            const int index = int(rng() % model.size());
-            ASSERT_TRUE(doc.removeBlock(model[index]));
-            model.removeAt(index);
-        } else {
-            const int index = int(rng() % model.size());
-            const QString id = QString::number(next++);
-            ASSERT_TRUE(doc.replaceBlock(model[index], para(id)));
-            model[index] = id;
-        }
-    }
-};
 
 } // namespace
 

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
 #include "framework/model/block_id.h"
 #include "framework/model/editor_document.h"
+#include "random_block_edits.h"
 
 #include <QRegularExpression>
 
@@ -57,27 +58,12 @@ TEST(EditorDocumentTest, CopiesKeepTheIdAndCopyTheMetadata)
 // inserts, removals and replacements.
 TEST(EditorDocumentTest, RandomEditsAgreeWithAPlainList)
 {
-    std::mt19937 rng(7);
     EditorDocument doc;
     QStringList model;
-    int next = 0;
+    testkit::RandomEditor editor{std::mt19937(7), doc, model};
+    std::mt19937 &rng = editor.rng;
     for (int step = 0; step < 4000; ++step) {
-        const int op = int(rng() % 4);
-        if (op <= 1 || model.isEmpty()) {
-            const int index = int(rng() % (model.size() + 1));
-            const QString id = QString::number(next++);
-            doc.insertBlock(index, para(id));
-            model.insert(index, id);
-        } else if (op == 2) {
-            const int index = int(rng() % model.size());
-            EXPECT_TRUE(doc.removeBlock(model[index]));
-            model.removeAt(index);
-        } else {
-            const int index = int(rng() % model.size());
-            const QString id = QString::number(next++);
-            EXPECT_TRUE(doc.replaceBlock(model[index], para(id)));
-            model[index] = id;
-        }
+        editor.step();
         ASSERT_EQ(doc.blockCount(), model.size());
         if (!model.isEmpty()) {
             const int probe = int(rng() % model.size());
