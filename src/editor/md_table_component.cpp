@@ -35,13 +35,6 @@ std::optional<Qt::Alignment> alignmentFromName(const QString &name)
     return std::nullopt;
 }
 
-qreal squaredDistance(const QRectF &rect, const QPointF &point)
-{
-    const qreal dx = std::max({rect.left() - point.x(), 0.0, point.x() - rect.right()});
-    const qreal dy = std::max({rect.top() - point.y(), 0.0, point.y() - rect.bottom()});
-    return dx * dx + dy * dy;
-}
-
 } // namespace
 
 // --- view model ----------------------------------------------------------------
