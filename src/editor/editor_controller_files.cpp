@@ -14,7 +14,9 @@
 #include "editor/markdown_writer.h"
 #include "editor/thread_pool_task.h"
 
-
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace nobrel::editor {
 
@@ -28,9 +30,21 @@ struct EditorController::LoadResult
 
 namespace {
 
+/// Parsing a large file leaves the parser's freed memory in the allocator's
+/// arenas: for a 6 MB note about half of what the process holds. Handing it
+/// back to the system makes an open note cost what its blocks cost.
+void releaseFreedHeap()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
 BlockList parseAndHighlight(const QString &text)
 {
-    return highlightCodeBlocksOnLoad(safeMarkdownToDocumentWithParser(text).blocks());
+    BlockList blocks = highlightCodeBlocksOnLoad(safeMarkdownToDocumentWithParser(text).blocks());
+    releaseFreedHeap();
+    return blocks;
 }
 
 BlockList emptyDocumentBlocks()
