@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
 #pragma once
 
+#include <QApplication>
 #include <QCoreApplication>
 
 namespace nobrel::bench {
@@ -16,6 +17,22 @@ inline void ensureApplication()
     static char name[] = "nobrel_bench";
     static char *argv[] = {name, nullptr};
     static QCoreApplication application(argc, argv);
+}
+
+/// Widget benchmarks need a QApplication, and it must exist before any other
+/// benchmark makes a QCoreApplication: call this from a static object's
+/// initialiser, which runs before main. The application lives as long as
+/// the process.
+inline bool ensureWidgetApplication()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "nobrel_bench";
+    static char *argv[] = {name, nullptr};
+    if (!QCoreApplication::instance())
+        new QApplication(argc, argv);
+    return true;
 }
 
 } // namespace nobrel::bench

@@ -4,6 +4,7 @@
 // first painted viewport, beside the time `nobrel-format` takes to normalise
 // the same file, and the process's resident memory once the note is shown.
 #include "app/editor_screen.h"
+#include "bench_support.h"
 #include "editor/editor_controller.h"
 #include "framework/view/document_view.h"
 
@@ -20,20 +21,7 @@
 
 namespace {
 
-struct ScreenApplication
-{
-    ScreenApplication()
-    {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "nobrel_bench";
-        static char *argv[] = {name, nullptr};
-        if (!QCoreApplication::instance())
-            new QApplication(argc, argv); // lives as long as the process
-    }
-};
-const ScreenApplication screenApplication;
+const bool screenApplication = nobrel::bench::ensureWidgetApplication();
 
 /// A note of about `bytes` bytes with every block kind: headings, prose with
 /// inline styles and links, lists, tasks, quotes, code and tables.

@@ -3,6 +3,7 @@
 // The document view: a keystroke into the middle of a document through to the
 // finished repaint, and painting one viewport at the top, middle and end of a
 // large document. Offscreen, so the figures are the view's own work.
+#include "bench_support.h"
 #include "framework/edit/default_handlers.h"
 #include "framework/edit/default_reactions.h"
 #include "framework/edit/edit_operations.h"
@@ -21,23 +22,7 @@
 namespace nobrel::framework {
 namespace {
 
-/// Widgets need a QApplication, and it must exist before any other benchmark
-/// makes a QCoreApplication; a static object is made before main runs.
-struct WidgetApplication
-{
-    WidgetApplication()
-    {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "nobrel_bench";
-        static char *argv[] = {name, nullptr};
-        if (!QCoreApplication::instance())
-            application = new QApplication(argc, argv); // never deleted: it lives as long as the process
-    }
-    QApplication *application = nullptr;
-};
-const WidgetApplication widgetApplication;
+const bool widgetApplication = nobrel::bench::ensureWidgetApplication();
 
 /// A document of `count` blocks like a long note: paragraphs with some
 /// styling, headings now and then, list items.
