@@ -14,6 +14,7 @@
 #include "editor/md_table_component.h"
 #include "editor/md_table_navigation.h"
 #include "editor/paste_rules.h"
+#include "editor/table_aware_ime_overrides.h"
 #include "editor/typed_markdown_conversions.h"
 #include "framework/view/document_view.h"
 #include "images/image_access_controller.h"
@@ -249,6 +250,7 @@ void EditorScreen::rebuildView()
     }
     m_view = new framework::DocumentView(m_controller->editor(), m_controller->operations(), this);
     m_viewEditor = &m_controller->editor();
+    m_imeOverrides = std::make_shared<editor::TableAwareImeOverrides>();
     m_view->setObjectName(QStringLiteral("editor-document-view"));
     layout()->addWidget(m_view);
     m_controller->documentLayoutKey()->layout = m_view.data();
@@ -280,6 +282,7 @@ void EditorScreen::refresh()
     config.stylesheet = stylesheetFor(*m_controller, brightness(), m_gutterWidth);
     config.selectionColor = palette.selection;
     config.readOnly = m_controller->isReadOnly();
+    config.imeOverride = editor::TableAwareImeOverrides::hook(m_imeOverrides);
     config.frameScheduler = &m_controller->frameScheduler();
     m_view->setConfig(std::move(config));
     relayout();

@@ -17,6 +17,7 @@
 
 namespace nobrel::editor {
 class EditorController;
+class TableAwareImeOverrides;
 }
 namespace nobrel::images {
 class ImageAccessController;
@@ -59,6 +60,9 @@ public:
 
     framework::DocumentView *view() const { return m_view; }
     editor::EditorController &controller() const { return *m_controller; }
+    /// The input-method adapter of the controller's current editor: one per
+    /// editor, made with the view for it.
+    const editor::TableAwareImeOverrides *imeOverrides() const { return m_imeOverrides.get(); }
 
     /// The keyboard actions asked before the framework's, in order.
     static QVector<framework::KeyboardAction> applicationKeyboardActions(framework::FrameScheduler &frames);
@@ -92,6 +96,7 @@ private:
     ImageLoader *m_imageLoader;
     QPointer<framework::DocumentView> m_view;
     const void *m_viewEditor = nullptr;
+    std::shared_ptr<editor::TableAwareImeOverrides> m_imeOverrides;
     qreal m_gutterWidth = 48;
     std::optional<editor::Brightness> m_brightnessOverride;
     std::function<void(qreal)> m_widthChange;

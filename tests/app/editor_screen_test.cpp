@@ -6,6 +6,7 @@
 #include "editor/md_table_cell_position.h"
 #include "framework/view/document_view.h"
 
+#include "screen_fixture.h"
 #include "../support/await_task.h"
 #include "../support/qt_printers.h"
 
@@ -23,56 +24,7 @@ using namespace nobrel::app;
 using namespace nobrel::editor;
 using namespace nobrel::framework;
 using nobrel::testing::awaitTask;
-
-namespace {
-
-/// A screen over a controller that has `markdown` open, shown and focused.
-struct Fixture
-{
-    explicit Fixture(const QByteArray &markdown)
-    {
-        path = dir.filePath(QStringLiteral("note.md"));
-        QFile file(path);
-        file.open(QIODevice::WriteOnly);
-        file.write(markdown);
-        file.close();
-        controller = EditorController::create();
-        awaitTask(controller->openFile(path));
-        screen = std::make_unique<EditorScreen>(controller, nullptr);
-        screen->resize(800, 600);
-        screen->show();
-        screen->activateWindow();
-        screen->view()->setFocus();
-        QTest::qWait(10);
-    }
-    ~Fixture()
-    {
-        screen.reset();
-        controller->dispose();
-    }
-    DocumentView *view() const { return screen->view(); }
-    QString markdown() const { return documentToMarkdown(controller->document()); }
-    void placeCaret(int blockIndex, NodePosition position)
-    {
-        const QString id = controller->document().blockAt(blockIndex)->id();
-        controller->editor().submit(makeRequest(SetSelectionRequest(
-            DocSelection::collapsed({id, position}), SelectionChangeKind::caretPlacement, SelectionReasons::userInteraction)));
-    }
-
-    QTemporaryDir dir;
-    QString path;
-    std::shared_ptr<EditorController> controller;
-    std::unique_ptr<EditorScreen> screen;
-};
-
-/// A move with the left button held (QTest's own move carries no buttons).
-void dragMove(QWidget *widget, const QPoint &to)
-{
-    QMouseEvent move(QEvent::MouseMove, to, widget->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(widget, &move);
-}
-
-} // namespace
+using namespace nobrel::app::screentest;
 
 TEST(EditorScreenTest, StylesheetIsRebuiltOnlyWhenBrightnessGutterOrFileChange)
 {

@@ -54,8 +54,9 @@ struct ImeInput
     int replacementLength = 0;
 };
 
-/// Answers true when it handled the input itself (the view then neither
-/// commits nor shows it); the table's input adapter plugs in here.
+/// Answers true when it committed the input itself (the view then commits
+/// nothing and only shows the event's preedit); the table's input adapter
+/// plugs in here.
 using ImeOverride = std::function<bool(EditPipeline &editor, const ImeInput &input)>;
 
 /// Everything the application configures on the view.

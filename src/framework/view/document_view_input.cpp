@@ -309,14 +309,23 @@ void DocumentView::inputMethodEvent(QInputMethodEvent *event)
     event->accept();
     const ImeInput input{event->commitString(), event->preeditString(), event->replacementStart(),
                          event->replacementLength()};
-    if (m_config.imeOverride && m_config.imeOverride(m_editor, input)) {
-        setPreedit(QString(), 0);
-        return;
-    }
     int preeditCursor = int(input.preeditString.size());
     for (const QInputMethodEvent::Attribute &attribute : event->attributes()) {
         if (attribute.type == QInputMethodEvent::Cursor)
             preeditCursor = attribute.start;
+    }
+    if (m_config.imeOverride) {
+        // The override may commit; the composition that follows it (Korean
+        // commits one syllable and starts the next in the same event) is
+        // still shown here, where the commit left the caret.
+        if (!input.commitString.isEmpty() || input.replacementLength > 0)
+            setPreedit(QString(), 0);
+        if (m_config.imeOverride(m_editor, input)) {
+            setPreedit(input.preeditString, preeditCursor);
+            if (QGuiApplication::inputMethod())
+                QGuiApplication::inputMethod()->update(Qt::ImCursorRectangle);
+            return;
+        }
     }
     const bool replaces = input.replacementLength > 0 || (input.replacementStart != 0 && !input.commitString.isEmpty());
     if (!input.commitString.isEmpty() || replaces) {
