@@ -3,11 +3,13 @@
 // The application library's entry point, called by the host once every
 // channel handler exists.
 #include "app/editor_windows.h"
+#include "app/window_image_access.h"
 #include "channel/app_entry_point.h"
 #include "native/native_clients.h"
 
 #include <QApplication>
 #include <QPalette>
+#include <QSettings>
 
 namespace {
 
@@ -15,15 +17,23 @@ namespace {
 struct Application
 {
     explicit Application(nobrel::channel::BinaryMessenger *messenger)
-        : fileOpen(messenger, [this](QString path) { return windows.openFromFinder(std::move(path)); })
+        : settings(QStringLiteral("Nobrel"), QStringLiteral("Nobrel")),
+          imageAccess(messenger, &settings, nobrel::app::cancellingFolderChooser()), windows(&imageAccess),
+          fileOpen(messenger, [this](QString path) { return windows.openFromFinder(std::move(path)); })
     {
     }
+    QSettings settings;
+    nobrel::images::ImageAccessController imageAccess;
     nobrel::app::EditorWindows windows;
     nobrel::native::NativeFileOpen fileOpen;
 };
 
 QCoro::Task<> openFirstWindow(Application *application)
 {
+    // Grants from earlier runs first, so that the first note's images show
+    // at once; a slow or failing host is logged and waited for 3 s at most.
+    auto restore = application->imageAccess.restoreGrantsAtStart();
+    co_await restore;
     const bool opened = co_await application->fileOpen.openInitialFileIfAny();
     if (!opened) {
         application->windows.showPlaceholder();

@@ -3,6 +3,7 @@
 #include "app/editor_window.h"
 
 #include "app/editor_screen.h"
+#include "app/window_image_access.h"
 #include "editor/editor_controller.h"
 #include "framework/view/document_view.h"
 
@@ -60,6 +61,13 @@ EditorWindow::EditorWindow(std::shared_ptr<editor::EditorController> controller,
 
     connect(m_controller.get(), &editor::EditorController::changed, this, &EditorWindow::updateTitle);
     updateTitle();
+
+    // Local images in folders the application may not read go through the
+    // access flow once the note has been drawn.
+    if (imageAccess) {
+        m_imageAccessCheck = new images::ImageAccessOnOpen(m_controller, imageAccess, decliningImageAccessWindow(this),
+                                                           &m_controller->frameScheduler(), {}, this);
+    }
 }
 
 EditorWindow::~EditorWindow()

@@ -13,6 +13,7 @@ class EditorController;
 }
 namespace nobrel::images {
 class ImageAccessController;
+class ImageAccessOnOpen;
 }
 
 namespace nobrel::app {
@@ -35,6 +36,9 @@ public:
 
     editor::EditorController &controller() const { return *m_controller; }
     EditorScreen *screen() const { return m_screen; }
+    /// The automatic image access check of the note shown; null without an
+    /// image access controller.
+    images::ImageAccessOnOpen *imageAccessCheck() const { return m_imageAccessCheck; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -45,6 +49,7 @@ private:
 
     std::shared_ptr<editor::EditorController> m_controller;
     EditorScreen *m_screen = nullptr;
+    images::ImageAccessOnOpen *m_imageAccessCheck = nullptr;
     bool m_closeAfterSave = false;
     bool m_saving = false;
 };
