@@ -3,6 +3,7 @@
 #include "editor/find_controller.h"
 
 #include "editor/editor_controller.h"
+#include "editor/find_text_index.h"
 #include "editor/md_table_cell_position.h"
 #include "editor/md_table_node.h"
 
@@ -53,7 +54,12 @@ void FindController::bindDocument()
     auto token = std::make_shared<int>(0);
     m_listenerToken = token;
     m_boundDocument = &document;
-    m_documentListener = document.addChangeListener([this, token](const DocumentChangeLog &) { onDocumentChanged(); });
+    m_index.reset();
+    m_documentListener = document.addChangeListener([this, token](const DocumentChangeLog &log) {
+        if (m_index)
+            m_index->noteChanges(log);
+        onDocumentChanged();
+    });
 }
 
 void FindController::onDocumentChanged()
@@ -70,6 +76,23 @@ void FindController::onDocumentChanged()
                 recompute(false);
         },
         Qt::QueuedConnection);
+}
+
+FindResult FindController::search(int maxMatches)
+{
+    const EditorDocument &document = m_editor->document();
+    if (m_query.isEmpty())
+        return {};
+    // The index hears about edits through the listener on the bound
+    // document; without one (the document was just replaced) it could fall
+    // behind, so the search reads the document itself.
+    if (m_listenerToken.expired() || m_boundDocument != &document) {
+        m_index.reset();
+        return findMatches(document, m_query, m_options, maxMatches);
+    }
+    if (!m_index)
+        m_index = std::make_unique<FindTextIndex>(document);
+    return findMatches(*m_index, m_query, m_options, maxMatches);
 }
 
 void FindController::rememberCaret()
@@ -126,7 +149,7 @@ void FindController::recompute(bool reveal, std::optional<Key> anchor)
         return;
     }
     const std::optional<FindMatch> old = current();
-    const FindResult result = findMatches(m_editor->document(), m_query, m_options);
+    const FindResult result = search(defaultMaxFindMatches);
     m_matches = result.matches;
     m_error = result.error;
     m_tooMany = result.tooMany;
@@ -261,6 +284,8 @@ void FindController::close()
     m_showReplace = false;
     m_matches.clear();
     m_currentIndex = -1;
+    // A closed bar searches nothing: give the texts' copy back.
+    m_index.reset();
     publishSpans();
     notify();
 }
@@ -332,7 +357,7 @@ int FindController::replaceAll()
     if (m_matches.isEmpty())
         return 0;
     const QVector<FindMatch> all = m_tooMany
-        ? findMatches(m_editor->document(), m_query, m_options, unlimitedFindMatches).matches
+        ? search(unlimitedFindMatches).matches
         : m_matches;
     if (all.isEmpty())
         return 0;
@@ -420,6 +445,7 @@ void FindController::dispose()
             const_cast<EditorDocument &>(m_editor->document()).removeChangeListener(m_documentListener);
     }
     m_listenerToken.reset();
+    m_index.reset();
 }
 
 } // namespace nobrel::editor

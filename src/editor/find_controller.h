@@ -18,6 +18,7 @@
 namespace nobrel::editor {
 
 class EditorController;
+class FindTextIndex;
 
 /// One highlighted range of a block's or a cell's text.
 struct FindSpan
@@ -125,6 +126,7 @@ private:
     std::optional<Key> caretKey() const;
     std::optional<Key> keyOf(const FindMatch &match, int offset) const;
     void recompute(bool reveal, std::optional<Key> anchor = {});
+    FindResult search(int maxMatches);
     void publishSpans();
     void revealCurrent();
     void notify();
@@ -157,6 +159,9 @@ private:
     const void *m_boundDocument = nullptr;
     int m_documentListener = 0;
     std::weak_ptr<int> m_listenerToken;
+    /// The bound document's texts, kept while the bar is open so that the
+    /// search after an edit only re-reads what the edit touched.
+    std::unique_ptr<FindTextIndex> m_index;
 };
 
 } // namespace nobrel::editor

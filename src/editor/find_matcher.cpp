@@ -2,12 +2,12 @@
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
 #include "editor/find_matcher.h"
 
+#include "editor/find_text_index.h"
 #include "editor/md_table_node.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
 
-#include <limits>
 
 namespace nobrel::editor {
 
@@ -34,16 +34,15 @@ struct Segment
     QString text;
 };
 
-/// Visits the scanned texts of `blocks` in order until `visit` answers false.
-/// Walks a list taken once: positional access into the document's block
-/// tree costs a logarithm per block.
+/// Visits the scanned texts of `blocks` in order; false once `visit` has
+/// answered false (the search stops).
 template<typename Visit>
-void forEachSegment(const BlockList &blocks, Visit &&visit)
+bool forEachSegment(const BlockList &blocks, Visit &&visit)
 {
     for (const BlockPtr &block : blocks) {
         if (const StyledText *text = textOf(*block)) {
             if (!visit(block->id(), std::optional<int>(), std::optional<int>(), text->text()))
-                return;
+                return false;
             continue;
         }
         if (block->kind() != BlockKind::Custom)
@@ -58,10 +57,11 @@ void forEachSegment(const BlockList &blocks, Visit &&visit)
                 if (!cell)
                     continue;
                 if (!visit(block->id(), std::optional<int>(row), std::optional<int>(column), cell->text().text()))
-                    return;
+                    return false;
             }
         }
     }
+    return true;
 }
 
 QVector<std::optional<QString>> groupsOf(const QRegularExpressionMatch &match, int captureCount)
@@ -106,147 +106,235 @@ void failTooComplex(FindResult &result)
     result.error = findPatternTooComplexMessage();
 }
 
-/// A literal query without a line break can never match across a line
-/// break, and a line break is no word character, exactly like the start or
-/// end of a text. So the texts can be searched joined by line breaks in one
-/// pass, which spares a call into the engine per block: most blocks hold no
-/// match at all.
-void searchEach(const BlockList &document, const QRegularExpression &re, int maxMatches, FindResult &result)
+/// Steps through the matches of `re` in `text` from `offset` on, the way a
+/// single text is scanned: matches of length zero are passed over (the scan
+/// goes on one character further, never into the middle of a surrogate
+/// pair). `found(start, end, match)` answers false to stop. Stepping by hand
+/// rather than with a global match tells an engine error (a step limit
+/// reached) apart from the end of the text. Answers false when the search
+/// must fail as too complex.
+template<typename Found>
+bool scanText(const QString &text, int stopAt, const QRegularExpression &re, const QElapsedTimer &clock, bool &stopped,
+              Found &&found)
+{
+    const int length = int(text.size());
+    int offset = 0;
+    while (offset <= stopAt) {
+        if (clock.elapsed() > searchBudgetMs)
+            return false;
+        const QRegularExpressionMatch match = re.match(text, offset);
+        if (!match.isValid())
+            return false;
+        if (!match.hasMatch())
+            break;
+        const int start = match.capturedStart(0);
+        const int end = match.capturedEnd(0);
+        if (end > start) {
+            if (!found(start, end, match)) {
+                stopped = true;
+                return true;
+            }
+            offset = end;
+            continue;
+        }
+        offset = end + 1;
+        if (offset < length && text.at(offset - 1).isHighSurrogate() && text.at(offset).isLowSurrogate())
+            ++offset;
+    }
+    return true;
+}
+
+/// Searches every text on its own: for patterns that might match a line
+/// break or look past the edge of a text.
+void searchEach(const FindTextIndex::Chunks &chunks, const QRegularExpression &re, int maxMatches,
+                FindResult &result)
 {
     Collector collector(result, maxMatches);
     const int captureCount = std::max(re.captureCount(), 0);
     QElapsedTimer clock;
     clock.start();
     bool failed = false;
-    forEachSegment(document, [&](const QString &id, std::optional<int> row, std::optional<int> column,
-                                 const QString &text) {
-        if (clock.elapsed() > searchBudgetMs) {
-            failed = true;
-            return false;
-        }
+    bool stopped = false;
+    auto visit = [&](const QString &id, std::optional<int> row, std::optional<int> column, const QString &text) {
         // Every match in an empty text has length zero.
         if (text.isEmpty())
             return true;
-        // Step by hand rather than with a global match: an engine error (a
-        // step limit reached) must be told apart from the end of the text.
-        // After an empty match the scan goes on one character further, never
-        // into the middle of a surrogate pair.
-        const int length = int(text.size());
-        int offset = 0;
-        while (offset <= length) {
-            const QRegularExpressionMatch match = re.match(text, offset);
-            if (!match.isValid()) {
-                failed = true;
-                return false;
-            }
-            if (!match.hasMatch())
-                break;
-            const int start = match.capturedStart(0);
-            const int end = match.capturedEnd(0);
-            if (clock.elapsed() > searchBudgetMs) {
-                failed = true;
-                return false;
-            }
-            if (end > start) {
-                if (!collector.add({id, row, column, start, end, groupsOf(match, captureCount)}))
-                    return false;
-                offset = end;
-                continue;
-            }
-            offset = end + 1;
-            if (offset < length && text.at(offset - 1).isHighSurrogate() && text.at(offset).isLowSurrogate())
-                ++offset;
-        }
-        return true;
-    });
+        failed = !scanText(text, int(text.size()), re, clock, stopped,
+                           [&](int start, int end, const QRegularExpressionMatch &match) {
+                               return collector.add({id, row, column, start, end, groupsOf(match, captureCount)});
+                           });
+        return !failed && !stopped;
+    };
+    for (const std::unique_ptr<FindTextIndex::Chunk> &chunk : chunks) {
+        if (!forEachSegment(chunk->blocks, visit))
+            break;
+    }
     if (failed)
         failTooComplex(result);
 }
 
-void searchJoined(const BlockList &blocks, const QRegularExpression &re, int maxMatches, FindResult &result)
+/// Searches each chunk's joined texts in one scan, which spares a call into
+/// the engine per block (most blocks hold no match). Only for patterns that
+/// find exactly what a search text by text finds: see `searchesJoined`.
+void searchJoined(const FindTextIndex::Chunks &chunks, const QRegularExpression &re, int maxMatches,
+                  FindResult &result)
 {
-    // Where each text starts in the joined string; the block is kept as
-    // its index into `blocks`, and row -1 stands for a text block.
-    struct Place
-    {
-        int offset;
-        int block;
-        int row;
-        int column;
-    };
-    qsizetype total = 0;
-    int segments = 0;
-    for (const BlockPtr &block : blocks) {
-        if (const StyledText *text = textOf(*block)) {
-            total += text->length() + 1;
-            ++segments;
-        } else if (const auto *table = block->kind() == BlockKind::Custom ? block->as<MdTableNode>() : nullptr) {
-            for (const MdTableRow &row : table->rows()) {
-                for (const MdTableCell &cell : row) {
-                    total += (cell ? cell->text().length() : 0) + 1;
-                    ++segments;
-                }
-            }
-        }
-    }
-    if (total >= std::numeric_limits<int>::max()) {
-        // Beyond what one string holds: search text by text instead.
-        searchEach(blocks, re, maxMatches, result);
-        return;
-    }
-    QVector<Place> places;
-    places.reserve(segments);
-    // The joined text is rebuilt on every search while the find bar is open;
-    // reusing the thread's buffer spares a fresh allocation of a book-sized
-    // string (and its page faults) after each edit. A buffer far larger than
-    // this search needs is given back.
-    thread_local QString buffer;
-    if (buffer.capacity() > 4 * total + 4096)
-        buffer = QString();
-    QString &joined = buffer;
-    joined.resize(0);
-    joined.reserve(int(total));
-    for (int i = 0; i < blocks.size(); ++i) {
-        const Block &block = *blocks[i];
-        if (const StyledText *text = textOf(block)) {
-            places.append({int(joined.size()), i, -1, -1});
-            joined += text->text();
-            joined += QLatin1Char('\n');
-        } else if (const auto *table = block.kind() == BlockKind::Custom ? block.as<MdTableNode>() : nullptr) {
-            const QVector<MdTableRow> &rows = table->rows();
-            for (int row = 0; row < rows.size(); ++row) {
-                for (int column = 0; column < rows[row].size(); ++column) {
-                    places.append({int(joined.size()), i, row, column});
-                    if (const MdTableCell &cell = rows[row][column])
-                        joined += cell->text().text();
-                    joined += QLatin1Char('\n');
-                }
-            }
-        }
-    }
-
     Collector collector(result, maxMatches);
-    int place = 0;
-    QRegularExpressionMatchIterator it = re.globalMatch(joined);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch match = it.next();
-        const int start = match.capturedStart(0);
-        const int end = match.capturedEnd(0);
-        if (end <= start)
+    const int captureCount = std::max(re.captureCount(), 0);
+    QElapsedTimer clock;
+    clock.start();
+    bool stopped = false;
+    for (const std::unique_ptr<FindTextIndex::Chunk> &chunk : chunks) {
+        const QVector<FindTextIndex::Place> &places = chunk->places;
+        if (places.isEmpty())
             continue;
-        while (place + 1 < places.size() && places[place + 1].offset <= start)
-            ++place;
-        const Place &at = places[place];
-        const std::optional<int> row = at.row < 0 ? std::nullopt : std::optional<int>(at.row);
-        const std::optional<int> column = at.row < 0 ? std::nullopt : std::optional<int>(at.column);
-        if (!collector.add({blocks[at.block]->id(), row, column, start - at.offset, end - at.offset,
-                            {match.captured(0)}}))
+        int place = 0;
+        // Past the last line break only an empty match could start.
+        const bool scanned = scanText(
+            chunk->text, int(chunk->text.size()) - 1, re, clock, stopped,
+            [&](int start, int end, const QRegularExpressionMatch &match) {
+                while (place + 1 < places.size() && places[place + 1].offset <= start)
+                    ++place;
+                const FindTextIndex::Place &at = places[place];
+                const std::optional<int> row = at.row < 0 ? std::nullopt : std::optional<int>(at.row);
+                const std::optional<int> column = at.row < 0 ? std::nullopt : std::optional<int>(at.column);
+                return collector.add({chunk->blocks[at.block]->id(), row, column, start - at.offset,
+                                      end - at.offset, groupsOf(match, captureCount)});
+            });
+        if (!scanned) {
+            failTooComplex(result);
+            return;
+        }
+        if (stopped)
             return;
     }
-    // A literal query never matches empty, so the scan ends on a plain
-    // "no further match"; an engine error is all that leaves it invalid.
-    if (!it.isValid())
-        failTooComplex(result);
+}
+
+bool isAsciiPunctuation(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u > 0x20 && u < 0x7f && !c.isLetterOrNumber();
+}
+
+/// Whether a user's regular expression is built only of constructs that
+/// can never match a line break and that behave at the start and end of a
+/// text exactly as they do next to a line break. Such a pattern finds the
+/// same matches in texts joined by line breaks as in each text alone: no
+/// match can cross a joint, `^` and `$` match at every joint (multi-line),
+/// `\b`, `\w` and `.` see a line break as they see the edge of a text. Any
+/// construct not known to be safe (look-arounds, `\A`, `\z`, `\s`, negated
+/// classes, inline options, verbs, code-point escapes...) answers false,
+/// and the texts are searched one by one.
+bool staysWithinOneText(const QString &pattern)
+{
+    const int n = int(pattern.size());
+    for (int i = 0; i < n; ++i) {
+        const QChar c = pattern.at(i);
+        // Line breaks, other control characters and non-ASCII escapes are
+        // left to the careful path.
+        if (c.unicode() < 0x20 && c != QLatin1Char('\t'))
+            return false;
+        if (c == QLatin1Char('\\')) {
+            if (++i >= n)
+                return false;
+            const QChar e = pattern.at(i);
+            if (isAsciiPunctuation(e))
+                continue;
+            switch (e.unicode()) {
+            case 'd':
+            case 'w':
+            case 'S':
+            case 'b':
+            case 'B':
+            case 't':
+                continue;
+            default:
+                break;
+            }
+            // A back-reference of one digit repeats what a group matched;
+            // more digits may be an octal escape (\012 is a line break).
+            if (e >= QLatin1Char('1') && e <= QLatin1Char('9') && (i + 1 >= n || !pattern.at(i + 1).isDigit()))
+                continue;
+            return false;
+        }
+        if (c == QLatin1Char('[')) {
+            // A class of plain characters (none of them below a space, so no
+            // range reaches the line break), escaped punctuation, \d and \w.
+            ++i;
+            if (i < n && pattern.at(i) == QLatin1Char('^'))
+                return false;
+            bool first = true;
+            for (; i < n; ++i) {
+                const QChar d = pattern.at(i);
+                if (d == QLatin1Char(']') && !first)
+                    break;
+                first = false;
+                if (d == QLatin1Char('[') || d.unicode() < 0x20)
+                    return false;
+                if (d == QLatin1Char('\\')) {
+                    if (++i >= n)
+                        return false;
+                    const QChar e = pattern.at(i);
+                    if (!isAsciiPunctuation(e) && e != QLatin1Char('d') && e != QLatin1Char('w'))
+                        return false;
+                }
+            }
+            if (i >= n)
+                return false;
+            continue;
+        }
+        if (c == QLatin1Char('(') && i + 1 < n) {
+            const QChar next = pattern.at(i + 1);
+            if (next == QLatin1Char('*'))
+                return false; // a verb such as (*CR) changes what a line break is
+            if (next != QLatin1Char('?'))
+                continue;
+            // Only non-capturing and named groups.
+            if (i + 2 < n && pattern.at(i + 2) == QLatin1Char(':')) {
+                i += 2;
+                continue;
+            }
+            if (i + 3 < n && pattern.at(i + 2) == QLatin1Char('<')) {
+                const QChar name = pattern.at(i + 3);
+                if ((name >= QLatin1Char('a') && name <= QLatin1Char('z')) ||
+                    (name >= QLatin1Char('A') && name <= QLatin1Char('Z')) || name == QLatin1Char('_')) {
+                    i += 2;
+                    continue;
+                }
+            }
+            return false;
+        }
+    }
+    return true;
+}
+
+/// Whether the query may be searched in joined texts. The whole-word
+/// wrapper only looks for word characters, and a line break is none, just
+/// as the edge of a text is none.
+bool searchesJoined(const QString &query, const FindOptions &options)
+{
+    if (query.contains(QLatin1Char('\n')))
+        return false;
+    return !options.regex || staysWithinOneText(query);
+}
+
+/// The compiled pattern of a query, or the engine's error in `result`.
+std::optional<QRegularExpression> compile(const QString &query, const FindOptions &options, FindResult &result)
+{
+    QString pattern = options.regex ? query : QRegularExpression::escape(query);
+    if (options.wholeWord)
+        pattern = QStringLiteral("(?<!\\w)(?:") + pattern + QStringLiteral(")(?!\\w)");
+    // Without Unicode properties \w stays ASCII, as the whole-word rule wants.
+    QRegularExpression::PatternOptions flags = QRegularExpression::MultilineOption;
+    if (!options.matchCase)
+        flags |= QRegularExpression::CaseInsensitiveOption;
+    QRegularExpression re(QStringLiteral("(*LIMIT_MATCH=%1)").arg(matchStepLimit) + pattern, flags);
+    if (!re.isValid()) {
+        result.error = re.errorString();
+        return std::nullopt;
+    }
+    re.optimize();
+    return re;
 }
 
 } // namespace
@@ -279,33 +367,29 @@ QString findPatternTooComplexMessage()
     return QStringLiteral("The pattern needs too much work to search this document");
 }
 
-FindResult findMatches(const EditorDocument &document, const QString &query, const FindOptions &options,
-                       int maxMatches)
+FindResult findMatches(FindTextIndex &index, const QString &query, const FindOptions &options, int maxMatches)
 {
     FindResult result;
     if (query.isEmpty())
         return result;
-
-    QString pattern = options.regex ? query : QRegularExpression::escape(query);
-    if (options.wholeWord)
-        pattern = QStringLiteral("(?<!\\w)(?:") + pattern + QStringLiteral(")(?!\\w)");
-    // Without Unicode properties \w stays ASCII, as the whole-word rule wants.
-    QRegularExpression::PatternOptions flags = QRegularExpression::MultilineOption;
-    if (!options.matchCase)
-        flags |= QRegularExpression::CaseInsensitiveOption;
-    const QRegularExpression re(QStringLiteral("(*LIMIT_MATCH=%1)").arg(matchStepLimit) + pattern, flags);
-    if (!re.isValid()) {
-        result.error = re.errorString();
+    const std::optional<QRegularExpression> re = compile(query, options, result);
+    if (!re)
         return result;
-    }
-    re.optimize();
-
-    const BlockList blocks = document.blocks();
-    if (!options.regex && !query.contains(QLatin1Char('\n')))
-        searchJoined(blocks, re, maxMatches, result);
+    if (searchesJoined(query, options))
+        searchJoined(index.chunks(), *re, maxMatches, result);
     else
-        searchEach(blocks, re, maxMatches, result);
+        searchEach(index.chunks(), *re, maxMatches, result);
     return result;
+}
+
+FindResult findMatches(const EditorDocument &document, const QString &query, const FindOptions &options,
+                       int maxMatches)
+{
+    FindResult result;
+    if (query.isEmpty() || !compile(query, options, result))
+        return result;
+    FindTextIndex index(document);
+    return findMatches(index, query, options, maxMatches);
 }
 
 QString expandReplacement(const QString &replacementTemplate, const QVector<std::optional<QString>> &groups)

@@ -12,6 +12,8 @@
 
 namespace nobrel::editor {
 
+class FindTextIndex;
+
 /// How a find query is read. Immutable value.
 struct FindOptions
 {
@@ -82,6 +84,11 @@ inline constexpr int unlimitedFindMatches = 1 << 30;
 /// engine's error message. Patterns whose matching runs away (nested
 /// quantifiers on long lines) stop with an error instead of hanging.
 FindResult findMatches(const framework::EditorDocument &document, const QString &query, const FindOptions &options,
+                       int maxMatches = defaultMaxFindMatches);
+/// The same search through an index kept across searches: what the find
+/// bar uses, since it searches again after every burst of edits. Brings
+/// the index up to date with the edits it was told about first.
+FindResult findMatches(FindTextIndex &index, const QString &query, const FindOptions &options,
                        int maxMatches = defaultMaxFindMatches);
 
 /// The replacement text for one match: "$$" is a dollar sign, "$&" the whole

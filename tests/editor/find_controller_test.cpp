@@ -8,6 +8,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <random>
+
 #include <gtest/gtest.h>
 
 using namespace nobrel::editor;
@@ -305,4 +307,54 @@ TEST_F(FindControllerTest, DisposedControllerIgnoresLaterEdits)
     EXPECT_EQ(find->matches().size(), 1);
     find->setFieldFocused(true);
     EXPECT_FALSE(find->isFieldFocused());
+}
+
+// The controller keeps the document's texts between searches and patches
+// them after each edit; what it finds must stay what a fresh search finds.
+TEST_F(FindControllerTest, MatchesAfterRandomEditsAreThoseOfAFreshSearch)
+{
+    load("cat and a cat\n\n| cat | x |\n| --- | --- |\n| concat | cat |\n\ncatalogue\n\n- a cat\n- [ ] cat\n");
+    const QVector<QPair<QString, FindOptions>> queries = {
+        {"cat", FindOptions()}, {"cat", FindOptions().copyWith({}, true)}, {"^c\\w+", FindOptions().copyWith({}, {}, true)}};
+    std::mt19937 rng(7);
+    const QStringList typed = {"cat", " ", "c", "at", "Cat "};
+    int newIds = 0;
+    for (int round = 0; round < 60; ++round) {
+        const auto &[query, options] = queries[round % queries.size()];
+        find->setOptions(options);
+        find->open(query);
+        const int edits = 1 + int(rng() % 4);
+        for (int e = 0; e < edits; ++e) {
+            const int op = int(rng() % 6);
+            if (op == 4) {
+                controller->undo();
+                continue;
+            }
+            if (op == 5) {
+                controller->redo();
+                continue;
+            }
+            QVector<int> textBlocks;
+            for (int i = 0; i < controller->document().blockCount(); ++i) {
+                if (textOf(*controller->document().blockAt(i)))
+                    textBlocks.append(i);
+            }
+            ASSERT_FALSE(textBlocks.isEmpty());
+            const int index = textBlocks[int(rng() % textBlocks.size())];
+            caretAt(index, int(rng() % (textAt(index).size() + 1)));
+            if (op <= 1)
+                controller->editor().submit(makeRequest(InsertTextAtCaretRequest(typed[int(rng() % typed.size())])));
+            else if (op == 2)
+                controller->editor().submit(makeRequest(NewlineAtCaretRequest(QStringLiteral("new%1").arg(newIds++))));
+            else
+                controller->editor().submit(makeRequest(DeleteBackwardRequest()));
+        }
+        QCoreApplication::processEvents();
+        const FindResult fresh = findMatches(controller->document(), query, options);
+        ASSERT_EQ(find->matches(), fresh.matches) << "round " << round;
+        EXPECT_EQ(find->tooMany(), fresh.tooMany);
+        // Closing drops the kept texts; the next open builds them again.
+        if (round % 10 == 9)
+            find->close();
+    }
 }
