@@ -17,6 +17,10 @@ using framework::TextStyle;
 
 namespace {
 
+// Styles compare through QVariant: without a comparator a border would
+// compare byte by byte (see the framework's text styles).
+[[maybe_unused]] const bool kBorderComparatorRegistered = QMetaType::registerEqualsComparator<MdTableBorder>();
+
 Padding topOnly(qreal top)
 {
     return Padding{std::nullopt, std::nullopt, top, std::nullopt};

@@ -168,3 +168,23 @@ TEST(EditorScreenTest, ClickingATableBorderSelectsTheTableForDelete)
     QTest::keyClick(f.view(), Qt::Key_Delete);
     EXPECT_FALSE(f.markdown().contains(QLatin1Char('|'))) << f.markdown().toStdString();
 }
+
+// View models are compared to keep components: a keystroke in one block
+// must not rebuild (and lay out again) the components of the others.
+TEST(EditorScreenTest, KeystrokeRebuildsOnlyTheComponentOfTheTypedBlock)
+{
+    Fixture f("# Heading\n\nSome **bold** and `code` text\n\n> quoted\n\n- one\n- two\n\n1. first\n\n"
+              "- [ ] task\n\n```cpp\nint x = 1;\n```\n\n| a | b |\n| --- | --- |\n| c | d |\n\n---\n\n"
+              "[link](https://example.com) after\n\nlast");
+    f.placeCaret(1, NodePosition::text(4));
+    f.view()->repaint();
+    const LayoutCache &cache = f.view()->layoutCache();
+    ASSERT_GE(cache.liveComponentCount(), 10) << "every block is on screen";
+    for (const QString &typed : {QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("z")}) {
+        const int before = cache.componentsBuilt();
+        QTest::keyClicks(f.view(), typed);
+        f.view()->repaint();
+        EXPECT_EQ(cache.componentsBuilt() - before, 1) << "after typing " << typed.toStdString();
+    }
+    EXPECT_TRUE(f.markdown().contains(QStringLiteral("Somexyz **bold**"))) << f.markdown().toStdString();
+}

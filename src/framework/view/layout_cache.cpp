@@ -344,11 +344,13 @@ ViewModelPtr LayoutCache::deriveViewModel(int index)
     return nullptr;
 }
 
-std::unique_ptr<BlockComponent> LayoutCache::buildComponent(const ViewModel &viewModel) const
+std::unique_ptr<BlockComponent> LayoutCache::buildComponent(const ViewModel &viewModel)
 {
     for (const ComponentBuilderPtr &builder : std::as_const(m_builders)) {
-        if (std::unique_ptr<BlockComponent> component = builder->createComponent(viewModel, m_context))
+        if (std::unique_ptr<BlockComponent> component = builder->createComponent(viewModel, m_context)) {
+            ++m_componentsBuilt;
             return component;
+        }
     }
     return nullptr;
 }

@@ -74,6 +74,9 @@ public:
     /// Drops the components of blocks outside [first, last], keeping their heights.
     void releaseComponentsOutside(int first, int last);
     int liveComponentCount() const { return int(m_live.size()); }
+    /// How many components were built so far: a keystroke should build only
+    /// the component of the block it changed.
+    int componentsBuilt() const { return m_componentsBuilt; }
 
     /// Shows the input method's preedit in block `blockId` (nothing clears
     /// it) and lays the block out again; rebuilt components keep showing it.
@@ -95,7 +98,7 @@ private:
     Entry makeEntry(const BlockPtr &block) const;
     qreal estimateHeight(const Block &block) const;
     ViewModelPtr deriveViewModel(int index);
-    std::unique_ptr<BlockComponent> buildComponent(const ViewModel &viewModel) const;
+    std::unique_ptr<BlockComponent> buildComponent(const ViewModel &viewModel);
     void setHeight(int index, qreal height);
     void dropComponent(int index);
     void realign();
@@ -123,6 +126,7 @@ private:
     qreal m_estimatedLineHeight = 24;
     qreal m_estimatedCharWidth = 8;
     qreal m_estimatedPadding = 12;
+    int m_componentsBuilt = 0;
 };
 
 } // namespace nobrel::framework

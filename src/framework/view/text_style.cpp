@@ -9,6 +9,17 @@ namespace nobrel::framework {
 
 namespace {
 
+// View models keep their components while their styles compare equal, and
+// styles hold text styles and paddings in QVariants. Without a registered
+// comparator QVariant compares such values byte by byte, so two equal styles
+// built apart (their fonts and strings are separate shared data) differ and
+// every keystroke would lay the blocks with merged styles out again.
+[[maybe_unused]] const bool kStyleComparatorsRegistered = [] {
+    QMetaType::registerEqualsComparator<TextStyle>();
+    QMetaType::registerEqualsComparator<Padding>();
+    return true;
+}();
+
 template<typename T>
 void take(std::optional<T> &into, const std::optional<T> &from)
 {
