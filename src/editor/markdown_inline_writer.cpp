@@ -494,6 +494,17 @@ QString escapeAllPunctuation(QStringView text)
     return out;
 }
 
+InlineWriteOptions inlineFormVariant(int variant, InlineWriteOptions base)
+{
+    base.escaping = (variant & 1) ? InlineEscaping::Careful : InlineEscaping::Full;
+    base.underscoreReopen = variant & 2;
+    base.nestByExtent = variant & 4;
+    base.underlineEntity = variant & 8;
+    base.edgeEntities = variant & 16;
+    base.underlineInnermost = variant & 32;
+    return base;
+}
+
 QString inlineStylesToMarkdown(const StyledText &text, const InlineWriteOptions &options)
 {
     if (text.isEmpty())

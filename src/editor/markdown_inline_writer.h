@@ -60,6 +60,14 @@ struct InlineWriteOptions
     bool cell = false;
 };
 
+/// How many arrangements `inlineFormVariant` knows.
+inline constexpr int inlineFormVariantCount = 64;
+
+/// One of the arrangements of markers and escapes that the writer tries last,
+/// when no form of its usual sequence reads back: every combination of the
+/// escaping (careful or full) and the marker options, on top of `base`.
+InlineWriteOptions inlineFormVariant(int variant, InlineWriteOptions base = {});
+
 /// Spells the styles of `text` in Markdown: links outermost, then bold,
 /// italics, strikethrough, underline, inline code innermost; a style that ends
 /// while inner styles continue closes and re-opens them. Spans carrying the

@@ -352,15 +352,29 @@ QVector<QStringList> cellTexts(const ParsedTable &table)
     return rows;
 }
 
-// Pairs each parsed table with the first source table at or after the
-// search start that matches it; a table that matches none pairs with nothing
-// and leaves the search start where it was.
+// Pairs each parsed table with its source table: the one whose header stands
+// among the lines where the parser found the table, when it has the same
+// width. Otherwise (the parser's lines and the scan's disagree) the first source
+// table at or after the search start that matches it by text; a table that
+// matches none pairs with nothing and leaves the search start where it was.
 QVector<int> matchSourceTables(const QVector<ParsedTable> &tables, const QVector<SourceTable> &sources)
 {
     QVector<int> pairs(tables.size(), -1);
     int searchStart = 0;
     for (int t = 0; t < tables.size(); ++t) {
-        const QVector<QStringList> cells = cellTexts(tables[t]);
+        const ParsedTable &table = tables[t];
+        int atLine = searchStart;
+        while (atLine < sources.size() && sources[atLine].headerLine < table.startLine - 1)
+            ++atLine;
+        const int lastLine = std::max(table.startLine, table.endLine) - 1;
+        if (atLine < sources.size() && table.startLine > 0 && sources[atLine].headerLine <= lastLine
+            && !table.rows.isEmpty()
+            && sources[atLine].rows.first().size() == table.rows.first().size()) {
+            pairs[t] = atLine;
+            searchStart = atLine + 1;
+            continue;
+        }
+        const QVector<QStringList> cells = cellTexts(table);
         for (int s = searchStart; s < sources.size(); ++s) {
             if (sourceTableMatches(sources[s], cells)) {
                 pairs[t] = s;

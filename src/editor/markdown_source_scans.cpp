@@ -203,7 +203,8 @@ QVector<SourceTable> scanSourceTables(const QVector<QStringView> &lines)
     QStringView pending;
     bool hasPending = false;
     bool tableOpen = false;
-    for (QStringView line : lines) {
+    for (int index = 0; index < lines.size(); ++index) {
+        const QStringView line = lines[index];
         if (tracker.step(line) || tracker.isOpen()) {
             tableOpen = false;
             hasPending = false;
@@ -218,6 +219,7 @@ QVector<SourceTable> scanSourceTables(const QVector<QStringView> &lines)
             SourceTable table;
             table.alignments = parseDelimiterRow(line);
             table.rows.append(splitSourceRow(pending));
+            table.headerLine = index - 1;
             tables.append(std::move(table));
             tableOpen = true;
             hasPending = false;

@@ -22,6 +22,8 @@ struct SourceTable
     QStringList alignments;
     /// Raw cell strings; row 0 is the header; the delimiter row is not a row.
     QVector<QStringList> rows;
+    /// The index of the header row's line among the scanned lines.
+    int headerLine = -1;
 };
 
 /// The pipe tables of the source in order. Lines inside fences never start

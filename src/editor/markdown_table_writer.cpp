@@ -238,6 +238,11 @@ QString tableCellMarkdown(const TextBlock &cell, CellForm form)
     if (form == CellForm::Normal)
         return fullCellEscape(cellInlineMarkdown(text));
     InlineWriteOptions options;
+    if (form >= CellForm::FirstVariant) {
+        options.cell = true;
+        options = inlineFormVariant(int(form) - int(CellForm::FirstVariant), options);
+        return escapeUnescapedPipes(inlineStylesToMarkdown(text, options));
+    }
     options.escaping = form == CellForm::Careful ? InlineEscaping::Careful : InlineEscaping::Full;
     options.edgeEntities = form == CellForm::FullEdgeEntities;
     // "&not;" is punctuation to the emphasis rules and "¬" is not: a

@@ -13,7 +13,21 @@ namespace nobrel::editor {
 /// characters they style, backslashes doubled, pipes escaped); the others
 /// escape the cell's plain text more and more, for the rare cell whose normal
 /// form would not read back as itself.
-enum class CellForm { Normal, Careful, Full, FullEdgeEntities, FullByRank, FullLiteralUnderline, FullUnderlineInnermost };
+enum class CellForm {
+    Normal,
+    Careful,
+    Full,
+    FullEdgeEntities,
+    FullByRank,
+    FullLiteralUnderline,
+    FullUnderlineInnermost,
+    /// The first of `inlineFormVariantCount` forms, one per `inlineFormVariant`:
+    /// `cellFormVariant(n)` is the n-th.
+    FirstVariant,
+};
+
+/// The cell form that writes the cell's text with `inlineFormVariant(variant)`.
+inline CellForm cellFormVariant(int variant) { return CellForm(int(CellForm::FirstVariant) + variant); }
 
 /// The cell forms of a table, row by row; a missing entry means `Normal`.
 using CellForms = QVector<QVector<CellForm>>;

@@ -553,6 +553,8 @@ private:
         case ExtensionKind::Table: {
             m_table = ParsedTable();
             m_table.id = newBlockId();
+            m_table.startLine = cmark_node_get_start_line(node);
+            m_table.endLine = cmark_node_get_end_line(node);
             const int columns = cmark_gfm_extensions_get_table_columns(node);
             const uint8_t *alignments = cmark_gfm_extensions_get_table_alignments(node);
             m_tableAlignments.clear();

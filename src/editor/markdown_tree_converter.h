@@ -16,6 +16,10 @@ struct ParsedTable
 {
     /// Where the table stands in `ParsedDocument::blocks` (a null entry).
     int blockIndex = 0;
+    /// The parser's first and last lines of the table, counted from 1 (0
+    /// when unknown). The first is that of a paragraph the header row ends.
+    int startLine = 0;
+    int endLine = 0;
     QString id;
     framework::Metadata metadata;
     QVector<QVector<std::shared_ptr<const framework::TextBlock>>> rows;

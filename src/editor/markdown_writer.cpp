@@ -298,6 +298,14 @@ QString soundTextBlockMarkdown(const TextBlock &block, bool atMargin = false)
         if (trial.readsBack(innermost))
             return textBlockMarkdown(block, innermost, atMargin);
     }
+    // The rare text that none of the forms above brings back (punctuation,
+    // the underline mark and several markers all meeting) gets the other
+    // arrangements of the same markers and escapes in turn.
+    for (int variant = 0; variant < inlineFormVariantCount; ++variant) {
+        const InlineWriteOptions options = inlineFormVariant(variant, full);
+        if (trial.readsBack(options))
+            return textBlockMarkdown(block, options, atMargin);
+    }
     return textBlockMarkdown(block, full, atMargin);
 }
 
@@ -322,8 +330,15 @@ QString soundTableMarkdown(const MdTableNode &table)
         return markdown;
     // Cells whose normal form does not read back are written more carefully,
     // one step at a time; the other cells keep their normal form.
-    for (const CellForm next : {CellForm::Careful, CellForm::Full, CellForm::FullEdgeEntities, CellForm::FullByRank,
-                                 CellForm::FullLiteralUnderline, CellForm::FullUnderlineInnermost}) {
+    // The last of them try every other arrangement of markers and escapes,
+    // for the rare cell where punctuation, the underline mark and several
+    // markers all meet.
+    QVector<CellForm> steps{CellForm::Careful,   CellForm::Full,
+                            CellForm::FullEdgeEntities, CellForm::FullByRank,
+                            CellForm::FullLiteralUnderline, CellForm::FullUnderlineInnermost};
+    for (int variant = 0; variant < inlineFormVariantCount; ++variant)
+        steps.append(cellFormVariant(variant));
+    for (const CellForm next : std::as_const(steps)) {
         const QVector<QVector<bool>> mismatches = tableCellsReadBack(markdown, table);
         if (mismatches.isEmpty())
             return markdown;

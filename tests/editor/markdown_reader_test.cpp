@@ -235,6 +235,19 @@ TEST(MarkdownReaderTest, TablesPairWithSourceTablesInOrder)
     const EditorDocument ragged = markdownToDocument("| a | b |\n|:-:|--:|\n| 1 | 2 | 3 |\n| 4 |");
     EXPECT_EQ(tableAt(ragged, 0).metadata().value(MdTableKeys::tableAlignments).toStringList(),
               QStringList({"center", "right"}));
+
+    // A cell whose letters stand only in a link target pairs by its line,
+    // not with the image table after it; so does a header that ends a
+    // paragraph.
+    const EditorDocument linked =
+        markdownToDocument("before\n| [`](a.md) |\n|--:|\n\n| ![i](p.png) t |\n|:--|");
+    ASSERT_EQ(linked.blockCount(), 3);
+    EXPECT_EQ(tableAt(linked, 1).metadata().value(MdTableKeys::tableAlignments).toStringList(),
+              QStringList({"right"}));
+    EXPECT_FALSE(tableAt(linked, 1).cellAt(0, 0)->metadata().contains(MdTableKeys::rawMarkdown));
+    EXPECT_EQ(tableAt(linked, 2).cellAt(0, 0)->text().text(), QStringLiteral("![i](p.png) t"));
+    EXPECT_EQ(tableAt(linked, 2).metadata().value(MdTableKeys::tableAlignments).toStringList(),
+              QStringList({"left"}));
 }
 
 TEST(MarkdownReaderTest, SafeReadNeverFails)

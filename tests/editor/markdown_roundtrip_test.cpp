@@ -293,6 +293,26 @@ TEST(MarkdownRoundTrip, NestedItemsReadBackAsWritten)
     EXPECT_EQ(firstContentDifference(document, markdownToDocument(markdown)).toStdString(), "") << qPrintable(markdown);
 }
 
+// Texts where markers, punctuation and the underline mark all meet, which
+// only a less usual arrangement of markers and escapes brings back.
+TEST(MarkdownRoundTrip, CrowdedMarkersReadBack)
+{
+    const QString mark(QChar(0x00AC));
+    const BlockList blocks{
+        ParagraphBlock::make("a", StyledText("x~\" &#42;&#42;[^~1]", {{Attribution::underline(), 5, 14},
+                                                                        {Attribution::strikethrough(), 6, 14}})),
+        std::make_shared<TaskBlock>("b", true, 0,
+                                    StyledText("[x*][~^~1]" + mark + "]`*" + mark + "`",
+                                               {{Attribution::underline(), 4, 9}, {Attribution::italics(), 10, 11}})),
+    };
+    for (const BlockPtr &block : blocks) {
+        const EditorDocument document(BlockList{block});
+        const QString markdown = documentToMarkdown(document);
+        EXPECT_EQ(firstContentDifference(document, markdownToDocument(markdown)).toStdString(), "")
+            << qPrintable(markdown);
+    }
+}
+
 QString corpusDirectory()
 {
     const QByteArray data = qgetenv("NOBREL_TEST_DATA");
