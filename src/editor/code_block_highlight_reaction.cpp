@@ -27,10 +27,10 @@ void CodeBlockHighlightReaction::react(EditPipeline &editor, const ChangeList &c
         std::shared_ptr<CodeBlockHighlightState> &state = m_states[id];
         if (!state)
             state = std::make_shared<CodeBlockHighlightState>();
-        const StyledText highlighted =
-            state->update(paragraph.text().text(), paragraph.metadataValue(MarkdownKeys::codeLanguage).toString());
-        if (highlighted != paragraph.text())
-            editor.submit(makeRequest(ReplaceBlockRequest(id, paragraph.withText(highlighted))));
+        const std::optional<StyledText> recolored =
+            state->recolor(paragraph.text(), paragraph.metadataValue(MarkdownKeys::codeLanguage).toString());
+        if (recolored)
+            editor.submit(makeRequest(ReplaceBlockRequest(id, paragraph.withText(*recolored))));
     }
 }
 

@@ -13,6 +13,7 @@
 #include <QStringView>
 
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -100,6 +101,34 @@ public:
         }
         if (cursor < size)
             leaves.append(HighlightNode::leaf(line.mid(cursor).toString()));
+        return end;
+    }
+
+    /// The line's colour spans appended to `spans` at `offset` (joined with a
+    /// touching span of the same colour, as the leaves of `highlight` would
+    /// give them), and the state at its end.
+    KSyntaxHighlighting::State highlightSpans(QStringView line, const KSyntaxHighlighting::State &state, int offset,
+                                              QVector<AttributionSpan> &spans)
+    {
+        m_runs.clear();
+        const KSyntaxHighlighting::State end = highlightLine(line, state);
+        const int size = int(line.size());
+        int cursor = 0;
+        for (const Run &run : std::as_const(m_runs)) {
+            const int start = std::clamp(run.offset, cursor, size);
+            const int stop = std::clamp(run.offset + run.length, start, size);
+            if (stop > start) {
+                if (const auto color = highlightClassColor(classForStyle(run.style))) {
+                    const Attribution attribution = Attribution::color(*color);
+                    if (!spans.isEmpty() && spans.last().end + 1 == offset + start
+                        && spans.last().attribution == attribution)
+                        spans.last().end = offset + stop - 1;
+                    else
+                        spans.append({attribution, offset + start, offset + stop - 1});
+                }
+            }
+            cursor = std::max(cursor, stop);
+        }
         return end;
     }
 
@@ -232,12 +261,41 @@ StyledText highlightCode(const QString &code, const QString &language)
 
 namespace {
 
-struct CachedLine
+/// How many characters two strings share at their start.
+int commonPrefixLength(QStringView a, QStringView b)
 {
-    LineRange range;
-    QVector<AttributionSpan> spans; ///< offsets relative to the line start
-    KSyntaxHighlighting::State endState;
-};
+    const qsizetype limit = std::min(a.size(), b.size());
+    constexpr qsizetype chunk = 256;
+    qsizetype length = 0;
+    while (length + chunk <= limit && std::memcmp(a.data() + length, b.data() + length, chunk * sizeof(QChar)) == 0)
+        length += chunk;
+    while (length < limit && a[length] == b[length])
+        ++length;
+    return int(length);
+}
+
+/// How many characters, at most `limit`, two strings share at their end.
+int commonSuffixLength(QStringView a, QStringView b, int limit)
+{
+    constexpr int chunk = 256;
+    const QChar *aEnd = a.data() + a.size();
+    const QChar *bEnd = b.data() + b.size();
+    int length = 0;
+    while (length + chunk <= limit
+           && std::memcmp(aEnd - length - chunk, bEnd - length - chunk, chunk * sizeof(QChar)) == 0)
+        length += chunk;
+    while (length < limit && aEnd[-length - 1] == bEnd[-length - 1])
+        ++length;
+    return length;
+}
+
+/// The index of the first span starting at or after `offset`.
+int firstSpanFrom(const QVector<AttributionSpan> &spans, int offset)
+{
+    return int(std::lower_bound(spans.begin(), spans.end(), offset,
+                                [](const AttributionSpan &span, int value) { return span.start < value; })
+               - spans.begin());
+}
 
 } // namespace
 
@@ -245,8 +303,13 @@ struct CodeBlockHighlightState::Data
 {
     QString language;
     KSyntaxHighlighting::Definition definition;
-    QString code;
-    std::vector<CachedLine> lines;
+    /// Whether `result`, `lineStarts` and `endStates` describe `result.text()`.
+    bool highlighted = false;
+    /// The code last seen with exactly its syntax colours. Its spans never
+    /// reach over a line break (the break itself is unclassed).
+    StyledText result;
+    std::vector<int> lineStarts;
+    std::vector<KSyntaxHighlighting::State> endStates;
     int lastHighlightedLineCount = 0;
 };
 
@@ -293,92 +356,157 @@ int CodeBlockHighlightState::lastHighlightedLineCount() const
 
 StyledText CodeBlockHighlightState::update(const QString &code, const QString &language)
 {
+    const StyledText plain(code);
+    std::optional<StyledText> colored = recolor(plain, language);
+    return colored ? *std::move(colored) : plain;
+}
+
+std::optional<StyledText> CodeBlockHighlightState::recolor(const StyledText &current, const QString &language)
+{
     CodeLanguageRegistry &registry = CodeLanguageRegistry::shared();
     std::lock_guard lock(registry.mutex());
 
     if (language != d->language) {
-        d->lines.clear();
+        d->highlighted = false;
         d->language = language;
         d->definition = language.isEmpty() ? KSyntaxHighlighting::Definition() : registry.definitionFor(language);
     }
     d->lastHighlightedLineCount = 0;
+    const QString &code = current.text();
     if (!d->definition.isValid()) {
-        d->code = code;
+        if (!current.hasSpans())
+            return std::nullopt;
         return StyledText(code);
     }
 
-    const std::vector<LineRange> ranges = splitLines(code);
-    const std::vector<CachedLine> &old = d->lines;
-    const QStringView oldCode(d->code);
-    const QStringView newCode(code);
-    auto sameLine = [&](size_t oldIndex, size_t newIndex) {
-        const LineRange &a = old[oldIndex].range;
-        const LineRange &b = ranges[newIndex];
-        return a.length == b.length && oldCode.mid(a.start, a.length) == newCode.mid(b.start, b.length);
-    };
-
-    const size_t oldCount = old.size();
-    const size_t newCount = ranges.size();
-    const size_t common = std::min(oldCount, newCount);
-    size_t prefix = 0;
-    while (prefix < common && sameLine(prefix, prefix))
-        ++prefix;
-    size_t suffix = 0;
-    while (suffix < common - prefix && sameLine(oldCount - 1 - suffix, newCount - 1 - suffix))
-        ++suffix;
-
-    std::vector<CachedLine> lines;
-    lines.reserve(newCount);
-    lines.insert(lines.end(), old.begin(), old.begin() + std::ptrdiff_t(prefix));
-
     LineHighlighter highlighter(d->definition);
-    KSyntaxHighlighting::State state = prefix > 0 ? old[prefix - 1].endState : KSyntaxHighlighting::State();
-    QVector<HighlightNode> leaves;
-    size_t i = prefix;
-    for (; i < newCount; ++i) {
-        if (i >= newCount - suffix) {
-            // An unchanged line entered in the state it was entered in before
-            // highlights as before, and so does everything after it.
-            const size_t oldIndex = i + oldCount - newCount;
-            const KSyntaxHighlighting::State before =
-                oldIndex > 0 ? old[oldIndex - 1].endState : KSyntaxHighlighting::State();
-            if (state == before)
-                break;
+    if (!d->highlighted) {
+        QVector<AttributionSpan> spans;
+        d->lineStarts.clear();
+        d->endStates.clear();
+        KSyntaxHighlighting::State state;
+        for (const LineRange &line : splitLines(code)) {
+            state = highlighter.highlightSpans(QStringView(code).mid(line.start, line.length), state, line.start, spans);
+            d->lineStarts.push_back(line.start);
+            d->endStates.push_back(state);
         }
-        CachedLine line;
-        line.range = ranges[i];
-        line.endState = highlighter.highlight(newCode.mid(ranges[i].start, ranges[i].length), state, leaves);
-        line.spans = highlightSpans(HighlightNode::list(leaves));
-        state = line.endState;
-        lines.push_back(std::move(line));
-        ++d->lastHighlightedLineCount;
-    }
-    for (; i < newCount; ++i) {
-        CachedLine line = old[i + oldCount - newCount];
-        line.range = ranges[i];
-        lines.push_back(std::move(line));
+        d->lastHighlightedLineCount = int(d->lineStarts.size());
+        d->highlighted = true;
+        d->result = StyledText(code, spans);
+        if (d->result == current) {
+            d->result = current;
+            return std::nullopt;
+        }
+        return d->result;
     }
 
-    qsizetype spanCount = 0;
-    for (const CachedLine &line : lines)
-        spanCount += line.spans.size();
-    QVector<AttributionSpan> spans;
-    spans.reserve(spanCount);
-    // Lines and their leaves are disjoint and in order, so joining touching
-    // spans of one colour here already gives the canonical span list.
-    for (const CachedLine &line : lines) {
-        for (const AttributionSpan &span : line.spans) {
-            const int start = span.start + line.range.start;
-            const int end = span.end + line.range.start;
-            if (!spans.isEmpty() && spans.last().end + 1 == start && spans.last().attribution == span.attribution)
-                spans.last().end = end;
-            else
-                spans.append({span.attribution, start, end});
+    const QString &old = d->result.text();
+    if (code.isSharedWith(old) || code == old) {
+        if (current.spans() == d->result.spans()) {
+            d->result = current;
+            return std::nullopt;
+        }
+        return d->result;
+    }
+
+    // The lines from the one holding the first changed character to the one
+    // holding the last are new; so are following lines as long as the state
+    // they are entered in differs from before. Everything else keeps its
+    // colours, behind the edit shifted by the change in length.
+    std::vector<int> &lineStarts = d->lineStarts;
+    std::vector<KSyntaxHighlighting::State> &endStates = d->endStates;
+    const int lineCount = int(lineStarts.size());
+    const int oldSize = int(old.size());
+    const int newSize = int(code.size());
+    const int delta = newSize - oldSize;
+    const int prefix = commonPrefixLength(old, code);
+    const int suffix = commonSuffixLength(old, code, std::min(oldSize, newSize) - prefix);
+    auto lineAt = [&](int offset) {
+        return int(std::upper_bound(lineStarts.begin(), lineStarts.end(), offset) - lineStarts.begin()) - 1;
+    };
+    const int first = lineAt(prefix);
+    const int last = lineAt(oldSize - suffix);
+    const int windowStart = lineStarts[first];
+    const int windowEnd = (last + 1 < lineCount ? lineStarts[last + 1] - 1 : oldSize) + delta;
+
+    std::vector<int> newStarts{windowStart};
+    for (int newline = int(code.indexOf(QLatin1Char('\n'), windowStart)); newline >= 0 && newline < windowEnd;
+         newline = int(code.indexOf(QLatin1Char('\n'), newline + 1)))
+        newStarts.push_back(newline + 1);
+    const int windowLines = int(newStarts.size());
+
+    QVector<AttributionSpan> fresh;
+    std::vector<KSyntaxHighlighting::State> newStates;
+    newStates.reserve(newStarts.size());
+    KSyntaxHighlighting::State state = first > 0 ? endStates[first - 1] : KSyntaxHighlighting::State();
+    for (int i = 0; i < windowLines; ++i) {
+        const int start = newStarts[i];
+        const int end = i + 1 < windowLines ? newStarts[i + 1] - 1 : windowEnd;
+        state = highlighter.highlightSpans(QStringView(code).mid(start, end - start), state, start, fresh);
+        newStates.push_back(state);
+    }
+    // An unchanged line entered in the state it was entered in before
+    // highlights as before, and so does everything after it.
+    int reused = last + 1; // the first old line whose colours stay
+    for (; reused < lineCount && !(state == endStates[reused - 1]); ++reused) {
+        const int start = lineStarts[reused] + delta;
+        const int end = reused + 1 < lineCount ? lineStarts[reused + 1] - 1 + delta : newSize;
+        state = highlighter.highlightSpans(QStringView(code).mid(start, end - start), state, start, fresh);
+        newStarts.push_back(start);
+        newStates.push_back(state);
+    }
+    d->lastHighlightedLineCount = int(newStarts.size());
+
+    // The old colours of the re-highlighted lines are [replacedFrom, replacedTo).
+    const QVector<AttributionSpan> &oldSpans = d->result.spans();
+    const int replacedFrom = firstSpanFrom(oldSpans, windowStart);
+    const int replacedTo = reused < lineCount ? firstSpanFrom(oldSpans, lineStarts[reused]) : int(oldSpans.size());
+    const int kept = int(oldSpans.size()) - replacedTo;
+
+    // Lines and line states follow the new text.
+    const int replacedLines = reused - first;
+    const int addedLines = int(newStarts.size());
+    if (addedLines != replacedLines) {
+        const int grow = addedLines - replacedLines;
+        if (grow > 0) {
+            lineStarts.insert(lineStarts.begin() + reused, size_t(grow), 0);
+            endStates.insert(endStates.begin() + reused, size_t(grow), KSyntaxHighlighting::State());
+        } else {
+            lineStarts.erase(lineStarts.begin() + first + addedLines, lineStarts.begin() + reused);
+            endStates.erase(endStates.begin() + first + addedLines, endStates.begin() + reused);
         }
     }
-    d->lines = std::move(lines);
-    d->code = code;
-    return StyledText(code, spans);
+    std::copy(newStarts.begin(), newStarts.end(), lineStarts.begin() + first);
+    std::move(newStates.begin(), newStates.end(), endStates.begin() + first);
+    if (delta != 0) {
+        for (auto it = lineStarts.begin() + first + addedLines; it != lineStarts.end(); ++it)
+            *it += delta;
+    }
+
+    // The document usually holds these colours already (typing inside a
+    // name or a comment changes none): compare in place rather than build.
+    const QVector<AttributionSpan> &spans = current.spans();
+    const auto shifted = [delta](const AttributionSpan &now, const AttributionSpan &before) {
+        return now.start == before.start + delta && now.end == before.end + delta
+               && now.attribution == before.attribution;
+    };
+    if (spans.size() == replacedFrom + fresh.size() + kept
+        && std::equal(spans.begin(), spans.begin() + replacedFrom, oldSpans.begin())
+        && std::equal(fresh.begin(), fresh.end(), spans.begin() + replacedFrom)
+        && std::equal(spans.begin() + replacedFrom + fresh.size(), spans.end(), oldSpans.begin() + replacedTo,
+                      shifted)) {
+        d->result = current;
+        return std::nullopt;
+    }
+
+    QVector<AttributionSpan> colored;
+    colored.reserve(replacedFrom + fresh.size() + kept);
+    colored.append(QVector<AttributionSpan>(oldSpans.begin(), oldSpans.begin() + replacedFrom));
+    colored.append(fresh);
+    for (auto it = oldSpans.begin() + replacedTo; it != oldSpans.end(); ++it)
+        colored.append({it->attribution, it->start + delta, it->end + delta});
+    d->result = StyledText(code, colored);
+    return d->result;
 }
 
 } // namespace nobrel::editor

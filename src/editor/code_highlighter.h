@@ -75,6 +75,12 @@ public:
     /// computed. A change of language starts afresh.
     framework::StyledText update(const QString &code, const QString &language);
 
+    /// `highlightCode(current.text(), language)` when it differs from
+    /// `current`, else nothing. Besides the re-highlighted lines this costs a
+    /// comparison of `current` with the previous result, which it shifts
+    /// rather than rebuilds; a result is built only when the colours change.
+    std::optional<framework::StyledText> recolor(const framework::StyledText &current, const QString &language);
+
     /// Forgets everything; the next update highlights every line.
     void clear();
 

@@ -149,6 +149,38 @@ TEST(CodeBlockEditingTest, TypingIntoANewBlockKeepsItColouredAndWritesPlainCode)
     EXPECT_EQ(documentToMarkdown(ed.document()), "```js\n" + code + "\n```");
 }
 
+TEST(CodeBlockEditingTest, ColoursAreReplacedOnlyWhenAKeystrokeChangesThem)
+{
+    TypingEditor ed(codeIn(QStringLiteral("cpp"), QStringLiteral("in|\nint value = 1; // note")));
+    int replacements = 0;
+    ed.editor().addTransactionListener([&](const ChangeList &changes) {
+        for (const DocumentEdit &edit : documentEditsOf(changes))
+            replacements += edit.kind == DocumentEdit::Kind::BlockReplaced;
+    });
+    const auto expectColoured = [&](const QString &code) {
+        EXPECT_EQ(*textOf(*ed.block(0)), highlightCode(code, QStringLiteral("cpp")));
+    };
+
+    ed.type(QStringLiteral("t")); // "int" becomes a keyword
+    expectColoured(QStringLiteral("int\nint value = 1; // note"));
+    EXPECT_EQ(replacements, 1);
+
+    // A letter typed inside a name or between operators moves the colours
+    // behind it along; inside a comment it cuts the comment's colour, which
+    // the block gets back.
+    const auto typeAfter = [&](const QString &before) {
+        const int offset = int(textOf(*ed.block(0))->text().indexOf(before)) + int(before.size());
+        ed.select(DocSelection::collapsed({QStringLiteral("b1"), NodePosition::text(offset)}));
+        replacements = 0;
+        ed.type(QStringLiteral("x"));
+        return replacements;
+    };
+    EXPECT_EQ(typeAfter(QStringLiteral("value ")), 0);
+    EXPECT_EQ(typeAfter(QStringLiteral("val")), 0);
+    EXPECT_EQ(typeAfter(QStringLiteral("// no")), 1);
+    expectColoured(QStringLiteral("int\nint valxue x= 1; // noxte"));
+}
+
 TEST(CodeBlockEditingTest, EachStepIsUndoneOnItsOwn)
 {
     TypingEditor ed(doc({para("|")}));

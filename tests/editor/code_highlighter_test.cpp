@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <optional>
 #include <random>
 #include <thread>
 #include <vector>
@@ -206,31 +207,61 @@ TEST(CodeBlockHighlightStateTest, RandomEditsMatchFullHighlighting)
         const QString language = QString::fromUtf8(languageName);
         QString code = QStringLiteral("int main() {\n  /* a */ return \"s\";\n}\n\ndef f():\n  '''doc'''\n  pass\n");
         CodeBlockHighlightState state;
+        // A second state recolours the block as the editor does: the text
+        // carries its colours through each edit, shifted and cut by it, and
+        // now and then a style the colouring must drop.
+        CodeBlockHighlightState editorState;
+        StyledText document(code);
         for (int edit = 0; edit < 400; ++edit) {
             const int position = int(random() % (code.size() + 1));
             switch (random() % 4) {
             case 0:
-            case 1:
-                code.insert(position, fragments[int(random() % fragments.size())]);
+            case 1: {
+                const QString &fragment = fragments[int(random() % fragments.size())];
+                code.insert(position, fragment);
+                document.insertText(position, fragment);
                 break;
-            case 2:
-                code.remove(position, int(random() % 12));
+            }
+            case 2: {
+                const int length = int(random() % 12);
+                code.remove(position, length);
+                document.removeRange(position, position + length);
                 break;
+            }
             default: {
                 // Splitting a surrogate pair is possible here and must not matter.
                 const int length = int(random() % 6);
-                code.replace(position, length, fragments[int(random() % fragments.size())]);
+                const QString &fragment = fragments[int(random() % fragments.size())];
+                code.replace(position, length, fragment);
+                document.removeRange(position, position + length);
+                document.insertText(position, fragment);
                 break;
             }
             }
-            if (code.size() > 4000)
+            if (code.size() > 4000) {
                 code.truncate(2000);
+                document = document.copyText(0, 2000);
+            }
+            if (random() % 10 == 0)
+                document.addAttribution(Attribution::bold(), position - 3, position + 3);
             const StyledText incremental = state.update(code, language);
             const StyledText full = highlightCode(code, language);
             ASSERT_EQ(incremental.text(), full.text());
             ASSERT_EQ(colorsByOffset(incremental), colorsByOffset(full))
                 << languageName << " after edit " << edit << ":\n" << qPrintable(code);
             ASSERT_EQ(incremental, full) << languageName << " after edit " << edit;
+
+            ASSERT_EQ(document.text(), code);
+            const std::optional<StyledText> recolored = editorState.recolor(document, language);
+            if (document == full) {
+                ASSERT_FALSE(recolored.has_value()) << languageName << " after edit " << edit;
+            } else {
+                ASSERT_TRUE(recolored.has_value()) << languageName << " after edit " << edit;
+                ASSERT_EQ(colorsByOffset(*recolored), colorsByOffset(full))
+                    << languageName << " after edit " << edit << ":\n" << qPrintable(code);
+                ASSERT_EQ(*recolored, full) << languageName << " after edit " << edit;
+                document = *recolored;
+            }
         }
     }
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QHashFunctions>
+#include <QSharedData>
 #include <QString>
 #include <QUrl>
 
@@ -19,6 +20,10 @@ namespace nobrel::framework {
 /// target has a scheme; they are equal when their targets are, whatever the
 /// parsed address. Colour attributions carry a 32-bit ARGB value and are equal
 /// when the values are.
+///
+/// Code blocks carry thousands of colour spans that every keystroke copies and
+/// shifts, so a colour is held inline and costs no allocation or reference
+/// count; the text of a name or link lives in one shared, immutable record.
 class Attribution
 {
 public:
@@ -31,11 +36,11 @@ public:
     static Attribution link(const QString &target, std::optional<QUrl> url);
     static Attribution color(quint32 argb);
 
-    static Attribution bold() { return named(QStringLiteral("bold")); }
-    static Attribution italics() { return named(QStringLiteral("italics")); }
-    static Attribution underline() { return named(QStringLiteral("underline")); }
-    static Attribution strikethrough() { return named(QStringLiteral("strikethrough")); }
-    static Attribution code() { return named(QStringLiteral("code")); }
+    static Attribution bold();
+    static Attribution italics();
+    static Attribution underline();
+    static Attribution strikethrough();
+    static Attribution code();
 
     Type type() const { return m_type; }
     bool isNamed() const { return m_type == Type::Named; }
@@ -43,11 +48,11 @@ public:
     bool isColor() const { return m_type == Type::Color; }
 
     /// The name of a named attribution; empty for the other kinds.
-    QString name() const { return m_type == Type::Named ? m_text : QString(); }
+    QString name() const { return m_type == Type::Named ? m_record->text : QString(); }
     /// The target text of a link; empty for the other kinds.
-    QString linkTarget() const { return m_type == Type::Link ? m_text : QString(); }
+    QString linkTarget() const { return m_type == Type::Link ? m_record->text : QString(); }
     /// The parsed address of a link whose target has a scheme.
-    const std::optional<QUrl> &linkUrl() const { return m_url; }
+    const std::optional<QUrl> &linkUrl() const;
     quint32 argb() const { return m_argb; }
 
     /// The address a click on this link opens: the parsed address when there
@@ -55,7 +60,14 @@ public:
     /// plus the target when it contains "@", and "https://" plus it otherwise.
     QUrl openableUrl() const;
 
-    bool operator==(const Attribution &other) const;
+    bool operator==(const Attribution &other) const
+    {
+        if (m_type != other.m_type)
+            return false;
+        if (m_type == Type::Color)
+            return m_argb == other.m_argb;
+        return m_record == other.m_record || m_record->text == other.m_record->text;
+    }
     bool operator!=(const Attribution &other) const { return !(*this == other); }
     /// A total order used to keep span lists canonical; not meaningful to users.
     bool operator<(const Attribution &other) const;
@@ -63,15 +75,24 @@ public:
     QString toString() const;
 
 private:
-    Attribution(Type type, QString text, std::optional<QUrl> url, quint32 argb)
-        : m_type(type), m_text(std::move(text)), m_url(std::move(url)), m_argb(argb)
+    friend uint qHash(const Attribution &attribution, uint seed);
+
+    /// The name or link target (and parsed address) of a non-colour attribution.
+    struct Record : QSharedData
+    {
+        QString text;
+        std::optional<QUrl> url;
+    };
+
+    Attribution(Type type, QString text, std::optional<QUrl> url);
+    explicit Attribution(quint32 argb)
+        : m_argb(argb), m_type(Type::Color)
     {
     }
 
-    Type m_type = Type::Named;
-    QString m_text;
-    std::optional<QUrl> m_url;
+    QExplicitlySharedDataPointer<Record> m_record; ///< null for colours
     quint32 m_argb = 0;
+    Type m_type = Type::Named;
 };
 
 uint qHash(const Attribution &attribution, uint seed = 0);

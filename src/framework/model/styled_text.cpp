@@ -3,8 +3,10 @@
 #include "framework/model/styled_text.h"
 
 #include <QHash>
+#include <QVarLengthArray>
 
 #include <algorithm>
+#include <iterator>
 
 namespace nobrel::framework {
 
@@ -19,52 +21,53 @@ StyledText::StyledText(const QString &text, const QVector<AttributionSpan> &span
     normalize();
 }
 
-bool StyledText::isCanonical() const
+namespace {
+
+/// The order of a canonical span list: by start, then end, then attribution.
+bool spanBefore(const AttributionSpan &a, const AttributionSpan &b)
 {
-    constexpr int smallSpanCount = 12;
-    // One linear pass: sorted by (start, end, attribution), inside the text,
-    // and no two spans of one attribution overlapping or touching. Most edits
-    // keep the list canonical, so this spares them the sorts below, which
-    // matter for code blocks holding thousands of colour spans.
-    const int last = length() - 1;
-    QHash<Attribution, int> lastEnd;
-    for (int i = 0; i < m_spans.size(); ++i) {
-        const AttributionSpan &span = m_spans[i];
-        if (span.start < 0 || span.end > last || span.start > span.end)
-            return false;
-        if (i > 0) {
-            const AttributionSpan &previous = m_spans[i - 1];
-            if (previous.start > span.start
-                || (previous.start == span.start
-                    && (previous.end > span.end
-                        || (previous.end == span.end && !(previous.attribution < span.attribution)))))
-                return false;
-        }
-        if (m_spans.size() <= smallSpanCount) {
-            // Few spans (the usual text): compare with the earlier ones
-            // directly rather than build a hash for each text.
-            for (int j = 0; j < i; ++j) {
-                if (m_spans[j].attribution == span.attribution && span.start <= m_spans[j].end + 1)
-                    return false;
-            }
-            continue;
-        }
-        const auto found = lastEnd.constFind(span.attribution);
-        if (found != lastEnd.constEnd() && span.start <= *found + 1)
-            return false;
-        lastEnd.insert(span.attribution, span.end);
-    }
-    return true;
+    if (a.start != b.start)
+        return a.start < b.start;
+    if (a.end != b.end)
+        return a.end < b.end;
+    return a.attribution < b.attribution;
 }
 
-void StyledText::normalize()
+/// The latest span of each attribution seen so far, for the canonical check.
+/// Span lists hold few distinct attributions (a code block has a handful of
+/// colours), so a short list searched from its most recent entry beats a hash.
+class LatestSpans
 {
-    if (m_spans.isEmpty() || isCanonical())
-        return;
-    const int last = length() - 1;
+public:
+    explicit LatestSpans(const QVector<AttributionSpan> &spans)
+        : m_spans(spans)
+    {
+    }
+    /// Where the index of the latest span of `attribution` is kept, or null.
+    int *find(const Attribution &attribution)
+    {
+        for (int i = m_latest.size() - 1; i >= 0; --i) {
+            if (m_spans[m_latest[i]].attribution == attribution)
+                return &m_latest[i];
+        }
+        return nullptr;
+    }
+    void add(int index) { m_latest.append(index); }
+    int size() const { return int(m_latest.size()); }
+
+private:
+    const QVector<AttributionSpan> &m_spans;
+    QVarLengthArray<int, 16> m_latest;
+};
+
+/// Makes `spans` canonical for a text of `length` characters: clipped to it,
+/// spans of one attribution that overlap or touch merged, and sorted.
+void canonicalize(QVector<AttributionSpan> &spans, int length)
+{
+    const int last = length - 1;
     QVector<AttributionSpan> kept;
-    kept.reserve(m_spans.size());
-    for (AttributionSpan span : std::as_const(m_spans)) {
+    kept.reserve(spans.size());
+    for (AttributionSpan span : std::as_const(spans)) {
         span.start = std::max(span.start, 0);
         span.end = std::min(span.end, last);
         if (span.start <= span.end)
@@ -86,14 +89,123 @@ void StyledText::normalize()
             merged.append(span);
         }
     }
-    std::sort(merged.begin(), merged.end(), [](const AttributionSpan &a, const AttributionSpan &b) {
-        if (a.start != b.start)
-            return a.start < b.start;
-        if (a.end != b.end)
-            return a.end < b.end;
-        return a.attribution < b.attribution;
-    });
-    m_spans = std::move(merged);
+    std::sort(merged.begin(), merged.end(), spanBefore);
+    spans = std::move(merged);
+}
+
+} // namespace
+
+bool StyledText::isCanonical() const
+{
+    // One linear pass: sorted by (start, end, attribution), inside the text,
+    // and no two spans of one attribution overlapping or touching. Most edits
+    // keep the list canonical, so this spares them the sorts of canonicalize().
+    //
+    // While each span starts after the one before it ends (a code block's
+    // colours), two spans of one attribution can only touch when they are
+    // neighbours; from the first overlap on, each attribution's latest span
+    // is tracked.
+    const int last = length() - 1;
+    for (int i = 0; i < m_spans.size(); ++i) {
+        const AttributionSpan &span = m_spans[i];
+        if (span.start < 0 || span.end > last || span.start > span.end)
+            return false;
+        if (i == 0)
+            continue;
+        const AttributionSpan &previous = m_spans[i - 1];
+        if (span.start <= previous.end)
+            return isCanonicalWithOverlaps();
+        if (span.start == previous.end + 1 && span.attribution == previous.attribution)
+            return false;
+    }
+    return true;
+}
+
+bool StyledText::isCanonicalWithOverlaps() const
+{
+    constexpr int manyAttributions = 16;
+    const int last = length() - 1;
+    LatestSpans latest(m_spans);
+    QHash<Attribution, int> many; // latest end per attribution, once there are many
+    for (int i = 0; i < m_spans.size(); ++i) {
+        const AttributionSpan &span = m_spans[i];
+        if (span.start < 0 || span.end > last || span.start > span.end)
+            return false;
+        if (i > 0 && !spanBefore(m_spans[i - 1], span))
+            return false;
+        if (latest.size() < manyAttributions) {
+            if (int *index = latest.find(span.attribution)) {
+                if (span.start <= m_spans[*index].end + 1)
+                    return false;
+                *index = i;
+                continue;
+            }
+            latest.add(i);
+            if (latest.size() == manyAttributions) {
+                // Beyond a handful of attributions (many links), hash them.
+                for (int j = 0; j <= i; ++j)
+                    many.insert(m_spans[j].attribution, m_spans[j].end);
+            }
+            continue;
+        }
+        const auto found = many.find(span.attribution);
+        if (found != many.end() && span.start <= *found + 1)
+            return false;
+        many.insert(span.attribution, span.end);
+    }
+    return true;
+}
+
+void StyledText::normalize()
+{
+    if (m_spans.isEmpty() || isCanonical())
+        return;
+    canonicalize(m_spans, length());
+}
+
+// Replaces [from, to) of the old text by `insertedLength` characters whose
+// spans are `inserted` (offsets in the new text) and fixes the span list; the
+// caller changes the string. In a canonical list the spans that neither reach
+// into [from - 1, to] nor start after it stay as they are, those after it only
+// shift, and neither can meet the new or clipped spans (one attribution's
+// spans keep a character between them). So only the few spans touching the
+// edit are cut and merged, and the rest is one copying pass: typing in a code
+// block of thousands of colour spans must not sort or check them all.
+void StyledText::splice(int from, int to, int insertedLength, QVector<AttributionSpan> inserted)
+{
+    const int delta = insertedLength - (to - from);
+    const int newLength = length() + delta;
+    QVector<AttributionSpan> result;
+    result.reserve(m_spans.size() + inserted.size() + 1);
+    const AttributionSpan *span = m_spans.constBegin();
+    const AttributionSpan *const end = m_spans.constEnd();
+    for (; span != end && span->start <= to; ++span) {
+        if (span->end < from - 1) {
+            result.append(*span);
+            continue;
+        }
+        if (span->start < from)
+            inserted.append({span->attribution, span->start, std::min(span->end, from - 1)});
+        if (span->end >= to)
+            inserted.append({span->attribution, std::max(span->start, to) + delta, span->end + delta});
+    }
+    if (!inserted.isEmpty()) {
+        canonicalize(inserted, newLength);
+        // The cut spans may start before untouched ones: merge them in order.
+        // They usually all belong at the end, found by one binary search.
+        auto position = std::upper_bound(result.begin(), result.end(), inserted.first(), spanBefore);
+        if (position == result.end()) {
+            result.append(inserted);
+        } else {
+            const QVector<AttributionSpan> tail(position, result.end());
+            result.erase(position, result.end());
+            std::merge(tail.begin(), tail.end(), inserted.begin(), inserted.end(), std::back_inserter(result),
+                       spanBefore);
+        }
+    }
+    for (; span != end; ++span)
+        result.append({span->attribution, span->start + delta, span->end + delta});
+    m_spans = std::move(result);
 }
 
 QVector<Attribution> StyledText::attributionsAt(int offset) const
@@ -243,56 +355,37 @@ void StyledText::insertStyledText(int offset, const StyledText &text)
     if (text.isEmpty())
         return;
     offset = std::clamp(offset, 0, length());
-    const int shift = text.length();
-    QVector<AttributionSpan> result;
-    result.reserve(m_spans.size() + text.m_spans.size() + 2);
-    for (const AttributionSpan &span : std::as_const(m_spans)) {
-        if (span.end < offset) {
-            result.append(span);
-        } else if (span.start >= offset) {
-            result.append({span.attribution, span.start + shift, span.end + shift});
-        } else {
-            // The span straddles the insertion point: split it around the new text.
-            result.append({span.attribution, span.start, offset - 1});
-            result.append({span.attribution, offset + shift, span.end + shift});
-        }
-    }
+    QVector<AttributionSpan> inserted;
+    inserted.reserve(text.m_spans.size());
     for (const AttributionSpan &span : text.m_spans)
-        result.append({span.attribution, span.start + offset, span.end + offset});
+        inserted.append({span.attribution, span.start + offset, span.end + offset});
+    splice(offset, offset, text.length(), std::move(inserted));
     m_text.insert(offset, text.m_text);
-    m_spans = std::move(result);
-    normalize();
 }
 
 void StyledText::removeRange(int start, int endExclusive)
 {
     start = std::clamp(start, 0, length());
     endExclusive = std::clamp(endExclusive, start, length());
-    const int removed = endExclusive - start;
-    if (removed == 0)
+    if (endExclusive == start)
         return;
-    QVector<AttributionSpan> result;
-    result.reserve(m_spans.size());
-    for (const AttributionSpan &span : std::as_const(m_spans)) {
-        auto map = [&](int offset) {
-            if (offset < start)
-                return offset;
-            if (offset >= endExclusive)
-                return offset - removed;
-            return -1; // inside the removed range
-        };
-        int newStart = map(span.start);
-        int newEnd = map(span.end);
-        if (newStart < 0)
-            newStart = start; // the span began inside the removed range
-        if (newEnd < 0)
-            newEnd = start - 1; // the span ended inside the removed range
-        if (newStart <= newEnd)
-            result.append({span.attribution, newStart, newEnd});
+    splice(start, endExclusive, 0, {});
+    m_text.remove(start, endExclusive - start);
+}
+
+void StyledText::replaceSpans(int start, int endExclusive, const QVector<AttributionSpan> &spans)
+{
+    start = std::clamp(start, 0, length());
+    endExclusive = std::clamp(endExclusive, start, length());
+    QVector<AttributionSpan> inserted;
+    inserted.reserve(spans.size());
+    for (AttributionSpan span : spans) {
+        span.start = std::max(span.start, start);
+        span.end = std::min(span.end, endExclusive - 1);
+        if (span.start <= span.end)
+            inserted.append(span);
     }
-    m_text.remove(start, removed);
-    m_spans = std::move(result);
-    normalize();
+    splice(start, endExclusive, endExclusive - start, std::move(inserted));
 }
 
 QString StyledText::toDebugString() const

@@ -83,6 +83,10 @@ public:
     void insertStyledText(int offset, const StyledText &text);
     /// Removes [start, endExclusive) and shifts the spans behind it.
     void removeRange(int start, int endExclusive);
+    /// Replaces the styles of [start, endExclusive) by `spans` (offsets in this
+    /// text, clipped to the range); spans reaching outside the range keep their
+    /// parts outside it. Costs one pass over the spans, however many there are.
+    void replaceSpans(int start, int endExclusive, const QVector<AttributionSpan> &spans);
 
     bool operator==(const StyledText &other) const
     {
@@ -96,6 +100,8 @@ public:
 private:
     void normalize();
     bool isCanonical() const;
+    bool isCanonicalWithOverlaps() const;
+    void splice(int from, int to, int insertedLength, QVector<AttributionSpan> inserted);
 
     QString m_text;
     QVector<AttributionSpan> m_spans;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <tuple>
 
 using namespace nobrel::framework;
 
@@ -19,6 +20,31 @@ StyledText styled(const QString &text, QVector<AttributionSpan> spans)
 
 const Attribution bold = Attribution::bold();
 const Attribution italics = Attribution::italics();
+
+/// Whether the span list is canonical, checked pair by pair rather than the
+/// way the class checks it: sorted, inside the text, and no two spans of one
+/// attribution overlapping or touching.
+bool isCanonical(const StyledText &text)
+{
+    const QVector<AttributionSpan> &spans = text.spans();
+    for (int i = 0; i < spans.size(); ++i) {
+        const AttributionSpan &span = spans[i];
+        if (span.start < 0 || span.start > span.end || span.end >= text.length())
+            return false;
+        if (i > 0) {
+            const AttributionSpan &previous = spans[i - 1];
+            if (std::tie(previous.start, previous.end) > std::tie(span.start, span.end)
+                || (previous.start == span.start && previous.end == span.end
+                    && !(previous.attribution < span.attribution)))
+                return false;
+        }
+        for (int j = 0; j < i; ++j) {
+            if (spans[j].attribution == span.attribution && span.start <= spans[j].end + 1)
+                return false;
+        }
+    }
+    return true;
+}
 
 } // namespace
 
@@ -76,6 +102,20 @@ TEST(StyledTextTest, CopyAndConcatenateRoundTrip)
         EXPECT_EQ(text.copyText(0, cut) + text.copyText(cut), text) << cut;
 }
 
+TEST(StyledTextTest, SpansMergeAmongManyDistinctAttributions)
+{
+    // More attributions than the canonical check keeps in its short list; the
+    // list is sorted, so only the check for touching spans can catch the last.
+    QVector<AttributionSpan> spans;
+    for (int k = 0; k < 20; ++k)
+        spans.append({Attribution::link(QStringLiteral("t%1").arg(k)), k, k});
+    spans.append({Attribution::link(QStringLiteral("t19")), 20, 20});
+    const StyledText text(QString(25, QLatin1Char('x')), spans);
+    EXPECT_TRUE(isCanonical(text)) << text.toDebugString().toStdString();
+    EXPECT_EQ(text.spans().size(), 20);
+    EXPECT_TRUE(text.hasAttributionThroughout(Attribution::link(QStringLiteral("t19")), 19, 20));
+}
+
 TEST(StyledTextTest, AddRemoveAndQueryAttributions)
 {
     StyledText text("abcdef");
@@ -95,12 +135,13 @@ TEST(StyledTextTest, AddRemoveAndQueryAttributions)
 // those sets.
 TEST(StyledTextTest, RandomEditsAgreeWithPerCharacterStyles)
 {
-    const QVector<Attribution> palette = {bold, italics, Attribution::link("a"), Attribution::color(7)};
+    const QVector<Attribution> palette = {bold, italics, Attribution::link("a"), Attribution::color(7),
+                                          Attribution::color(9), Attribution::named("heading")};
     std::mt19937 rng(11);
     StyledText text;
     QString plain;
     QVector<QSet<int>> styles; // palette indices per character
-    for (int step = 0; step < 3000; ++step) {
+    for (int step = 0; step < 6000; ++step) {
         const int length = int(plain.size());
         const int op = int(rng() % 4);
         const int a = length ? int(rng() % (length + 1)) : 0;
@@ -108,13 +149,34 @@ TEST(StyledTextTest, RandomEditsAgreeWithPerCharacterStyles)
         const int lo = std::min(a, b);
         const int hi = std::max(a, b);
         const int style = int(rng() % palette.size());
+        const int other = int(rng() % palette.size());
         if (op == 0 || length < 3) {
             const QString piece = QString(QChar('a' + int(rng() % 26))).repeated(1 + int(rng() % 3));
             const bool styled = rng() % 2;
-            text.insertText(a, piece, styled ? QVector<Attribution>{palette[style]} : QVector<Attribution>{});
+            // Sometimes two styles, so the new text may join spans on both sides.
+            const QSet<int> given = styled ? QSet<int>{style, other} : QSet<int>{};
+            QVector<Attribution> attributions;
+            for (const int index : given)
+                attributions.append(palette[index]);
+            text.insertText(a, piece, attributions);
             plain.insert(a, piece);
             for (int i = 0; i < piece.size(); ++i)
-                styles.insert(a, styled ? QSet<int>{style} : QSet<int>{});
+                styles.insert(a, given);
+        } else if (op == 1 && rng() % 3 == 0) {
+            // New styles for a range: inside it exactly the given spans hold.
+            QVector<AttributionSpan> spans;
+            for (int k = int(rng() % 3); k > 0; --k) {
+                const int from = lo - 2 + int(rng() % (hi - lo + 4));
+                spans.append({palette[int(rng() % palette.size())], from, from + int(rng() % 4)});
+            }
+            text.replaceSpans(lo, hi, spans);
+            for (int i = lo; i < hi; ++i) {
+                styles[i].clear();
+                for (const AttributionSpan &span : std::as_const(spans)) {
+                    if (span.start <= i && i <= span.end)
+                        styles[i].insert(int(palette.indexOf(span.attribution)));
+                }
+            }
         } else if (op == 1) {
             text.removeRange(lo, hi);
             plain.remove(lo, hi - lo);
@@ -136,6 +198,7 @@ TEST(StyledTextTest, RandomEditsAgreeWithPerCharacterStyles)
             ASSERT_EQ(actual, styles[i]) << "step " << step << " offset " << i;
         }
         // Canonical: rebuilding from the same spans gives an equal text.
+        ASSERT_TRUE(isCanonical(text)) << "step " << step << ": " << text.toDebugString().toStdString();
         ASSERT_EQ(StyledText(text.text(), text.spans()), text);
     }
 }
