@@ -4,14 +4,19 @@
 // Find runs over the whole document after every edit while the find bar is
 // open, so it must cost about what one regular-expression pass over the
 // note's text costs. BM_FindAll searches a 10 MB note for a word that occurs
-// 5,000 times (the display limit, so the whole note is scanned);
-// BM_FindAllBaseline is a plain global match of the same word over the same
-// texts joined into one string, the floor to compare with. BM_ReplaceAll
+// 5,000 times (the display limit, so the whole note is scanned) through the
+// text index the find bar keeps while it is open; BM_FindAllBaseline is a
+// plain global match of the same word over the same texts joined into one
+// string, the floor to compare with. BM_FindIndexKeystroke is what one
+// keystroke costs the index (one block changed, the index brought up to
+// date), BM_FindAfterKeystroke the same followed by the search again, and
+// BM_FindIndexBuild the one-time build when the bar opens. BM_ReplaceAll
 // replaces 10,000 matches through the edit pipeline as one transaction.
 #include "bench_support.h"
 #include "editor/editor_controller.h"
 #include "editor/find_controller.h"
 #include "editor/find_matcher.h"
+#include "editor/find_text_index.h"
 #include "editor/markdown_reader.h"
 #include "editor/md_table_node.h"
 
@@ -88,29 +93,92 @@ QString joinedTexts(const EditorDocument &document)
 void BM_FindAll(benchmark::State &state)
 {
     const EditorDocument &document = tenMegabyteNote();
+    FindTextIndex index(document);
     int found = 0;
     for (auto _ : state) {
-        const FindResult result = findMatches(document, needle, FindOptions());
+        const FindResult result = findMatches(index, needle, FindOptions());
         found = int(result.matches.size());
         benchmark::DoNotOptimize(found);
     }
     state.counters["matches"] = found;
     state.counters["blocks"] = document.blockCount();
+    state.counters["chunks"] = double(index.chunks().size());
 }
 BENCHMARK(BM_FindAll)->Name("BM_FindAll/10MB")->Unit(benchmark::kMillisecond);
 
 void BM_FindAllRegex(benchmark::State &state)
 {
     const EditorDocument &document = tenMegabyteNote();
+    FindTextIndex index(document);
     int found = 0;
     for (auto _ : state) {
-        const FindResult result = findMatches(document, needle, FindOptions().copyWith({}, {}, true));
+        const FindResult result = findMatches(index, needle, FindOptions().copyWith({}, {}, true));
         found = int(result.matches.size());
         benchmark::DoNotOptimize(found);
     }
     state.counters["matches"] = found;
 }
 BENCHMARK(BM_FindAllRegex)->Name("BM_FindAllRegex/10MB")->Unit(benchmark::kMillisecond);
+
+/// Searching without a kept index: every text gathered afresh.
+void BM_FindAllWithoutIndex(benchmark::State &state)
+{
+    const EditorDocument &document = tenMegabyteNote();
+    for (auto _ : state) {
+        const FindResult result = findMatches(document, needle, FindOptions());
+        benchmark::DoNotOptimize(result.matches.size());
+    }
+}
+BENCHMARK(BM_FindAllWithoutIndex)->Name("BM_FindAllWithoutIndex/10MB")->Unit(benchmark::kMillisecond);
+
+void BM_FindIndexBuild(benchmark::State &state)
+{
+    const EditorDocument &document = tenMegabyteNote();
+    for (auto _ : state) {
+        FindTextIndex index(document);
+        benchmark::DoNotOptimize(index.chunks().size());
+    }
+}
+BENCHMARK(BM_FindIndexBuild)->Name("BM_FindIndexBuild/10MB")->Unit(benchmark::kMillisecond);
+
+/// A keystroke in the middle of the 10 MB note: one paragraph replaced by
+/// a copy with a character more or less, as the edit pipeline does, and the
+/// change told to the index. With `search` the find bar's search follows.
+void keystrokes(benchmark::State &state, bool search)
+{
+    EditorDocument document(tenMegabyteNote().blocks());
+    FindTextIndex index(document);
+    int at = document.blockCount() / 2;
+    while (!textOf(*document.blockAt(at)))
+        ++at;
+    const QString id = document.blockAt(at)->id();
+    const QString text = textOf(*document.blockAt(at))->text();
+    bool longer = false;
+    for (auto _ : state) {
+        longer = !longer;
+        document.replaceBlock(id, ParagraphBlock::make(id, StyledText(longer ? text + QLatin1Char('x') : text)));
+        index.noteChanges({{DocumentEdit::Kind::BlockContentChanged, id}});
+        if (search) {
+            const FindResult result = findMatches(index, needle, FindOptions());
+            benchmark::DoNotOptimize(result.matches.size());
+        } else {
+            benchmark::DoNotOptimize(index.chunks().size());
+        }
+    }
+    state.counters["full builds"] = index.fullBuilds();
+}
+
+void BM_FindIndexKeystroke(benchmark::State &state)
+{
+    keystrokes(state, false);
+}
+BENCHMARK(BM_FindIndexKeystroke)->Name("BM_FindIndexKeystroke/10MB")->Unit(benchmark::kMicrosecond);
+
+void BM_FindAfterKeystroke(benchmark::State &state)
+{
+    keystrokes(state, true);
+}
+BENCHMARK(BM_FindAfterKeystroke)->Name("BM_FindAfterKeystroke/10MB")->Unit(benchmark::kMillisecond);
 
 void BM_FindAllBaseline(benchmark::State &state)
 {

@@ -122,7 +122,10 @@ bool scanText(const QString &text, int stopAt, const QRegularExpression &re, con
     while (offset <= stopAt) {
         if (clock.elapsed() > searchBudgetMs)
             return false;
-        const QRegularExpressionMatch match = re.match(text, offset);
+        // The texts are well-formed (see `FindTextIndex::wellFormed`), so
+        // the engine need not check the whole text again on every call.
+        const QRegularExpressionMatch match = re.match(text, offset, QRegularExpression::NormalMatch,
+                                                       QRegularExpression::DontCheckSubjectStringMatchOption);
         if (!match.isValid())
             return false;
         if (!match.hasMatch())
@@ -159,7 +162,7 @@ void searchEach(const FindTextIndex::Chunks &chunks, const QRegularExpression &r
         // Every match in an empty text has length zero.
         if (text.isEmpty())
             return true;
-        failed = !scanText(text, int(text.size()), re, clock, stopped,
+        failed = !scanText(FindTextIndex::wellFormed(text), int(text.size()), re, clock, stopped,
                            [&](int start, int end, const QRegularExpressionMatch &match) {
                                return collector.add({id, row, column, start, end, groupsOf(match, captureCount)});
                            });

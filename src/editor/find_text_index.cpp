@@ -37,6 +37,25 @@ FindTextIndex::FindTextIndex(const EditorDocument &document, int chunkCharacters
 
 FindTextIndex::~FindTextIndex() = default;
 
+QString FindTextIndex::wellFormed(const QString &text)
+{
+    const int n = int(text.size());
+    QString out;
+    for (int i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < n && text.at(i + 1).isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        if (c.isSurrogate()) {
+            if (out.isNull())
+                out = text;
+            out[i] = QChar(QChar::ReplacementCharacter);
+        }
+    }
+    return out.isNull() ? text : out;
+}
+
 void FindTextIndex::appendBlock(Chunk &chunk, const BlockPtr &block) const
 {
     const int index = int(chunk.blocks.size());
@@ -63,43 +82,53 @@ void FindTextIndex::appendBlock(Chunk &chunk, const BlockPtr &block) const
     }
 }
 
-void FindTextIndex::fillChunk(Chunk &chunk) const
+void FindTextIndex::finishChunk(Chunk &chunk) const
 {
-    const BlockList blocks = std::move(chunk.blocks);
-    chunk.blocks = BlockList();
-    chunk.blocks.reserve(blocks.size());
-    chunk.text.clear();
-    chunk.places.clear();
-    for (const BlockPtr &block : blocks)
-        appendBlock(chunk, block);
     chunk.count = int(chunk.blocks.size());
     chunk.dirty = false;
-    chunk.inserted.clear();
+    chunk.departed.clear();
+    chunk.arrived.clear();
+    chunk.text = wellFormed(chunk.text);
+    chunk.idHashes.resize(chunk.blocks.size());
+    for (int i = 0; i < chunk.blocks.size(); ++i)
+        chunk.idHashes[i] = qHash(chunk.blocks[i]->id());
+    std::sort(chunk.idHashes.begin(), chunk.idHashes.end());
 }
 
-void FindTextIndex::buildAll()
+FindTextIndex::Chunks FindTextIndex::cut(const BlockList &blocks) const
 {
-    m_chunks.clear();
-    m_chunkOf.clear();
-    m_pending.clear();
-    const BlockList blocks = m_document->blocks();
-    m_chunkOf.reserve(int(blocks.size()));
+    Chunks chunks;
     const int maxBlocks = maxBlocksFor(m_chunkCharacters);
     auto chunk = std::make_unique<Chunk>();
     for (const BlockPtr &block : blocks) {
         if (chunk->text.size() >= m_chunkCharacters || chunk->blocks.size() >= maxBlocks) {
-            chunk->count = int(chunk->blocks.size());
-            m_chunks.push_back(std::move(chunk));
+            finishChunk(*chunk);
+            chunks.push_back(std::move(chunk));
             chunk = std::make_unique<Chunk>();
         }
         appendBlock(*chunk, block);
-        m_chunkOf.insert(block->id(), chunk.get());
     }
     if (!chunk->blocks.isEmpty()) {
-        chunk->count = int(chunk->blocks.size());
-        m_chunks.push_back(std::move(chunk));
+        finishChunk(*chunk);
+        chunks.push_back(std::move(chunk));
     }
+    return chunks;
+}
+
+void FindTextIndex::buildAll()
+{
+    m_pending.clear();
+    m_chunks = cut(m_document->blocks());
+    m_lastHit = 0;
     ++m_fullBuilds;
+}
+
+int FindTextIndex::totalCount() const
+{
+    int total = 0;
+    for (const std::unique_ptr<Chunk> &chunk : m_chunks)
+        total += chunk->count;
+    return total;
 }
 
 void FindTextIndex::noteChanges(const DocumentChangeLog &log)
@@ -125,7 +154,7 @@ void FindTextIndex::settle()
     if (m_pending.isEmpty()) {
         // An edit that bypassed the change log would leave the index behind
         // for good; a changed block count at least is noticed here.
-        NOBREL_ASSERT(int(m_chunkOf.size()) == m_document->blockCount(), buildAll());
+        NOBREL_ASSERT(totalCount() == m_document->blockCount(), buildAll());
         return;
     }
     // Past a certain share of the note (a paste of a whole book, a reload
@@ -138,24 +167,43 @@ void FindTextIndex::settle()
     NOBREL_ASSERT(settled, buildAll());
 }
 
+int FindTextIndex::chunkOf(const QString &id) const
+{
+    const uint hash = qHash(id);
+    const int n = int(m_chunks.size());
+    for (int k = 0; k < n; ++k) {
+        const int c = (m_lastHit + k) % n;
+        const Chunk &chunk = *m_chunks[c];
+        if (!std::binary_search(chunk.idHashes.begin(), chunk.idHashes.end(), hash))
+            continue;
+        for (const BlockPtr &block : chunk.blocks) {
+            if (block->id() == id) {
+                m_lastHit = c;
+                return c;
+            }
+        }
+    }
+    return -1;
+}
+
 bool FindTextIndex::settlePending()
 {
-    // Take out every block that was removed or may have moved; those only
-    // changed in place keep their chunk. What is left of each chunk is then
-    // in document order, and the blocks that arrived slot in by their index.
+    // Every chunk still holds its blocks as of the last settle. Take out
+    // each block that was removed or may have moved; those only changed in
+    // place keep their chunk. What stays of each chunk is then in document
+    // order, and the blocks that arrived slot in by their index.
     QVector<QPair<int, QString>> arrivals;
     for (auto it = m_pending.cbegin(); it != m_pending.cend(); ++it) {
         const QString &id = it.key();
-        Chunk *old = m_chunkOf.value(id, nullptr);
+        const int old = chunkOf(id);
         const bool present = m_document->contains(id);
-        if (old && present && !it.value()) {
-            old->dirty = true;
-            continue;
-        }
-        if (old) {
-            --old->count;
-            old->dirty = true;
-            m_chunkOf.remove(id);
+        if (old >= 0) {
+            Chunk &chunk = *m_chunks[old];
+            chunk.dirty = true;
+            if (present && !it.value())
+                continue;
+            --chunk.count;
+            chunk.departed.append(id);
         }
         if (present)
             arrivals.append({m_document->indexOf(id), id});
@@ -181,14 +229,13 @@ bool FindTextIndex::settlePending()
             return false;
         ++chunk.count;
         chunk.dirty = true;
-        chunk.inserted.append(id);
-        m_chunkOf.insert(id, &chunk);
+        chunk.arrived.append(id);
     }
-    if (int(m_chunkOf.size()) != m_document->blockCount())
+    if (totalCount() != m_document->blockCount())
         return false;
 
     start = 0;
-    for (int i = 0; i < int(m_chunks.size());) {
+    for (size_t i = 0; i < m_chunks.size();) {
         Chunk &chunk = *m_chunks[i];
         if (!chunk.dirty) {
             start += chunk.count;
@@ -199,41 +246,48 @@ bool FindTextIndex::settlePending()
             m_chunks.erase(m_chunks.begin() + i);
             continue;
         }
-        if (!rebuildChunk(i, start))
+        if (!rebuildChunk(chunk, start))
             return false;
         start += chunk.count;
-        i += splitIfLarge(i);
+        // A chunk that grew far past its size is cut again.
+        const int maxBlocks = maxBlocksFor(m_chunkCharacters);
+        if (chunk.blocks.size() > 1 && (chunk.text.size() > 2 * m_chunkCharacters || chunk.blocks.size() > 2 * maxBlocks)) {
+            Chunks pieces = cut(chunk.blocks);
+            const size_t made = pieces.size();
+            m_chunks.erase(m_chunks.begin() + i);
+            m_chunks.insert(m_chunks.begin() + i, std::make_move_iterator(pieces.begin()),
+                            std::make_move_iterator(pieces.end()));
+            i += made;
+        } else {
+            ++i;
+        }
     }
+    m_lastHit = 0;
     return true;
 }
 
-bool FindTextIndex::rebuildChunk(int chunkIndex, int start)
+bool FindTextIndex::rebuildChunk(Chunk &chunk, int start)
 {
-    Chunk &chunk = *m_chunks[chunkIndex];
     BlockList blocks(chunk.count);
     // Arrivals go to their places in the document...
-    QSet<QString> arrived;
-    for (const QString &id : qAsConst(chunk.inserted)) {
-        if (m_chunkOf.value(id, nullptr) != &chunk || arrived.contains(id))
-            continue; // left again, or went on to another chunk
+    for (const QString &id : qAsConst(chunk.arrived)) {
         const int local = m_document->indexOf(id) - start;
         if (local < 0 || local >= chunk.count || blocks[local])
             return false;
         blocks[local] = m_document->blockById(id);
-        arrived.insert(id);
     }
     // ...and the blocks that stayed fill the other places in their old order,
-    // as they are now (a block changed in place has a new object).
+    // as they are now (a block changed in place is a new object).
+    const QSet<QString> departed(chunk.departed.cbegin(), chunk.departed.cend());
     int slot = 0;
     for (const BlockPtr &old : qAsConst(chunk.blocks)) {
-        const QString &id = old->id();
-        if (m_chunkOf.value(id, nullptr) != &chunk || arrived.contains(id))
+        if (departed.contains(old->id()))
             continue;
         while (slot < chunk.count && blocks[slot])
             ++slot;
         if (slot == chunk.count)
             return false;
-        blocks[slot] = m_document->blockById(id);
+        blocks[slot] = m_document->blockById(old->id());
         if (!blocks[slot])
             return false;
         ++slot;
@@ -245,35 +299,13 @@ bool FindTextIndex::rebuildChunk(int chunkIndex, int start)
     // The stretch must begin and end where the document says it does.
     if (m_document->blockAt(start) != blocks.first() || m_document->blockAt(start + chunk.count - 1) != blocks.last())
         return false;
-    chunk.blocks = std::move(blocks);
-    fillChunk(chunk);
+    chunk.blocks.clear();
+    chunk.text.clear();
+    chunk.places.clear();
+    for (const BlockPtr &block : qAsConst(blocks))
+        appendBlock(chunk, block);
+    finishChunk(chunk);
     return true;
-}
-
-int FindTextIndex::splitIfLarge(int chunkIndex)
-{
-    Chunk &chunk = *m_chunks[chunkIndex];
-    const int maxBlocks = maxBlocksFor(m_chunkCharacters);
-    if (chunk.blocks.size() < 2 || (chunk.text.size() <= 2 * m_chunkCharacters && chunk.blocks.size() <= 2 * maxBlocks))
-        return 1;
-    std::vector<std::unique_ptr<Chunk>> pieces;
-    auto piece = std::make_unique<Chunk>();
-    for (const BlockPtr &block : qAsConst(chunk.blocks)) {
-        if (piece->text.size() >= m_chunkCharacters || piece->blocks.size() >= maxBlocks) {
-            piece->count = int(piece->blocks.size());
-            pieces.push_back(std::move(piece));
-            piece = std::make_unique<Chunk>();
-        }
-        appendBlock(*piece, block);
-        m_chunkOf.insert(block->id(), piece.get());
-    }
-    piece->count = int(piece->blocks.size());
-    pieces.push_back(std::move(piece));
-    const int made = int(pieces.size());
-    m_chunks.erase(m_chunks.begin() + chunkIndex);
-    m_chunks.insert(m_chunks.begin() + chunkIndex, std::make_move_iterator(pieces.begin()),
-                    std::make_move_iterator(pieces.end()));
-    return made;
 }
 
 bool FindTextIndex::matchesDocument()
@@ -284,20 +316,23 @@ bool FindTextIndex::matchesDocument()
     for (const std::unique_ptr<Chunk> &chunk : m_chunks) {
         if (chunk->dirty || chunk->count != chunk->blocks.size() || chunk->blocks.isEmpty())
             return false;
+        if (at + chunk->count > blocks.size() || !std::equal(chunk->blocks.cbegin(), chunk->blocks.cend(),
+                                                             blocks.cbegin() + at))
+            return false;
+        at += chunk->count;
         Chunk fresh;
-        for (const BlockPtr &block : qAsConst(chunk->blocks)) {
-            if (at >= blocks.size() || blocks[at++] != block || m_chunkOf.value(block->id(), nullptr) != chunk.get())
-                return false;
+        for (const BlockPtr &block : qAsConst(chunk->blocks))
             appendBlock(fresh, block);
-        }
-        if (fresh.text != chunk->text || fresh.places.size() != chunk->places.size())
+        finishChunk(fresh);
+        if (fresh.text != chunk->text || fresh.idHashes != chunk->idHashes ||
+            fresh.places.size() != chunk->places.size())
             return false;
         for (int i = 0; i < fresh.places.size(); ++i) {
             if (!samePlace(fresh.places[i], chunk->places[i]))
                 return false;
         }
     }
-    return at == blocks.size() && int(m_chunkOf.size()) == blocks.size();
+    return at == blocks.size();
 }
 
 } // namespace nobrel::editor

@@ -28,9 +28,10 @@ namespace nobrel::editor {
 /// change log of each transaction) and settles them lazily in `chunks()`,
 /// when no transaction is under way: a listener may be called while a
 /// follow-up transaction has already changed the document again, so the
-/// logs are only collected as they come. Checks on every settle (block
-/// counts, the ends of each rebuilt chunk) catch an edit that was never
-/// reported; the index then rebuilds itself whole instead of searching
+/// logs are only collected as they come, and the document as it is when
+/// the index settles is what counts. Checks on every settle (block counts,
+/// the ends of each rebuilt chunk) catch an edit that was never reported;
+/// the index then logs it and rebuilds itself whole instead of searching
 /// stale text.
 class FindTextIndex
 {
@@ -51,15 +52,22 @@ public:
     {
         /// The blocks of the stretch, images and rules included.
         framework::BlockList blocks;
-        /// The texts of the blocks, each followed by a line break.
+        /// The texts of the blocks, each followed by a line break, with any
+        /// lone surrogate read as U+FFFD (see `wellFormed`).
         QString text;
         /// One entry per text, in order of `offset`.
         QVector<Place> places;
 
-        // Bookkeeping between an edit and the next settle.
+        /// `qHash` of every block id, sorted: finds a block's chunk without
+        /// a hash entry per block (the index of a book would spend more on
+        /// those than on its texts).
+        QVector<uint> idHashes;
+
+        // Bookkeeping of one settle.
         int count = 0; ///< blocks of the document in this stretch now
         bool dirty = false;
-        QVector<QString> inserted; ///< ids that may have arrived here since the last settle
+        QVector<QString> departed; ///< ids of `blocks` that left
+        QVector<QString> arrived;  ///< ids that came in
     };
     using Chunks = std::vector<std::unique_ptr<Chunk>>;
 
@@ -92,24 +100,31 @@ public:
     /// construction, then after large edits or a failed check).
     int fullBuilds() const { return m_fullBuilds; }
 
+    /// `text` with every lone surrogate replaced by U+FFFD, so that the
+    /// regular-expression engine can be told not to check it again on every
+    /// call (it refuses ill-formed text outright). Offsets stay the same.
+    static QString wellFormed(const QString &text);
+
 private:
     void buildAll();
     void settle();
     bool settlePending();
-    bool rebuildChunk(int chunkIndex, int start);
-    void fillChunk(Chunk &chunk) const;
+    int chunkOf(const QString &id) const;
+    bool rebuildChunk(Chunk &chunk, int start);
+    void finishChunk(Chunk &chunk) const;
     void appendBlock(Chunk &chunk, const framework::BlockPtr &block) const;
-    int splitIfLarge(int chunkIndex);
+    Chunks cut(const framework::BlockList &blocks) const;
+    int totalCount() const;
 
     const framework::EditorDocument *m_document;
     int m_chunkCharacters;
     Chunks m_chunks;
-    /// The chunk of every block (images and rules too).
-    QHash<QString, Chunk *> m_chunkOf;
     /// Ids named by edits since the last settle; true when the block was
     /// inserted or removed (it may have moved), false when only its
     /// content changed in place.
     QHash<QString, bool> m_pending;
+    /// The chunk where the last lookup found its block: keystrokes come in runs.
+    mutable int m_lastHit = 0;
     int m_fullBuilds = 0;
 };
 

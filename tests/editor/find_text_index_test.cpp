@@ -294,3 +294,20 @@ TEST(FindTextIndexTest, RegexSearchAgreesWithSearchingEachTextAlone)
         }
     }
 }
+
+// The engine refuses ill-formed UTF-16 outright; a lone surrogate (which a
+// paste can bring in) must not make the whole search fail.
+TEST(FindTextIndexTest, ALoneSurrogateIsSearchedAsAReplacementCharacter)
+{
+    const QString lone = QStringLiteral("a") + QChar(0xD800) + QStringLiteral("cat");
+    const EditorDocument doc(BlockList{paragraph("p0", lone), table("t", {{QString(QChar(0xDC00)) + "cat"}})});
+    for (const FindOptions &options : {FindOptions(), FindOptions().copyWith({}, true), regex()}) {
+        for (const QString &query : {QStringLiteral("cat"), QStringLiteral("\\s*cat")}) {
+            if (!options.regex && query != QStringLiteral("cat"))
+                continue;
+            EXPECT_EQ(described(findMatches(doc, query, options)),
+                      QStringList({"FindMatch(p0 2-5) \"cat\"", "FindMatch(t [0,0] 1-4) \"cat\""}))
+                << query.toStdString();
+        }
+    }
+}
