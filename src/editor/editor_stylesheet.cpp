@@ -2,7 +2,13 @@
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
 #include "editor/editor_stylesheet.h"
 
+#include "editor/code_highlighter.h"
 #include "editor/md_table_node.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <cmath>
 
 namespace nobrel::editor {
 
@@ -67,10 +73,55 @@ QStringList monospaceFontFamilies()
             QStringLiteral("monospace")};
 }
 
+namespace {
+
+qreal relativeLuminance(const QColor &colour)
+{
+    const auto channel = [](qreal c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
+}
+
+qreal contrastRatio(const QColor &a, const QColor &b)
+{
+    const qreal la = relativeLuminance(a);
+    const qreal lb = relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+} // namespace
+
+QColor readableOn(const QColor &colour, const QColor &background)
+{
+    constexpr qreal kMinimumContrast = 4.5;
+    if (contrastRatio(colour, background) >= kMinimumContrast)
+        return colour;
+    // Same hue and saturation, lighter until it reads; a dark background
+    // never needs more than white.
+    QColor lighter = colour.toHsl();
+    for (int lightness = lighter.lightness(); lightness <= 255; lightness += 4) {
+        lighter.setHsl(lighter.hslHue(), lighter.hslSaturation(), std::min(lightness, 255), colour.alpha());
+        if (contrastRatio(lighter, background) >= kMinimumContrast)
+            return lighter.toRgb();
+    }
+    return QColor(255, 255, 255, colour.alpha());
+}
+
 framework::InlineTextStyler editorInlineTextStyler(const EditorPalette &palette)
 {
     const QColor linkColour = palette.link;
-    return [linkColour](const QVector<Attribution> &attributions, const TextStyle &base) {
+    // The syntax colours are stored in the document, one set for both
+    // appearances, and are chosen for a light background: on the dark code
+    // background they are lightened until they can be read.
+    // Other colours laid over text (find matches, selected links) have their
+    // own backgrounds and stay as they are.
+    QHash<QRgb, QColor> syntaxColours;
+    if (relativeLuminance(palette.codeBlockBackground) < 0.2) {
+        for (const char *className : {"keyword", "string", "comment", "number", "literal", "title", "built_in"}) {
+            if (const std::optional<quint32> argb = highlightClassColor(QString::fromLatin1(className)))
+                syntaxColours.insert(QRgb(*argb), readableOn(QColor::fromRgba(*argb), palette.codeBlockBackground));
+        }
+    }
+    return [linkColour, syntaxColours](const QVector<Attribution> &attributions, const TextStyle &base) {
         TextStyle style = framework::defaultInlineTextStyler(attributions, base);
         bool link = false;
         bool code = false;
@@ -85,6 +136,8 @@ framework::InlineTextStyler editorInlineTextStyler(const EditorPalette &palette)
         }
         if (link)
             style.color = laidOver.value_or(linkColour);
+        else if (laidOver && syntaxColours.contains(laidOver->rgba()))
+            style.color = syntaxColours.value(laidOver->rgba());
         if (code) {
             style.fontFamilies = monospaceFontFamilies();
             style.fontSize = 0.88 * base.fontSizeOr(kBodyFontSize);

@@ -43,10 +43,15 @@ constexpr qreal kBodyFontSize = 17.5;
 /// The monospaced faces for code, in order of preference.
 QStringList monospaceFontFamilies();
 
+/// `colour`, lightened where needed so that it keeps a contrast of 4.5:1
+/// against the dark `background`.
+QColor readableOn(const QColor &colour, const QColor &background);
+
 /// The inline styler of the editor: the framework's, then links in the
 /// palette's link colour (unless a colour is laid over them, such as the
 /// selected-link or find-match colour) and inline code in the monospaced face
-/// at 0.88 times the size of the text around it.
+/// at 0.88 times the size of the text around it; in the dark appearance,
+/// syntax colours lightened to read on the code background.
 framework::InlineTextStyler editorInlineTextStyler(const EditorPalette &palette);
 
 /// The stylesheet of the editor for a brightness and a side margin

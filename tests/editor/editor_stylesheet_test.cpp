@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
+#include "editor/code_highlighter.h"
 #include "editor/editor_stylesheet.h"
 #include "editor/md_table_node.h"
 #include "../support/qt_printers.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace nobrel::editor;
 using namespace nobrel::framework;
@@ -121,4 +124,26 @@ TEST(EditorStylesheetTest, OnlyTheDarkAppearanceRecoloursSelectedText)
 {
     EXPECT_EQ(buildEditorStylesheet(Brightness::dark, 48).selectedTextColor(), QColor(0x1E, 0x22, 0x26));
     EXPECT_FALSE(buildEditorStylesheet(Brightness::light, 48).selectedTextColor().has_value());
+}
+
+// The syntax colours live in the document and suit a light background; the
+// dark appearance lightens them on its code background, and nothing else.
+TEST(EditorStylesheetTest, DarkAppearanceKeepsSyntaxColoursReadableOnTheCodeBackground)
+{
+    const EditorPalette &dark = EditorPalette::dark();
+    const InlineTextStyler darkStyler = buildEditorStylesheet(Brightness::dark, 48).inlineTextStyler();
+    const InlineTextStyler lightStyler = buildEditorStylesheet(Brightness::light, 48).inlineTextStyler();
+    const auto luminance = [](const QColor &c) {
+        const auto channel = [](qreal v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    for (const char *className : {"keyword", "string", "comment", "number", "title"}) {
+        const QColor syntax = QColor::fromRgba(*highlightClassColor(QString::fromLatin1(className)));
+        const QColor shown = *darkStyler({Attribution::color(syntax.rgba())}, TextStyle{}).color;
+        EXPECT_GE((luminance(shown) + 0.05) / (luminance(dark.codeBlockBackground) + 0.05), 4.5) << className;
+        EXPECT_NEAR(shown.hslHue(), syntax.hslHue(), 2) << className << " keeps its hue";
+        EXPECT_EQ(*lightStyler({Attribution::color(syntax.rgba())}, TextStyle{}).color, syntax) << className;
+    }
+    EXPECT_EQ(*darkStyler({Attribution::color(dark.findMatchText.rgba())}, TextStyle{}).color, dark.findMatchText)
+        << "colours that are not syntax colours are left alone";
 }
