@@ -16,6 +16,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <fstream>
 #include <string>
 
@@ -52,6 +54,13 @@ qint64 residentKilobytes()
             return std::stoll(line.substr(6));
     }
     return 0;
+}
+
+/// Bytes the allocator has handed out and not had back (heap and mmapped).
+double heapInUseMb()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd) / (1024 * 1024);
 }
 
 QCoro::Task<> openInto(std::shared_ptr<nobrel::editor::EditorController> controller, QString path, bool *done)
@@ -117,5 +126,55 @@ void BM_OpenToFirstPaint(benchmark::State &state)
     state.counters["rss_mb"] = double(rssKb) / 1024;
 }
 BENCHMARK(BM_OpenToFirstPaint)->Name("BM_OpenToFirstPaint/6MB")->Arg(6)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+
+/// Where the memory of an open note goes, step by step: the heap in use after
+/// the file is read and parsed into the document (the model's share), after
+/// the screen is built over it, and after the first frame (the layouts of the
+/// viewport); then the process's resident size. One run, as a user opens it.
+void BM_OpenMemorySteps(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("large.md"));
+    {
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(largeNote(state.range(0) * 1024 * 1024));
+    }
+    for (auto _ : state) {
+        malloc_trim(0);
+        const double base = heapInUseMb();
+        const qint64 rssBase = residentKilobytes();
+        auto controller = nobrel::editor::EditorController::create();
+        bool opened = false;
+        openInto(controller, path, &opened);
+        while (!opened)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        const double document = heapInUseMb();
+        auto screen = std::make_unique<nobrel::app::EditorScreen>(controller, nullptr);
+        screen->resize(1000, 900);
+        const double built = heapInUseMb();
+        bool painted = false;
+        QObject::connect(screen->view(), &nobrel::framework::DocumentView::framePainted, [&] { painted = true; });
+        screen->show();
+        while (!painted)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        // What is left once the events of the first frame have settled.
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        const double shown = heapInUseMb();
+        state.counters["blocks"] = controller->document().blockCount();
+        state.counters["document_mb"] = document - base;
+        state.counters["screen_mb"] = built - document;
+        state.counters["first_frame_mb"] = shown - built;
+        state.counters["heap_mb"] = shown - base;
+        state.counters["rss_mb"] = double(residentKilobytes() - rssBase) / 1024;
+        state.counters["rss_total_mb"] = double(residentKilobytes()) / 1024;
+        screen.reset();
+        controller->dispose();
+        QCoreApplication::processEvents();
+    }
+}
+BENCHMARK(BM_OpenMemorySteps)->Name("BM_OpenMemorySteps/6MB")->Arg(6)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
