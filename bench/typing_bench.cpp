@@ -72,9 +72,19 @@ void BM_TypeInCodeBlock(benchmark::State &state)
 
     const EditRequestPtr type = makeRequest(InsertTextAtCaretRequest(QStringLiteral("x")));
     const EditRequestPtr erase = makeRequest(DeleteBackwardRequest());
+    // Typing and Backspace never merge into one undo entry, so each round
+    // leaves two versions of the block in the history: after thousands of
+    // rounds the time would be that of the memory they hold, not of a
+    // keystroke. Drop them now and then, outside the timed part.
+    int round = 0;
     for (auto _ : state) {
         editor.submit(type);
         editor.submit(erase);
+        if (++round % 64 == 0) {
+            state.PauseTiming();
+            editor.history().clear();
+            state.ResumeTiming();
+        }
     }
     if (textOf(*controller->document().blockAt(0))->text() != code)
         state.SkipWithError("the text did not come back");

@@ -289,6 +289,20 @@ int commonSuffixLength(QStringView a, QStringView b, int limit)
     return length;
 }
 
+/// Whether two runs of `count` spans are equal. Equal bytes (the same colour
+/// or the same shared name at the same offsets) are equal spans, so memcmp
+/// settles the usual case at memory speed; otherwise compare span by span.
+bool sameSpans(const AttributionSpan *a, const AttributionSpan *b, int count)
+{
+    static_assert(sizeof(AttributionSpan) == sizeof(Attribution) + 2 * sizeof(int)
+                      && sizeof(Attribution) == sizeof(void *) + 2 * sizeof(quint32),
+                  "spans must have no padding for a bytewise comparison");
+    if (count == 0 || a == b || std::memcmp(static_cast<const void *>(a), static_cast<const void *>(b),
+                                            size_t(count) * sizeof(AttributionSpan)) == 0)
+        return true;
+    return std::equal(a, a + count, b);
+}
+
 /// The index of the first span starting at or after `offset`.
 int firstSpanFrom(const QVector<AttributionSpan> &spans, int offset)
 {
@@ -491,7 +505,7 @@ std::optional<StyledText> CodeBlockHighlightState::recolor(const StyledText &cur
                && now.attribution == before.attribution;
     };
     if (spans.size() == replacedFrom + fresh.size() + kept
-        && std::equal(spans.begin(), spans.begin() + replacedFrom, oldSpans.begin())
+        && sameSpans(spans.constData(), oldSpans.constData(), replacedFrom)
         && std::equal(fresh.begin(), fresh.end(), spans.begin() + replacedFrom)
         && std::equal(spans.begin() + replacedFrom + fresh.size(), spans.end(), oldSpans.begin() + replacedTo,
                       shifted)) {

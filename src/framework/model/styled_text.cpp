@@ -60,6 +60,25 @@ private:
     QVarLengthArray<int, 16> m_latest;
 };
 
+/// `text` with [from, to) replaced by `replacement`. A text shared with
+/// another copy (the document's version of a block) is written once into a
+/// new string, where QString would copy it whole and then move its tail.
+QString replacedText(QString &text, int from, int to, const QString &replacement)
+{
+    if (text.isDetached()) {
+        text.replace(from, to - from, replacement);
+        return std::move(text);
+    }
+    const int size = int(text.size());
+    const int added = int(replacement.size());
+    QString result(size - (to - from) + added, Qt::Uninitialized);
+    QChar *out = result.data();
+    std::copy(text.constData(), text.constData() + from, out);
+    std::copy(replacement.constData(), replacement.constData() + added, out + from);
+    std::copy(text.constData() + to, text.constData() + size, out + from + added);
+    return result;
+}
+
 /// Makes `spans` canonical for a text of `length` characters: clipped to it,
 /// spans of one attribution that overlap or touch merged, and sorted.
 void canonicalize(QVector<AttributionSpan> &spans, int length)
@@ -174,38 +193,52 @@ void StyledText::normalize()
 void StyledText::splice(int from, int to, int insertedLength, QVector<AttributionSpan> inserted)
 {
     const int delta = insertedLength - (to - from);
-    const int newLength = length() + delta;
-    QVector<AttributionSpan> result;
-    result.reserve(m_spans.size() + inserted.size() + 1);
-    const AttributionSpan *span = m_spans.constBegin();
-    const AttributionSpan *const end = m_spans.constEnd();
-    for (; span != end && span->start <= to; ++span) {
-        if (span->end < from - 1) {
-            result.append(*span);
+    const int count = int(m_spans.size());
+    const AttributionSpan *spans = m_spans.constData();
+    // Spans starting after the edit only shift; those before it that end
+    // before from - 1 stay. The rest is cut, merged with the new spans and
+    // written back in place of the stretch that held it.
+    const int after = int(std::upper_bound(spans, spans + count, to,
+                                           [](int value, const AttributionSpan &span) { return value < span.start; })
+                          - spans);
+    int first = 0;
+    while (first < after && spans[first].end < from - 1)
+        ++first;
+    QVector<AttributionSpan> stretch;
+    for (int i = first; i < after; ++i) {
+        const AttributionSpan &span = spans[i];
+        if (span.end < from - 1) {
+            stretch.append(span);
             continue;
         }
-        if (span->start < from)
-            inserted.append({span->attribution, span->start, std::min(span->end, from - 1)});
-        if (span->end >= to)
-            inserted.append({span->attribution, std::max(span->start, to) + delta, span->end + delta});
+        if (span.start < from)
+            inserted.append({span.attribution, span.start, std::min(span.end, from - 1)});
+        if (span.end >= to)
+            inserted.append({span.attribution, std::max(span.start, to) + delta, span.end + delta});
     }
     if (!inserted.isEmpty()) {
-        canonicalize(inserted, newLength);
-        // The cut spans may start before untouched ones: merge them in order.
-        // They usually all belong at the end, found by one binary search.
-        auto position = std::upper_bound(result.begin(), result.end(), inserted.first(), spanBefore);
-        if (position == result.end()) {
-            result.append(inserted);
-        } else {
-            const QVector<AttributionSpan> tail(position, result.end());
-            result.erase(position, result.end());
-            std::merge(tail.begin(), tail.end(), inserted.begin(), inserted.end(), std::back_inserter(result),
-                       spanBefore);
+        canonicalize(inserted, length() + delta);
+        QVector<AttributionSpan> merged;
+        merged.reserve(stretch.size() + inserted.size());
+        std::merge(stretch.begin(), stretch.end(), inserted.begin(), inserted.end(), std::back_inserter(merged),
+                   spanBefore);
+        stretch = std::move(merged);
+    }
+    const int removed = after - first;
+    const int added = int(stretch.size());
+    if (added > removed)
+        m_spans.insert(first, added - removed, stretch.first());
+    else if (added < removed)
+        m_spans.remove(first, removed - added);
+    std::copy(stretch.cbegin(), stretch.cend(), m_spans.begin() + first);
+    if (delta != 0) {
+        AttributionSpan *span = m_spans.data() + first + added;
+        AttributionSpan *const end = m_spans.data() + m_spans.size();
+        for (; span != end; ++span) {
+            span->start += delta;
+            span->end += delta;
         }
     }
-    for (; span != end; ++span)
-        result.append({span->attribution, span->start + delta, span->end + delta});
-    m_spans = std::move(result);
 }
 
 QVector<Attribution> StyledText::attributionsAt(int offset) const
@@ -360,7 +393,7 @@ void StyledText::insertStyledText(int offset, const StyledText &text)
     for (const AttributionSpan &span : text.m_spans)
         inserted.append({span.attribution, span.start + offset, span.end + offset});
     splice(offset, offset, text.length(), std::move(inserted));
-    m_text.insert(offset, text.m_text);
+    m_text = replacedText(m_text, offset, offset, text.m_text);
 }
 
 void StyledText::removeRange(int start, int endExclusive)
@@ -370,7 +403,7 @@ void StyledText::removeRange(int start, int endExclusive)
     if (endExclusive == start)
         return;
     splice(start, endExclusive, 0, {});
-    m_text.remove(start, endExclusive - start);
+    m_text = replacedText(m_text, start, endExclusive, QString());
 }
 
 void StyledText::replaceSpans(int start, int endExclusive, const QVector<AttributionSpan> &spans)
