@@ -45,6 +45,16 @@ QByteArray largeNote(qint64 bytes)
     return note;
 }
 
+/// Writes `largeNote(bytes)` as "large.md" in `dir`; returns its path.
+QString writeLargeNote(const QTemporaryDir &dir, qint64 bytes)
+{
+    const QString path = dir.filePath(QStringLiteral("large.md"));
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(largeNote(bytes));
+    return path;
+}
+
 qint64 residentKilobytes()
 {
     std::ifstream status("/proc/self/status");
@@ -73,12 +83,7 @@ QCoro::Task<> openInto(std::shared_ptr<nobrel::editor::EditorController> control
 void BM_OpenToFirstPaint(benchmark::State &state)
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("large.md"));
-    {
-        QFile file(path);
-        file.open(QIODevice::WriteOnly);
-        file.write(largeNote(state.range(0) * 1024 * 1024));
-    }
+    const QString path = writeLargeNote(dir, state.range(0) * 1024 * 1024);
 
     // The normaliser over the same file, as a user runs it.
     double formatMs = 0;
@@ -135,12 +140,7 @@ BENCHMARK(BM_OpenToFirstPaint)->Name("BM_OpenToFirstPaint/6MB")->Arg(6)->UseManu
 void BM_OpenMemorySteps(benchmark::State &state)
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("large.md"));
-    {
-        QFile file(path);
-        file.open(QIODevice::WriteOnly);
-        file.write(largeNote(state.range(0) * 1024 * 1024));
-    }
+    const QString path = writeLargeNote(dir, state.range(0) * 1024 * 1024);
     for (auto _ : state) {
         malloc_trim(0);
         const double base = heapInUseMb();

@@ -8,6 +8,7 @@
 #include "framework/view/document_view.h"
 
 #include "../support/await_task.h"
+#include "../support/input_method_events.h"
 
 #include <QApplication>
 #include <QFile>
@@ -65,12 +66,7 @@ struct Fixture
     /// Sends one input-method event, as the platform's input method would.
     void ime(const QString &preedit, const QString &commit = {}, int replacementStart = 0, int replacementLength = 0)
     {
-        QList<QInputMethodEvent::Attribute> attributes;
-        attributes << QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, int(preedit.size()), 1, QVariant());
-        QInputMethodEvent event(preedit, attributes);
-        if (!commit.isEmpty() || replacementLength > 0)
-            event.setCommitString(commit, replacementStart, replacementLength);
-        QApplication::sendEvent(view(), &event);
+        nobrel::testing::sendInputMethodEvent(view(), preedit, commit, replacementStart, replacementLength);
     }
 
     QTemporaryDir dir;

@@ -10,6 +10,7 @@
 //   EXPECT_EQ(h.describe(), "p: he|^llo");
 
 #include "../edit/doc_builder.h"
+#include "../../support/input_method_events.h"
 
 #include "framework/edit/edit_operations.h"
 #include "framework/view/document_view.h"
@@ -82,12 +83,7 @@ struct ViewHarness
 
     void ime(const QString &preedit, const QString &commit = {}, int replacementStart = 0, int replacementLength = 0)
     {
-        QList<QInputMethodEvent::Attribute> attributes;
-        attributes << QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, int(preedit.size()), 1, QVariant());
-        QInputMethodEvent event(preedit, attributes);
-        if (!commit.isEmpty() || replacementLength > 0)
-            event.setCommitString(commit, replacementStart, replacementLength);
-        QApplication::sendEvent(view.get(), &event);
+        nobrel::testing::sendInputMethodEvent(view.get(), preedit, commit, replacementStart, replacementLength);
         paint();
     }
 
