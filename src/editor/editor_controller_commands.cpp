@@ -83,6 +83,22 @@ DocPosition blockStart(const Block &block)
     return {block.id(), block.as<TextBlock>() ? NodePosition::text(0) : NodePosition::upstream()};
 }
 
+/// Deletes the expanded `selection` and leaves a caret where it was, as
+/// typing over a selection does; the caret, or nothing when no caret can
+/// follow the deletion (and nothing was deleted).
+std::optional<DocPosition> deleteSelection(EditOperations &operations, const DocSelection &selection)
+{
+    const std::optional<DocPosition> caret = operations.caretAfterDeletingSelection();
+    if (!caret)
+        return std::nullopt;
+    operations.editor().submit(RequestList{
+        makeRequest(DeleteRangeRequest({selection.base, selection.extent})),
+        makeRequest(SetSelectionRequest(DocSelection::collapsed(*caret), SelectionChangeKind::contentDeletion,
+                                        SelectionReasons::userInteraction)),
+    });
+    return caret;
+}
+
 } // namespace
 
 void EditorController::replaceDocumentFromRawText(const QString &text, int offset)
@@ -341,14 +357,7 @@ void EditorController::cut()
         m_editor->submit(makeRequest(ReplaceTableWithParagraphRequest(*tableId)));
         return;
     }
-    const std::optional<DocPosition> caret = m_operations->caretAfterDeletingSelection();
-    if (!caret)
-        return;
-    m_editor->submit(RequestList{
-        makeRequest(DeleteRangeRequest({selection->base, selection->extent})),
-        makeRequest(SetSelectionRequest(DocSelection::collapsed(*caret), SelectionChangeKind::contentDeletion,
-                                        SelectionReasons::userInteraction)),
-    });
+    deleteSelection(*m_operations, *selection);
 }
 
 void EditorController::insertClipboardTextIntoTableCell(const QString &tableId, const DocPosition &base,
@@ -403,14 +412,9 @@ void EditorController::paste()
     EditTransaction transaction(*m_editor);
     DocPosition at = selection->extent;
     if (!selection->isCollapsed()) {
-        const std::optional<DocPosition> caret = m_operations->caretAfterDeletingSelection();
+        const std::optional<DocPosition> caret = deleteSelection(*m_operations, *selection);
         if (!caret)
             return;
-        m_editor->submit(RequestList{
-            makeRequest(DeleteRangeRequest({selection->base, selection->extent})),
-            makeRequest(SetSelectionRequest(DocSelection::collapsed(*caret), SelectionChangeKind::contentDeletion,
-                                            SelectionReasons::userInteraction)),
-        });
         at = *caret;
     }
     const BlockPtr target = m_document->blockById(at.blockId);
