@@ -35,4 +35,17 @@ inline bool ensureWidgetApplication()
     return true;
 }
 
+/// One stretch of an ordinary note holding the blocks real notes hold:
+/// a heading, prose with inline styles, lists, tasks, code, a table and a
+/// quote. Large-note benchmarks repeat it.
+inline constexpr char ordinaryNoteChunk[] =
+    "## Section heading\n\n"
+    "A paragraph of ordinary prose with **bold**, *italics* and `code`, long enough to wrap "
+    "once or twice in a window of ordinary width.\n\n"
+    "- a bullet item\n- another bullet item\n  - a nested one\n\n"
+    "- [ ] an open task\n- [x] a finished task\n\n"
+    "```cpp\nint add(int a, int b)\n{\n    return a + b; // sum\n}\n```\n\n"
+    "| Name | Value |\n| --- | ---: |\n| one | 1 |\n| two | 2 |\n\n"
+    "> A quoted line.\n\n";
+
 } // namespace nobrel::bench

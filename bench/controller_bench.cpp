@@ -34,14 +34,7 @@ using nobrel::bench::ensureApplication;
 /// About `bytes` of Markdown made of the blocks a real note holds.
 QByteArray largeNote(qint64 bytes)
 {
-    const QByteArray chunk = "## Section heading\n\n"
-                             "A paragraph of ordinary prose with **bold**, *italics* and `code`, long enough to wrap "
-                             "once or twice in a window of ordinary width.\n\n"
-                             "- a bullet item\n- another bullet item\n  - a nested one\n\n"
-                             "- [ ] an open task\n- [x] a finished task\n\n"
-                             "```cpp\nint add(int a, int b)\n{\n    return a + b; // sum\n}\n```\n\n"
-                             "| Name | Value |\n| --- | ---: |\n| one | 1 |\n| two | 2 |\n\n"
-                             "> A quoted line.\n\n";
+    const QByteArray chunk(nobrel::bench::ordinaryNoteChunk);
     QByteArray text;
     text.reserve(bytes + chunk.size());
     while (text.size() < bytes)

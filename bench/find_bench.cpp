@@ -38,15 +38,7 @@ const QString needle = QStringLiteral("marmalade");
 /// exactly `occurrences` times.
 QString largeNoteWithNeedle(qint64 bytes, int occurrences)
 {
-    const QString chunk = QStringLiteral(
-        "## Section heading\n\n"
-        "A paragraph of ordinary prose with **bold**, *italics* and `code`, long enough to wrap "
-        "once or twice in a window of ordinary width.\n\n"
-        "- a bullet item\n- another bullet item\n  - a nested one\n\n"
-        "- [ ] an open task\n- [x] a finished task\n\n"
-        "```cpp\nint add(int a, int b)\n{\n    return a + b; // sum\n}\n```\n\n"
-        "| Name | Value |\n| --- | ---: |\n| one | 1 |\n| two | 2 |\n\n"
-        "> A quoted line.\n\n");
+    const QString chunk = QString::fromUtf8(nobrel::bench::ordinaryNoteChunk);
     const qint64 chunks = bytes / chunk.size() + 1;
     const qint64 every = std::max<qint64>(1, chunks / occurrences);
     QString text;

@@ -3,7 +3,6 @@
 #include "editor/find_matcher.h"
 
 #include "editor/find_text_index.h"
-#include "editor/md_table_node.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
@@ -25,41 +24,19 @@ constexpr int matchStepLimit = 100000;
 // search stops once it has run this long.
 constexpr qint64 searchBudgetMs = 2000;
 
-/// One scanned text: a text block's, or one cell's of a table.
-struct Segment
-{
-    QString blockId;
-    std::optional<int> row;
-    std::optional<int> column;
-    QString text;
-};
-
 /// Visits the scanned texts of `blocks` in order; false once `visit` has
 /// answered false (the search stops).
 template<typename Visit>
 bool forEachSegment(const BlockList &blocks, Visit &&visit)
 {
     for (const BlockPtr &block : blocks) {
-        if (const StyledText *text = textOf(*block)) {
-            if (!visit(block->id(), std::optional<int>(), std::optional<int>(), text->text()))
-                return false;
-            continue;
-        }
-        if (block->kind() != BlockKind::Custom)
-            continue;
-        const auto *table = block->as<MdTableNode>();
-        if (!table)
-            continue;
-        const QVector<MdTableRow> &rows = table->rows();
-        for (int row = 0; row < rows.size(); ++row) {
-            for (int column = 0; column < rows[row].size(); ++column) {
-                const MdTableCell &cell = rows[row][column];
-                if (!cell)
-                    continue;
-                if (!visit(block->id(), std::optional<int>(row), std::optional<int>(column), cell->text().text()))
-                    return false;
-            }
-        }
+        const bool goOn = forEachSearchedText(*block, [&](int row, int column, const QString &text) {
+            if (row < 0)
+                return visit(block->id(), std::optional<int>(), std::optional<int>(), text);
+            return visit(block->id(), std::optional<int>(row), std::optional<int>(column), text);
+        });
+        if (!goOn)
+            return false;
     }
     return true;
 }

@@ -2,7 +2,6 @@
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
 #include "editor/find_text_index.h"
 
-#include "editor/md_table_node.h"
 #include "framework/model/nobrel_assert.h"
 
 #include <QSet>
@@ -60,26 +59,12 @@ void FindTextIndex::appendBlock(Chunk &chunk, const BlockPtr &block) const
 {
     const int index = int(chunk.blocks.size());
     chunk.blocks.append(block);
-    if (const StyledText *text = textOf(*block)) {
-        chunk.places.append({int(chunk.text.size()), index, -1, -1});
-        chunk.text += text->text();
+    forEachSearchedText(*block, [&](int row, int column, const QString &text) {
+        chunk.places.append({int(chunk.text.size()), index, row, column});
+        chunk.text += text;
         chunk.text += QLatin1Char('\n');
-        return;
-    }
-    if (block->kind() != BlockKind::Custom)
-        return;
-    const auto *table = block->as<MdTableNode>();
-    if (!table)
-        return;
-    const QVector<MdTableRow> &rows = table->rows();
-    for (int row = 0; row < rows.size(); ++row) {
-        for (int column = 0; column < rows[row].size(); ++column) {
-            chunk.places.append({int(chunk.text.size()), index, row, column});
-            if (const MdTableCell &cell = rows[row][column])
-                chunk.text += cell->text().text();
-            chunk.text += QLatin1Char('\n');
-        }
-    }
+        return true;
+    });
 }
 
 void FindTextIndex::finishChunk(Chunk &chunk) const

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
 #pragma once
 
+#include "editor/md_table_node.h"
 #include "framework/model/editor_document.h"
 
 #include <QHash>
@@ -12,6 +13,31 @@
 #include <vector>
 
 namespace nobrel::editor {
+
+/// Calls `visit(row, column, text)` for each text of `block` that find
+/// searches, in order: a text block's own text (row and column -1), or each
+/// cell of a table row by row (an absent cell as empty text); other blocks
+/// have none. Stops and answers false as soon as `visit` answers false.
+template<typename Visit>
+bool forEachSearchedText(const framework::Block &block, Visit &&visit)
+{
+    if (const framework::StyledText *text = framework::textOf(block))
+        return visit(-1, -1, text->text());
+    if (block.kind() != framework::BlockKind::Custom)
+        return true;
+    const auto *table = block.as<MdTableNode>();
+    if (!table)
+        return true;
+    const QVector<MdTableRow> &rows = table->rows();
+    for (int row = 0; row < rows.size(); ++row) {
+        for (int column = 0; column < rows[row].size(); ++column) {
+            const MdTableCell &cell = rows[row][column];
+            if (!visit(row, column, cell ? cell->text().text() : QString()))
+                return false;
+        }
+    }
+    return true;
+}
 
 /// The searchable texts of one document, kept ready for find.
 ///
