@@ -671,13 +671,34 @@ private:
         return at(i + 1) == 'x' || at(i + 1) == 'X';
     }
 
+    // How deep the next item can be nested. A file nests an item by indenting
+    // it under the item before it, so an item is at most one level deeper than
+    // the item just before it, and at the top level after any other block: a
+    // code block or a second paragraph that the file keeps inside the parent
+    // item stands on its own in the document and is written at the margin,
+    // which ends the list. Reading the item at the depth it will be written
+    // at keeps what the editor shows and what a save writes the same.
+    int deepestNextIndent() const
+    {
+        // (A table's place holds nothing until the reader builds it.)
+        if (m_result.blocks.isEmpty() || !m_result.blocks.last())
+            return 0;
+        const Block &last = *m_result.blocks.last();
+        if (last.kind() == BlockKind::ListItem)
+            return static_cast<const ListItemBlock &>(last).indent() + 1;
+        if (last.kind() == BlockKind::Task)
+            return static_cast<const TaskBlock &>(last).indent() + 1;
+        return 0;
+    }
+
     void emitItem(const PendingItem &item, const StyledText &text)
     {
+        const int indent = std::min(item.indent, deepestNextIndent());
         if (item.task)
-            emit(std::make_shared<TaskBlock>(newBlockId(), item.checked, item.indent, text));
+            emit(std::make_shared<TaskBlock>(newBlockId(), item.checked, indent, text));
         else
             emit(std::make_shared<ListItemBlock>(newBlockId(), item.ordered ? ListItemType::Ordered : ListItemType::Unordered,
-                                                 item.indent, text));
+                                                 indent, text));
     }
 
     void enterParagraph(cmark_iter *iter, cmark_node *node)

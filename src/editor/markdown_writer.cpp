@@ -135,10 +135,13 @@ QString textBlockMarkdown(const TextBlock &block, InlineWriteOptions options, bo
     switch (block.kind()) {
     case BlockKind::Task: {
         const auto &task = static_cast<const TaskBlock &>(block);
-        options.lineBreak = QStringLiteral("\n");
         // Top-level tasks start at the margin. A nested task is indented like
         // a list item, so that the list pass moves it under its parent; at
-        // the margin it would read back as a top-level task.
+        // the margin it would read back as a top-level task. Its line breaks
+        // are hard breaks like an item's too: a line continuing it at the
+        // margin would end the list around it, and the items after it would
+        // lose their nesting.
+        options.lineBreak = task.indent() > 0 ? QStringLiteral("  \n") : QStringLiteral("\n");
         QString out = task.indent() > 0 ? QString(2 * (task.indent() + 1), u' ') : QString();
         out += task.checked() ? QStringLiteral("- [x] ") : QStringLiteral("- [ ] ");
         out += inlineStylesToMarkdown(task.text(), options);

@@ -96,6 +96,12 @@ d"))"},
      "ListItem[unordered,0](\"a\")\nListItem[ordered,1](\"b\")\nListItem[unordered,2](\"c\")\nListItem[unordered,0](\"d\")"},
     {"item with second paragraph", "1. a\n\n   more\n2. b",
      "ListItem[ordered,0](\"a\")\nParagraph[paragraph](\"more\")\nListItem[ordered,0](\"b\")"},
+    // The document holds what an item contains after its first paragraph on
+    // its own, so a sub-item after it can only be as deep as a save writes it.
+    {"sub-item after its parent's code block", "4. a\n\n   * b\n\n   ```sh\n   x\n   ```\n\n   * c",
+     "ListItem[ordered,0](\"a\")\nListItem[unordered,1](\"b\")\nParagraph[code](\"x\n\") lang=sh\nListItem[unordered,0](\"c\")"},
+    {"sub-item after its parent's second paragraph", "- a\n\n  more\n\n  - [ ] b\n    - c",
+     "ListItem[unordered,0](\"a\")\nParagraph[paragraph](\"more\")\nTask[ ,0](\"b\")\nListItem[unordered,1](\"c\")"},
     {"empty item", "-\n- b", "ListItem[unordered,0](\"\")\nListItem[unordered,0](\"b\")"},
     {"tasks", "- [ ] todo\n- [x] done\n  - [X] nested",
      "Task[ ,0](\"todo\")\nTask[x,0](\"done\")\nTask[x,1](\"nested\")"},

@@ -169,6 +169,10 @@ INSTANTIATE_TEST_SUITE_P(
                   {task(false, "a"), task(true, "b", 1), task(false, "c", 2), bullet("d"), task(false, "e", 1)},
                   "- [ ] a\n  - [x] b\n    - [ ] c\n\n* d\n\n  - [ ] e"},
         WriteCase{"TaskKeepsItsLineBreak", {task(false, "a\nb")}, "- [ ] a\nb"},
+        // Nested, its second line stays inside the list, so "d" stays nested.
+        WriteCase{"NestedTaskLineBreakStaysInTheList",
+                  {bullet("a"), task(false, "b\nc", 1), bullet("d", 2)},
+                  "  * a\n\n    - [ ] b  \n      c\n\n      * d"},
         WriteCase{"ImageBetweenParagraphs",
                   {para("a"), image("pic.png", "alt"), para("b")},
                   "a\n\n![alt](pic.png)\n\nb"},
