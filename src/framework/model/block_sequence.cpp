@@ -4,10 +4,14 @@
 
 #include "framework/model/nobrel_assert.h"
 
+#include <QHashFunctions>
+#include <QRandomGenerator>
 #include <QVarLengthArray>
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
+#include <new>
 #include <vector>
 
 namespace nobrel::framework {
@@ -22,6 +26,7 @@ struct detail::BlockSequenceNode
     Node *parent = nullptr;
     int size = 1;
     quint32 priority = 0;
+    quint32 idHash = 0; // BlockIdIndex::hashOf(block->id())
     // The sequence's own link plus one per snapshot root or parent copy.
     std::atomic<int> references{1};
 };
@@ -76,6 +81,151 @@ void collect(const Node *node, BlockList &out)
 }
 
 } // namespace
+
+namespace detail {
+
+BlockIdIndex::BlockIdIndex(BlockIdIndex &&other) noexcept
+    : m_slots(std::exchange(other.m_slots, nullptr)), m_mask(std::exchange(other.m_mask, -1)),
+      m_count(std::exchange(other.m_count, 0))
+{
+}
+
+BlockIdIndex &BlockIdIndex::operator=(BlockIdIndex &&other) noexcept
+{
+    if (this != &other) {
+        std::free(m_slots);
+        m_slots = std::exchange(other.m_slots, nullptr);
+        m_mask = std::exchange(other.m_mask, -1);
+        m_count = std::exchange(other.m_count, 0);
+    }
+    return *this;
+}
+
+BlockIdIndex::~BlockIdIndex()
+{
+    std::free(m_slots);
+}
+
+quint32 BlockIdIndex::hashOf(const QString &id)
+{
+    // Seeded per process so that no file can choose ids that collide; the
+    // final mix spreads the bits, because the table uses the low ones.
+    static const uint seed = QRandomGenerator::system()->generate();
+    quint32 h = qHash(id, seed);
+    h ^= h >> 16;
+    h *= 0x85ebca6bu;
+    h ^= h >> 13;
+    h *= 0xc2b2ae35u;
+    h ^= h >> 16;
+    return h;
+}
+
+void BlockIdIndex::reserve(int count)
+{
+    // At most three quarters full: probes stay short.
+    qint64 capacity = 16;
+    while (capacity * 3 < qint64(count) * 4)
+        capacity *= 2;
+    if (capacity <= qint64(m_mask) + 1)
+        return;
+    Slot *old = m_slots;
+    const int oldCapacity = m_mask + 1;
+    auto *slots = static_cast<Slot *>(std::calloc(size_t(capacity), sizeof(Slot)));
+    if (!slots)
+        throw std::bad_alloc();
+    m_slots = slots;
+    m_mask = int(capacity - 1);
+    for (int i = 0; i < oldCapacity; ++i) {
+        if (!old[i].node)
+            continue;
+        int at = int(old[i].hash) & m_mask;
+        while (m_slots[at].node)
+            at = (at + 1) & m_mask;
+        m_slots[at] = old[i];
+    }
+    std::free(old);
+}
+
+void BlockIdIndex::grow()
+{
+    // The smallest table that holds one more entry: twice the current one.
+    reserve(m_count + 1);
+}
+
+BlockIdIndex::Node *BlockIdIndex::find(const QString &id) const
+{
+    if (!m_slots)
+        return nullptr;
+    const quint32 hash = hashOf(id);
+    for (int at = int(hash) & m_mask;; at = (at + 1) & m_mask) {
+        const Slot &slot = m_slots[at];
+        if (!slot.node)
+            return nullptr;
+        if (slot.hash == hash && slot.node->block->id() == id)
+            return slot.node;
+    }
+}
+
+bool BlockIdIndex::insert(Node *node)
+{
+    if (qint64(m_count + 1) * 4 > qint64(m_mask + 1) * 3)
+        grow();
+    const QString &id = node->block->id();
+    int at = int(node->idHash) & m_mask;
+    for (; m_slots[at].node; at = (at + 1) & m_mask) {
+        if (m_slots[at].hash == node->idHash && m_slots[at].node->block->id() == id)
+            return false;
+    }
+    m_slots[at] = {node, node->idHash};
+    ++m_count;
+    return true;
+}
+
+int BlockIdIndex::slotOf(const Node *node) const
+{
+    if (!m_slots)
+        return -1;
+    for (int at = int(node->idHash) & m_mask; m_slots[at].node; at = (at + 1) & m_mask) {
+        if (m_slots[at].node == node)
+            return at;
+    }
+    return -1;
+}
+
+void BlockIdIndex::repoint(const Node *from, Node *to)
+{
+    const int at = slotOf(from);
+    NOBREL_ASSERT(at >= 0, return);
+    m_slots[at].node = to;
+}
+
+void BlockIdIndex::remove(const Node *node)
+{
+    int hole = slotOf(node);
+    NOBREL_ASSERT(hole >= 0, return);
+    // Backward shift: entries after the hole that may sit in it move up, so
+    // that every probe sequence stays unbroken without tombstones.
+    for (int next = (hole + 1) & m_mask; m_slots[next].node; next = (next + 1) & m_mask) {
+        const int home = int(m_slots[next].hash) & m_mask;
+        const bool staysPut = hole <= next ? (hole < home && home <= next) : (hole < home || home <= next);
+        if (staysPut)
+            continue;
+        m_slots[hole] = m_slots[next];
+        hole = next;
+    }
+    m_slots[hole] = {nullptr, 0};
+    --m_count;
+}
+
+void BlockIdIndex::clear()
+{
+    std::free(m_slots);
+    m_slots = nullptr;
+    m_mask = -1;
+    m_count = 0;
+}
+
+} // namespace detail
 
 BlockSnapshot::BlockSnapshot(const BlockSnapshot &other)
     : m_root(other.m_root)
@@ -133,15 +283,16 @@ BlockSequence::BlockSequence(const BlockList &blocks)
     // the right spine on a stack: reading a large file must not pay a
     // logarithmic insert per block. The result is the same random treap that
     // inserting one block after another would give.
-    m_byId.reserve(blocks.size());
+    m_byId.reserve(int(blocks.size()));
     std::vector<Node *> spine;
     for (const BlockPtr &block : blocks) {
         NOBREL_ASSERT(block, continue);
-        NOBREL_ASSERT(!m_byId.contains(block->id()), continue);
         auto *node = new Node;
         node->block = block;
+        node->idHash = detail::BlockIdIndex::hashOf(block->id());
+        const bool unique = m_byId.insert(node);
+        NOBREL_ASSERT(unique, delete node; continue);
         node->priority = nextPriority();
-        m_byId.insert(block->id(), node);
         Node *below = nullptr;
         while (!spine.empty() && spine.back()->priority < node->priority) {
             below = spine.back();
@@ -177,7 +328,6 @@ BlockSequence &BlockSequence::operator=(const BlockSequence &other)
 BlockSequence::BlockSequence(BlockSequence &&other) noexcept
     : m_root(std::exchange(other.m_root, nullptr)), m_byId(std::move(other.m_byId)), m_seed(other.m_seed)
 {
-    other.m_byId.clear();
 }
 
 BlockSequence &BlockSequence::operator=(BlockSequence &&other) noexcept
@@ -186,7 +336,6 @@ BlockSequence &BlockSequence::operator=(BlockSequence &&other) noexcept
         release(m_root);
         m_root = std::exchange(other.m_root, nullptr);
         m_byId = std::move(other.m_byId);
-        other.m_byId.clear();
         m_seed = other.m_seed;
     }
     return *this;
@@ -234,9 +383,10 @@ BlockSequence::Node *BlockSequence::exclusive(Node *node)
     copy->right = node->right;
     copy->size = node->size;
     copy->priority = node->priority;
+    copy->idHash = node->idHash;
     retain(copy->left);
     retain(copy->right);
-    m_byId.insert(copy->block->id(), copy);
+    m_byId.repoint(node, copy);
     release(node);
     return copy;
 }
@@ -331,13 +481,13 @@ BlockPtr BlockSequence::at(int index) const
 
 BlockPtr BlockSequence::byId(const QString &id) const
 {
-    const Node *node = m_byId.value(id, nullptr);
+    const Node *node = m_byId.find(id);
     return node ? node->block : nullptr;
 }
 
 int BlockSequence::indexOf(const QString &id) const
 {
-    const Node *node = m_byId.value(id, nullptr);
+    const Node *node = m_byId.find(id);
     if (!node)
         return -1;
     int index = sizeOf(node->left);
@@ -352,12 +502,13 @@ int BlockSequence::indexOf(const QString &id) const
 void BlockSequence::insert(int index, BlockPtr block)
 {
     NOBREL_ASSERT(block, return);
-    NOBREL_ASSERT(!m_byId.contains(block->id()), return);
-    index = std::clamp(index, 0, size());
     auto *node = new Node;
     node->block = std::move(block);
+    node->idHash = detail::BlockIdIndex::hashOf(node->block->id());
+    const bool unique = m_byId.insert(node);
+    NOBREL_ASSERT(unique, delete node; return);
+    index = std::clamp(index, 0, size());
     node->priority = nextPriority();
-    m_byId.insert(node->block->id(), node);
     Node *left = nullptr;
     Node *right = nullptr;
     split(m_root, index, left, right);
@@ -368,16 +519,20 @@ void BlockSequence::insert(int index, BlockPtr block)
 bool BlockSequence::replace(const QString &id, BlockPtr block)
 {
     NOBREL_ASSERT(block, return false);
-    Node *node = m_byId.value(id, nullptr);
+    Node *node = m_byId.find(id);
     if (!node)
         return false;
+    const bool sameId = block->id() == id;
+    NOBREL_ASSERT(sameId || !m_byId.contains(block->id()), return false);
     node = exclusivePathTo(node);
-    if (block->id() != id) {
-        NOBREL_ASSERT(!m_byId.contains(block->id()), return false);
-        m_byId.remove(id);
-        m_byId.insert(block->id(), node);
+    if (sameId) {
+        node->block = std::move(block);
+        return true;
     }
+    m_byId.remove(node);
     node->block = std::move(block);
+    node->idHash = detail::BlockIdIndex::hashOf(node->block->id());
+    m_byId.insert(node);
     return true;
 }
 
@@ -391,7 +546,7 @@ bool BlockSequence::remove(const QString &id)
     Node *right = nullptr;
     split(m_root, index, left, middle);
     split(middle, 1, middle, right);
-    m_byId.remove(id);
+    m_byId.remove(middle);
     release(middle);
     m_root = merge(left, right);
     if (m_root)

@@ -4,7 +4,6 @@
 
 #include "framework/model/block.h"
 
-#include <QHash>
 
 namespace nobrel::framework {
 
@@ -12,11 +11,54 @@ class BlockSequence;
 
 namespace detail {
 struct BlockSequenceNode;
-}
 
-namespace detail {
-struct BlockSequenceNode;
-}
+/// The id index of a `BlockSequence`: an open-addressing table of node
+/// pointers, each found by its block's id. A document holds one entry per
+/// block, and a hash node per entry (with its own copy of the key) was most
+/// of the cost of building and freeing a large document; a flat table is one
+/// allocation however many blocks there are. The key is read from the
+/// node's block, so it is never stored twice.
+class BlockIdIndex
+{
+public:
+    using Node = BlockSequenceNode;
+
+    BlockIdIndex() = default;
+    BlockIdIndex(const BlockIdIndex &) = delete;
+    BlockIdIndex &operator=(const BlockIdIndex &) = delete;
+    BlockIdIndex(BlockIdIndex &&other) noexcept;
+    BlockIdIndex &operator=(BlockIdIndex &&other) noexcept;
+    ~BlockIdIndex();
+
+    static quint32 hashOf(const QString &id);
+
+    void reserve(int count);
+    /// The node whose block has `id`, or nullptr.
+    Node *find(const QString &id) const;
+    bool contains(const QString &id) const { return find(id) != nullptr; }
+    /// Adds `node` under its block's id (and the hash stored in the node);
+    /// false, changing nothing, when that id is already present.
+    bool insert(Node *node);
+    /// Puts `to` in the place of `from`, which must be present; both carry the same id.
+    void repoint(const Node *from, Node *to);
+    /// Removes `node`, which must be present.
+    void remove(const Node *node);
+    void clear();
+
+private:
+    struct Slot
+    {
+        Node *node;
+        quint32 hash;
+    };
+    int slotOf(const Node *node) const;
+    void grow();
+
+    Slot *m_slots = nullptr;
+    int m_mask = -1; ///< capacity - 1; the capacity is a power of two
+    int m_count = 0;
+};
+} // namespace detail
 
 /// The blocks of a `BlockSequence` as they were when the snapshot was taken.
 ///
@@ -106,7 +148,7 @@ private:
     quint32 nextPriority();
 
     Node *m_root = nullptr;
-    QHash<QString, Node *> m_byId;
+    detail::BlockIdIndex m_byId;
     quint32 m_seed = 0x9e3779b9u;
 };
 

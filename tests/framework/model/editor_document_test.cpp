@@ -5,6 +5,7 @@
 #include "random_block_edits.h"
 
 #include <QRegularExpression>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -75,6 +76,13 @@ TEST(EditorDocumentTest, RandomEditsAgreeWithAPlainList)
     for (const BlockPtr &block : doc.blocks())
         ids << block->id();
     EXPECT_EQ(ids, model);
+    // Removed and replaced ids are gone from the id index, and only they.
+    const QSet<QString> present(model.begin(), model.end());
+    for (int n = 0; n < editor.next; ++n) {
+        const QString id = QString::number(n);
+        ASSERT_EQ(doc.contains(id), present.contains(id)) << id.toStdString();
+        ASSERT_EQ(doc.blockById(id) != nullptr, present.contains(id)) << id.toStdString();
+    }
 }
 
 TEST(EditorDocumentTest, ListenersAreCalledUntilRemoved)
