@@ -290,13 +290,10 @@ int commonSuffixLength(QStringView a, QStringView b, int limit)
 }
 
 /// Whether two runs of `count` spans are equal. Equal bytes (the same colour
-/// or the same shared name at the same offsets) are equal spans, so memcmp
+/// or the same interned name at the same offsets) are equal spans, so memcmp
 /// settles the usual case at memory speed; otherwise compare span by span.
 bool sameSpans(const AttributionSpan *a, const AttributionSpan *b, int count)
 {
-    static_assert(sizeof(AttributionSpan) == sizeof(Attribution) + 2 * sizeof(int)
-                      && sizeof(Attribution) == sizeof(void *) + 2 * sizeof(quint32),
-                  "spans must have no padding for a bytewise comparison");
     if (count == 0 || a == b || std::memcmp(static_cast<const void *>(a), static_cast<const void *>(b),
                                             size_t(count) * sizeof(AttributionSpan)) == 0)
         return true;

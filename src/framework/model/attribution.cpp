@@ -2,57 +2,134 @@
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
 #include "framework/model/attribution.h"
 
+#include <QHash>
 #include <QRegularExpression>
+#include <QVarLengthArray>
+
+#include <mutex>
 
 namespace nobrel::framework {
 
-Attribution::Attribution(Type type, QString text, std::optional<QUrl> url)
-    : m_record(new Record), m_type(type)
+/// The name or link target (and parsed address) of a non-colour attribution.
+/// Aligned to at least four bytes, so its address leaves the type bits free.
+struct alignas(8) Attribution::Record
 {
-    m_record->text = std::move(text);
-    m_record->url = std::move(url);
+    QString text;
+    std::optional<QUrl> url;
+};
+
+namespace {
+
+/// Every name and link record ever made. Attributions are copied by the
+/// thousand and compared on every edit, so they hold a bare address; the
+/// records therefore live as long as the process. Their number is that of
+/// the distinct names and link targets seen, which stays small next to the
+/// texts that carry them.
+class RecordTable
+{
+public:
+    static RecordTable &shared()
+    {
+        // Never destroyed: attributions in other static objects may outlive it.
+        static RecordTable *const table = new RecordTable;
+        return *table;
+    }
+
+    template<typename Record>
+    const Record *named(const QString &name)
+    {
+        std::lock_guard lock(m_mutex);
+        const void *&record = m_names[name];
+        if (!record)
+            record = new Record{name, std::nullopt};
+        return static_cast<const Record *>(record);
+    }
+
+    /// The record of `target` with exactly `url`; a target given different
+    /// parsed addresses keeps one record for each.
+    template<typename Record>
+    const Record *link(const QString &target, std::optional<QUrl> url)
+    {
+        std::lock_guard lock(m_mutex);
+        QVarLengthArray<const void *, 1> &records = m_links[target];
+        for (const void *entry : records) {
+            const auto *record = static_cast<const Record *>(entry);
+            if (record->url == url)
+                return record;
+        }
+        const Record *record = new Record{target, std::move(url)};
+        records.append(record);
+        return record;
+    }
+
+private:
+    std::mutex m_mutex;
+    QHash<QString, const void *> m_names;
+    QHash<QString, QVarLengthArray<const void *, 1>> m_links;
+};
+
+} // namespace
+
+Attribution Attribution::fromRecord(Type type, const Record *record)
+{
+    static_assert(alignof(Record) > kTypeMask);
+    return Attribution(quint64(quintptr(record)) | quint64(type));
+}
+
+const Attribution::Record *Attribution::record() const
+{
+    if (isColor())
+        return nullptr;
+    return reinterpret_cast<const Record *>(quintptr(m_bits & ~kTypeMask));
+}
+
+const QString &Attribution::text() const
+{
+    static const QString empty;
+    const Record *found = record();
+    return found ? found->text : empty;
+}
+
+bool Attribution::textEquals(const Attribution &other) const
+{
+    return text() == other.text();
 }
 
 Attribution Attribution::bold()
 {
-    static const Attribution attribution(Type::Named, QStringLiteral("bold"), std::nullopt);
+    static const Attribution attribution = named(QStringLiteral("bold"));
     return attribution;
 }
 
 Attribution Attribution::italics()
 {
-    static const Attribution attribution(Type::Named, QStringLiteral("italics"), std::nullopt);
+    static const Attribution attribution = named(QStringLiteral("italics"));
     return attribution;
 }
 
 Attribution Attribution::underline()
 {
-    static const Attribution attribution(Type::Named, QStringLiteral("underline"), std::nullopt);
+    static const Attribution attribution = named(QStringLiteral("underline"));
     return attribution;
 }
 
 Attribution Attribution::strikethrough()
 {
-    static const Attribution attribution(Type::Named, QStringLiteral("strikethrough"), std::nullopt);
+    static const Attribution attribution = named(QStringLiteral("strikethrough"));
     return attribution;
 }
 
 Attribution Attribution::code()
 {
-    static const Attribution attribution(Type::Named, QStringLiteral("code"), std::nullopt);
+    static const Attribution attribution = named(QStringLiteral("code"));
     return attribution;
 }
 
 Attribution Attribution::named(const QString &name)
 {
-    // The inline styles are named over and over; share their records.
-    for (Attribution (*common)() : {&Attribution::bold, &Attribution::italics, &Attribution::code,
-                                    &Attribution::underline, &Attribution::strikethrough}) {
-        Attribution attribution = common();
-        if (attribution.m_record->text == name)
-            return attribution;
-    }
-    return Attribution(Type::Named, name, std::nullopt);
+    if (name.isEmpty())
+        return Attribution();
+    return fromRecord(Type::Named, RecordTable::shared().named<Record>(name));
 }
 
 Attribution Attribution::link(const QString &target)
@@ -64,57 +141,62 @@ Attribution Attribution::link(const QString &target)
         if (parsed.isValid())
             url = parsed;
     }
-    return Attribution(Type::Link, target, std::move(url));
+    return link(target, std::move(url));
 }
 
 Attribution Attribution::link(const QString &target, std::optional<QUrl> url)
 {
-    return Attribution(Type::Link, target, std::move(url));
+    return fromRecord(Type::Link, RecordTable::shared().link<Record>(target, std::move(url)));
 }
 
-Attribution Attribution::color(quint32 argb)
+QString Attribution::name() const
 {
-    return Attribution(argb);
+    return isNamed() ? text() : QString();
+}
+
+QString Attribution::linkTarget() const
+{
+    return isLink() ? text() : QString();
 }
 
 const std::optional<QUrl> &Attribution::linkUrl() const
 {
     static const std::optional<QUrl> none;
-    return m_type == Type::Link ? m_record->url : none;
+    return isLink() ? record()->url : none;
 }
 
 QUrl Attribution::openableUrl() const
 {
-    if (m_type == Type::Color)
+    if (isColor())
         return QUrl(QStringLiteral("https://"));
-    const QString &text = m_record->text;
-    if (m_record->url)
-        return *m_record->url;
-    if (text.contains(QLatin1String("://")))
-        return QUrl(text);
-    if (text.contains(QLatin1Char('@')))
-        return QUrl(QStringLiteral("mailto:") + text);
-    return QUrl(QStringLiteral("https://") + text);
+    if (isLink() && record()->url)
+        return *record()->url;
+    const QString &target = text();
+    if (target.contains(QLatin1String("://")))
+        return QUrl(target);
+    if (target.contains(QLatin1Char('@')))
+        return QUrl(QStringLiteral("mailto:") + target);
+    return QUrl(QStringLiteral("https://") + target);
 }
 
 bool Attribution::operator<(const Attribution &other) const
 {
-    if (m_type != other.m_type)
-        return m_type < other.m_type;
-    if (m_type == Type::Color)
-        return m_argb < other.m_argb;
-    return m_record != other.m_record && m_record->text < other.m_record->text;
+    if (type() != other.type())
+        return type() < other.type();
+    if (isColor())
+        return argb() < other.argb();
+    return m_bits != other.m_bits && text() < other.text();
 }
 
 QString Attribution::toString() const
 {
-    switch (m_type) {
+    switch (type()) {
     case Type::Named:
-        return m_record->text;
+        return text();
     case Type::Link:
-        return QStringLiteral("link(%1)").arg(m_record->text);
+        return QStringLiteral("link(%1)").arg(text());
     case Type::Color:
-        return QStringLiteral("color(#%1)").arg(m_argb, 8, 16, QLatin1Char('0'));
+        return QStringLiteral("color(#%1)").arg(argb(), 8, 16, QLatin1Char('0'));
     }
     return {};
 }
@@ -124,7 +206,7 @@ uint qHash(const Attribution &attribution, uint seed)
     const uint typeHash = ::qHash(int(attribution.type()), seed);
     if (attribution.isColor())
         return typeHash ^ ::qHash(attribution.argb(), seed);
-    return typeHash ^ ::qHash(attribution.m_record->text, seed);
+    return typeHash ^ ::qHash(attribution.text(), seed);
 }
 
 } // namespace nobrel::framework

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <QHashFunctions>
-#include <QSharedData>
 #include <QString>
 #include <QUrl>
 
@@ -21,20 +20,26 @@ namespace nobrel::framework {
 /// parsed address. Colour attributions carry a 32-bit ARGB value and are equal
 /// when the values are.
 ///
-/// Code blocks carry thousands of colour spans that every keystroke copies and
-/// shifts, so a colour is held inline and costs no allocation or reference
-/// count; the text of a name or link lives in one shared, immutable record.
+/// Code blocks carry thousands of colour spans that every keystroke copies,
+/// shifts and compares, so an attribution is one plain 64-bit word: a colour
+/// holds its value, and a name or link points at a record that is interned
+/// for the life of the process (each distinct name, and each distinct link
+/// target with its parsed address, is stored once and never freed). Span
+/// lists therefore copy and compare as bytes and free with one deallocation.
 class Attribution
 {
 public:
-    enum class Type { Named, Link, Color };
+    enum class Type { Named = 0, Link = 1, Color = 2 };
+
+    /// The named attribution with the empty name.
+    constexpr Attribution() = default;
 
     static Attribution named(const QString &name);
     /// A link to `target`. The address is parsed here when the target has a scheme.
     static Attribution link(const QString &target);
     /// A link with an explicitly given parsed address (or none).
     static Attribution link(const QString &target, std::optional<QUrl> url);
-    static Attribution color(quint32 argb);
+    static Attribution color(quint32 argb) { return Attribution((quint64(argb) << 32) | quint64(Type::Color)); }
 
     static Attribution bold();
     static Attribution italics();
@@ -42,18 +47,18 @@ public:
     static Attribution strikethrough();
     static Attribution code();
 
-    Type type() const { return m_type; }
-    bool isNamed() const { return m_type == Type::Named; }
-    bool isLink() const { return m_type == Type::Link; }
-    bool isColor() const { return m_type == Type::Color; }
+    Type type() const { return Type(m_bits & kTypeMask); }
+    bool isNamed() const { return type() == Type::Named; }
+    bool isLink() const { return type() == Type::Link; }
+    bool isColor() const { return type() == Type::Color; }
 
     /// The name of a named attribution; empty for the other kinds.
-    QString name() const { return m_type == Type::Named ? m_record->text : QString(); }
+    QString name() const;
     /// The target text of a link; empty for the other kinds.
-    QString linkTarget() const { return m_type == Type::Link ? m_record->text : QString(); }
+    QString linkTarget() const;
     /// The parsed address of a link whose target has a scheme.
     const std::optional<QUrl> &linkUrl() const;
-    quint32 argb() const { return m_argb; }
+    quint32 argb() const { return isColor() ? quint32(m_bits >> 32) : 0; }
 
     /// The address a click on this link opens: the parsed address when there
     /// is one; else the target unchanged when it contains "://", "mailto:"
@@ -62,11 +67,13 @@ public:
 
     bool operator==(const Attribution &other) const
     {
-        if (m_type != other.m_type)
+        if (m_bits == other.m_bits)
+            return true;
+        // Names are interned by their text, so only two links (one target
+        // given different parsed addresses) can be equal in different words.
+        if (type() != Type::Link || other.type() != Type::Link)
             return false;
-        if (m_type == Type::Color)
-            return m_argb == other.m_argb;
-        return m_record == other.m_record || m_record->text == other.m_record->text;
+        return textEquals(other);
     }
     bool operator!=(const Attribution &other) const { return !(*this == other); }
     /// A total order used to keep span lists canonical; not meaningful to users.
@@ -76,27 +83,29 @@ public:
 
 private:
     friend uint qHash(const Attribution &attribution, uint seed);
+    struct Record;
 
-    /// The name or link target (and parsed address) of a non-colour attribution.
-    struct Record : QSharedData
-    {
-        QString text;
-        std::optional<QUrl> url;
-    };
+    static constexpr quint64 kTypeMask = 3;
 
-    Attribution(Type type, QString text, std::optional<QUrl> url);
-    explicit Attribution(quint32 argb)
-        : m_argb(argb), m_type(Type::Color)
+    constexpr explicit Attribution(quint64 bits)
+        : m_bits(bits)
     {
     }
+    static Attribution fromRecord(Type type, const Record *record);
+    /// The record of a name or link; null for the empty name and for colours.
+    const Record *record() const;
+    const QString &text() const;
+    bool textEquals(const Attribution &other) const;
 
-    QExplicitlySharedDataPointer<Record> m_record; ///< null for colours
-    quint32 m_argb = 0;
-    Type m_type = Type::Named;
+    /// A colour: its value in the upper half and Type::Color below. A name or
+    /// link: its record's address (records are aligned, so the two low bits
+    /// are free) or'ed with its type. Zero is the empty name, which is what
+    /// zero-filled memory must mean for a primitive type.
+    quint64 m_bits = 0;
 };
 
 uint qHash(const Attribution &attribution, uint seed = 0);
 
 } // namespace nobrel::framework
 
-Q_DECLARE_TYPEINFO(nobrel::framework::Attribution, Q_MOVABLE_TYPE);
+Q_DECLARE_TYPEINFO(nobrel::framework::Attribution, Q_PRIMITIVE_TYPE);

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVector>
 
+#include <type_traits>
+
 namespace nobrel::framework {
 
 /// One attribution over the inclusive range [start, end] of a text.
@@ -25,7 +27,10 @@ struct AttributionSpan
 
 } // namespace nobrel::framework
 
-Q_DECLARE_TYPEINFO(nobrel::framework::AttributionSpan, Q_MOVABLE_TYPE);
+// Span lists are copied and compared as bytes: keep a span plain data without padding.
+static_assert(std::is_trivially_copyable_v<nobrel::framework::AttributionSpan>
+              && sizeof(nobrel::framework::AttributionSpan) == sizeof(nobrel::framework::Attribution) + 2 * sizeof(int));
+Q_DECLARE_TYPEINFO(nobrel::framework::AttributionSpan, Q_PRIMITIVE_TYPE);
 
 namespace nobrel::framework {
 
