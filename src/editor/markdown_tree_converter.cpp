@@ -384,7 +384,9 @@ private:
 class TreeConverter
 {
 public:
-    explicit TreeConverter(const QByteArray &source) : m_source(source) {}
+    // The blocks take about twice the source's bytes; the arena's chunks
+    // grow from there.
+    explicit TreeConverter(const QByteArray &source) : m_source(source), m_arena(size_t(source.size()) * 2) {}
 
     ParsedDocument convert(cmark_node *document)
     {
@@ -471,7 +473,7 @@ private:
             emitHtmlBlock(node);
             break;
         case CMARK_NODE_THEMATIC_BREAK:
-            emit(std::make_shared<HorizontalRuleBlock>(newBlockId()));
+            emit(m_arena.make<HorizontalRuleBlock>(newBlockId()));
             break;
         case CMARK_NODE_TEXT:
             m_text.appendLiteral(node);
@@ -532,7 +534,8 @@ private:
             exitParagraph(node);
             break;
         case CMARK_NODE_HEADING:
-            emit(ParagraphBlock::make(newBlockId(), m_text.take(), BlockTypes::header(cmark_node_get_heading_level(node))));
+            emit(ParagraphBlock::make(m_arena, newBlockId(), m_text.take(),
+                                      BlockTypes::header(cmark_node_get_heading_level(node))));
             break;
         case CMARK_NODE_EMPH:
         case CMARK_NODE_STRONG:
@@ -589,18 +592,23 @@ private:
             m_table = ParsedTable();
             break;
         case ExtensionKind::TableCell: {
-            Metadata metadata;
+            // The cells of a column share one map (copies only count a reference).
+            static const Metadata left{{MdTableKeys::textAlign, QStringLiteral("left")}};
+            static const Metadata center{{MdTableKeys::textAlign, QStringLiteral("center")}};
+            static const Metadata right{{MdTableKeys::textAlign, QStringLiteral("right")}};
+            static const Metadata none;
+            const Metadata *metadata = &none;
             const int row = int(m_table.rows.size()) - 1;
             const int column = row >= 0 ? int(m_table.rows.last().size()) : 0;
             if (row > 0 && column < m_tableAlignments.size()) {
                 switch (m_tableAlignments[column]) {
-                case 'l': metadata.insert(MdTableKeys::textAlign, QStringLiteral("left")); break;
-                case 'c': metadata.insert(MdTableKeys::textAlign, QStringLiteral("center")); break;
-                case 'r': metadata.insert(MdTableKeys::textAlign, QStringLiteral("right")); break;
+                case 'l': metadata = &left; break;
+                case 'c': metadata = &center; break;
+                case 'r': metadata = &right; break;
                 default: break;
                 }
             }
-            auto cell = std::make_shared<const TextBlock>(newBlockId(), m_text.take(), metadata);
+            std::shared_ptr<const TextBlock> cell = m_arena.make<TextBlock>(newBlockId(), m_text.take(), *metadata);
             if (row >= 0)
                 m_table.rows.last().append(cell);
             break;
@@ -691,14 +699,14 @@ private:
         return 0;
     }
 
-    void emitItem(const PendingItem &item, const StyledText &text)
+    void emitItem(const PendingItem &item, StyledText text)
     {
         const int indent = std::min(item.indent, deepestNextIndent());
         if (item.task)
-            emit(std::make_shared<TaskBlock>(newBlockId(), item.checked, indent, text));
+            emit(m_arena.make<TaskBlock>(newBlockId(), item.checked, indent, std::move(text)));
         else
-            emit(std::make_shared<ListItemBlock>(newBlockId(), item.ordered ? ListItemType::Ordered : ListItemType::Unordered,
-                                                 indent, text));
+            emit(m_arena.make<ListItemBlock>(newBlockId(), item.ordered ? ListItemType::Ordered : ListItemType::Unordered,
+                                             indent, std::move(text)));
     }
 
     void enterParagraph(cmark_iter *iter, cmark_node *node)
@@ -718,7 +726,7 @@ private:
         const QString url = urlOf(child);
         if (!isPlainImageSource(alt, url))
             return;
-        emit(std::make_shared<ImageBlock>(newBlockId(), url, alt));
+        emit(m_arena.make<ImageBlock>(newBlockId(), url, alt));
         m_skippedParagraph = node;
         cmark_iter_reset(iter, node, CMARK_EVENT_EXIT);
     }
@@ -734,7 +742,7 @@ private:
             m_item = PendingItem();
             return;
         }
-        emit(ParagraphBlock::make(newBlockId(), m_text.take(),
+        emit(ParagraphBlock::make(m_arena, newBlockId(), m_text.take(),
                                   m_quoteDepth > 0 ? BlockTypes::blockquote : BlockTypes::paragraph));
     }
 
@@ -775,12 +783,14 @@ private:
 
     void emitCodeBlock(cmark_node *node)
     {
-        auto block = ParagraphBlock::make(newBlockId(), literalOf(node), BlockTypes::code);
         const QString language = firstWord(fromParser(cmark_node_get_fence_info(node)));
-        if (!language.isEmpty())
-            emit(block->withMetadataValue(MarkdownKeys::codeLanguage, language));
-        else
-            emit(block);
+        if (language.isEmpty()) {
+            emit(ParagraphBlock::make(m_arena, newBlockId(), literalOf(node), BlockTypes::code));
+            return;
+        }
+        emit(m_arena.make<ParagraphBlock>(newBlockId(), literalOf(node),
+                                          Metadata{{MetadataKeys::blockType, BlockTypes::code},
+                                                   {MarkdownKeys::codeLanguage, language}}));
     }
 
     void emitHtmlBlock(cmark_node *node)
@@ -790,7 +800,7 @@ private:
             html.chop(1);
         if (html.endsWith(u'\r'))
             html.chop(1);
-        emit(std::make_shared<ParagraphBlock>(newBlockId(), StyledText(html),
+        emit(m_arena.make<ParagraphBlock>(newBlockId(), StyledText(html),
                                               Metadata{{MetadataKeys::blockType, BlockTypes::paragraph},
                                                        {MarkdownKeys::rawMarkdown, true}}));
     }
@@ -798,6 +808,7 @@ private:
     void emit(BlockPtr block) { m_result.blocks.append(std::move(block)); }
 
     const QByteArray &m_source;
+    BlockArena m_arena;
     int m_cursorLine = 1; // the source line that starts at m_cursorOffset
     int m_cursorOffset = 0;
     ParsedDocument m_result;

@@ -8,6 +8,8 @@
 #include "editor/markdown_readback.h"
 #include "editor/markdown_table_writer.h"
 
+#include <optional>
+
 namespace nobrel::editor {
 
 using namespace framework;
@@ -206,10 +208,26 @@ public:
     }
 
     /// The block written with `options` reads back as itself.
-    bool readsBack(const InlineWriteOptions &options) const
+    bool readsBack(const InlineWriteOptions &options) const { return readsBack(options, nullptr); }
+
+    /// The block's Markdown written with `options`, when it reads back as
+    /// the block. A block that the trial writes as it is takes the trial's
+    /// text rather than being written a second time.
+    std::optional<QString> formIfReadsBack(const InlineWriteOptions &options) const
+    {
+        QString own;
+        if (!readsBack(options, &own))
+            return std::nullopt;
+        return own.isNull() ? textBlockMarkdown(m_block, options, m_atMargin) : own;
+    }
+
+private:
+    bool readsBack(const InlineWriteOptions &options, QString *own) const
     {
         const TextBlock &trial = m_topLevel ? static_cast<const TextBlock &>(*m_topLevel) : m_block;
         QString markdown = textBlockMarkdown(trial, options, m_atMargin);
+        if (own && !m_topLevel)
+            *own = markdown;
         if (m_listLike && markdown.contains(u'\n')) {
             MarkdownLayout layout;
             layout.verbatim.fill(false, int(markdown.count(u'\n')) + 1);
@@ -219,7 +237,6 @@ public:
         return blockReadsBack(markdown, m_block);
     }
 
-private:
     const TextBlock &m_block;
     bool m_atMargin;
     bool m_listLike = false;
@@ -273,24 +290,24 @@ QString soundTextBlockMarkdown(const TextBlock &block, bool atMargin = false)
     for (const Fallback &fallback : fallbacks) {
         if (risk.characters && fallback.escaping == InlineEscaping::None)
             continue;
-        if (trial.readsBack(options(fallback)))
-            return textBlockMarkdown(block, options(fallback), atMargin);
+        if (auto form = trial.formIfReadsBack(options(fallback)))
+            return *std::move(form);
     }
     const InlineWriteOptions full = options({InlineEscaping::Full, true, true});
-    if (trial.readsBack(full))
-        return textBlockMarkdown(block, full, atMargin);
+    if (auto form = trial.formIfReadsBack(full))
+        return *std::move(form);
     if (block.text().text().contains(QChar(0x00AC))) {
         InlineWriteOptions literalUnderline = full;
         literalUnderline.underlineEntity = false;
-        if (trial.readsBack(literalUnderline))
-            return textBlockMarkdown(block, literalUnderline, atMargin);
+        if (auto form = trial.formIfReadsBack(literalUnderline))
+            return *std::move(form);
     }
     // Markers that meet punctuation inside a word flank only with an
     // entity on their outer side.
     InlineWriteOptions edges = full;
     edges.edgeEntities = true;
-    if (trial.readsBack(edges))
-        return textBlockMarkdown(block, edges, atMargin);
+    if (auto form = trial.formIfReadsBack(edges))
+        return *std::move(form);
     if (block.text().text().contains(QChar(0x00AC))) {
         // To the emphasis rules a "¬" is no punctuation, so a marker between
         // punctuation and the underline mark neither opens nor closes: the
@@ -298,16 +315,16 @@ QString soundTextBlockMarkdown(const TextBlock &block, bool atMargin = false)
         InlineWriteOptions innermost = full;
         innermost.underlineInnermost = true;
         innermost.underscoreReopen = false;
-        if (trial.readsBack(innermost))
-            return textBlockMarkdown(block, innermost, atMargin);
+        if (auto form = trial.formIfReadsBack(innermost))
+            return *std::move(form);
     }
     // The rare text that none of the forms above brings back (punctuation,
     // the underline mark and several markers all meeting) gets the other
     // arrangements of the same markers and escapes in turn.
     for (int variant = 0; variant < inlineFormVariantCount; ++variant) {
         const InlineWriteOptions options = inlineFormVariant(variant, full);
-        if (trial.readsBack(options))
-            return textBlockMarkdown(block, options, atMargin);
+        if (auto form = trial.formIfReadsBack(options))
+            return *std::move(form);
     }
     return textBlockMarkdown(block, full, atMargin);
 }

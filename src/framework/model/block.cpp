@@ -2,12 +2,69 @@
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
 #include "framework/model/block.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <new>
+
 namespace nobrel::framework {
+
+namespace detail {
+
+void *ArenaRegion::allocate(size_t bytes, size_t alignment)
+{
+    auto aligned = [&] {
+        const auto at = reinterpret_cast<quintptr>(m_cursor);
+        return reinterpret_cast<char *>((at + alignment - 1) & ~quintptr(alignment - 1));
+    };
+    char *start = m_cursor ? aligned() : nullptr;
+    if (!start || start + bytes > m_end) {
+        // Chunks double up to a megabyte: a short text read for a paste or
+        // a trial costs one small chunk, a book a few hundred large ones.
+        const size_t size = std::max(m_nextChunk, bytes + alignment);
+        m_nextChunk = std::min<size_t>(std::max<size_t>(m_nextChunk * 2, 256), 1 << 20);
+        void *chunk = std::malloc(size);
+        if (!chunk)
+            throw std::bad_alloc();
+        m_chunks.push_back(chunk);
+        m_cursor = static_cast<char *>(chunk);
+        m_end = m_cursor + size;
+        start = aligned();
+    }
+    m_cursor = start + bytes;
+    m_holds.fetch_add(1, std::memory_order_relaxed);
+    return start;
+}
+
+ArenaRegion::~ArenaRegion()
+{
+    for (void *chunk : m_chunks)
+        std::free(chunk);
+}
+
+} // namespace detail
+
+BlockArena::BlockArena(size_t sizeHint)
+    : m_region(new detail::ArenaRegion(std::clamp<size_t>(sizeHint, 256, 1 << 20)))
+{
+}
+
+BlockArena::~BlockArena()
+{
+    m_region->release();
+}
 
 namespace BlockTypes {
 QString header(int level)
 {
-    return QStringLiteral("header%1").arg(std::clamp(level, 1, 6));
+    // The shared names: reading a file asks for one per heading.
+    switch (std::clamp(level, 1, 6)) {
+    case 1: return header1;
+    case 2: return header2;
+    case 3: return header3;
+    case 4: return header4;
+    case 5: return header5;
+    default: return header6;
+    }
 }
 
 int headerLevel(const QString &blockType)
@@ -98,6 +155,14 @@ std::shared_ptr<const ParagraphBlock> ParagraphBlock::make(const QString &id, co
     return std::make_shared<ParagraphBlock>(id, text, Metadata{{MetadataKeys::blockType, blockType}});
 }
 
+std::shared_ptr<const ParagraphBlock> ParagraphBlock::make(BlockArena &arena, QString id, StyledText text,
+                                                           const QString &blockType)
+{
+    const Metadata &shared = sharedTypeMetadata(blockType);
+    return arena.make<ParagraphBlock>(std::move(id), std::move(text),
+                                      shared.isEmpty() ? Metadata{{MetadataKeys::blockType, blockType}} : shared);
+}
+
 QString ParagraphBlock::blockType() const
 {
     const QVariant value = m_metadata.value(MetadataKeys::blockType);
@@ -146,7 +211,12 @@ QString ListItemBlock::toDebugString() const
 TaskBlock::TaskBlock(QString id, bool checked, int indent, StyledText text, Metadata metadata)
     : TextBlock(std::move(id), std::move(text), std::move(metadata)), m_checked(checked), m_indent(indent)
 {
-    m_metadata.insert(MetadataKeys::blockType, BlockTypes::task);
+    // Most tasks carry nothing else: they share one map, as paragraphs do.
+    static const Metadata taskOnly{{MetadataKeys::blockType, BlockTypes::task}};
+    if (m_metadata.isEmpty())
+        m_metadata = taskOnly;
+    else
+        m_metadata.insert(MetadataKeys::blockType, BlockTypes::task);
 }
 
 BlockPtr TaskBlock::withChecked(bool checked) const

@@ -8,10 +8,92 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <atomic>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace nobrel::framework {
+
+namespace detail {
+/// The memory of a `BlockArena`: chunks handed out front to back and
+/// returned all at once. It counts one hold per live allocation plus one for
+/// the arena that fills it, and frees itself when the count reaches zero,
+/// on whichever thread drops the last hold.
+class ArenaRegion
+{
+public:
+    explicit ArenaRegion(size_t firstChunk) : m_nextChunk(firstChunk) {}
+    ArenaRegion(const ArenaRegion &) = delete;
+    ArenaRegion &operator=(const ArenaRegion &) = delete;
+
+    /// Memory for one object; takes a hold. Only the filling thread calls it.
+    void *allocate(size_t bytes, size_t alignment);
+    /// Drops one hold.
+    void release()
+    {
+        if (m_holds.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            delete this;
+    }
+
+private:
+    ~ArenaRegion();
+
+    std::atomic<qint64> m_holds{1};
+    std::vector<void *> m_chunks;
+    char *m_cursor = nullptr;
+    char *m_end = nullptr;
+    size_t m_nextChunk;
+};
+
+/// Hands `std::allocate_shared` memory from a region; freeing gives a hold back.
+template<typename T>
+struct ArenaAllocator
+{
+    using value_type = T;
+    explicit ArenaAllocator(ArenaRegion *region) : region(region) {}
+    template<typename U>
+    ArenaAllocator(const ArenaAllocator<U> &other) : region(other.region) {} // NOLINT: rebinding
+    T *allocate(size_t count) { return static_cast<T *>(region->allocate(count * sizeof(T), alignof(T))); }
+    void deallocate(T *, size_t) { region->release(); }
+    template<typename U>
+    bool operator==(const ArenaAllocator<U> &other) const { return region == other.region; }
+    template<typename U>
+    bool operator!=(const ArenaAllocator<U> &other) const { return region != other.region; }
+
+    ArenaRegion *region;
+};
+} // namespace detail
+
+/// Shared memory for the many blocks that are made together, as when a file
+/// is read. Each block is still owned through its own `BlockPtr` and may
+/// outlive the arena object; the memory goes back to the system in a few
+/// large pieces once the last block carved from it is gone, instead of a
+/// small allocation and free per block. A block dropped early (replaced by an
+/// edit) keeps its bytes until then.
+///
+/// Filled from one thread; its blocks may be released on any thread.
+class BlockArena
+{
+public:
+    /// `sizeHint`: about how many bytes the blocks will take.
+    explicit BlockArena(size_t sizeHint = 0);
+    ~BlockArena();
+    BlockArena(const BlockArena &) = delete;
+    BlockArena &operator=(const BlockArena &) = delete;
+
+    template<typename T, typename... Args>
+    std::shared_ptr<T> make(Args &&...args)
+    {
+        return std::allocate_shared<T>(detail::ArenaAllocator<T>(m_region), std::forward<Args>(args)...);
+    }
+
+    /// The region itself, for containers that carve their own nodes from it.
+    detail::ArenaRegion *region() const { return m_region; }
+
+private:
+    detail::ArenaRegion *m_region;
+};
 
 class Block;
 /// Blocks are immutable and shared: a document, a snapshot and an undo entry
@@ -117,6 +199,9 @@ public:
         : TextBlock(std::move(id), std::move(text), std::move(metadata)) {}
     /// A paragraph of the given block type.
     static std::shared_ptr<const ParagraphBlock> make(const QString &id, const StyledText &text,
+                                                      const QString &blockType = BlockTypes::paragraph);
+    /// The same, carved from `arena`.
+    static std::shared_ptr<const ParagraphBlock> make(BlockArena &arena, QString id, StyledText text,
                                                       const QString &blockType = BlockTypes::paragraph);
 
     BlockKind kind() const override { return BlockKind::Paragraph; }

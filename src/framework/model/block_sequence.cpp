@@ -29,6 +29,9 @@ struct detail::BlockSequenceNode
     quint32 idHash = 0; // BlockIdIndex::hashOf(block->id())
     // The sequence's own link plus one per snapshot root or parent copy.
     std::atomic<int> references{1};
+    // Set when the node was carved from a region (a sequence built from a
+    // list); such a node gives its memory back through the region.
+    ArenaRegion *region = nullptr;
 };
 
 namespace {
@@ -39,6 +42,16 @@ void retain(Node *node)
 {
     if (node)
         node->references.fetch_add(1, std::memory_order_relaxed);
+}
+
+void destroy(Node *node)
+{
+    if (detail::ArenaRegion *region = node->region) {
+        node->~Node();
+        region->release();
+    } else {
+        delete node;
+    }
 }
 
 /// Drops one reference and frees what nobody holds any more. Iterative: a
@@ -58,7 +71,7 @@ void release(Node *node)
         if (node->right)
             pending.push_back(node->right);
         Node *left = node->left;
-        delete node;
+        destroy(node);
         node = left;
     }
 }
@@ -283,15 +296,19 @@ BlockSequence::BlockSequence(const BlockList &blocks)
     // the right spine on a stack: reading a large file must not pay a
     // logarithmic insert per block. The result is the same random treap that
     // inserting one block after another would give.
+    // The nodes come from one region: a large document's nodes are then
+    // a few allocations, made and freed at once, instead of one per block.
     m_byId.reserve(int(blocks.size()));
+    BlockArena arena(size_t(blocks.size()) * sizeof(Node));
     std::vector<Node *> spine;
     for (const BlockPtr &block : blocks) {
         NOBREL_ASSERT(block, continue);
-        auto *node = new Node;
+        auto *node = new (arena.region()->allocate(sizeof(Node), alignof(Node))) Node;
+        node->region = arena.region();
         node->block = block;
         node->idHash = detail::BlockIdIndex::hashOf(block->id());
         const bool unique = m_byId.insert(node);
-        NOBREL_ASSERT(unique, delete node; continue);
+        NOBREL_ASSERT(unique, destroy(node); continue);
         node->priority = nextPriority();
         Node *below = nullptr;
         while (!spine.empty() && spine.back()->priority < node->priority) {
@@ -506,7 +523,7 @@ void BlockSequence::insert(int index, BlockPtr block)
     node->block = std::move(block);
     node->idHash = detail::BlockIdIndex::hashOf(node->block->id());
     const bool unique = m_byId.insert(node);
-    NOBREL_ASSERT(unique, delete node; return);
+    NOBREL_ASSERT(unique, destroy(node); return);
     index = std::clamp(index, 0, size());
     node->priority = nextPriority();
     Node *left = nullptr;

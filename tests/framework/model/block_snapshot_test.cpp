@@ -124,3 +124,38 @@ TEST(BlockSnapshotTest, ASequenceBuiltFromAListAnswersAndEditsLikeOneBuiltByInse
         ASSERT_EQ(doc.indexOf(model[index]), index);
     EXPECT_EQ(EditorDocument(BlockList()).blockCount(), 0);
 }
+
+// Reading a file carves its blocks, and the document its nodes, from shared
+// regions. Blocks must outlive the arena that made them, edits must work on
+// such a document, and whoever lets go last (here a snapshot on another
+// thread) frees everything.
+TEST(BlockSnapshotTest, BlocksFromAnArenaOutliveItAndAreFreedByTheirLastHolder)
+{
+    std::vector<std::weak_ptr<const Block>> watched;
+    BlockSnapshot kept;
+    {
+        BlockList blocks;
+        {
+            BlockArena arena;
+            for (int index = 0; index < 3000; ++index) {
+                const QString id = QString::number(index);
+                blocks.append(index % 2 ? ParagraphBlock::make(arena, id, StyledText(id))
+                                        : BlockPtr(arena.make<TaskBlock>(id, index % 4 == 0, 0, StyledText(id))));
+                watched.push_back(blocks.last());
+            }
+        }
+        EditorDocument doc(blocks);
+        blocks.clear();
+        kept = doc.snapshot();
+        doc.removeBlock("10");
+        doc.replaceBlock("11", para("eleven"));
+        doc.insertBlock(5, para("new"));
+        EXPECT_EQ(doc.indexOf("eleven"), 11);
+        EXPECT_EQ(doc.blockAt(2999)->id(), "2999");
+        EXPECT_EQ(doc.blockById("12")->as<TaskBlock>()->checked(), true);
+    }
+    EXPECT_FALSE(watched[10].expired()) << "the snapshot still holds it";
+    std::thread([kept = std::move(kept)]() mutable { kept = BlockSnapshot(); }).join();
+    for (const auto &block : watched)
+        EXPECT_TRUE(block.expired());
+}
