@@ -141,6 +141,17 @@ const ReadCase inlineCases[] = {
     {"underline sign in code and code block", "`¬x¬`\n\n```\n¬y¬\n```", "Paragraph[paragraph](\"¬x¬\" code[0..2])\nParagraph[code](\"¬y¬\n\")"},
     {"underline nested with bold", "**¬a¬b**", R"~(Paragraph[paragraph]("ab" underline[0..0] bold[0..1]))~"},
     {"underline in link text and target", "[¬u¬](http://x/¬)", R"~(Paragraph[paragraph]("u" underline[0..0] link(http://x/¬)[0..0]))~"},
+    // A mark that pairs counts as punctuation to the runs beside it; a lone
+    // one leaves them as they were.
+    {"strikethrough closing before an underline", "~---~¬-¬",
+     R"~(Paragraph[paragraph]("----" strikethrough[0..2] underline[3..3]))~"},
+    {"italics closing before an underline", "*(a)*¬-¬", R"~(Paragraph[paragraph]("(a)-" italics[0..2] underline[3..3]))~"},
+    {"strong emphasis closing before an underline", "**a-**¬¬-¬¬",
+     R"~(Paragraph[paragraph]("a--" bold[0..1] underline[2..2]))~"},
+    {"strikethrough opening after an underline", "¬a¬~-x~", R"~(Paragraph[paragraph]("a-x" underline[0..0] strikethrough[1..2]))~"},
+    {"runs beside a lone underline sign stay text", "~p (~¬q)", R"~(Paragraph[paragraph]("~p (~¬q)"))~"},
+    {"no pairing across a link's bracket", "*a [b -*¬c¬](u)",
+     R"~(Paragraph[paragraph]("*a b -*c" link(u)[3..7] underline[7..7]))~"},
     {"escaped markers are text", "\\*not\\* \\# x", R"~(Paragraph[paragraph]("*not* # x"))~"},
     {"link keeps target text", "[a **b**](docs/x.md#top)", R"~(Paragraph[paragraph]("a b" link(docs/x.md#top)[0..2] bold[2..2]))~"},
     {"autolink", "<https://e.org>", R"~(Paragraph[paragraph]("https://e.org" link(https://e.org)[0..12]))~"},

@@ -304,6 +304,9 @@ TEST(MarkdownRoundTrip, CrowdedMarkersReadBack)
         std::make_shared<TaskBlock>("b", true, 0,
                                     StyledText("[x*][~^~1]" + mark + "]`*" + mark + "`",
                                                {{Attribution::underline(), 4, 9}, {Attribution::italics(), 10, 11}})),
+        // a style over punctuation right before or after an underline
+        ParagraphBlock::make("c", StyledText("----", {{Attribution::strikethrough(), 0, 2}, {Attribution::underline(), 3, 3}})),
+        ParagraphBlock::make("d", StyledText("a-x-", {{Attribution::underline(), 0, 0}, {Attribution::italics(), 1, 3}})),
     };
     for (const BlockPtr &block : blocks) {
         const EditorDocument document(BlockList{block});
