@@ -5,6 +5,7 @@
 #include "editor/markdown_keys.h"
 #include "editor/markdown_logging.h"
 #include "editor/markdown_reader.h"
+#include "editor/markdown_table_writer.h"
 
 namespace nobrel::editor {
 
@@ -124,7 +125,12 @@ QVector<QVector<bool>> tableCellsReadBack(const QString &markdown, const MdTable
         const MdTableRow &want = expected.rows()[r];
         const MdTableRow &got = table->rows()[r];
         for (int c = 0; c < want.size(); ++c) {
-            const bool same = c < got.size() && want[c] && got[c] && sameText(got[c]->text(), want[c]->text())
+            // A literal "<br>" in code is written outside the code span.
+            const bool same = c < got.size() && want[c] && got[c]
+                              && sameText(got[c]->text(),
+                                          want[c]->metadataValue(MdTableKeys::rawMarkdown).toBool()
+                                              ? want[c]->text()
+                                              : cellTextAsWritten(want[c]->text()))
                               && got[c]->metadataValue(MdTableKeys::rawMarkdown).toBool()
                                      == want[c]->metadataValue(MdTableKeys::rawMarkdown).toBool();
             mismatches[r][c] = !same;

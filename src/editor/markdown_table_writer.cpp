@@ -6,6 +6,8 @@
 #include "editor/markdown_keys.h"
 #include "editor/markdown_writer.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 
 namespace nobrel::editor {
@@ -114,6 +116,25 @@ QString styleMarker(int order)
 }
 
 } // namespace
+
+StyledText cellTextAsWritten(const StyledText &text)
+{
+    const QString &s = text.text();
+    if (!text.hasSpans() || !s.contains(QLatin1String("<br"), Qt::CaseInsensitive))
+        return text;
+    static const QRegularExpression breakTag(QStringLiteral("<br\\s*/?>"), QRegularExpression::CaseInsensitiveOption);
+    const Attribution code = Attribution::code();
+    StyledText out = text;
+    QRegularExpressionMatchIterator it = breakTag.globalMatch(s);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        // The reader goes by the tag's first character.
+        const int start = int(match.capturedStart());
+        if (text.hasAttributionAt(code, start))
+            out.removeAttribution(code, start, int(match.capturedEnd()) - 1);
+    }
+    return out;
+}
 
 QString escapeUnescapedPipes(const QString &text)
 {
@@ -232,9 +253,9 @@ QString fullCellEscape(const QString &markdown)
 
 QString tableCellMarkdown(const TextBlock &cell, CellForm form)
 {
-    const StyledText text = lineEndingsToBreaks(cell.text());
     if (isRawCell(cell))
-        return escapeUnescapedPipes(cellInlineMarkdown(text));
+        return escapeUnescapedPipes(cellInlineMarkdown(lineEndingsToBreaks(cell.text())));
+    const StyledText text = lineEndingsToBreaks(cellTextAsWritten(cell.text()));
     if (form == CellForm::Normal)
         return fullCellEscape(cellInlineMarkdown(text));
     InlineWriteOptions options;

@@ -39,6 +39,12 @@ QString tableToMarkdown(const MdTableNode &table, const CellForms &forms = {});
 /// The Markdown of one cell, as it stands between the pipes of its row.
 QString tableCellMarkdown(const framework::TextBlock &cell, CellForm form = CellForm::Normal);
 
+/// A cell's text as the table writer can spell it. A cell reads a "<br>" tag
+/// as a line break even inside a code span, where nothing can be escaped, and
+/// two code spans cannot touch; so a literal tag inside code is written
+/// outside the code span: its characters are kept and lose the code style.
+framework::StyledText cellTextAsWritten(const framework::StyledText &text);
+
 /// Cheap test: false when the normal form of the cell certainly reads back.
 bool tableCellMayNotReadBack(const framework::TextBlock &cell);
 

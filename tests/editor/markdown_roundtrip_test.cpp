@@ -316,6 +316,24 @@ TEST(MarkdownRoundTrip, CrowdedMarkersReadBack)
     }
 }
 
+// A "<br>" typed inside inline code in a cell would read back as a line
+// break; its four characters are written outside the code span instead.
+TEST(MarkdownRoundTrip, BreakTagTypedInCodeInACellKeepsItsText)
+{
+    auto cell = [](const StyledText &t) { return std::make_shared<TextBlock>(QStringLiteral("c"), t); };
+    const StyledText typed("a<br>b\nc", {{Attribution::code(), 0, 7}});
+    const BlockList blocks{std::make_shared<MdTableNode>(
+        QStringLiteral("t"), QVector<MdTableRow>{{cell(StyledText("h"))}, {cell(typed)}})};
+    const QString markdown = documentToMarkdown(blocks);
+    const EditorDocument document = markdownToDocument(markdown);
+    const auto *table = document.blockAt(0)->as<MdTableNode>();
+    ASSERT_TRUE(table) << qPrintable(markdown);
+    EXPECT_EQ(table->cellAt(1, 0)->text(),
+              StyledText("a<br>b\nc", {{Attribution::code(), 0, 0}, {Attribution::code(), 5, 7}}))
+        << qPrintable(markdown);
+    EXPECT_EQ(read(markdown).toStdString(), markdown.toStdString());
+}
+
 QString corpusDirectory()
 {
     const QByteArray data = qgetenv("NOBREL_TEST_DATA");
