@@ -239,9 +239,10 @@ MarkdownLayout separateTables(const MarkdownLayout &input)
         while (nextTable < input.tableStarts.size() && input.tableStarts[nextTable] < i)
             ++nextTable;
         const bool tableBlockStart = nextTable < input.tableStarts.size() && input.tableStarts[nextTable] == i;
-        const bool starts = inTable ? tableBlockStart
-                                    : pipe && i + 1 < lines.size() && !input.verbatim.value(i + 1)
-                                          && isTableDelimiterLine(lines[i + 1]);
+        // Only a table block starts a table: a paragraph line that looks
+        // like a header over a delimiter row is text, and an empty line
+        // before it would split the paragraph.
+        const bool starts = tableBlockStart;
         if (pipe && (inTable || starts)) {
             if ((!inTable || starts) && !out.isEmpty() && !out.lastLineEmpty())
                 out.emit(QStringView());

@@ -225,6 +225,7 @@ TEST(MarkdownRoundTrip, ReadBackHoldsWhereItOnceFailed)
         "a <span\nclass=\"x\">b</span> c",                                // inline HTML over a line break
         "| h |\n|---|\n| &#98;~~/c~~ |",                                   // a character reference in a cell
         "para\n![a](b.png)\nmore",                                         // an inline image on its own line
+        "x |\n|:--|:-:|\n|\n|:--|:-:|",                                 // paragraph lines that look like a table
     };
     for (const QString &source : cases) {
         const EditorDocument document = markdownToDocument(source);
