@@ -397,16 +397,23 @@ bool emptyLineAfter(const Block &block, const Block *next)
         return next != nullptr;
     case BlockKind::Task:
         return next && next->kind() != BlockKind::Task;
-    case BlockKind::ListItem:
-        // An empty item ends at an empty line, so an item nested under it
-        // must follow on the next line (else it reads as indented code).
-        if (next && next->kind() == BlockKind::ListItem && static_cast<const ListItemBlock &>(block).text().isEmpty()
-            && static_cast<const ListItemBlock *>(next)->indent() > static_cast<const ListItemBlock &>(block).indent())
+    case BlockKind::ListItem: {
+        const auto &item = static_cast<const ListItemBlock &>(block);
+        const auto *nextItem = next ? next->as<ListItemBlock>() : nullptr;
+        const auto *nextTask = next ? next->as<TaskBlock>() : nullptr;
+        const bool nestedNext = (nextItem && nextItem->indent() > item.indent())
+                                || (nextTask && nextTask->indent() > item.indent());
+        // An empty item ends at an empty line, so an item or task nested
+        // under it must follow on the next line (else it reads as indented
+        // code, or as a list of its own).
+        if (nestedNext && item.text().isEmpty())
             return false;
-        return next
-               && (next->kind() != BlockKind::ListItem
-                   || static_cast<const ListItemBlock *>(next)->isOrdered()
-                          != static_cast<const ListItemBlock &>(block).isOrdered());
+        // An empty item cannot interrupt a paragraph: nested right under an
+        // item's text it would read as one more line of that text.
+        if (nestedNext && nextItem && nextItem->text().isEmpty())
+            return true;
+        return next && (!nextItem || nextItem->isOrdered() != item.isOrdered());
+    }
     case BlockKind::Text:
         return next != nullptr;
     default:

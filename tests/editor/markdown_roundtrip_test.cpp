@@ -226,6 +226,8 @@ TEST(MarkdownRoundTrip, ReadBackHoldsWhereItOnceFailed)
         "| h |\n|---|\n| &#98;~~/c~~ |",                                   // a character reference in a cell
         "para\n![a](b.png)\nmore",                                         // an inline image on its own line
         "x |\n|:--|:-:|\n|\n|:--|:-:|",                                 // paragraph lines that look like a table
+        "* a\n  - * b",                                                   // an empty item right under an item's text
+        "*\n  - [ ] b",                                                   // a task nested in an empty item
     };
     for (const QString &source : cases) {
         const EditorDocument document = markdownToDocument(source);
