@@ -22,12 +22,27 @@ using namespace nobrel::editor;
 
 namespace {
 
+// Control characters shown as "\xNN": a NUL would end the printed text,
+// and the fuzzer's inputs are full of them.
+QByteArray printable(const QString &text)
+{
+    QString shown;
+    shown.reserve(text.size());
+    for (QChar c : text) {
+        if (c.unicode() < 0x20 && c != u'\n')
+            shown += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        else
+            shown += c;
+    }
+    return shown.toUtf8();
+}
+
 [[noreturn]] void fail(const char *what, const QString &input, const QString &first, const QString &second,
                        const QString &detail = {})
 {
     std::fprintf(stderr, "\n=== %s\n--- input\n%s\n--- first write\n%s\n--- second write\n%s\n--- %s\n", what,
-                 input.toUtf8().constData(), first.toUtf8().constData(), second.toUtf8().constData(),
-                 detail.toUtf8().constData());
+                 printable(input).constData(), printable(first).constData(), printable(second).constData(),
+                 printable(detail).constData());
     std::abort();
 }
 
