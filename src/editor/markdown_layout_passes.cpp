@@ -40,30 +40,51 @@ bool isSpaceChar(QChar c)
     return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f' || c == u'\v';
 }
 
-// Builds the output of a pass line by line.
+// Builds the output of a pass line by line. Most lines leave a pass as they
+// came in: they are not appended one by one but copied later in runs, straight
+// from the input, and a pass that changes nothing hands its input text back
+// without copying it at all.
 class LineWriter
 {
 public:
-    explicit LineWriter(int sizeHint, int lineHint)
+    LineWriter(const QString &input, int sizeHint, int lineHint) : m_input(input), m_sizeHint(sizeHint)
     {
-        m_out.text.reserve(sizeHint + 64);
         m_out.verbatim.reserve(lineHint + 16);
     }
 
     void emit(QStringView line, bool verbatim = false)
     {
-        if (!m_out.verbatim.isEmpty())
-            m_out.text += u'\n';
-        m_out.text += line;
+        const QChar *base = m_input.constData();
+        const bool fromInput = line.data() >= base && line.data() + line.size() <= base + m_input.size();
+        const int start = fromInput ? int(line.data() - base) : -1;
+        const bool first = m_out.verbatim.isEmpty();
+        if (fromInput && first && m_runStart < 0) {
+            m_runStart = start;
+            m_runEnd = start + int(line.size());
+        } else if (fromInput && !first && m_runStart >= 0 && start == m_runEnd + 1 && base[m_runEnd] == u'\n') {
+            // The next input line: the run grows over the line ending too.
+            m_runEnd = start + int(line.size());
+        } else {
+            flush();
+            if (!first)
+                text() += u'\n';
+            if (fromInput) {
+                m_runStart = start;
+                m_runEnd = start + int(line.size());
+            } else {
+                text() += line;
+            }
+        }
         m_out.verbatim.append(verbatim);
         m_lastEmpty = line.isEmpty();
     }
     void emitIndented(int spaces, QStringView line)
     {
+        flush();
         if (!m_out.verbatim.isEmpty())
-            m_out.text += u'\n';
-        m_out.text += QString(spaces, u' ');
-        m_out.text += line;
+            text() += u'\n';
+        text() += QString(spaces, u' ');
+        text() += line;
         m_out.verbatim.append(false);
         m_lastEmpty = spaces == 0 && line.isEmpty();
     }
@@ -71,10 +92,38 @@ public:
     void markTableStart() { m_out.tableStarts.append(int(m_out.verbatim.size()) - 1); }
     bool isEmpty() const { return m_out.verbatim.isEmpty(); }
     bool lastLineEmpty() const { return m_lastEmpty; }
-    MarkdownLayout take() { return std::move(m_out); }
+    MarkdownLayout take()
+    {
+        if (!m_started && m_runStart == 0 && m_runEnd == int(m_input.size()))
+            m_out.text = m_input; // nothing changed: shared, not copied
+        else
+            flush();
+        return std::move(m_out);
+    }
 
 private:
+    QString &text()
+    {
+        if (!m_started) {
+            m_started = true;
+            m_out.text.reserve(m_sizeHint + 64);
+        }
+        return m_out.text;
+    }
+    void flush()
+    {
+        if (m_runStart < 0)
+            return;
+        text().append(m_input.constData() + m_runStart, m_runEnd - m_runStart);
+        m_runStart = m_runEnd = -1;
+    }
+
+    const QString &m_input;
+    const int m_sizeHint;
     MarkdownLayout m_out;
+    bool m_started = false;
+    int m_runStart = -1; ///< the input range still to be copied, or -1
+    int m_runEnd = -1;
     bool m_lastEmpty = true;
 };
 
@@ -164,7 +213,7 @@ bool isTableDelimiterLine(QStringView line)
 MarkdownLayout separateImageLines(const MarkdownLayout &input)
 {
     const QVector<QStringView> lines = linesOf(input.text);
-    LineWriter out(int(input.text.size()), int(lines.size()));
+    LineWriter out(input.text, int(input.text.size()), int(lines.size()));
     FenceTracker fence;
     int nextImage = 0;
     int nextTable = 0;
@@ -206,7 +255,7 @@ MarkdownLayout separateImageLines(const MarkdownLayout &input)
 MarkdownLayout separateTables(const MarkdownLayout &input)
 {
     const QVector<QStringView> lines = linesOf(input.text);
-    LineWriter out(int(input.text.size()), int(lines.size()));
+    LineWriter out(input.text, int(input.text.size()), int(lines.size()));
     FenceTracker fence;
     bool inTable = false;
     int nextTable = 0;
@@ -259,7 +308,7 @@ MarkdownLayout separateTables(const MarkdownLayout &input)
 MarkdownLayout indentNestedLists(const MarkdownLayout &input)
 {
     const QVector<QStringView> lines = linesOf(input.text);
-    LineWriter out(int(input.text.size()) + int(input.text.size()) / 16, int(lines.size()));
+    LineWriter out(input.text, int(input.text.size()) + int(input.text.size()) / 16, int(lines.size()));
     FenceTracker fence;
     QVector<int> columns;
     bool continuation = false;
