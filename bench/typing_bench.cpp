@@ -47,7 +47,17 @@ QString cppCode(int lineCount)
 /// One letter typed inside an identifier on the middle line of an N-line
 /// code block, then deleted again, so every iteration starts from the same
 /// text. Both are whole submissions; the time is per pair.
-void BM_TypeInCodeBlock(benchmark::State &state)
+///
+/// Typing and Backspace never merge into one undo entry, so each round
+/// leaves two versions of the block in the history. `keptRounds` is how many
+/// rounds' versions stay there before they are dropped. Real typing merges
+/// into one entry whose in-between versions are dropped at once, which
+/// `keptRounds` 1 matches (dropping them is timed: freeing is part of the
+/// cost). Kept longer, every keystroke writes fresh memory, and faults it in
+/// again once the dropped versions went back to the system: that is the cost
+/// of the history's memory, shown apart by BM_TypeInCodeBlockKeepingHistory,
+/// which drops them untimed every 64 rounds.
+void typeInCodeBlock(benchmark::State &state, int keptRounds)
 {
     ensureApplication();
     const int lineCount = int(state.range(0));
@@ -72,24 +82,35 @@ void BM_TypeInCodeBlock(benchmark::State &state)
 
     const EditRequestPtr type = makeRequest(InsertTextAtCaretRequest(QStringLiteral("x")));
     const EditRequestPtr erase = makeRequest(DeleteBackwardRequest());
-    // Typing and Backspace never merge into one undo entry, so each round
-    // leaves two versions of the block in the history: after thousands of
-    // rounds the time would be that of the memory they hold, not of a
-    // keystroke. Drop them now and then, outside the timed part.
     int round = 0;
     for (auto _ : state) {
         editor.submit(type);
         editor.submit(erase);
-        if (++round % 64 == 0) {
-            state.PauseTiming();
+        if (++round % keptRounds != 0)
+            continue;
+        if (keptRounds == 1) {
             editor.history().clear();
-            state.ResumeTiming();
+            continue;
         }
+        state.PauseTiming();
+        editor.history().clear();
+        state.ResumeTiming();
     }
     if (textOf(*controller->document().blockAt(0))->text() != code)
         state.SkipWithError("the text did not come back");
     controller->dispose();
 }
+
+void BM_TypeInCodeBlock(benchmark::State &state)
+{
+    typeInCodeBlock(state, 1);
+}
 BENCHMARK(BM_TypeInCodeBlock)->Arg(20)->Arg(2000)->Unit(benchmark::kMicrosecond);
+
+void BM_TypeInCodeBlockKeepingHistory(benchmark::State &state)
+{
+    typeInCodeBlock(state, 64);
+}
+BENCHMARK(BM_TypeInCodeBlockKeepingHistory)->Arg(20)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -226,6 +226,19 @@ void StyledText::splice(int from, int to, int insertedLength, QVector<Attributio
     }
     const int removed = after - first;
     const int added = int(stretch.size());
+    if (!m_spans.isDetached()) {
+        // The list is shared (with the document's previous version): write
+        // the new one in a single pass instead of copying it all and then
+        // shifting its tail.
+        QVector<AttributionSpan> result(count - removed + added);
+        AttributionSpan *out = result.data();
+        out = std::copy(spans, spans + first, out);
+        out = std::copy(stretch.cbegin(), stretch.cend(), out);
+        for (const AttributionSpan *span = spans + after; span != spans + count; ++span, ++out)
+            *out = {span->attribution, span->start + delta, span->end + delta};
+        m_spans = std::move(result);
+        return;
+    }
     if (added > removed)
         m_spans.insert(first, added - removed, stretch.first());
     else if (added < removed)
