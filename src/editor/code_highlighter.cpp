@@ -300,6 +300,34 @@ bool sameSpans(const AttributionSpan *a, const AttributionSpan *b, int count)
     return std::equal(a, a + count, b);
 }
 
+/// Whether `now` holds `before`'s spans moved by `delta`, span for span.
+/// Checked a chunk at a time without stopping at each span, which the
+/// compiler turns into wide compares; a chunk whose bytes differ is settled
+/// span by span (two links can be equal in different words).
+bool sameSpansShifted(const AttributionSpan *now, const AttributionSpan *before, int count, int delta)
+{
+    constexpr int chunk = 64;
+    for (int from = 0; from < count; from += chunk) {
+        const int to = std::min(count, from + chunk);
+        bool differs = false;
+        for (int k = from; k < to; ++k) {
+            quint64 a;
+            quint64 b;
+            std::memcpy(&a, &now[k].attribution, sizeof a);
+            std::memcpy(&b, &before[k].attribution, sizeof b);
+            differs |= (a != b) | (now[k].start != before[k].start + delta) | (now[k].end != before[k].end + delta);
+        }
+        if (differs
+            && !std::equal(now + from, now + to, before + from,
+                           [delta](const AttributionSpan &x, const AttributionSpan &y) {
+                               return x.start == y.start + delta && x.end == y.end + delta
+                                      && x.attribution == y.attribution;
+                           }))
+            return false;
+    }
+    return true;
+}
+
 /// The index of the first span starting at or after `offset`.
 int firstSpanFrom(const QVector<AttributionSpan> &spans, int offset)
 {
@@ -497,15 +525,11 @@ std::optional<StyledText> CodeBlockHighlightState::recolor(const StyledText &cur
     // The document usually holds these colours already (typing inside a
     // name or a comment changes none): compare in place rather than build.
     const QVector<AttributionSpan> &spans = current.spans();
-    const auto shifted = [delta](const AttributionSpan &now, const AttributionSpan &before) {
-        return now.start == before.start + delta && now.end == before.end + delta
-               && now.attribution == before.attribution;
-    };
     if (spans.size() == replacedFrom + fresh.size() + kept
         && sameSpans(spans.constData(), oldSpans.constData(), replacedFrom)
         && std::equal(fresh.begin(), fresh.end(), spans.begin() + replacedFrom)
-        && std::equal(spans.begin() + replacedFrom + fresh.size(), spans.end(), oldSpans.begin() + replacedTo,
-                      shifted)) {
+        && sameSpansShifted(spans.constData() + replacedFrom + fresh.size(), oldSpans.constData() + replacedTo, kept,
+                            delta)) {
         d->result = current;
         return std::nullopt;
     }
