@@ -26,10 +26,12 @@ QVector<QStringView> linesOf(const QString &text)
     return lines;
 }
 
+// A blank line as CommonMark reads one: nothing but spaces and tabs. A line
+// holding a vertical tab or a no-break space is text.
 bool isBlank(QStringView line)
 {
     for (QChar c : line) {
-        if (!c.isSpace())
+        if (c != u' ' && c != u'\t')
             return false;
     }
     return true;
@@ -88,8 +90,12 @@ public:
         m_out.verbatim.append(false);
         m_lastEmpty = spaces == 0 && line.isEmpty();
     }
-    /// Marks the line emitted last as the first line of a table block.
-    void markTableStart() { m_out.tableStarts.append(int(m_out.verbatim.size()) - 1); }
+    /// Marks the line emitted last as the first line of a table block of `lineCount` lines.
+    void markTableStart(int lineCount)
+    {
+        m_out.tableStarts.append(int(m_out.verbatim.size()) - 1);
+        m_out.tableLineCounts.append(lineCount);
+    }
     bool isEmpty() const { return m_out.verbatim.isEmpty(); }
     bool lastLineEmpty() const { return m_lastEmpty; }
     MarkdownLayout take()
@@ -224,7 +230,7 @@ MarkdownLayout separateImageLines(const MarkdownLayout &input)
         if (nextTable < input.tableStarts.size() && input.tableStarts[nextTable] == i) {
             // A table block's first line is never an image line.
             out.emit(line, input.verbatim.value(i));
-            out.markTableStart();
+            out.markTableStart(input.tableLineCounts.value(nextTable, 1));
             continue;
         }
         while (nextImage < input.imageLines.size() && input.imageLines[nextImage] < i)
@@ -257,6 +263,9 @@ MarkdownLayout separateTables(const MarkdownLayout &input)
     const QVector<QStringView> lines = linesOf(input.text);
     LineWriter out(input.text, int(input.text.size()), int(lines.size()));
     FenceTracker fence;
+    // The rows of the current table block still to come. A table ends with
+    // its block: a paragraph ‹|x› right after it is no row of it.
+    int rowsLeft = 0;
     bool inTable = false;
     int nextTable = 0;
     // The first line after a table that is not a row of it: anything but an
@@ -265,6 +274,7 @@ MarkdownLayout separateTables(const MarkdownLayout &input)
         if (inTable && !line.isEmpty())
             out.emit(QStringView());
         inTable = false;
+        rowsLeft = 0;
     };
     for (int i = 0; i < lines.size(); ++i) {
         const QStringView line = lines[i];
@@ -287,15 +297,20 @@ MarkdownLayout separateTables(const MarkdownLayout &input)
         const bool pipe = line.startsWith(u'|');
         while (nextTable < input.tableStarts.size() && input.tableStarts[nextTable] < i)
             ++nextTable;
-        const bool tableBlockStart = nextTable < input.tableStarts.size() && input.tableStarts[nextTable] == i;
         // Only a table block starts a table: a paragraph line that looks
         // like a header over a delimiter row is text, and an empty line
         // before it would split the paragraph.
-        const bool starts = tableBlockStart;
-        if (pipe && (inTable || starts)) {
-            if ((!inTable || starts) && !out.isEmpty() && !out.lastLineEmpty())
+        const bool starts = nextTable < input.tableStarts.size() && input.tableStarts[nextTable] == i;
+        if (pipe && starts) {
+            if (!out.isEmpty() && !out.lastLineEmpty())
                 out.emit(QStringView());
             inTable = true;
+            rowsLeft = input.tableLineCounts.value(nextTable, 1) - 1;
+            out.emit(line);
+            continue;
+        }
+        if (pipe && inTable && rowsLeft > 0) {
+            --rowsLeft;
             out.emit(line);
             continue;
         }
@@ -357,8 +372,12 @@ MarkdownLayout indentNestedLists(const MarkdownLayout &input)
             continue;
         }
         if (continuation && !isBlank(line) && !columns.isEmpty()) {
+            // Only the spaces and tabs before the text move: CommonMark drops
+            // them from a continuation line anyway. Any other leading
+            // whitespace (a vertical tab, a no-break space) is part of the
+            // text and reads back as such.
             int start = 0;
-            while (start < line.size() && line[start].isSpace())
+            while (start < line.size() && (line[start] == u' ' || line[start] == u'\t'))
                 ++start;
             out.emitIndented(columns.last(), line.mid(start));
             continuation = line.endsWith(QLatin1String("  "));

@@ -24,12 +24,17 @@ struct MarkdownLayout
     /// looks like a header before a delimiter row (‹| b |› over ‹| :-- |›)
     /// does not start a new table.
     QVector<int> tableStarts;
+    /// How many lines each table block spans, one entry per `tableStarts`
+    /// entry. A line starting with "|" right after the last row (a paragraph
+    /// ‹|x›) is no row of the table and must be set apart from it.
+    QVector<int> tableLineCounts;
 };
 
 /// Puts an empty line around every image block that stands alone on its line, outside fences.
 MarkdownLayout separateImageLines(const MarkdownLayout &input);
 
 /// Puts an empty line before every pipe table and after its last row, outside fences.
+/// A table ends at the last line of its block, whatever the next line starts with.
 MarkdownLayout separateTables(const MarkdownLayout &input);
 
 /// Indents nested list items to their parent's content column, and lines that

@@ -45,6 +45,7 @@ public:
     void addTable(const QString &text)
     {
         m_layout.tableStarts.append(int(m_layout.verbatim.size()) - 1);
+        m_layout.tableLineCounts.append(int(text.count(u'\n')) + 1);
         add(text, false);
     }
     MarkdownLayout take() { return std::move(m_layout); }

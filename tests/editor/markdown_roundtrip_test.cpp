@@ -228,6 +228,8 @@ TEST(MarkdownRoundTrip, ReadBackHoldsWhereItOnceFailed)
         "x |\n|:--|:-:|\n|\n|:--|:-:|",                                 // paragraph lines that look like a table
         "* a\n  - * b",                                                   // an empty item right under an item's text
         "*\n  - [ ] b",                                                   // a task nested in an empty item
+        "| h |\n|---|\n| v |\n\n|x\n\n| a |\n|---|\n\n| b\n| c\nd",            // paragraphs of pipes after tables
+        "* a\n\vb\n  * c\n\f\fd\n  * e",                                  // vertical tab and form feeds continuing items
     };
     for (const QString &source : cases) {
         const EditorDocument document = markdownToDocument(source);

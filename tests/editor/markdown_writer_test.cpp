@@ -186,6 +186,16 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"ParagraphAfterTable",
                   {table({{cell("h")}}), para("p")},
                   "| h |\n| --- |\n\np"},
+        // A table ends with its block: a line starting with "|" after it
+        // would otherwise read as one more row.
+        WriteCase{"PipeParagraphAfterTable",
+                  {table({{cell("h")}, {cell("v")}}), para("|x"), table({{cell("a")}}), para("| b\n|c")},
+                  "| h |\n| --- |\n| v |\n\n|x\n\n| a |\n| --- |\n\n| b  \n|c"},
+        // Whitespace other than spaces and tabs before a continuation line
+        // is text: it stays after the item's content column.
+        WriteCase{"ContinuationKeepsLeadingControlWhitespace",
+                  {bullet("a\n\vb\n\f"), bullet(QString("c\n") + QChar(0x00A0) + "d", 1)},
+                  QString("  * a  \n    \vb  \n    \f\n    * c  \n      ") + QChar(0x00A0) + "d"},
         WriteCase{"EmptyParagraphAddsTwoLines", {para("a"), para(""), para("b")}, "a\n\n\n\nb"},
         WriteCase{"NoLineEndingAtTheEnd", {para("a"), rule()}, "a\n\n---"}));
 
