@@ -42,6 +42,14 @@ bool isSpaceChar(QChar c)
     return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f' || c == u'\v';
 }
 
+// Whether a line of a list item ends in a hard line break: two spaces, or a
+// backslash where the line would otherwise be empty (the writer spells a
+// break on an empty line so). The next line then continues the item.
+bool endsWithHardBreak(QStringView line)
+{
+    return line.endsWith(QLatin1String("  ")) || line.endsWith(u'\\');
+}
+
 // Builds the output of a pass line by line. Most lines leave a pass as they
 // came in: they are not appended one by one but copied later in runs, straight
 // from the input, and a pass that changes nothing hands its input text back
@@ -360,7 +368,7 @@ MarkdownLayout indentNestedLists(const MarkdownLayout &input)
                 // A task's nested items sit under its content column like
                 // any item's; its text never continues after a hard break.
                 columns = {indent + int(marker.size()) + 1};
-                continuation = !task && line.endsWith(QLatin1String("  "));
+                continuation = !task && endsWithHardBreak(line);
                 out.emit(line);
                 continue;
             }
@@ -368,7 +376,7 @@ MarkdownLayout indentNestedLists(const MarkdownLayout &input)
             const int column = columns.isEmpty() ? 2 : columns.last();
             out.emitIndented(column, line.mid(indent));
             columns.append(column + int(marker.size()) + 1);
-            continuation = line.endsWith(QLatin1String("  "));
+            continuation = endsWithHardBreak(line);
             continue;
         }
         if (continuation && !isBlank(line) && !columns.isEmpty()) {
@@ -380,7 +388,7 @@ MarkdownLayout indentNestedLists(const MarkdownLayout &input)
             while (start < line.size() && (line[start] == u' ' || line[start] == u'\t'))
                 ++start;
             out.emitIndented(columns.last(), line.mid(start));
-            continuation = line.endsWith(QLatin1String("  "));
+            continuation = endsWithHardBreak(line);
             continue;
         }
         if (!isBlank(line))

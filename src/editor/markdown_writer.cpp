@@ -130,6 +130,32 @@ StyledText withoutLineBreaks(const StyledText &text)
     return StyledText(plain, text.spans());
 }
 
+// The inline Markdown of a block's text. A line break on an empty line (at
+// the start of the text, or right after another break) cannot be spelled
+// with two spaces: the line would be blank and end the block. It is written
+// as a backslash at the end of the line instead, which is a hard break too.
+QString blockInlineMarkdown(const StyledText &text, const InlineWriteOptions &options)
+{
+    QString out = inlineStylesToMarkdown(text, options);
+    const QString &lineBreak = options.lineBreak;
+    if (!text.text().contains(u'\n') || lineBreak.isEmpty() || !lineBreak.endsWith(u'\n'))
+        return out;
+    static const QString backslashBreak = QStringLiteral("\\\n");
+    for (int at = 0; at <= out.size() - lineBreak.size();) {
+        const bool lineStart = at == 0 || out[at - 1] == u'\n';
+        if (lineStart && QStringView(out).mid(at, lineBreak.size()) == lineBreak) {
+            out.replace(at, lineBreak.size(), backslashBreak);
+            at += int(backslashBreak.size());
+            continue;
+        }
+        const int next = int(out.indexOf(u'\n', at));
+        if (next < 0)
+            break;
+        at = next + 1;
+    }
+    return out;
+}
+
 // The Markdown of a text block of the given kind, its styles spelled with `options`.
 // `atMargin`: a top-level list item that follows a task is written at the
 // margin, because two spaces would nest it inside the task item above.
@@ -147,14 +173,14 @@ QString textBlockMarkdown(const TextBlock &block, InlineWriteOptions options, bo
         options.lineBreak = task.indent() > 0 ? QStringLiteral("  \n") : QStringLiteral("\n");
         QString out = task.indent() > 0 ? QString(2 * (task.indent() + 1), u' ') : QString();
         out += task.checked() ? QStringLiteral("- [x] ") : QStringLiteral("- [ ] ");
-        out += inlineStylesToMarkdown(task.text(), options);
+        out += blockInlineMarkdown(task.text(), options);
         return out;
     }
     case BlockKind::ListItem: {
         const auto &item = static_cast<const ListItemBlock &>(block);
         QString out(atMargin ? 0 : 2 * (std::max(item.indent(), 0) + 1), u' ');
         out += item.isOrdered() ? QStringLiteral("1. ") : QStringLiteral("* ");
-        out += inlineStylesToMarkdown(item.text(), options);
+        out += blockInlineMarkdown(item.text(), options);
         return out;
     }
     default:
@@ -170,14 +196,14 @@ QString textBlockMarkdown(const TextBlock &block, InlineWriteOptions options, bo
             // Only setext headings span lines; an ATX heading would end at
             // the first line break and leave the rest as a paragraph.
             options.heading = false;
-            return inlineStylesToMarkdown(block.text(), options)
+            return blockInlineMarkdown(block.text(), options)
                    + (level == 1 ? QStringLiteral("\n===") : QStringLiteral("\n---"));
         }
-        return QString(level, u'#') + u' ' + inlineStylesToMarkdown(withoutLineBreaks(block.text()), options);
+        return QString(level, u'#') + u' ' + blockInlineMarkdown(withoutLineBreaks(block.text()), options);
     }
     if (type == BlockTypes::blockquote)
-        return QStringLiteral("> ") + inlineStylesToMarkdown(block.text(), options);
-    return inlineStylesToMarkdown(block.text(), options);
+        return QStringLiteral("> ") + blockInlineMarkdown(block.text(), options);
+    return blockInlineMarkdown(block.text(), options);
 }
 
 InlineReadBackRisk blockTextRisk(const TextBlock &block)

@@ -230,6 +230,7 @@ TEST(MarkdownRoundTrip, ReadBackHoldsWhereItOnceFailed)
         "*\n  - [ ] b",                                                   // a task nested in an empty item
         "| h |\n|---|\n| v |\n\n|x\n\n| a |\n|---|\n\n| b\n| c\nd",            // paragraphs of pipes after tables
         "* a\n\vb\n  * c\n\f\fd\n  * e",                                  // vertical tab and form feeds continuing items
+        "\\\n-x\n\na\\\n\\\nb\n\n* a\n  * \\\n    \\\n    c\n    * d\n\n- [ ] \\\nx\\\n\\\ny", // breaks on empty lines
     };
     for (const QString &source : cases) {
         const EditorDocument document = markdownToDocument(source);

@@ -196,6 +196,11 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"ContinuationKeepsLeadingControlWhitespace",
                   {bullet("a\n\vb\n\f"), bullet(QString("c\n") + QChar(0x00A0) + "d", 1)},
                   QString("  * a  \n    \vb  \n    \f\n    * c  \n      ") + QChar(0x00A0) + "d"},
+        // Two spaces on an empty line would leave it blank and end the
+        // block: a break there is a backslash.
+        WriteCase{"LineBreakOnAnEmptyLine",
+                  {para("\nb"), quote("a\n\nb"), bullet("a"), bullet("\n\nc", 1), bullet("d", 2), task(false, "\nx")},
+                  "\\\nb\n\n> a  \n\\\nb\n\n  * a\n    * \\\n      \\\n      c\n      * d\n\n- [ ] \\\nx"},
         WriteCase{"EmptyParagraphAddsTwoLines", {para("a"), para(""), para("b")}, "a\n\n\n\nb"},
         WriteCase{"NoLineEndingAtTheEnd", {para("a"), rule()}, "a\n\n---"}));
 
