@@ -251,6 +251,19 @@ QString fullCellEscape(const QString &markdown)
     return out;
 }
 
+// A cell is trimmed of ASCII whitespace on reading; the escaped forms write
+// spaces and tabs at its edges as character references, and a vertical tab
+// or form feed right at an edge gets one too.
+QString withEdgeWhitespaceReferences(QString markdown)
+{
+    const auto isTrimmed = [](QChar c) { return c == u'\v' || c == u'\f'; };
+    if (!markdown.isEmpty() && isTrimmed(markdown.back()))
+        markdown.replace(markdown.size() - 1, 1, QStringLiteral("&#%1;").arg(markdown.back().unicode()));
+    if (!markdown.isEmpty() && isTrimmed(markdown.front()))
+        markdown.replace(0, 1, QStringLiteral("&#%1;").arg(markdown.front().unicode()));
+    return markdown;
+}
+
 QString tableCellMarkdown(const TextBlock &cell, CellForm form)
 {
     if (isRawCell(cell))
@@ -262,7 +275,7 @@ QString tableCellMarkdown(const TextBlock &cell, CellForm form)
     if (form >= CellForm::FirstVariant) {
         options.cell = true;
         options = inlineFormVariant(int(form) - int(CellForm::FirstVariant), options);
-        return escapeUnescapedPipes(inlineStylesToMarkdown(text, options));
+        return withEdgeWhitespaceReferences(escapeUnescapedPipes(inlineStylesToMarkdown(text, options)));
     }
     options.escaping = form == CellForm::Careful ? InlineEscaping::Careful : InlineEscaping::Full;
     options.edgeEntities = form == CellForm::FullEdgeEntities;
@@ -278,7 +291,7 @@ QString tableCellMarkdown(const TextBlock &cell, CellForm form)
     options.underlineInnermost = form == CellForm::FullUnderlineInnermost;
     // Underscores re-opened right after the mark would not flank.
     options.underscoreReopen = !options.underlineInnermost;
-    return escapeUnescapedPipes(inlineStylesToMarkdown(text, options));
+    return withEdgeWhitespaceReferences(escapeUnescapedPipes(inlineStylesToMarkdown(text, options)));
 }
 
 bool tableCellMayNotReadBack(const TextBlock &cell)

@@ -72,6 +72,29 @@ int longestRun(const QString &text, QChar c, bool atLineStartOnly)
     return longest;
 }
 
+// The language as the info string of a fence. The parser decodes character
+// references in an info string and then backslash escapes: a backslash
+// before punctuation gets a backslash of its own, and an "&" that could
+// start a reference is written as one.
+QString infoStringMarkdown(const QString &language)
+{
+    if (!language.contains(u'\\') && !language.contains(u'&'))
+        return language;
+    QString out;
+    out.reserve(language.size() + 8);
+    for (int i = 0; i < language.size(); ++i) {
+        const QChar c = language[i];
+        if (c == u'\\' && i + 1 < language.size() && isAsciiPunctuation(language[i + 1]))
+            out += u'\\';
+        if (c == u'&' && language.indexOf(u';', i + 1) > i) {
+            out += QLatin1String("&amp;");
+            continue;
+        }
+        out += c;
+    }
+    return out;
+}
+
 QString codeBlockMarkdown(const ParagraphBlock &block)
 {
     const QString &text = block.text().text();
@@ -91,7 +114,7 @@ QString codeBlockMarkdown(const ParagraphBlock &block)
     QString out;
     out.reserve(text.size() + 2 * fence.size() + language.size() + 4);
     out += fence;
-    out += language;
+    out += infoStringMarkdown(language);
     out += u'\n';
     // The reader keeps the code's final line ending; an empty code block has
     // none, and an extra empty line would read back as one.

@@ -231,6 +231,8 @@ TEST(MarkdownRoundTrip, ReadBackHoldsWhereItOnceFailed)
         "| h |\n|---|\n| v |\n\n|x\n\n| a |\n|---|\n\n| b\n| c\nd",            // paragraphs of pipes after tables
         "* a\n\vb\n  * c\n\f\fd\n  * e",                                  // vertical tab and form feeds continuing items
         "\\\n-x\n\na\\\n\\\nb\n\n* a\n  * \\\n    \\\n    c\n    * d\n\n- [ ] \\\nx\\\n\\\ny", // breaks on empty lines
+        "| h | i |\n|---|---|\n| &#11;b&#12; | &#12; |",                      // form feeds and vertical tabs at cell edges
+        "```x\\\\\\y\\\\*z\\&amp;\ncode\n```\n\n~~~a`\\\\\\\nb\n~~~",       // info strings with escapes
     };
     for (const QString &source : cases) {
         const EditorDocument document = markdownToDocument(source);
