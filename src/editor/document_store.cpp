@@ -94,7 +94,9 @@ LoadedDocument FileDocumentStore::readBlocking(const QString &path)
             QStringLiteral("The file is not valid UTF-8 text (invalid byte at offset %1)").arg(invalid), path,
             EILSEQ);
     }
-    return {QString::fromUtf8(bytes), versionOrThrow(path)};
+    // With its length: Qt's QByteArray overload stops at the first NUL byte,
+    // and the next save would write the cut text over the file.
+    return {QString::fromUtf8(bytes.constData(), bytes.size()), versionOrThrow(path)};
 }
 
 DocumentVersion FileDocumentStore::writeBlocking(const QString &path, const QString &text)

@@ -60,6 +60,17 @@ TEST_F(DocumentStoreTest, EmptyFileReadsAsEmptyTextOfSizeZero)
     EXPECT_EQ(loaded.version.size, 0);
 }
 
+// A NUL byte is text like any other: what follows it must not be lost, or
+// the next save would cut the file there.
+TEST_F(DocumentStoreTest, TextAfterANulByteIsRead)
+{
+    const QByteArray bytes("a\0b\n| x |", 9);
+    writeRaw(path("nul.md"), bytes);
+    const LoadedDocument loaded = awaitTask(m_store.read(path("nul.md")));
+    EXPECT_EQ(loaded.text.size(), 9);
+    EXPECT_EQ(loaded.text.toUtf8(), bytes);
+}
+
 TEST_F(DocumentStoreTest, WriteKeepsTheFilesIdentity)
 {
     const QString file = path("kept.md");

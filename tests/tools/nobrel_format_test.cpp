@@ -160,6 +160,15 @@ TEST(NobrelFormatTest, BadFilesAreReportedByNameAndLeftUntouchedWhileOthersArePr
     EXPECT_EQ(runFormat({}, "\xff\xfe").exitCode, 2);
 }
 
+// Text after a NUL byte is kept: a cut here would drop the rest of the note.
+TEST(NobrelFormatTest, KeepsTextAfterANulByte)
+{
+    const QByteArray note("a\0b\n\nsecond paragraph", 21);
+    const FormatRun run = runFormat({}, note);
+    EXPECT_EQ(run.exitCode, 0) << qPrintable(run.err);
+    EXPECT_EQ(run.out, note);
+}
+
 TEST(NobrelFormatTest, DoubleDashEndsOptionsAndUnknownOptionsAreRefused)
 {
     QTemporaryDir dir;

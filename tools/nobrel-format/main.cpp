@@ -93,7 +93,8 @@ QByteArray normalForm(const QByteArray &bytes)
         throw FileProblem{QStringLiteral("not valid UTF-8 (byte 0x%1 at offset %2)")
                               .arg(uchar(bytes.at(int(invalid))), 2, 16, QLatin1Char('0'))
                               .arg(invalid)};
-    const QString text = QString::fromUtf8(bytes);
+    // With its length: the QByteArray overload stops at the first NUL byte.
+    const QString text = QString::fromUtf8(bytes.constData(), bytes.size());
     try {
         const auto document = markdownToDocument(text);
         const QString normal = documentToMarkdown(document);
