@@ -256,14 +256,19 @@ bool sourceTableMatches(const SourceTable &source, const QVector<QStringList> &p
     return true;
 }
 
-StyledText replaceBreakTags(const StyledText &text, const Attribution &droppedAttribution, bool onlyMarked)
+const QRegularExpression &cellBreakTag()
 {
     static const QRegularExpression breakTag(QStringLiteral("<br\\s*/?>"), QRegularExpression::CaseInsensitiveOption);
+    return breakTag;
+}
+
+StyledText replaceBreakTags(const StyledText &text, const Attribution &droppedAttribution, bool onlyMarked)
+{
     if (!text.text().contains(QLatin1String("<br"), Qt::CaseInsensitive))
         return text;
     StyledText out;
     int copied = 0;
-    QRegularExpressionMatchIterator it = breakTag.globalMatch(text.text());
+    QRegularExpressionMatchIterator it = cellBreakTag().globalMatch(text.text());
     while (it.hasNext()) {
         const QRegularExpressionMatch match = it.next();
         const int start = int(match.capturedStart());

@@ -4,6 +4,7 @@
 
 #include "framework/model/styled_text.h"
 
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -44,6 +45,10 @@ bool containsInlineImageStart(QStringView text);
 /// may have more source cells, which the parser drops, or fewer, which it
 /// fills with empty cells).
 bool sourceTableMatches(const SourceTable &source, const QVector<QStringList> &parsedCells);
+
+/// What a table cell reads as a line break: "<br>", "<br/>" or "<br />", in
+/// any case. The writer must know exactly what the reader takes for one.
+const QRegularExpression &cellBreakTag();
 
 /// Replaces every "<br>" tag (‹<br>›, ‹<BR/>›, ‹<br />›) by "\n", keeping the
 /// styles of the text around it but not `droppedAttribution` (the mark that

@@ -4,6 +4,7 @@
 
 #include "editor/markdown_inline_writer.h"
 #include "editor/markdown_keys.h"
+#include "editor/markdown_source_scans.h"
 #include "editor/markdown_writer.h"
 
 #include <QRegularExpression>
@@ -122,10 +123,9 @@ StyledText cellTextAsWritten(const StyledText &text)
     const QString &s = text.text();
     if (!text.hasSpans() || !s.contains(QLatin1String("<br"), Qt::CaseInsensitive))
         return text;
-    static const QRegularExpression breakTag(QStringLiteral("<br\\s*/?>"), QRegularExpression::CaseInsensitiveOption);
     const Attribution code = Attribution::code();
     StyledText out = text;
-    QRegularExpressionMatchIterator it = breakTag.globalMatch(s);
+    QRegularExpressionMatchIterator it = cellBreakTag().globalMatch(s);
     while (it.hasNext()) {
         const QRegularExpressionMatch match = it.next();
         // The reader goes by the tag's first character.

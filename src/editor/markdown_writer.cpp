@@ -257,9 +257,6 @@ public:
         m_listLike = block.kind() == BlockKind::ListItem || block.kind() == BlockKind::Task;
     }
 
-    /// The block written with `options` reads back as itself.
-    bool readsBack(const InlineWriteOptions &options) const { return readsBack(options, nullptr); }
-
     /// The block's Markdown written with `options`, when it reads back as
     /// the block. A block that the trial writes as it is takes the trial's
     /// text rather than being written a second time.
@@ -271,8 +268,9 @@ public:
         return own.isNull() ? textBlockMarkdown(m_block, options, m_atMargin) : own;
     }
 
-private:
-    bool readsBack(const InlineWriteOptions &options, QString *own) const
+    /// The block written with `options` reads back as itself. `own`, when
+    /// given, receives the trial's Markdown if it is the block's own form.
+    bool readsBack(const InlineWriteOptions &options, QString *own = nullptr) const
     {
         const TextBlock &trial = m_topLevel ? static_cast<const TextBlock &>(*m_topLevel) : m_block;
         QString markdown = textBlockMarkdown(trial, options, m_atMargin);
@@ -287,6 +285,7 @@ private:
         return blockReadsBack(markdown, m_block);
     }
 
+private:
     const TextBlock &m_block;
     bool m_atMargin;
     bool m_listLike = false;
@@ -449,8 +448,9 @@ bool emptyLineAfter(const Block &block, const Block *next)
         return next && next->kind() != BlockKind::Task;
     case BlockKind::ListItem: {
         const auto &item = static_cast<const ListItemBlock &>(block);
-        const auto *nextItem = next ? next->as<ListItemBlock>() : nullptr;
-        const auto *nextTask = next ? next->as<TaskBlock>() : nullptr;
+        const auto *nextItem =
+            next && next->kind() == BlockKind::ListItem ? static_cast<const ListItemBlock *>(next) : nullptr;
+        const auto *nextTask = next && next->kind() == BlockKind::Task ? static_cast<const TaskBlock *>(next) : nullptr;
         const bool nestedNext = (nextItem && nextItem->indent() > item.indent())
                                 || (nextTask && nextTask->indent() > item.indent());
         // An empty item ends at an empty line, so an item or task nested
