@@ -5,6 +5,7 @@
 #include "editor/markdown_fence_tracker.h"
 #include "editor/markdown_keys.h"
 #include "editor/markdown_logging.h"
+#include "editor/markdown_parser_memory.h"
 #include "editor/markdown_source_scans.h"
 #include "editor/markdown_tree_converter.h"
 #include "editor/markdown_underline_extension.h"
@@ -103,7 +104,11 @@ ParsedDocument parseMarkdown(const QString &markdown)
     // Source positions tell which lines the tree does not cover (see
     // keepUncoveredLines). Footnotes are parsed so that a reference "[^1]"
     // is not read as a link to the definition "[^1]: ...".
-    std::unique_ptr<cmark_parser, ParserDeleter> parser(cmark_parser_new(CMARK_OPT_VALIDATE_UTF8 | CMARK_OPT_SOURCEPOS | CMARK_OPT_FOOTNOTES));
+    // Declared before the parser and the tree so that both are freed first.
+    const MarkdownParserMemory memory;
+    std::unique_ptr<cmark_parser, ParserDeleter> parser(
+        cmark_parser_new_with_mem(CMARK_OPT_VALIDATE_UTF8 | CMARK_OPT_SOURCEPOS | CMARK_OPT_FOOTNOTES,
+                                  MarkdownParserMemory::allocator()));
     if (!parser)
         throw MarkdownParseError("the Markdown parser could not be created");
     for (const char *name : {"table", "strikethrough", "tasklist"}) {

@@ -9,6 +9,7 @@
 #include <cmark-gfm.h>
 extern "C" {
 #include <cmark-gfm/chunk.h>
+#include <cmark-gfm/node.h>
 #include <cmark-gfm/syntax_extension.h>
 #include <cmark-gfm/utf8.h>
 }
@@ -175,7 +176,9 @@ delimiter *insertEmphasis(cmark_inline_parser *inlineParser, delimiter *opener, 
         cmark_inline_parser_remove_delimiter(inlineParser, d);
         d = previous;
     }
-    cmark_node *emphasis = cmark_node_new(used == 1 ? CMARK_NODE_EMPH : CMARK_NODE_STRONG);
+    // New nodes take the parse's allocator: the tree is freed through it.
+    cmark_node *emphasis = cmark_node_new_with_mem(used == 1 ? CMARK_NODE_EMPH : CMARK_NODE_STRONG,
+                                                   cmark_node_mem(opener->inl_text));
     for (cmark_node *child = cmark_node_next(opener->inl_text); child && child != closer->inl_text;) {
         cmark_node *following = cmark_node_next(child);
         cmark_node_append_child(emphasis, child);
@@ -244,7 +247,7 @@ cmark_node *matchUnderline(cmark_syntax_extension *, cmark_parser *, cmark_node 
     std::string literal;
     for (int i = 0; i < run; ++i)
         literal += "\xC2\xAC";
-    cmark_node *text = cmark_node_new(CMARK_NODE_TEXT);
+    cmark_node *text = cmark_node_new_with_mem(CMARK_NODE_TEXT, cmark_node_mem(parent));
     cmark_node_set_literal(text, literal.c_str());
     // Like tilde strikethrough: runs of one or two may open or close.
     if ((leftFlanking || rightFlanking) && run <= 2 && run <= maxRun) {
