@@ -119,7 +119,17 @@ ParsedDocument parseMarkdown(const QString &markdown)
     }
     cmark_parser_attach_syntax_extension(parser.get(), underline.get());
     cmark_parser_feed(parser.get(), input.constData(), size_t(input.size()));
-    std::unique_ptr<cmark_node, NodeDeleter> document(cmark_parser_finish(parser.get()));
+    std::unique_ptr<cmark_node, NodeDeleter> document;
+    {
+        // While it parses inlines, cmark-gfm marks its extensions' characters
+        // ("~", "¬") in tables shared by the whole process, and clears them
+        // when done: a parse finishing on another thread meanwhile would stop
+        // this one from seeing underline and strikethrough, and the next save
+        // would write them as plain text.
+        static std::mutex inlineParsing;
+        const std::lock_guard lock(inlineParsing);
+        document.reset(cmark_parser_finish(parser.get()));
+    }
     if (!document)
         throw MarkdownParseError("the Markdown parser returned no document");
     return convertMarkdownTree(document.get(), input);
