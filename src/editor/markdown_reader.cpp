@@ -367,14 +367,20 @@ QVector<QStringList> cellTexts(const ParsedTable &table)
     return rows;
 }
 
+struct TablePair
+{
+    int source = -1; ///< the paired source table, -1 for none
+    bool byLine = false; ///< paired by where its header stands
+};
+
 // Pairs each parsed table with its source table: the one whose header stands
 // among the lines where the parser found the table, when it has the same
 // width. Otherwise (the parser's lines and the scan's disagree) the first source
 // table at or after the search start that matches it by text; a table that
 // matches none pairs with nothing and leaves the search start where it was.
-QVector<int> matchSourceTables(const QVector<ParsedTable> &tables, const QVector<SourceTable> &sources)
+QVector<TablePair> matchSourceTables(const QVector<ParsedTable> &tables, const QVector<SourceTable> &sources)
 {
-    QVector<int> pairs(tables.size(), -1);
+    QVector<TablePair> pairs(tables.size());
     int searchStart = 0;
     for (int t = 0; t < tables.size(); ++t) {
         const ParsedTable &table = tables[t];
@@ -385,20 +391,36 @@ QVector<int> matchSourceTables(const QVector<ParsedTable> &tables, const QVector
         if (atLine < sources.size() && table.startLine > 0 && sources[atLine].headerLine <= lastLine
             && !table.rows.isEmpty()
             && sources[atLine].rows.first().size() == table.rows.first().size()) {
-            pairs[t] = atLine;
+            pairs[t] = {atLine, true};
             searchStart = atLine + 1;
             continue;
         }
         const QVector<QStringList> cells = cellTexts(table);
         for (int s = searchStart; s < sources.size(); ++s) {
             if (sourceTableMatches(sources[s], cells)) {
-                pairs[t] = s;
+                pairs[t] = {s, false};
                 searchStart = s + 1;
                 break;
             }
         }
     }
     return pairs;
+}
+
+// The source table paired by line, with its body rows taken from the lines
+// where the parser found them. The scan ends a table at a line without a
+// pipe, but the parser reads such a line as a row and goes on; pairing cells
+// by row index would then hand a raw image cell the text of another row, or
+// none, and the next save would escape what the raw text keeps.
+SourceTable withParsedRowLines(const SourceTable &source, const ParsedTable &table, const QVector<QStringView> &lines)
+{
+    SourceTable rows = source;
+    rows.rows.resize(std::min(int(source.rows.size()), 1));
+    for (int j = 1; j < table.rows.size(); ++j) {
+        const int line = j < table.rowLines.size() ? table.rowLines[j] : 0;
+        rows.rows.append(line >= 1 && line <= lines.size() ? splitSourceRow(lines[line - 1]) : QStringList());
+    }
+    return rows;
 }
 
 BlockPtr toTableNode(const ParsedTable &table, const SourceTable *source)
@@ -462,10 +484,18 @@ BlockList markdownToBlocks(const QString &markdown)
 
     if (!parsed.tables.isEmpty()) {
         const QVector<SourceTable> sources = scanSourceTables(lines);
-        const QVector<int> pairs = matchSourceTables(parsed.tables, sources);
+        const QVector<TablePair> pairs = matchSourceTables(parsed.tables, sources);
         for (int t = 0; t < parsed.tables.size(); ++t) {
             const ParsedTable &table = parsed.tables[t];
-            parsed.blocks[table.blockIndex] = toTableNode(table, pairs[t] >= 0 ? &sources[pairs[t]] : nullptr);
+            const TablePair &pair = pairs[t];
+            if (pair.source < 0) {
+                parsed.blocks[table.blockIndex] = toTableNode(table, nullptr);
+            } else if (pair.byLine) {
+                const SourceTable source = withParsedRowLines(sources[pair.source], table, lines);
+                parsed.blocks[table.blockIndex] = toTableNode(table, &source);
+            } else {
+                parsed.blocks[table.blockIndex] = toTableNode(table, &sources[pair.source]);
+            }
         }
     }
 

@@ -567,6 +567,7 @@ private:
         }
         case ExtensionKind::TableRow:
             m_table.rows.append(QVector<std::shared_ptr<const TextBlock>>());
+            m_table.rowLines.append(cmark_node_get_start_line(node));
             break;
         case ExtensionKind::TableCell:
             m_text.reset();

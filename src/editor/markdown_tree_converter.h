@@ -20,6 +20,10 @@ struct ParsedTable
     /// when unknown). The first is that of a paragraph the header row ends.
     int startLine = 0;
     int endLine = 0;
+    /// The line each row starts on, counted from 1 (0 when unknown). Only
+    /// the body rows' lines are exact: the header row takes the line of the
+    /// paragraph it ends.
+    QVector<int> rowLines;
     QString id;
     framework::Metadata metadata;
     QVector<QVector<std::shared_ptr<const framework::TextBlock>>> rows;

@@ -265,6 +265,16 @@ TEST(MarkdownReaderTest, TablesPairWithSourceTablesInOrder)
     EXPECT_EQ(tableAt(linked, 2).cellAt(0, 0)->text().text(), QStringLiteral("![i](p.png) t"));
     EXPECT_EQ(tableAt(linked, 2).metadata().value(MdTableKeys::tableAlignments).toStringList(),
               QStringList({"left"}));
+
+    // A body row without a pipe continues the table; the image cell in the
+    // row after it still takes its own source text.
+    const EditorDocument pipeless = markdownToDocument("| A | B |\n|:--|:-:|\nx ow\n| ![i](a.png) (| a<b |");
+    const MdTableNode &rows = tableAt(pipeless, 0);
+    ASSERT_EQ(rows.rowCount(), 3);
+    EXPECT_EQ(rows.cellAt(1, 0)->text().text(), QStringLiteral("x ow"));
+    EXPECT_EQ(rows.cellAt(2, 0)->text(), StyledText("![i](a.png) ("));
+    EXPECT_EQ(rows.cellAt(2, 0)->metadataValue(MdTableKeys::rawMarkdown), QVariant(true));
+    EXPECT_EQ(rows.cellAt(2, 1)->text().text(), QStringLiteral("a<b"));
 }
 
 TEST(MarkdownReaderTest, SafeReadNeverFails)

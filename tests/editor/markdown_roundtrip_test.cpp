@@ -233,6 +233,7 @@ TEST(MarkdownRoundTrip, ReadBackHoldsWhereItOnceFailed)
         "\\\n-x\n\na\\\n\\\nb\n\n* a\n  * \\\n    \\\n    c\n    * d\n\n- [ ] \\\nx\\\n\\\ny", // breaks on empty lines
         "| h | i |\n|---|---|\n| &#11;b&#12; | &#12; |",                      // form feeds and vertical tabs at cell edges
         "```x\\\\\\y\\\\*z\\&amp;\ncode\n```\n\n~~~a`\\\\\\\nb\n~~~",       // info strings with escapes
+        "| A | B |\n|:--|:-:|\nx ow\n| ![i](a.png) (| a<b |",             // an image cell after a row without pipes
     };
     for (const QString &source : cases) {
         const EditorDocument document = markdownToDocument(source);
