@@ -268,17 +268,70 @@ QString escapedAltText(const QString &alt)
     return out;
 }
 
+// Line breaks inside an image's description or title, written so that the
+// text reads back as itself. A line break stays a line break, as a wrapped
+// paragraph holds it, but the parser drops spaces at either side of it, two
+// in a row end the paragraph, a carriage return is one too, and the next line
+// must not start a block (a heading, a list item, a rule, a table row), so
+// those are written as character references or escaped. `text` is already
+// escaped for its place.
+QString guardedLineBreaks(const QString &text)
+{
+    if (!text.contains(u'\n') && !text.contains(u'\r'))
+        return text;
+    QString out;
+    out.reserve(text.size() + 8);
+    const auto isBlank = [](QChar c) { return c == u' ' || c == u'\t'; };
+    const auto reference = [](QChar c) { return QStringLiteral("&#%1;").arg(c.unicode()); };
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'\r' || (c == u'\n' && i > 0 && text[i - 1] == u'\n')) {
+            out += reference(c);
+            continue;
+        }
+        if (c != u'\n') {
+            const bool edge = isBlank(c) && i + 1 < text.size() && text[i + 1] == u'\n';
+            out += edge ? reference(c) : QString(c);
+            continue;
+        }
+        out += c;
+        if (i + 1 >= text.size())
+            continue;
+        const QChar next = text[i + 1];
+        if (isBlank(next)) {
+            out += reference(next);
+            ++i;
+        } else if (QStringView(u"#-+=|:>").contains(next)) {
+            out += u'\\';
+        } else if (next.unicode() < 128 && next.isDigit()) {
+            // "1." or "1)" would start an ordered item: escape the delimiter.
+            int end = i + 1;
+            while (end < text.size() && text[end].unicode() < 128 && text[end].isDigit())
+                ++end;
+            if (end < text.size() && (text[end] == u'.' || text[end] == u')')) {
+                out += text.mid(i + 1, end - i - 1) + u'\\';
+                i = end - 1;
+            }
+        }
+    }
+    return out;
+}
+
 // The Markdown source of an inline image, rebuilt so that it reads back as
 // the same image.
 QString imageSource(const QString &alt, const QString &url, const QString &title)
 {
-    QString source = QStringLiteral("![") + escapedAltText(alt) + QStringLiteral("](");
-    if (isPlainImageSource(QStringLiteral("x"), url))
+    QString source = QStringLiteral("![") + guardedLineBreaks(escapedAltText(alt)) + QStringLiteral("](");
+    if (isPlainImageSource(QStringLiteral("x"), url)) {
         source += url;
-    else
-        source += u'<' + escaped(url, u"<>") + u'>';
+    } else {
+        // No line break may stand between the angle brackets.
+        source += u'<'
+                  + escaped(url, u"<>").replace(u'\n', QLatin1String("&#10;")).replace(u'\r', QLatin1String("&#13;"))
+                  + u'>';
+    }
     if (!title.isEmpty())
-        source += QStringLiteral(" \"") + escaped(title, u"\"") + u'"';
+        source += QStringLiteral(" \"") + guardedLineBreaks(escaped(title, u"\"")) + u'"';
     return source + u')';
 }
 

@@ -234,6 +234,8 @@ TEST(MarkdownRoundTrip, ReadBackHoldsWhereItOnceFailed)
         "| h | i |\n|---|---|\n| &#11;b&#12; | &#12; |",                      // form feeds and vertical tabs at cell edges
         "```x\\\\\\y\\\\*z\\&amp;\ncode\n```\n\n~~~a`\\\\\\\nb\n~~~",       // info strings with escapes
         "| A | B |\n|:--|:-:|\nx ow\n| ![i](a.png) (| a<b |",             // an image cell after a row without pipes
+        "x ![a\n\\# b](p.png) ![c \\\nd](p.png \"t\n\\- u\")",               // wrapped image texts that would start blocks
+        "x ![a\n1\\. b\n\\+ c\n\\==\n](p.png) ![a&#10;&#10;b&#13;](<p&#10;q.png>)", // ... or end the paragraph
     };
     for (const QString &source : cases) {
         const EditorDocument document = markdownToDocument(source);
@@ -398,6 +400,8 @@ TEST(MarkdownRoundTrip, WhatTheModelDoesNotKnowSurvives)
         {"- [ ] see [x] later\n- [X] done [ ]", "- [ ] see [x] later\n- [x] done [ ]"},
         // A "<br>" typed as text in a cell stays text.
         {"| a |\n|---|\n| x\\<br>y |", "| a |\n| --- |\n| x\\<br>y |"},
+        // A description wrapped onto a second line keeps its line break.
+        {"Some ![a long\ndescription](x.png) more.", "Some ![a long\ndescription](x.png) more."},
     };
     for (const auto &c : cases)
         EXPECT_EQ(read(c.source).toStdString(), c.normal.toStdString()) << qPrintable(c.source);
