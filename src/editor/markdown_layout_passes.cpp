@@ -335,12 +335,16 @@ MarkdownLayout indentNestedLists(const MarkdownLayout &input)
     FenceTracker fence;
     QVector<int> columns;
     bool continuation = false;
+    // Inside the text of a task at the margin: its line breaks are written
+    // as they are, and the lines after one continue the task's paragraph.
+    bool taskText = false;
     for (int i = 0; i < lines.size(); ++i) {
         const QStringView line = lines[i];
         if (input.verbatim.value(i)) {
             if (!isBlank(line))
                 columns.clear();
             continuation = false;
+            taskText = false;
             out.emit(line, true);
             continue;
         }
@@ -348,6 +352,7 @@ MarkdownLayout indentNestedLists(const MarkdownLayout &input)
         if (fence.step(line)) {
             columns.clear();
             continuation = false;
+            taskText = false;
             out.emit(line);
             continue;
         }
@@ -369,9 +374,11 @@ MarkdownLayout indentNestedLists(const MarkdownLayout &input)
                 // any item's; its text never continues after a hard break.
                 columns = {indent + int(marker.size()) + 1};
                 continuation = !task && endsWithHardBreak(line);
+                taskText = task;
                 out.emit(line);
                 continue;
             }
+            taskText = false;
             columns.resize(std::min<int>(level - 1, int(columns.size())));
             const int column = columns.isEmpty() ? 2 : columns.last();
             out.emitIndented(column, line.mid(indent));
@@ -391,9 +398,15 @@ MarkdownLayout indentNestedLists(const MarkdownLayout &input)
             continuation = endsWithHardBreak(line);
             continue;
         }
+        if (taskText && !isBlank(line)) {
+            // Still the task's item: what is nested under it keeps its place.
+            out.emit(line);
+            continue;
+        }
         if (!isBlank(line))
             columns.clear();
         continuation = false;
+        taskText = false;
         out.emit(line);
     }
     return out.take();
