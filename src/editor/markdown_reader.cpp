@@ -135,49 +135,190 @@ ParsedDocument parseMarkdown(const QString &markdown)
     return convertMarkdownTree(document.get(), input);
 }
 
-// cmark turns NUL characters into U+FFFD. To keep them, they are read as a
-// private-use character that the text does not contain, and turned back here.
-QChar nulStandInFor(const QString &text)
+// Characters that the parser would misread are handed to it as private-use
+// characters that the text does not contain, and turned back in the blocks.
+// Each replaces one character by one, so lines and offsets stay as they are.
+struct StandIns
 {
-    if (!text.contains(QChar(0)))
-        return QChar();
+    struct Pair
+    {
+        QChar standIn;
+        QChar original;
+    };
+    QVector<Pair> pairs;
+
+    bool isEmpty() const { return pairs.isEmpty(); }
+
+    QString restored(QString text) const
+    {
+        for (const Pair &pair : pairs)
+            text.replace(pair.standIn, pair.original);
+        return text;
+    }
+    bool occursIn(const QString &text) const
+    {
+        for (const Pair &pair : pairs) {
+            if (text.contains(pair.standIn))
+                return true;
+        }
+        return false;
+    }
+};
+
+// A private-use character that neither the text nor `taken` holds, or none.
+QChar freeStandIn(const QString &text, const StandIns &taken)
+{
     for (char16_t c = 0xE000; c < 0xF900; ++c) {
-        if (!text.contains(QChar(c)))
+        const bool used = std::any_of(taken.pairs.begin(), taken.pairs.end(),
+                                      [&](const StandIns::Pair &pair) { return pair.standIn == QChar(c); });
+        if (!used && !text.contains(QChar(c)))
             return QChar(c);
     }
     return QChar();
 }
 
-StyledText restoreNul(const StyledText &text, QChar standIn)
+// Whether an escape or a character reference that reads as "^" starts at `at`.
+bool caretInDisguiseAt(const QString &text, int at)
+{
+    const QStringView rest = QStringView(text).mid(at);
+    if (rest.startsWith(QLatin1String("\\^")) || rest.startsWith(QLatin1String("&Hat;")))
+        return true;
+    if (!rest.startsWith(QLatin1String("&#")))
+        return false;
+    int i = 2;
+    const bool hex = i < rest.size() && (rest[i] == u'x' || rest[i] == u'X');
+    if (hex)
+        ++i;
+    const int first = i;
+    uint value = 0;
+    while (i < rest.size() && i - first < 8) {
+        const char16_t c = rest[i].unicode();
+        int digit = -1;
+        if (c >= u'0' && c <= u'9')
+            digit = int(c - u'0');
+        else if (hex && c >= u'a' && c <= u'f')
+            digit = int(c - u'a') + 10;
+        else if (hex && c >= u'A' && c <= u'F')
+            digit = int(c - u'A') + 10;
+        if (digit < 0)
+            break;
+        value = value * (hex ? 16 : 10) + uint(digit);
+        ++i;
+    }
+    return i > first && i < rest.size() && rest[i] == u';' && value == u'^';
+}
+
+// cmark-gfm reads "[^" + label + "]" as a footnote reference before it knows
+// whether a definition exists, and takes the label's length from the columns
+// of the two brackets. When the label runs onto another line, the columns
+// belong to different lines and the label comes out cut short or empty:
+// "[^a" "b]" on two lines reads as "[^]". When the caret is written as an
+// escape or a character reference, the length is off by that spelling, and
+// with a reference the label is read from a buffer the parser has already
+// freed. A footnote label can hold no line break and no definition is
+// written with an escaped caret, so none of these is a footnote: the caret
+// (or, where it is disguised, the bracket) is handed to the parser as a stand-in.
+QString guardFootnoteBrackets(const QString &text, StandIns &standIns)
+{
+    enum class Kind { Caret, Disguised };
+    struct Candidate
+    {
+        int open;
+        Kind kind;
+        int close = -1; ///< the "]" that closes it on the same line
+    };
+    if (!text.contains(QLatin1String("[^")) && !text.contains(QLatin1String("[\\^"))
+        && !text.contains(QLatin1String("[&")))
+        return text;
+    // One pass: each bracket that starts a footnote-like label and the "]"
+    // that closes it on its line.
+    QVector<Candidate> candidates;
+    QVector<int> openBrackets; // candidate index, or -1 for another bracket
+    const int size = int(text.size());
+    for (int i = 0; i < size; ++i) {
+        const QChar c = text[i];
+        if (c == u'\n' || c == u'\r') {
+            openBrackets.clear();
+        } else if (c == u'\\') {
+            if (i + 1 < size && text[i + 1] != u'\n' && text[i + 1] != u'\r')
+                ++i;
+        } else if (c == u'[') {
+            int candidate = -1;
+            if (i + 1 < size && text[i + 1] == u'^') {
+                candidate = int(candidates.size());
+                candidates.append({i, Kind::Caret});
+            } else if (i + 1 < size && (text[i + 1] == u'\\' || text[i + 1] == u'&') && caretInDisguiseAt(text, i + 1)) {
+                candidate = int(candidates.size());
+                candidates.append({i, Kind::Disguised});
+            }
+            openBrackets.append(candidate);
+        } else if (c == u']' && !openBrackets.isEmpty()) {
+            const int candidate = openBrackets.takeLast();
+            if (candidate >= 0)
+                candidates[candidate].close = i;
+        }
+    }
+    QString guarded;
+    QChar caret;
+    QChar bracket;
+    for (const Candidate &candidate : candidates) {
+        QChar *standIn = nullptr;
+        int at = candidate.open;
+        if (candidate.kind == Kind::Caret) {
+            if (candidate.close >= 0)
+                continue;
+            standIn = &caret;
+            at = candidate.open + 1;
+        } else {
+            // A link keeps its bracket: "[\^1](url)".
+            const int after = candidate.close + 1;
+            if (candidate.close >= 0 && after < size && (text[after] == u'(' || text[after] == u'['))
+                continue;
+            standIn = &bracket;
+        }
+        if (standIn->isNull()) {
+            *standIn = freeStandIn(text, standIns);
+            if (standIn->isNull())
+                continue;
+            standIns.pairs.append({*standIn, text[at]});
+        }
+        if (guarded.isNull())
+            guarded = text;
+        guarded[at] = *standIn;
+    }
+    return guarded.isNull() ? text : guarded;
+}
+
+StyledText restoreStandIns(const StyledText &text, const StandIns &standIns)
 {
     QVector<AttributionSpan> spans = text.spans();
     for (AttributionSpan &span : spans) {
-        if (span.attribution.isLink() && span.attribution.linkTarget().contains(standIn))
-            span.attribution = Attribution::link(QString(span.attribution.linkTarget()).replace(standIn, QChar(0)));
+        if (span.attribution.isLink() && standIns.occursIn(span.attribution.linkTarget()))
+            span.attribution = Attribution::link(standIns.restored(span.attribution.linkTarget()));
     }
-    return StyledText(QString(text.text()).replace(standIn, QChar(0)), spans);
+    return StyledText(standIns.restored(text.text()), spans);
 }
 
-BlockPtr restoreNul(const BlockPtr &block, QChar standIn)
+BlockPtr restoreStandIns(const BlockPtr &block, const StandIns &standIns)
 {
     if (const auto *image = block->as<ImageBlock>()) {
-        return std::make_shared<ImageBlock>(image->id(), QString(image->url()).replace(standIn, QChar(0)),
-                                            QString(image->altText()).replace(standIn, QChar(0)),
-                                            image->expectedSize(), image->metadata());
+        return std::make_shared<ImageBlock>(image->id(), standIns.restored(image->url()),
+                                            standIns.restored(image->altText()), image->expectedSize(),
+                                            image->metadata());
     }
     if (const auto *table = block->as<MdTableNode>()) {
         QVector<MdTableRow> rows = table->rows();
         for (MdTableRow &row : rows) {
             for (MdTableCell &cell : row)
-                cell = std::static_pointer_cast<const TextBlock>(cell->withText(restoreNul(cell->text(), standIn)));
+                cell = std::static_pointer_cast<const TextBlock>(cell->withText(restoreStandIns(cell->text(), standIns)));
         }
         return table->withRows(rows);
     }
     if (const auto *textBlock = block->as<TextBlock>()) {
-        BlockPtr restored = textBlock->withText(restoreNul(textBlock->text(), standIn));
+        BlockPtr restored = textBlock->withText(restoreStandIns(textBlock->text(), standIns));
         const QString language = block->metadataValue(MarkdownKeys::codeLanguage).toString();
-        if (language.contains(standIn))
-            restored = restored->withMetadataValue(MarkdownKeys::codeLanguage, QString(language).replace(standIn, QChar(0)));
+        if (standIns.occursIn(language))
+            restored = restored->withMetadataValue(MarkdownKeys::codeLanguage, standIns.restored(language));
         return restored;
     }
     return block;
@@ -471,8 +612,17 @@ BlockList markdownToBlocks(const QString &markdown)
     const FrontMatter frontMatter = splitFrontMatter(markdown);
     // The source scans below must see exactly the text the parser saw.
     const QString body = frontMatter.block ? markdown.mid(frontMatter.bodyStart) : markdown;
-    const QChar nulStandIn = nulStandInFor(body);
-    const QString parserInput = nulStandIn.isNull() ? body : QString(body).replace(QChar(0), nulStandIn);
+    // cmark turns NUL characters into U+FFFD: they go to it as a stand-in.
+    StandIns standIns;
+    QString parserInput = body;
+    if (body.contains(QChar(0))) {
+        const QChar nul = freeStandIn(body, standIns);
+        if (!nul.isNull()) {
+            standIns.pairs.append({nul, QChar(0)});
+            parserInput.replace(QChar(0), nul);
+        }
+    }
+    parserInput = guardFootnoteBrackets(parserInput, standIns);
     ParsedDocument parsed = parseMarkdown(parserInput);
     const QVector<QStringView> lines = splitMarkdownLineViews(parserInput);
     keepUncoveredLines(parsed, lines);
@@ -499,9 +649,9 @@ BlockList markdownToBlocks(const QString &markdown)
         }
     }
 
-    if (!nulStandIn.isNull()) {
+    if (!standIns.isEmpty()) {
         for (BlockPtr &block : parsed.blocks)
-            block = restoreNul(block, nulStandIn);
+            block = restoreStandIns(block, standIns);
     }
     if (frontMatter.block)
         parsed.blocks.prepend(frontMatter.block);

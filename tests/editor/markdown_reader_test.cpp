@@ -160,6 +160,12 @@ const ReadCase inlineCases[] = {
     {"empty link target is plain text", "[a]()", R"~(Paragraph[paragraph]("[a]()"))~"},
     {"styles in a heading", "## a `b`", R"~(Paragraph[header2]("a b" code[2..2]))~"},
     {"task text is styled", "- [ ] **x**", R"~(Task[ ,0]("x" bold[0..0]))~"},
+    // Footnote-like brackets that are no footnote keep all their text, with
+    // a definition in the file (which turns footnotes on) or without.
+    {"bracket and caret over a line break", "x [^ab\ncd] y\n\n[^n]: note",
+     "Paragraph[paragraph](\"x [^ab\ncd] y\")\nParagraph[paragraph](\"[^n]: note\")"},
+    {"escaped caret after a bracket", "[\\^abc] [&#94;de] [&#x5e;f] [&Hat;g] [\\^1](u)\n\n[^n]: note",
+     "Paragraph[paragraph](\"[^abc] [^de] [^f] [^g] ^1\" link(u)[23..24])\nParagraph[paragraph](\"[^n]: note\")"},
 };
 INSTANTIATE_TEST_SUITE_P(Inline, MarkdownReadTest, ::testing::ValuesIn(inlineCases));
 

@@ -236,6 +236,7 @@ TEST(MarkdownRoundTrip, ReadBackHoldsWhereItOnceFailed)
         "| A | B |\n|:--|:-:|\nx ow\n| ![i](a.png) (| a<b |",             // an image cell after a row without pipes
         "x ![a\n\\# b](p.png) ![c \\\nd](p.png \"t\n\\- u\")",               // wrapped image texts that would start blocks
         "x ![a\n1\\. b\n\\+ c\n\\==\n](p.png) ![a&#10;&#10;b&#13;](<p&#10;q.png>)", // ... or end the paragraph
+        "[^a\n& b]\n\n[^n]: x\n\n[^\nc] \\[^d\ne]",                              // a footnote-like bracket over a break
         "- [x] a\nb\n  - c\n  - d",                                        // sub-items after a task's second line
     };
     for (const QString &source : cases) {
