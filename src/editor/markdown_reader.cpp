@@ -103,12 +103,17 @@ ParsedDocument parseMarkdown(const QString &markdown)
         MarkdownUnderline::createExtension());
     // Source positions tell which lines the tree does not cover (see
     // keepUncoveredLines). Footnotes are parsed so that a reference "[^1]"
-    // is not read as a link to the definition "[^1]: ...".
+    // is not read as a link to the definition "[^1]: ...". Without a "]:"
+    // there is no definition of either kind, and a reference reads as the
+    // same text with or without them; footnotes cost the parser two more
+    // passes over the whole tree, so they are left off then.
+    int options = CMARK_OPT_VALIDATE_UTF8 | CMARK_OPT_SOURCEPOS;
+    if (input.contains("[^") && input.contains("]:"))
+        options |= CMARK_OPT_FOOTNOTES;
     // Declared before the parser and the tree so that both are freed first.
     const MarkdownParserMemory memory;
     std::unique_ptr<cmark_parser, ParserDeleter> parser(
-        cmark_parser_new_with_mem(CMARK_OPT_VALIDATE_UTF8 | CMARK_OPT_SOURCEPOS | CMARK_OPT_FOOTNOTES,
-                                  MarkdownParserMemory::allocator()));
+        cmark_parser_new_with_mem(options, MarkdownParserMemory::allocator()));
     if (!parser)
         throw MarkdownParseError("the Markdown parser could not be created");
     for (const char *name : {"table", "strikethrough", "tasklist"}) {
