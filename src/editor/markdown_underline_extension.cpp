@@ -126,12 +126,17 @@ int neighboursFlags(cmark_node *node)
 }
 
 // Whether `node` is the text of a "[" or "![" that may still open a link.
+// An escaped bracket ("\[") or a character reference ("&#91;") reads as the
+// same text but spans more of the source, and is only text.
 bool isBracketText(cmark_node *node)
 {
     if (cmark_node_get_type(node) != CMARK_NODE_TEXT)
         return false;
     const char *literal = cmark_node_get_literal(node);
-    return literal && (std::strcmp(literal, "[") == 0 || std::strcmp(literal, "![") == 0);
+    if (!literal || (std::strcmp(literal, "[") != 0 && std::strcmp(literal, "![") != 0))
+        return false;
+    const int sourceWidth = cmark_node_get_end_column(node) - cmark_node_get_start_column(node) + 1;
+    return sourceWidth == int(std::strlen(literal));
 }
 
 // The opener that `closer` pairs with under the emphasis rules, or null.

@@ -274,6 +274,9 @@ TEST(MarkdownRoundTrip, TableCellsReadBackAsTyped)
         {"a" + QString(QChar(0x00AC)), {{italics, 0, 0}, {underline, 1, 1}}},
         // bold closing between punctuation and the underline mark
         {"##\"x~<b~__r", {{underline, 0, 9}, {bold, 3, 9}}},
+        // italics closing right before an underline, escaped brackets between
+        {"#" + QString(QChar(0x00AC)) + "[[w" + QString(QChar(0x00AC)) + "i" + QString(QChar(0x00AC)) + "__ki]]]!",
+         {{italics, 0, 7}, {bold, 6, 6}, {underline, 8, 15}}},
     };
     for (const auto &c : cells) {
         const StyledText text(c.text, c.spans);
