@@ -164,6 +164,13 @@ bool isWordChar(QChar c)
     return !isSpace(c) && !isAsciiPunctuation(c) && !c.isPunct() && !c.isSymbol();
 }
 
+// A character that the emphasis rules of the parser take for a letter:
+// neither white space nor punctuation (symbols count as letters there).
+bool readsAsLetter(QChar c)
+{
+    return !isSpace(c) && !isAsciiPunctuation(c) && !c.isPunct();
+}
+
 // "&" followed by what CommonMark would read as an entity or numeric reference.
 bool startsEntity(QStringView text, int ampersand)
 {
@@ -202,6 +209,8 @@ struct Writer
         QString closer;
     };
     QVector<Open> stack;
+    // The last marker written opens emphasis, strikethrough or underline.
+    bool openedLast = false;
 
     QString openMarker(const StyleKey &key, bool afterClosers, QString &closer) const
     {
@@ -265,12 +274,21 @@ struct Writer
                 continue;
             order.append(k);
         }
+        if (options.underlineOutsideStrikethrough) {
+            // Keys come sorted by rank: an underline right after a
+            // strikethrough swaps places with it.
+            for (int i = 1; i < order.size(); ++i) {
+                if (keys[order[i]].rank == UnderlineRank && keys[order[i - 1]].rank == StrikeRank)
+                    std::swap(order[i], order[i - 1]);
+            }
+        }
         if (options.nestByExtent) {
             std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return extents[a] > extents[b]; });
         }
         if (options.underlineInnermost) {
             std::stable_partition(order.begin(), order.end(), [&](int k) { return keys[k].rank != UnderlineRank; });
         }
+        openedLast = !order.isEmpty() && keys[order.last()].rank != LinkRank;
         for (int k : std::as_const(order)) {
             Open open{keys[k], {}};
             out += openMarker(keys[k], closed, open.closer);
@@ -309,7 +327,13 @@ struct Writer
         for (int i = run.start; i < run.end; ++i) {
             const QChar c = text[i];
             if (c == u'\n') {
-                out += options.lineBreak;
+                // White space right after an emphasis marker keeps it from
+                // opening; a backslash is a hard break too (read as "\n"
+                // like a task's soft break), and punctuation.
+                if (i == run.start && openedLast && options.lineBreak.endsWith(u'\n'))
+                    out += QLatin1String("\\\n");
+                else
+                    out += options.lineBreak;
                 lineStart = !options.cell;
                 continue;
             }
@@ -327,7 +351,11 @@ struct Writer
                 if (options.edgeEntities && ((first && markerBefore) || (last && markerAfter)) && isWordChar(c)
                     && !c.isSurrogate()) {
                     out += QStringLiteral("&#") + QString::number(c.unicode()) + u';';
-                } else if (c == QChar(0x00AC) && !options.underlineEntity) {
+                } else if (c == QChar(0x00AC)
+                           && (!options.underlineEntity
+                               || (options.literalUnderlineAtEdges
+                                   && ((first && markerBefore && readsAsLetter(prev))
+                                       || (last && markerAfter && readsAsLetter(next)))))) {
                     out += c;
                 } else if (c == QChar(0x00AC)) {
                     out += QStringLiteral("&not;");
@@ -502,6 +530,24 @@ InlineWriteOptions inlineFormVariant(int variant, InlineWriteOptions base)
     base.underlineEntity = variant & 8;
     base.edgeEntities = variant & 16;
     base.underlineInnermost = variant & 32;
+    if (variant < 64)
+        return base;
+    // Full escaping, optionally with underscores or nesting by extent.
+    static const struct
+    {
+        int plain;
+        bool outside;
+        bool literal;
+    } extra[] = {
+        {8, true, false},  {0, true, false},  {10, true, false}, {2, true, false},  {12, true, false},
+        {14, true, false}, {8, false, true},  {10, false, true}, {12, false, true}, {14, false, true},
+        {8, true, true},   {10, true, true},  {12, true, true},  {14, true, true},
+    };
+    static_assert(64 + int(std::size(extra)) == inlineFormVariantCount);
+    const auto &pick = extra[std::clamp(variant - 64, 0, int(std::size(extra)) - 1)];
+    base = inlineFormVariant(pick.plain, base);
+    base.underlineOutsideStrikethrough = pick.outside;
+    base.literalUnderlineAtEdges = pick.literal;
     return base;
 }
 

@@ -49,6 +49,19 @@ struct InlineWriteOptions
     /// inside, as code spans are: the underline mark then never stands
     /// between another marker and the text.
     bool underlineInnermost = false;
+    /// With `Full` escaping and `underlineEntity`, write a "¬" literally
+    /// where it is the first character after opening markers or the last
+    /// before closing ones and the character on the markers' other side is
+    /// neither space nor punctuation. Beside an entity (punctuation) such a
+    /// marker would neither open nor close; beside the mark, which reads as
+    /// a letter while it does not pair, it does.
+    bool literalUnderlineAtEdges = false;
+    /// Open the underline before (outside) a strikethrough that starts with
+    /// it. A "~" is invisible to the emphasis rules of the parser, so an
+    /// emphasis marker on the far side of a "~" meets the underline mark,
+    /// which it may take for a letter; next to each other, the mark pairs
+    /// and counts as punctuation.
+    bool underlineOutsideStrikethrough = false;
     /// How a line break in plain text is written: "  \n" (a hard break)
     /// for paragraphs, headings, quotes and list items; "\n" for tasks.
     QString lineBreak = QStringLiteral("  \n");
@@ -61,11 +74,13 @@ struct InlineWriteOptions
 };
 
 /// How many arrangements `inlineFormVariant` knows.
-inline constexpr int inlineFormVariantCount = 64;
+inline constexpr int inlineFormVariantCount = 78;
 
 /// One of the arrangements of markers and escapes that the writer tries last,
-/// when no form of its usual sequence reads back: every combination of the
-/// escaping (careful or full) and the marker options, on top of `base`.
+/// when no form of its usual sequence reads back, on top of `base`: first
+/// every combination of the escaping (careful or full) and the first five
+/// marker options, then full escaping with the underline outside the
+/// strikethrough or written literally at marker edges.
 InlineWriteOptions inlineFormVariant(int variant, InlineWriteOptions base = {});
 
 /// Spells the styles of `text` in Markdown: links outermost, then bold,

@@ -314,6 +314,7 @@ TEST(MarkdownRoundTrip, NestedItemsReadBackAsWritten)
 TEST(MarkdownRoundTrip, CrowdedMarkersReadBack)
 {
     const QString mark(QChar(0x00AC));
+    const QString symbol(QChar(0xFFFD)); // no punctuation to the emphasis rules
     const BlockList blocks{
         ParagraphBlock::make("a", StyledText("x~\" &#42;&#42;[^~1]", {{Attribution::underline(), 5, 14},
                                                                         {Attribution::strikethrough(), 6, 14}})),
@@ -323,6 +324,24 @@ TEST(MarkdownRoundTrip, CrowdedMarkersReadBack)
         // a style over punctuation right before or after an underline
         ParagraphBlock::make("c", StyledText("----", {{Attribution::strikethrough(), 0, 2}, {Attribution::underline(), 3, 3}})),
         ParagraphBlock::make("d", StyledText("a-x-", {{Attribution::underline(), 0, 0}, {Attribution::italics(), 1, 3}})),
+        // a "~" is invisible to the emphasis rules: the italics must close
+        // right before the underline mark, outside the strikethrough
+        ParagraphBlock::make("e", StyledText(" *_note42~>ün~ïa_b", {{Attribution::italics(), 8, 13},
+                                                                   {Attribution::underline(), 14, 15},
+                                                                   {Attribution::strikethrough(), 14, 17},
+                                                                   {Attribution::italics(), 16, 17}}),
+                             BlockTypes::blockquote),
+        // bold over a literal mark between punctuation and a symbol, or
+        // between control characters and a symbol: the mark is written
+        // as it is where an entity would stop the marker beside it
+        ParagraphBlock::make("f", StyledText(symbol + symbol + "x-" + mark + symbol + "ld @oth" + mark + symbol + "z",
+                                             {{Attribution::italics(), 2, 15}, {Attribution::bold(), 4, 13}})),
+        ParagraphBlock::make("g", StyledText(symbol + "x-" + mark + QString(8, QChar(7)) + mark + symbol + "z*** ;" + symbol + "w-",
+                                             {{Attribution::italics(), 1, 12},
+                                              {Attribution::bold(), 12, 12},
+                                              {Attribution::strikethrough(), 19, 19},
+                                              {Attribution::underline(), 20, 21},
+                                              {Attribution::strikethrough(), 22, 22}})),
     };
     for (const BlockPtr &block : blocks) {
         const EditorDocument document(BlockList{block});

@@ -240,6 +240,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // ‹**a*b****c*› would read as a literal "**a": the italics re-open with underscores.
         WriteCase{"OverlappingStyles", {para(styled("abc", {{bold, 0, 1}, {italics, 1, 2}}))}, "**a*b***_c_"},
+        // Two spaces after the "*" would keep it from opening.
+        WriteCase{"StyleStartingWithALineBreak", {para(styled("a.\nb", {{italics, 2, 3}}))}, "a.*\\\nb*"},
         WriteCase{"LiteralAsterisks", {para("*not emphasis*")}, "\\*not emphasis\\*"},
         WriteCase{"LiteralHash", {para("# not a heading")}, "\\# not a heading"},
         WriteCase{"LiteralListMarkers", {para("1. one\n- two\n> three")}, "1\\. one  \n\\- two  \n\\> three"},
