@@ -6,6 +6,8 @@
 
 #include <sys/mman.h>
 
+#include <sanitizer/asan_interface.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -30,6 +32,19 @@ constexpr size_t hugePageSize = size_t(2) * 1024 * 1024;
 constexpr size_t roundUp(size_t size, size_t to = alignment)
 {
     return (size + to - 1) & ~(to - 1);
+}
+
+// Under AddressSanitizer, memory of the regions that is not handed out, or
+// was given back, is marked unreadable, so that the fuzzer still catches the
+// parser reading a freed piece. Both are no-ops in other builds.
+void markUnusable(const void *from, size_t size)
+{
+    ASAN_POISON_MEMORY_REGION(from, size);
+}
+
+void markUsable(const void *from, size_t size)
+{
+    ASAN_UNPOISON_MEMORY_REGION(from, size);
 }
 
 struct Region
@@ -72,6 +87,7 @@ Region *mapRegion(size_t size)
 
 void freeRegion(Region *region)
 {
+    markUsable(reinterpret_cast<char *>(region) + regionHeaderSize, region->size);
     if (region->mapping)
         munmap(region->mapping, region->mappingSize);
     else
@@ -119,6 +135,7 @@ struct ThreadRegions
         end = next + region->size;
         zeroFrom = zeroed ? next : end;
         last = nullptr;
+        markUnusable(next, region->size);
         nextRegionSize = std::min(nextRegionSize * 2, largestRegionSize);
     }
 
@@ -136,6 +153,7 @@ struct ThreadRegions
         if (!current || size_t(end - next) < needed)
             addRegion(needed);
         char *piece = next + headerSize;
+        markUsable(next, headerSize + size);
         // Memory above the zero mark has never been handed out.
         if (zeroed && piece < zeroFrom)
             std::memset(piece, 0, std::min(size, size_t(zeroFrom - piece)));
@@ -156,6 +174,8 @@ struct ThreadRegions
             return allocate(size, false);
         const size_t old = sizeOf(piece);
         if (piece == last && size <= SIZE_MAX / 2 && size_t(end - last) >= roundUp(size)) {
+            markUnusable(last, roundUp(old));
+            markUsable(last, size);
             *reinterpret_cast<size_t *>(last - headerSize) = size;
             advanceTo(last + roundUp(size));
             return piece;
@@ -169,6 +189,8 @@ struct ThreadRegions
 
     void release(void *piece)
     {
+        if (piece)
+            markUnusable(piece, sizeOf(piece));
         // Only the latest piece goes back at once (delimiters and scratch
         // buffers are often freed right after they are made); the rest
         // waits for the end of the read.
