@@ -143,10 +143,11 @@ bool isBracketText(cmark_node *node)
 // The search never passes a bracket: inside a link's text the rules look
 // no further back than the link's "[", and pairing across one would tear
 // the link apart.
-delimiter *openerFor(delimiter *closer)
+// With a `bound`, the search stops there too.
+delimiter *openerFor(delimiter *closer, cmark_node *bound = nullptr)
 {
     delimiter *candidate = closer->previous;
-    for (cmark_node *node = cmark_node_previous(closer->inl_text); node && candidate;
+    for (cmark_node *node = cmark_node_previous(closer->inl_text); node && node != bound && candidate;
          node = cmark_node_previous(node)) {
         if (isBracketText(node))
             return nullptr;
@@ -207,18 +208,19 @@ delimiter *insertEmphasis(cmark_inline_parser *inlineParser, delimiter *opener, 
 // `run` stood before an underline's opening mark with punctuation before
 // it. Its turn as a closer has passed (cmark-gfm pairs closers left to
 // right), so it is paired here, as the rules would have paired it.
-void closeRunBefore(cmark_parser *parser, cmark_inline_parser *inlineParser, delimiter *run)
+void closeRunBefore(cmark_parser *parser, cmark_inline_parser *inlineParser, delimiter *run,
+                    cmark_node *bound = nullptr)
 {
     run->can_close = 1;
     if (run->delim_char == '~') {
         cmark_syntax_extension *strikethrough = cmark_find_syntax_extension("strikethrough");
-        delimiter *opener = openerFor(run);
+        delimiter *opener = openerFor(run, bound);
         if (opener && strikethrough && strikethrough->insert_inline_from_delim)
             strikethrough->insert_inline_from_delim(strikethrough, parser, inlineParser, opener, run);
         return;
     }
     for (delimiter *closer = run; closer;) {
-        delimiter *opener = openerFor(closer);
+        delimiter *opener = openerFor(closer, bound);
         if (!opener)
             return;
         closer = insertEmphasis(inlineParser, opener, closer);
@@ -274,6 +276,14 @@ delimiter *insertUnderline(cmark_syntax_extension *, cmark_parser *parser, cmark
     const bool runBeforeMayClose = neighboursFlags(opener->inl_text) & RunBeforeMayClose;
     const bool runAfterMayOpen = neighboursFlags(closer->inl_text) & RunAfterMayOpen;
     delimiter *const before = opener->previous;
+    // Inside, the run right before the closing mark may close too when
+    // punctuation stands before it; it pairs with a run inside the marks.
+    if (neighboursFlags(closer->inl_text) & RunBeforeMayClose) {
+        delimiter *inner = closer->previous;
+        if (inner && inner != opener && !inner->can_close && isEmphasisRunChar(inner->delim_char)
+            && cmark_node_next(inner->inl_text) == closer->inl_text)
+            closeRunBefore(parser, inlineParser, inner, opener->inl_text);
+    }
     if (!cmark_node_set_type(underline, CMARK_NODE_EMPH))
         return next;
     cmark_node_set_user_data(underline, const_cast<char *>(&underlineMarker));

@@ -274,6 +274,8 @@ TEST(MarkdownRoundTrip, TableCellsReadBackAsTyped)
         {"a" + QString(QChar(0x00AC)), {{italics, 0, 0}, {underline, 1, 1}}},
         // bold closing between punctuation and the underline mark
         {"##\"x~<b~__r", {{underline, 0, 9}, {bold, 3, 9}}},
+        // strikethrough closing between punctuation and the underline's closing mark
+        {"&#42~;&#4~2;\t", {{bold, 3, 9}, {underline, 10, 11}, {Attribution::strikethrough(), 10, 12}}},
         // italics closing right before an underline, escaped brackets between
         {"#" + QString(QChar(0x00AC)) + "[[w" + QString(QChar(0x00AC)) + "i" + QString(QChar(0x00AC)) + "__ki]]]!",
          {{italics, 0, 7}, {bold, 6, 6}, {underline, 8, 15}}},
