@@ -272,7 +272,14 @@ public:
     /// given, receives the trial's Markdown if it is the block's own form.
     bool readsBack(const InlineWriteOptions &options, QString *own = nullptr) const
     {
-        const TextBlock &trial = m_topLevel ? static_cast<const TextBlock &>(*m_topLevel) : m_block;
+        // A nested task breaks its lines unlike a top-level one, and the list
+        // pass below moves it out of indented code anyway: a line after a
+        // break must be tried where the file will hold it, at the content
+        // column, where a line such as ‹--:|› would make a table.
+        const bool nestedTaskLines = m_topLevel && m_block.kind() == BlockKind::Task
+                                     && m_block.text().text().contains(u'\n');
+        const TextBlock &trial =
+            m_topLevel && !nestedTaskLines ? static_cast<const TextBlock &>(*m_topLevel) : m_block;
         QString markdown = textBlockMarkdown(trial, options, m_atMargin);
         if (own && !m_topLevel)
             *own = markdown;

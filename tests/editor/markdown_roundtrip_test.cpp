@@ -238,6 +238,7 @@ TEST(MarkdownRoundTrip, ReadBackHoldsWhereItOnceFailed)
         "x ![a\n1\\. b\n\\+ c\n\\==\n](p.png) ![a&#10;&#10;b&#13;](<p&#10;q.png>)", // ... or end the paragraph
         "[^a\n& b]\n\n[^n]: x\n\n[^\nc] \\[^d\ne]",                              // a footnote-like bracket over a break
         "- [x] a\nb\n  - c\n  - d",                                        // sub-items after a task's second line
+        "1. x\n   - [ ] a\n--:|\n|&|",                                      // a nested task's line that would be a delimiter row
     };
     for (const QString &source : cases) {
         const EditorDocument document = markdownToDocument(source);
