@@ -20,6 +20,7 @@
 #include <climits>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace nobrel::editor {
 
@@ -569,6 +570,28 @@ SourceTable withParsedRowLines(const SourceTable &source, const ParsedTable &tab
     return rows;
 }
 
+// A table that the scan did not find, read from the lines where the parser
+// found it. The scan wants a pipe in the header and delimiter rows; the
+// parser also takes ‹abc› over ‹--:|› for a table of one column, whose image
+// cells would otherwise lose their raw text. The delimiter row is the line
+// before the first body row (or the table's last line), the header the line
+// before it.
+std::optional<SourceTable> sourceTableAtParsedLines(const ParsedTable &table, const QVector<QStringView> &lines)
+{
+    if (table.rows.isEmpty() || table.startLine <= 0)
+        return std::nullopt;
+    const int delimiter = table.rowLines.size() > 1 ? table.rowLines[1] - 1 : table.endLine;
+    if (delimiter < 2 || delimiter > lines.size() || !isDelimiterRow(lines[delimiter - 1]))
+        return std::nullopt;
+    SourceTable header;
+    header.alignments = parseDelimiterRow(lines[delimiter - 1]);
+    header.rows.append(splitSourceRow(lines[delimiter - 2]));
+    header.headerLine = delimiter - 2;
+    if (header.rows.first().size() != table.rows.first().size())
+        return std::nullopt;
+    return withParsedRowLines(header, table, lines);
+}
+
 BlockPtr toTableNode(const ParsedTable &table, const SourceTable *source)
 {
     const Attribution raw = Attribution::named(MarkdownKeys::rawMarkdown);
@@ -644,7 +667,8 @@ BlockList markdownToBlocks(const QString &markdown)
             const ParsedTable &table = parsed.tables[t];
             const TablePair &pair = pairs[t];
             if (pair.source < 0) {
-                parsed.blocks[table.blockIndex] = toTableNode(table, nullptr);
+                const std::optional<SourceTable> source = sourceTableAtParsedLines(table, lines);
+                parsed.blocks[table.blockIndex] = toTableNode(table, source ? &*source : nullptr);
             } else if (pair.byLine) {
                 const SourceTable source = withParsedRowLines(sources[pair.source], table, lines);
                 parsed.blocks[table.blockIndex] = toTableNode(table, &source);

@@ -23,47 +23,6 @@ bool isBlank(QStringView line)
     return true;
 }
 
-// "^ {0,3}\|?\s*:?-+:?\s*(\|\s*:?-+:?\s*)*\|?\s*$", written out by hand
-// because it is tried on every line that follows a line with a pipe.
-bool isDelimiterRow(QStringView line)
-{
-    int i = 0;
-    const int n = int(line.size());
-    auto skipSpace = [&] {
-        while (i < n && line[i].isSpace())
-            ++i;
-    };
-    auto cell = [&] {
-        skipSpace();
-        if (i < n && line[i] == u':')
-            ++i;
-        const int dashes = i;
-        while (i < n && line[i] == u'-')
-            ++i;
-        if (i == dashes)
-            return false;
-        if (i < n && line[i] == u':')
-            ++i;
-        skipSpace();
-        return true;
-    };
-    while (i < n && i < 3 && line[i] == u' ')
-        ++i;
-    if (i < n && line[i] == u'|')
-        ++i;
-    if (!cell())
-        return false;
-    while (i < n && line[i] == u'|') {
-        const int pipe = i++;
-        if (!cell()) {
-            // A trailing pipe followed only by whitespace ends the row.
-            i = pipe + 1;
-            skipSpace();
-            return i == n;
-        }
-    }
-    return i == n;
-}
 
 // The code point of a numeric character reference ("&#98;", "&#x62;")
 // starting at `at`, and its length; 0 when there is none.
@@ -136,6 +95,48 @@ bool isSubsequence(const std::u32string &needle, const std::u32string &haystack)
 }
 
 } // namespace
+
+// "^ {0,3}\|?\s*:?-+:?\s*(\|\s*:?-+:?\s*)*\|?\s*$", written out by hand
+// because it is tried on every line that follows a line with a pipe.
+bool isDelimiterRow(QStringView line)
+{
+    int i = 0;
+    const int n = int(line.size());
+    auto skipSpace = [&] {
+        while (i < n && line[i].isSpace())
+            ++i;
+    };
+    auto cell = [&] {
+        skipSpace();
+        if (i < n && line[i] == u':')
+            ++i;
+        const int dashes = i;
+        while (i < n && line[i] == u'-')
+            ++i;
+        if (i == dashes)
+            return false;
+        if (i < n && line[i] == u':')
+            ++i;
+        skipSpace();
+        return true;
+    };
+    while (i < n && i < 3 && line[i] == u' ')
+        ++i;
+    if (i < n && line[i] == u'|')
+        ++i;
+    if (!cell())
+        return false;
+    while (i < n && line[i] == u'|') {
+        const int pipe = i++;
+        if (!cell()) {
+            // A trailing pipe followed only by whitespace ends the row.
+            i = pipe + 1;
+            skipSpace();
+            return i == n;
+        }
+    }
+    return i == n;
+}
 
 QStringList splitSourceRow(QStringView line)
 {

@@ -34,6 +34,9 @@ QVector<SourceTable> scanSourceTables(const QVector<QStringView> &lines);
 /// The cells of one source row: trimmed, split at unescaped pipes, with
 /// escapes kept as written ("\|" stays in the cell text).
 QStringList splitSourceRow(QStringView line);
+/// Whether `line` is the delimiter row of a pipe table, such as ‹|:--|--:|›
+/// or ‹--:›, indented at most three spaces.
+bool isDelimiterRow(QStringView line);
 /// The alignment names of a delimiter row such as ‹|:--|--:|›.
 QStringList parseDelimiterRow(QStringView line);
 /// Whether `text` holds the start of an inline image, ‹![alt](›.

@@ -281,6 +281,14 @@ TEST(MarkdownReaderTest, TablesPairWithSourceTablesInOrder)
     EXPECT_EQ(rows.cellAt(2, 0)->text(), StyledText("![i](a.png) ("));
     EXPECT_EQ(rows.cellAt(2, 0)->metadataValue(MdTableKeys::rawMarkdown), QVariant(true));
     EXPECT_EQ(rows.cellAt(2, 1)->text().text(), QStringLiteral("a<b"));
+
+    // The parser also reads a header row without a pipe over a delimiter row
+    // as a table; its image cell keeps its source text as well.
+    const EditorDocument bare = markdownToDocument("*![a](p.png) t\n--:|\n| x |");
+    const MdTableNode &single = tableAt(bare, 0);
+    EXPECT_EQ(single.cellAt(0, 0)->text(), StyledText("*![a](p.png) t"));
+    EXPECT_EQ(single.cellAt(0, 0)->metadataValue(MdTableKeys::rawMarkdown), QVariant(true));
+    EXPECT_EQ(single.metadata().value(MdTableKeys::tableAlignments).toStringList(), QStringList({"right"}));
 }
 
 TEST(MarkdownReaderTest, SafeReadNeverFails)

@@ -239,6 +239,7 @@ TEST(MarkdownRoundTrip, ReadBackHoldsWhereItOnceFailed)
         "[^a\n& b]\n\n[^n]: x\n\n[^\nc] \\[^d\ne]",                              // a footnote-like bracket over a break
         "- [x] a\nb\n  - c\n  - d",                                        // sub-items after a task's second line
         "1. x\n   - [ ] a\n--:|\n|&|",                                      // a nested task's line that would be a delimiter row
+        "*![a](p.png) t\n--:|\n| x |",                                      // an image in a header row without pipes
     };
     for (const QString &source : cases) {
         const EditorDocument document = markdownToDocument(source);
