@@ -7,6 +7,8 @@
 #include "editor/markdown_reader.h"
 #include "editor/markdown_table_writer.h"
 
+#include <numeric>
+
 namespace nobrel::editor {
 
 using namespace framework;
@@ -64,6 +66,53 @@ StyledText writableStyles(const StyledText &text)
             kept.append(span);
     }
     return StyledText(text.text(), kept);
+}
+
+StyledText stylesThatReadBack(const StyledText &text, const std::function<bool(const StyledText &)> &readsBack)
+{
+    const StyledText writable = writableStyles(text);
+    QVector<AttributionSpan> styles;
+    QVector<AttributionSpan> kept; // Markdown source: never dropped
+    for (const AttributionSpan &span : writable.spans()) {
+        if (span.attribution.isNamed() && span.attribution.name() == MarkdownKeys::rawMarkdown)
+            kept.append(span);
+        else
+            styles.append(span);
+    }
+    const auto without = [&](auto &&drop) {
+        QVector<AttributionSpan> spans = kept;
+        for (int i = 0; i < styles.size(); ++i) {
+            if (!drop(i))
+                spans.append(styles[i]);
+        }
+        return StyledText(text.text(), spans);
+    };
+    // One span, the shortest first: the least styling lost.
+    QVector<int> order(styles.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return styles[a].end - styles[a].start < styles[b].end - styles[b].start;
+    });
+    for (int dropped : std::as_const(order)) {
+        const StyledText candidate = without([&](int i) { return i == dropped; });
+        if (readsBack(candidate))
+            return candidate;
+    }
+    // Every span of one style.
+    QVector<Attribution> kinds;
+    for (const AttributionSpan &span : std::as_const(styles)) {
+        if (!kinds.contains(span.attribution))
+            kinds.append(span.attribution);
+    }
+    if (kinds.size() > 1) {
+        for (const Attribution &kind : std::as_const(kinds)) {
+            const StyledText candidate = without([&](int i) { return styles[i].attribution == kind; });
+            if (readsBack(candidate))
+                return candidate;
+        }
+    }
+    const StyledText plain = without([](int) { return true; });
+    return readsBack(plain) ? plain : text;
 }
 
 bool blockReadsBack(const QString &markdown, const Block &expected)

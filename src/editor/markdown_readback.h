@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVector>
 
+#include <functional>
+
 namespace nobrel::editor {
 
 /// Whether `markdown`, read on its own, gives exactly one block with the
@@ -19,6 +21,15 @@ bool blockReadsBack(const QString &markdown, const framework::Block &expected);
 /// Empty when every cell reads back; otherwise one flag per cell, true where
 /// the cell differs (every cell when the text is not read as that table).
 QVector<QVector<bool>> tableCellsReadBack(const QString &markdown, const MdTableNode &expected);
+
+/// The last resort for a text that no arrangement of markers and escapes
+/// brings back: `text` with as little of its styling dropped as lets
+/// `readsBack` accept it. Tried in turn: without one style span (the
+/// shortest first), without every span of one style, and unstyled. The
+/// characters are always kept; Markdown source spans are never dropped.
+/// Returns `text` itself when even the unstyled text is refused.
+framework::StyledText stylesThatReadBack(const framework::StyledText &text,
+                                         const std::function<bool(const framework::StyledText &)> &readsBack);
 
 /// `text` with only the attributions the writer spells (styles, links and
 /// Markdown source spans); colours and other names are dropped.

@@ -382,7 +382,18 @@ QString soundTextBlockMarkdown(const TextBlock &block, bool atMargin = false)
         if (auto form = trial.formIfReadsBack(options))
             return *std::move(form);
     }
-    return textBlockMarkdown(block, full, atMargin);
+    // No form brings every style back: keep every character, and as much of
+    // the styling as a plain or fully escaped form brings back.
+    std::optional<QString> lessStyled;
+    stylesThatReadBack(block.text(), [&](const StyledText &styles) {
+        const BlockPtr lesser = block.withText(styles);
+        const TrialForm lesserTrial(static_cast<const TextBlock &>(*lesser), atMargin);
+        lessStyled = lesserTrial.formIfReadsBack({});
+        if (!lessStyled)
+            lessStyled = lesserTrial.formIfReadsBack(full);
+        return lessStyled.has_value();
+    });
+    return lessStyled ? *std::move(lessStyled) : textBlockMarkdown(block, full, atMargin);
 }
 
 QString soundImageMarkdown(const ImageBlock &image)

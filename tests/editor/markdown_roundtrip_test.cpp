@@ -355,6 +355,20 @@ TEST(MarkdownRoundTrip, CrowdedMarkersReadBack)
     }
 }
 
+// A style that no Markdown spells (italics ending on a line break) loses as
+// little styling as it must on save; the text is kept.
+TEST(MarkdownRoundTrip, UnwritableStylesKeepTheText)
+{
+    const BlockList blocks{ParagraphBlock::make("a", StyledText("ab\nc d", {{Attribution::italics(), 0, 2},
+                                                                           {Attribution::bold(), 5, 5}}))};
+    const QString markdown = documentToMarkdown(blocks);
+    const EditorDocument document = markdownToDocument(markdown);
+    ASSERT_EQ(document.blockCount(), 1) << qPrintable(markdown);
+    EXPECT_EQ(static_cast<const TextBlock &>(*document.blockAt(0)).text().toDebugString().toStdString(),
+              StyledText("ab\nc d", {{Attribution::bold(), 5, 5}}).toDebugString().toStdString())
+        << qPrintable(markdown);
+}
+
 // A "<br>" typed inside inline code in a cell would read back as a line
 // break; its four characters are written outside the code span instead.
 TEST(MarkdownRoundTrip, BreakTagTypedInCodeInACellKeepsItsText)

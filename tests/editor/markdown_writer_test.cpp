@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
 #include "editor/markdown_keys.h"
+#include "editor/markdown_readback.h"
 #include "editor/markdown_reader.h"
 #include "editor/markdown_writer.h"
 #include "editor/md_table_node.h"
@@ -277,6 +278,29 @@ TEST(MarkdownWriter, AlignmentNames)
     EXPECT_EQ(tableColumnAlignmentNames(3, std::nullopt, rows), (QStringList{"center", "none", "right"}));
     EXPECT_EQ(tableColumnAlignmentNames(3, QStringList{"left"}, rows), (QStringList{"left", "none", "none"}));
     EXPECT_EQ(tableColumnAlignmentNames(2, std::nullopt, rows.mid(0, 1)), (QStringList{"none", "none"}));
+}
+
+// The last resort keeps every character and drops as little styling as lets
+// the text read back: one span (the shortest first), then one style, then all.
+TEST(MarkdownWriter, LastResortDropsAsLittleStyleAsReadsBack)
+{
+    const auto noBold = [](const StyledText &t) {
+        return std::none_of(t.spans().begin(), t.spans().end(),
+                            [](const AttributionSpan &s) { return s.attribution == bold; });
+    };
+    const auto noShortBold = [](const StyledText &t) {
+        return std::none_of(t.spans().begin(), t.spans().end(),
+                            [](const AttributionSpan &s) { return s.attribution == bold && s.start == s.end; });
+    };
+    const StyledText text = styled("abcdef", {{bold, 0, 0}, {bold, 4, 5}, {italics, 1, 5}, {raw, 2, 3}});
+    EXPECT_EQ(stylesThatReadBack(text, noShortBold), styled("abcdef", {{bold, 4, 5}, {italics, 1, 5}, {raw, 2, 3}}));
+    EXPECT_EQ(stylesThatReadBack(text, noBold), styled("abcdef", {{italics, 1, 5}, {raw, 2, 3}}));
+    const auto unstyled = [](const StyledText &t) {
+        return std::all_of(t.spans().begin(), t.spans().end(),
+                           [](const AttributionSpan &s) { return s.attribution == raw; });
+    };
+    EXPECT_EQ(stylesThatReadBack(text, unstyled), styled("abcdef", {{raw, 2, 3}}));
+    EXPECT_EQ(stylesThatReadBack(text, [](const StyledText &) { return false; }), text);
 }
 
 TEST(MarkdownWriter, OffsetMapping)
