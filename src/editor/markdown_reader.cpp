@@ -12,6 +12,8 @@
 #include "editor/md_table_node.h"
 #include "framework/model/block_id.h"
 
+#include <QSet>
+
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm-extension_api.h>
 #include <cmark-gfm.h>
@@ -224,6 +226,12 @@ bool caretInDisguiseAt(const QString &text, int at)
 // freed. A footnote label can hold no line break and no definition is
 // written with an escaped caret, so none of these is a footnote: the caret
 // (or, where it is disguised, the bracket) is handed to the parser as a stand-in.
+// So is the caret of a reference on one line whose label no definition in the
+// text has: the parser reads footnotes only in a text that may define one,
+// and a reference it cannot resolve would read as its raw source there
+// (‹[^*1*]›) but with its styles elsewhere; as brackets it reads the same in both.
+QStringView withoutContainerMarks(QStringView line);
+
 QString guardFootnoteBrackets(const QString &text, StandIns &standIns)
 {
     enum class Kind { Caret, Disguised };
@@ -264,6 +272,31 @@ QString guardFootnoteBrackets(const QString &text, StandIns &standIns)
                 candidates[candidate].close = i;
         }
     }
+    // The labels of the footnote definitions: "[^label]:" at the start of a
+    // line, after the marks of the quotes and items it stands in.
+    const auto labelOf = [&](const Candidate &candidate) {
+        return QStringView(text).mid(candidate.open + 2, candidate.close - candidate.open - 2);
+    };
+    const auto isDefinition = [&](const Candidate &candidate) {
+        if (candidate.kind != Kind::Caret || candidate.close < 0 || candidate.close + 1 >= size
+            || text[candidate.close + 1] != u':')
+            return false;
+        const QStringView label = labelOf(candidate);
+        for (QChar c : label) {
+            if (c == u' ' || c == u'\t')
+                return false;
+        }
+        int lineStart = candidate.open;
+        while (lineStart > 0 && text[lineStart - 1] != u'\n' && text[lineStart - 1] != u'\r')
+            --lineStart;
+        const QStringView line = QStringView(text).mid(lineStart, candidate.close + 1 - lineStart);
+        return !label.isEmpty() && withoutContainerMarks(line).data() == text.constData() + candidate.open;
+    };
+    QSet<QString> definedLabels;
+    for (const Candidate &candidate : candidates) {
+        if (isDefinition(candidate))
+            definedLabels.insert(labelOf(candidate).toString().toCaseFolded());
+    }
     QString guarded;
     QChar caret;
     QChar bracket;
@@ -271,7 +304,8 @@ QString guardFootnoteBrackets(const QString &text, StandIns &standIns)
         QChar *standIn = nullptr;
         int at = candidate.open;
         if (candidate.kind == Kind::Caret) {
-            if (candidate.close >= 0)
+            if (candidate.close >= 0
+                && (isDefinition(candidate) || definedLabels.contains(labelOf(candidate).toString().toCaseFolded())))
                 continue;
             standIn = &caret;
             at = candidate.open + 1;

@@ -166,6 +166,11 @@ const ReadCase inlineCases[] = {
      "Paragraph[paragraph](\"x [^ab\ncd] y\")\nParagraph[paragraph](\"[^n]: note\")"},
     {"escaped caret after a bracket", "[\\^abc] [&#94;de] [&#x5e;f] [&Hat;g] [\\^1](u)\n\n[^n]: note",
      "Paragraph[paragraph](\"[^abc] [^de] [^f] [^g] ^1\" link(u)[23..24])\nParagraph[paragraph](\"[^n]: note\")"},
+    // A reference without a definition reads alike whether the file has
+    // other definitions (and footnotes are parsed) or not.
+    {"undefined footnote reference beside a definition", "a [^*1*] b [^N]\n\n[^n]: note",
+     "Paragraph[paragraph](\"a [^1] b [^n]\" italics[4..4])\nParagraph[paragraph](\"[^n]: note\")"},
+    {"undefined footnote reference alone", "a [^*1*] b", R"~(Paragraph[paragraph]("a [^1] b" italics[4..4]))~"},
 };
 INSTANTIATE_TEST_SUITE_P(Inline, MarkdownReadTest, ::testing::ValuesIn(inlineCases));
 

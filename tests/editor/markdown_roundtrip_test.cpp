@@ -240,6 +240,7 @@ TEST(MarkdownRoundTrip, ReadBackHoldsWhereItOnceFailed)
         "- [x] a\nb\n  - c\n  - d",                                        // sub-items after a task's second line
         "1. x\n   - [ ] a\n--:|\n|&|",                                      // a nested task's line that would be a delimiter row
         "*![a](p.png) t\n--:|\n| x |",                                      // an image in a header row without pipes
+        "[^*1*] x\n\n- [x] *[^**1***¬__]__<¬\n\n[r]: /u",                     // undefined footnote references with styles
     };
     for (const QString &source : cases) {
         const EditorDocument document = markdownToDocument(source);
