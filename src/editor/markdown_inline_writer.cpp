@@ -359,6 +359,8 @@ struct Writer
                     out += c;
                 } else if (c == QChar(0x00AC)) {
                     out += QStringLiteral("&not;");
+                } else if (c == u'~' && options.bareTildes) {
+                    out += c;
                 } else if (isAsciiPunctuation(c)) {
                     out += u'\\';
                     out += c;
@@ -538,16 +540,20 @@ InlineWriteOptions inlineFormVariant(int variant, InlineWriteOptions base)
         int plain;
         bool outside;
         bool literal;
+        bool bareTildes = false;
     } extra[] = {
-        {8, true, false},  {0, true, false},  {10, true, false}, {2, true, false},  {12, true, false},
-        {14, true, false}, {8, false, true},  {10, false, true}, {12, false, true}, {14, false, true},
-        {8, true, true},   {10, true, true},  {12, true, true},  {14, true, true},
+        {8, true, false},       {0, true, false},       {10, true, false},     {2, true, false},
+        {12, true, false},      {14, true, false},      {8, false, true},      {10, false, true},
+        {12, false, true},      {14, false, true},      {8, true, true},       {10, true, true},
+        {12, true, true},       {14, true, true},       {8, false, false, true}, {0, false, false, true},
+        {8, true, false, true}, {8, false, true, true},
     };
     static_assert(64 + int(std::size(extra)) == inlineFormVariantCount);
     const auto &pick = extra[std::clamp(variant - 64, 0, int(std::size(extra)) - 1)];
     base = inlineFormVariant(pick.plain, base);
     base.underlineOutsideStrikethrough = pick.outside;
     base.literalUnderlineAtEdges = pick.literal;
+    base.bareTildes = pick.bareTildes;
     return base;
 }
 

@@ -56,6 +56,11 @@ struct InlineWriteOptions
     /// marker would neither open nor close; beside the mark, which reads as
     /// a letter while it does not pair, it does.
     bool literalUnderlineAtEdges = false;
+    /// With `Full` escaping, write a "~" of the text as it is. The emphasis
+    /// rules of the parser look through a "~" to the character beyond it,
+    /// where an escape would show them a backslash (punctuation); a "~"
+    /// that pairs with no other stays text.
+    bool bareTildes = false;
     /// Open the underline before (outside) a strikethrough that starts with
     /// it. A "~" is invisible to the emphasis rules of the parser, so an
     /// emphasis marker on the far side of a "~" meets the underline mark,
@@ -74,13 +79,13 @@ struct InlineWriteOptions
 };
 
 /// How many arrangements `inlineFormVariant` knows.
-inline constexpr int inlineFormVariantCount = 78;
+inline constexpr int inlineFormVariantCount = 82;
 
 /// One of the arrangements of markers and escapes that the writer tries last,
 /// when no form of its usual sequence reads back, on top of `base`: first
 /// every combination of the escaping (careful or full) and the first five
 /// marker options, then full escaping with the underline outside the
-/// strikethrough or written literally at marker edges.
+/// strikethrough, written literally at marker edges, or bare tildes.
 InlineWriteOptions inlineFormVariant(int variant, InlineWriteOptions base = {});
 
 /// Spells the styles of `text` in Markdown: links outermost, then bold,

@@ -347,6 +347,12 @@ TEST(MarkdownRoundTrip, CrowdedMarkersReadBack)
                                               {Attribution::strikethrough(), 19, 19},
                                               {Attribution::underline(), 20, 21},
                                               {Attribution::strikethrough(), 22, 22}})),
+        // italics closing after a literal "~", beside the underline mark
+        ParagraphBlock::make("h", StyledText(" \"__[^1~]a~_b\t", {{Attribution::code(), 3, 5},
+                                                                 {Attribution::italics(), 6, 10},
+                                                                 {Attribution::underline(), 9, 9},
+                                                                 {Attribution::strikethrough(), 11, 11},
+                                                                 {Attribution::underline(), 11, 11}})),
     };
     for (const BlockPtr &block : blocks) {
         const EditorDocument document(BlockList{block});
