@@ -310,9 +310,11 @@ QString guardFootnoteBrackets(const QString &text, StandIns &standIns)
             standIn = &caret;
             at = candidate.open + 1;
         } else {
-            // A link keeps its bracket: "[\^1](url)".
+            // A link keeps its bracket: "[\^1](url)". Not one with a
+            // character reference: should it be no link after all, the
+            // parser would read the freed buffer.
             const int after = candidate.close + 1;
-            if (candidate.close >= 0 && after < size && (text[after] == u'(' || text[after] == u'['))
+            if (candidate.close >= 0 && after < size && text[after] == u'(' && text[candidate.open + 1] == u'\\')
                 continue;
             standIn = &bracket;
         }

@@ -164,8 +164,8 @@ const ReadCase inlineCases[] = {
     // a definition in the file (which turns footnotes on) or without.
     {"bracket and caret over a line break", "x [^ab\ncd] y\n\n[^n]: note",
      "Paragraph[paragraph](\"x [^ab\ncd] y\")\nParagraph[paragraph](\"[^n]: note\")"},
-    {"escaped caret after a bracket", "[\\^abc] [&#94;de] [&#x5e;f] [&Hat;g] [\\^1](u)\n\n[^n]: note",
-     "Paragraph[paragraph](\"[^abc] [^de] [^f] [^g] ^1\" link(u)[23..24])\nParagraph[paragraph](\"[^n]: note\")"},
+    {"escaped caret after a bracket", "[\\^abc] [&#94;de] [&#x5e;f] [&Hat;g] [\\^1](u) [&#94;h][x]\n\n[^n]: note",
+     "Paragraph[paragraph](\"[^abc] [^de] [^f] [^g] ^1 [^h][x]\" link(u)[23..24])\nParagraph[paragraph](\"[^n]: note\")"},
     // A reference without a definition reads alike whether the file has
     // other definitions (and footnotes are parsed) or not.
     {"undefined footnote reference beside a definition", "a [^*1*] b [^N]\n\n[^n]: note",
