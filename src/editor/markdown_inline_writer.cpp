@@ -733,10 +733,12 @@ InlineReadBackRisk inlineReadBackRisk(const StyledText &text)
         if (closes)
             stack.resize(closeFrom);
         bool opens = false;
+        bool opensLink = false;
         for (const StyleKey &key : run.keys) {
             if (key.rank != CodeRank && !stack.contains(key)) {
                 stack.append(key);
                 opens = true;
+                opensLink = opensLink || key.rank == LinkRank;
             }
         }
         if (r == 0 || (!opens && !closes))
@@ -750,6 +752,9 @@ InlineReadBackRisk inlineReadBackRisk(const StyledText &text)
         const QChar before = prevCode ? QChar(u'`') : view[run.start - 1];
         const QChar after = code ? QChar(u'`') : view[run.start];
         if (opens && !(isWordChar(after) && !isWordChar(before)))
+            risk.boundaries = true;
+        // A "!" right before a link's "[" makes it an image.
+        if (opensLink && before == u'!')
             risk.boundaries = true;
         if (closes && !(isWordChar(before) && !isWordChar(after)))
             risk.boundaries = true;

@@ -252,6 +252,8 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"ListTextThatLooksLikeATask", {bullet("[ ] not a task")}, "  * \\[ ] not a task"},
         WriteCase{"CodeSpanWithBackticks", {para(styled("a `b` c", {{code, 0, 6}}))}, "``a `b` c``"},
         WriteCase{"CodeSpanStartingWithBacktick", {para(styled("`x", {{code, 0, 1}}))}, "`` `x ``"},
+        // ‹![x](u)› would be an image.
+        WriteCase{"LinkAfterExclamationMark", {para(styled("Hi!x", {{link("u"), 3, 3}}))}, "Hi\\![x](u)"},
         WriteCase{"LinkTargetWithSpace", {para(styled("doc", {{link("my file.md"), 0, 2}}))}, "[doc](<my file.md>)"},
         WriteCase{"LinkTargetWithParenthesis", {para(styled("doc", {{link("a)b"), 0, 2}}))}, "[doc](a\\)b)"},
         WriteCase{"SetextHeadingKeepsItsLines", {heading(1, "two\nlines"), heading(2, "x\ny")},
