@@ -111,8 +111,34 @@ StyledText stylesThatReadBack(const StyledText &text, const std::function<bool(c
                 return candidate;
         }
     }
-    const StyledText plain = without([](int) { return true; });
-    return readsBack(plain) ? plain : text;
+    // Spans one after the other, the shortest first, until the rest reads
+    // back; then each of them back again where the text still reads back.
+    QVector<bool> dropped(styles.size(), false);
+    const auto remaining = [&] { return without([&](int i) { return dropped[i]; }); };
+    int until = -1;
+    for (int k = 0; k + 1 < order.size(); ++k) {
+        dropped[order[k]] = true;
+        if (readsBack(remaining())) {
+            until = k;
+            break;
+        }
+    }
+    if (until < 0) {
+        const StyledText plain = without([](int) { return true; });
+        return readsBack(plain) ? plain : text;
+    }
+    bool lastAccepted = true;
+    for (int k = until - 1; k >= 0; --k) {
+        dropped[order[k]] = false;
+        lastAccepted = readsBack(remaining());
+        if (!lastAccepted)
+            dropped[order[k]] = true;
+    }
+    const StyledText result = remaining();
+    // The caller keeps what its last accepted call wrote.
+    if (!lastAccepted)
+        readsBack(result);
+    return result;
 }
 
 bool blockReadsBack(const QString &markdown, const Block &expected)

@@ -25,9 +25,12 @@ QVector<QVector<bool>> tableCellsReadBack(const QString &markdown, const MdTable
 /// The last resort for a text that no arrangement of markers and escapes
 /// brings back: `text` with as little of its styling dropped as lets
 /// `readsBack` accept it. Tried in turn: without one style span (the
-/// shortest first), without every span of one style, and unstyled. The
-/// characters are always kept; Markdown source spans are never dropped.
-/// Returns `text` itself when even the unstyled text is refused.
+/// shortest first), without every span of one style, without the shortest
+/// spans that must go (putting back each one that can stay), and unstyled.
+/// The characters are always kept; Markdown source spans are never dropped.
+/// The last call of `readsBack` is on the text returned, so a caller may
+/// keep what that call wrote. Returns `text` itself when even the unstyled
+/// text is refused.
 framework::StyledText stylesThatReadBack(const framework::StyledText &text,
                                          const std::function<bool(const framework::StyledText &)> &readsBack);
 

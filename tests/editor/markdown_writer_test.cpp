@@ -303,6 +303,18 @@ TEST(MarkdownWriter, LastResortDropsAsLittleStyleAsReadsBack)
     };
     EXPECT_EQ(stylesThatReadBack(text, unstyled), styled("abcdef", {{raw, 2, 3}}));
     EXPECT_EQ(stylesThatReadBack(text, [](const StyledText &) { return false; }), text);
+
+    // Two short spans must both go; the long one stays, and the last call
+    // is on the text returned.
+    const StyledText crowded = styled("abcdef", {{bold, 0, 0}, {strike, 1, 1}, {italics, 0, 5}});
+    StyledText lastCall;
+    const StyledText kept = stylesThatReadBack(crowded, [&](const StyledText &t) {
+        lastCall = t;
+        return std::none_of(t.spans().begin(), t.spans().end(),
+                            [](const AttributionSpan &s) { return s.start == s.end; });
+    });
+    EXPECT_EQ(kept, styled("abcdef", {{italics, 0, 5}}));
+    EXPECT_EQ(lastCall, kept);
 }
 
 TEST(MarkdownWriter, OffsetMapping)
