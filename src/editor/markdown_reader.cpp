@@ -380,6 +380,17 @@ BlockPtr rawParagraph(const QString &text)
                                                      {MarkdownKeys::rawMarkdown, true}});
 }
 
+// A blank line as the parser reads one: nothing but spaces and tabs. A line
+// of a vertical tab or a form feed is text and belongs to the block around it.
+bool isBlankLine(QStringView line)
+{
+    for (QChar c : line) {
+        if (c != u' ' && c != u'\t')
+            return false;
+    }
+    return true;
+}
+
 // A line of a block quote or list item without the container's own marks:
 // quote markers, list markers and the indentation before the content.
 QStringView withoutContainerMarks(QStringView line)
@@ -460,7 +471,7 @@ void keepNestedDefinitions(const ParsedDocument &parsed, const QVector<QStringVi
             const int firstLine = line++;
             while (line <= std::min(node.endLine, int(lines.size())) && !covered[line]) {
                 const QStringView next = withoutContainerMarks(lines[line - 1]);
-                if (next.trimmed().isEmpty())
+                if (isBlankLine(next))
                     break;
                 run.append(next.toString());
                 ++line;
@@ -482,7 +493,6 @@ void keepNestedDefinitions(const ParsedDocument &parsed, const QVector<QStringVi
 // verbatim, at their place among the blocks.
 void keepUncoveredLines(ParsedDocument &parsed, const QVector<QStringView> &lines)
 {
-    const auto isBlank = [](QStringView line) { return line.trimmed().isEmpty(); };
     QVector<bool> covered(lines.size() + 2, false);
     for (const auto &node : parsed.topLevelNodes) {
         for (int line = std::max(1, node.startLine); line <= std::min(node.endLine, int(lines.size())); ++line)
@@ -491,13 +501,13 @@ void keepUncoveredLines(ParsedDocument &parsed, const QVector<QStringView> &line
     QVector<Insertion> insertions;
     int nextNode = 0;
     for (int line = 1; line <= lines.size();) {
-        if (covered[line] || isBlank(lines[line - 1])) {
+        if (covered[line] || isBlankLine(lines[line - 1])) {
             ++line;
             continue;
         }
         QStringList run;
         const int first = line;
-        while (line <= lines.size() && !covered[line] && !isBlank(lines[line - 1]))
+        while (line <= lines.size() && !covered[line] && !isBlankLine(lines[line - 1]))
             run.append(lines[line++ - 1].toString());
         while (nextNode < parsed.topLevelNodes.size() && parsed.topLevelNodes[nextNode].startLine < first)
             ++nextNode;

@@ -449,6 +449,8 @@ TEST(MarkdownRoundTrip, WhatTheModelDoesNotKnowSurvives)
         {"- [ ] see [x] later\n- [X] done [ ]", "- [ ] see [x] later\n- [x] done [ ]"},
         // A "<br>" typed as text in a cell stays text.
         {"| a |\n|---|\n| x\\<br>y |", "| a |\n| --- |\n| x\\<br>y |"},
+        // A line of a vertical tab is no blank line: a footnote goes on over it.
+        {"[^1]: note\n\v\nmore \\\nlines\n\nx [^1]", "[^1]: note\n\v\nmore \\\nlines\n\nx [^1]"},
         // A description wrapped onto a second line keeps its line break.
         {"Some ![a long\ndescription](x.png) more.", "Some ![a long\ndescription](x.png) more."},
     };
