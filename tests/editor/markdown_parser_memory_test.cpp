@@ -77,7 +77,7 @@ TEST(MarkdownParserMemoryTest, ReadsOnSeveralThreadsAndNestedScopesAgree)
         const MarkdownParserMemory outer;
         EXPECT_EQ(documentToMarkdown(markdownToDocument(text)), expected);
     }
-    const QString longText = text.repeated(200);
+    const QString longText = text.repeated(3000); // large enough to be read in regions
     const QString expectedLong = documentToMarkdown(markdownToDocument(longText));
     const QVector<QString> texts(16, longText);
     const std::function<QString(const QString &)> readAndWrite = [](const QString &t) {
