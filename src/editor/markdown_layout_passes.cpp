@@ -13,6 +13,7 @@ namespace {
 QVector<QStringView> linesOf(const QString &text)
 {
     QVector<QStringView> lines;
+    lines.reserve(int(text.count(u'\n')) + 1);
     const QChar *data = text.constData();
     const int size = int(text.size());
     int start = 0;
@@ -57,7 +58,8 @@ bool endsWithHardBreak(QStringView line)
 class LineWriter
 {
 public:
-    LineWriter(const QString &input, int sizeHint, int lineHint) : m_input(input), m_sizeHint(sizeHint)
+    LineWriter(const QString &input, int sizeHint, int lineHint, QString *storage)
+        : m_input(input), m_sizeHint(sizeHint), m_storage(storage)
     {
         m_out.verbatim.reserve(lineHint + 16);
     }
@@ -120,6 +122,12 @@ private:
     {
         if (!m_started) {
             m_started = true;
+            // Writing into a buffer an earlier pass left behind spares
+            // faulting in fresh memory for a large note's text.
+            if (m_storage && !m_storage->isSharedWith(m_input)) {
+                m_out.text.swap(*m_storage);
+                m_out.text.resize(0);
+            }
             m_out.text.reserve(m_sizeHint + 64);
         }
         return m_out.text;
@@ -134,6 +142,7 @@ private:
 
     const QString &m_input;
     const int m_sizeHint;
+    QString *const m_storage;
     MarkdownLayout m_out;
     bool m_started = false;
     int m_runStart = -1; ///< the input range still to be copied, or -1
@@ -224,10 +233,10 @@ bool isTableDelimiterLine(QStringView line)
     return cells > 0;
 }
 
-MarkdownLayout separateImageLines(const MarkdownLayout &input)
+MarkdownLayout separateImageLines(const MarkdownLayout &input, QString *storage)
 {
     const QVector<QStringView> lines = linesOf(input.text);
-    LineWriter out(input.text, int(input.text.size()), int(lines.size()));
+    LineWriter out(input.text, int(input.text.size()), int(lines.size()), storage);
     FenceTracker fence;
     int nextImage = 0;
     int nextTable = 0;
@@ -266,10 +275,10 @@ MarkdownLayout separateImageLines(const MarkdownLayout &input)
     return out.take();
 }
 
-MarkdownLayout separateTables(const MarkdownLayout &input)
+MarkdownLayout separateTables(const MarkdownLayout &input, QString *storage)
 {
     const QVector<QStringView> lines = linesOf(input.text);
-    LineWriter out(input.text, int(input.text.size()), int(lines.size()));
+    LineWriter out(input.text, int(input.text.size()), int(lines.size()), storage);
     FenceTracker fence;
     // The rows of the current table block still to come. A table ends with
     // its block: a paragraph ‹|x› right after it is no row of it.
@@ -328,10 +337,10 @@ MarkdownLayout separateTables(const MarkdownLayout &input)
     return out.take();
 }
 
-MarkdownLayout indentNestedLists(const MarkdownLayout &input)
+MarkdownLayout indentNestedLists(const MarkdownLayout &input, QString *storage)
 {
     const QVector<QStringView> lines = linesOf(input.text);
-    LineWriter out(input.text, int(input.text.size()) + int(input.text.size()) / 16, int(lines.size()));
+    LineWriter out(input.text, int(input.text.size()) + int(input.text.size()) / 16, int(lines.size()), storage);
     FenceTracker fence;
     QVector<int> columns;
     bool continuation = false;

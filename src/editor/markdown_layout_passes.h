@@ -30,16 +30,21 @@ struct MarkdownLayout
     QVector<int> tableLineCounts;
 };
 
+// Each pass hands its input back, shared, when it changes nothing. When it
+// does, it writes its output into `storage` if given (whatever that held is
+// dropped), so that a caller running passes in a row can lend each the
+// buffer the one before left behind.
+
 /// Puts an empty line around every image block that stands alone on its line, outside fences.
-MarkdownLayout separateImageLines(const MarkdownLayout &input);
+MarkdownLayout separateImageLines(const MarkdownLayout &input, QString *storage = nullptr);
 
 /// Puts an empty line before every pipe table and after its last row, outside fences.
 /// A table ends at the last line of its block, whatever the next line starts with.
-MarkdownLayout separateTables(const MarkdownLayout &input);
+MarkdownLayout separateTables(const MarkdownLayout &input, QString *storage = nullptr);
 
 /// Indents nested list items to their parent's content column, and lines that
 /// continue an item after a hard line break to the item's content column.
-MarkdownLayout indentNestedLists(const MarkdownLayout &input);
+MarkdownLayout indentNestedLists(const MarkdownLayout &input, QString *storage = nullptr);
 
 /// Whether `line` reads as the delimiter row of a pipe table as the writer
 /// spells it: "|" followed by cells of dashes with optional colons.

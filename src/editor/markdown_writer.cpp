@@ -587,9 +587,14 @@ QString documentToMarkdown(const BlockList &blocks)
     }
     // A code block or paragraph that ends the document gets no empty line.
     MarkdownLayout layout = builder.take();
-    layout = separateImageLines(layout);
-    layout = separateTables(layout);
-    layout = indentNestedLists(layout);
+    // A pass that changes the text leaves its input's buffer to the next.
+    QString spare;
+    for (const auto pass : {separateImageLines, separateTables, indentNestedLists}) {
+        MarkdownLayout next = pass(layout, &spare);
+        if (!next.text.isSharedWith(layout.text))
+            spare = std::move(layout.text);
+        layout = std::move(next);
+    }
     if (firstRule && opensFrontMatter(layout.text))
         layout.text.replace(0, 3, QStringLiteral("***"));
     return std::move(layout.text);
