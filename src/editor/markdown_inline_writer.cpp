@@ -343,6 +343,12 @@ struct Writer
                 out += c;
                 continue;
             }
+            if (c == u'\r') {
+                // Written as it is, a carriage return would end the line;
+                // read from a character reference, it stays in the text.
+                out += QLatin1String("&#13;");
+                continue;
+            }
             const bool first = i == run.start;
             const bool last = i + 1 == run.end;
             const QChar prev = i > 0 ? text[i - 1] : QChar(u' ');
@@ -683,6 +689,7 @@ InlineReadBackRisk inlineReadBackRisk(const StyledText &text)
                 case u'*':
                 case u'`':
                 case u'~':
+                case u'\r':
                 case 0x00AC:
                     risk.characters = true;
                     break;

@@ -241,6 +241,7 @@ TEST(MarkdownRoundTrip, ReadBackHoldsWhereItOnceFailed)
         "1. x\n   - [ ] a\n--:|\n|&|",                                      // a nested task's line that would be a delimiter row
         "*![a](p.png) t\n--:|\n| x |",                                      // an image in a header row without pipes
         "[^*1*] x\n\n- [x] *[^**1***¬__]__<¬\n\n[r]: /u",                     // undefined footnote references with styles
+        "a &#13;b *c&#13;* [&#13;d] \\[&#13;\n\n- [ ] e&#13;",                 // carriage returns in text
     };
     for (const QString &source : cases) {
         const EditorDocument document = markdownToDocument(source);
