@@ -10,22 +10,42 @@ namespace {
 
 // The lines of the pass input, split at "\n" only: the writer's own output
 // never holds another line ending outside code, and code lines are copied.
-QVector<QStringView> linesOf(const QString &text)
+// The list is borrowed from the caller's storage, when there is one, and
+// given back at the end of the pass.
+class PassLines
 {
-    QVector<QStringView> lines;
-    lines.reserve(int(text.count(u'\n')) + 1);
-    const QChar *data = text.constData();
-    const int size = int(text.size());
-    int start = 0;
-    for (int i = 0; i < size; ++i) {
-        if (data[i] == u'\n') {
-            lines.append(QStringView(data + start, i - start));
-            start = i + 1;
+public:
+    PassLines(const QString &text, MarkdownPassStorage *storage) : m_storage(storage)
+    {
+        if (m_storage)
+            m_lines.swap(m_storage->lines);
+        m_lines.clear(); // keeps the capacity
+        m_lines.reserve(int(text.count(u'\n')) + 1);
+        const QChar *data = text.constData();
+        const int size = int(text.size());
+        int start = 0;
+        for (int i = 0; i < size; ++i) {
+            if (data[i] == u'\n') {
+                m_lines.append(QStringView(data + start, i - start));
+                start = i + 1;
+            }
         }
+        m_lines.append(QStringView(data + start, size - start));
     }
-    lines.append(QStringView(data + start, size - start));
-    return lines;
-}
+    ~PassLines()
+    {
+        if (m_storage)
+            m_storage->lines.swap(m_lines);
+    }
+    PassLines(const PassLines &) = delete;
+    PassLines &operator=(const PassLines &) = delete;
+
+    const QVector<QStringView> &lines() const { return m_lines; }
+
+private:
+    MarkdownPassStorage *const m_storage;
+    QVector<QStringView> m_lines;
+};
 
 // A blank line as CommonMark reads one: nothing but spaces and tabs. A line
 // holding a vertical tab or a no-break space is text.
@@ -58,8 +78,8 @@ bool endsWithHardBreak(QStringView line)
 class LineWriter
 {
 public:
-    LineWriter(const QString &input, int sizeHint, int lineHint, QString *storage)
-        : m_input(input), m_sizeHint(sizeHint), m_storage(storage)
+    LineWriter(const QString &input, int sizeHint, int lineHint, MarkdownPassStorage *storage)
+        : m_input(input), m_sizeHint(sizeHint), m_storage(storage ? &storage->text : nullptr)
     {
         m_out.verbatim.reserve(lineHint + 16);
     }
@@ -233,9 +253,10 @@ bool isTableDelimiterLine(QStringView line)
     return cells > 0;
 }
 
-MarkdownLayout separateImageLines(const MarkdownLayout &input, QString *storage)
+MarkdownLayout separateImageLines(const MarkdownLayout &input, MarkdownPassStorage *storage)
 {
-    const QVector<QStringView> lines = linesOf(input.text);
+    const PassLines passLines(input.text, storage);
+    const QVector<QStringView> &lines = passLines.lines();
     LineWriter out(input.text, int(input.text.size()), int(lines.size()), storage);
     FenceTracker fence;
     int nextImage = 0;
@@ -275,9 +296,10 @@ MarkdownLayout separateImageLines(const MarkdownLayout &input, QString *storage)
     return out.take();
 }
 
-MarkdownLayout separateTables(const MarkdownLayout &input, QString *storage)
+MarkdownLayout separateTables(const MarkdownLayout &input, MarkdownPassStorage *storage)
 {
-    const QVector<QStringView> lines = linesOf(input.text);
+    const PassLines passLines(input.text, storage);
+    const QVector<QStringView> &lines = passLines.lines();
     LineWriter out(input.text, int(input.text.size()), int(lines.size()), storage);
     FenceTracker fence;
     // The rows of the current table block still to come. A table ends with
@@ -337,9 +359,10 @@ MarkdownLayout separateTables(const MarkdownLayout &input, QString *storage)
     return out.take();
 }
 
-MarkdownLayout indentNestedLists(const MarkdownLayout &input, QString *storage)
+MarkdownLayout indentNestedLists(const MarkdownLayout &input, MarkdownPassStorage *storage)
 {
-    const QVector<QStringView> lines = linesOf(input.text);
+    const PassLines passLines(input.text, storage);
+    const QVector<QStringView> &lines = passLines.lines();
     LineWriter out(input.text, int(input.text.size()) + int(input.text.size()) / 16, int(lines.size()), storage);
     FenceTracker fence;
     QVector<int> columns;

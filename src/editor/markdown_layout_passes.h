@@ -30,21 +30,28 @@ struct MarkdownLayout
     QVector<int> tableLineCounts;
 };
 
-// Each pass hands its input back, shared, when it changes nothing. When it
-// does, it writes its output into `storage` if given (whatever that held is
-// dropped), so that a caller running passes in a row can lend each the
-// buffer the one before left behind.
+/// Buffers a caller running passes in a row lends to each: a pass splits its
+/// input into lines in `lines` and, when it changes the text, writes its
+/// output into `text` (whatever either held is dropped). A large note's
+/// passes then reuse memory the pass before faulted in.
+struct MarkdownPassStorage
+{
+    QString text;
+    QVector<QStringView> lines;
+};
+
+// Each pass hands its input back, shared, when it changes nothing.
 
 /// Puts an empty line around every image block that stands alone on its line, outside fences.
-MarkdownLayout separateImageLines(const MarkdownLayout &input, QString *storage = nullptr);
+MarkdownLayout separateImageLines(const MarkdownLayout &input, MarkdownPassStorage *storage = nullptr);
 
 /// Puts an empty line before every pipe table and after its last row, outside fences.
 /// A table ends at the last line of its block, whatever the next line starts with.
-MarkdownLayout separateTables(const MarkdownLayout &input, QString *storage = nullptr);
+MarkdownLayout separateTables(const MarkdownLayout &input, MarkdownPassStorage *storage = nullptr);
 
 /// Indents nested list items to their parent's content column, and lines that
 /// continue an item after a hard line break to the item's content column.
-MarkdownLayout indentNestedLists(const MarkdownLayout &input, QString *storage = nullptr);
+MarkdownLayout indentNestedLists(const MarkdownLayout &input, MarkdownPassStorage *storage = nullptr);
 
 /// Whether `line` reads as the delimiter row of a pipe table as the writer
 /// spells it: "|" followed by cells of dashes with optional colons.

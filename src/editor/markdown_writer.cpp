@@ -8,6 +8,8 @@
 #include "editor/markdown_readback.h"
 #include "editor/markdown_table_writer.h"
 
+#include <algorithm>
+#include <climits>
 #include <optional>
 
 namespace nobrel::editor {
@@ -556,12 +558,25 @@ bool opensFrontMatter(const QString &text)
 
 QString documentToMarkdown(const BlockList &blocks)
 {
-    int sizeHint = 0;
+    // Markers, escapes and table pipes come on top of the texts. A large
+    // reserve costs nothing where it is never written (the pages are not
+    // touched), while growing the text later copies all of it.
+    qsizetype sizeHint = 0;
     for (const BlockPtr &block : blocks) {
-        if (const StyledText *text = block ? textOf(*block) : nullptr)
-            sizeHint += text->length() + 8;
+        if (!block)
+            continue;
+        sizeHint += 8;
+        if (const StyledText *text = textOf(*block)) {
+            sizeHint += text->length();
+        } else if (const auto *table = block->as<MdTableNode>()) {
+            for (const MdTableRow &row : table->rows()) {
+                for (const MdTableCell &cell : row)
+                    sizeHint += (cell ? cell->text().length() : 0) + 4;
+                sizeHint += 2;
+            }
+        }
     }
-    BlockTextBuilder builder(sizeHint + sizeHint / 8);
+    BlockTextBuilder builder(int(std::min<qsizetype>(sizeHint + sizeHint / 8, INT_MAX / 4)));
     bool first = true;
     bool firstRule = false;
     bool afterTask = false;
@@ -588,11 +603,11 @@ QString documentToMarkdown(const BlockList &blocks)
     // A code block or paragraph that ends the document gets no empty line.
     MarkdownLayout layout = builder.take();
     // A pass that changes the text leaves its input's buffer to the next.
-    QString spare;
+    MarkdownPassStorage storage;
     for (const auto pass : {separateImageLines, separateTables, indentNestedLists}) {
-        MarkdownLayout next = pass(layout, &spare);
+        MarkdownLayout next = pass(layout, &storage);
         if (!next.text.isSharedWith(layout.text))
-            spare = std::move(layout.text);
+            storage.text = std::move(layout.text);
         layout = std::move(next);
     }
     if (firstRule && opensFrontMatter(layout.text))
