@@ -184,6 +184,7 @@ struct ThreadRegions
             return piece;
         void *moved = allocate(size, false);
         std::memcpy(moved, piece, old);
+        markUnusable(piece, old); // the old piece is gone, as after a realloc that moves
         return moved;
     }
 
