@@ -246,7 +246,9 @@ QString guardFootnoteBrackets(const QString &text, StandIns &standIns)
     {
         int open;
         Kind kind;
+        int lineStart; ///< where the bracket's line starts
         int close = -1; ///< the "]" that closes it on the same line
+        bool definition = false;
     };
     if (!text.contains(QLatin1String("[^")) && !text.contains(QLatin1String("[\\^"))
         && !text.contains(QLatin1String("[&")))
@@ -256,10 +258,12 @@ QString guardFootnoteBrackets(const QString &text, StandIns &standIns)
     QVector<Candidate> candidates;
     QVector<int> openBrackets; // candidate index, or -1 for another bracket
     const int size = int(text.size());
+    int lineStart = 0;
     for (int i = 0; i < size; ++i) {
         const QChar c = text[i];
         if (c == u'\n' || c == u'\r') {
             openBrackets.clear();
+            lineStart = i + 1;
         } else if (c == u'\\') {
             if (i + 1 < size && text[i + 1] != u'\n' && text[i + 1] != u'\r')
                 ++i;
@@ -267,10 +271,10 @@ QString guardFootnoteBrackets(const QString &text, StandIns &standIns)
             int candidate = -1;
             if (i + 1 < size && text[i + 1] == u'^') {
                 candidate = int(candidates.size());
-                candidates.append({i, Kind::Caret});
+                candidates.append({i, Kind::Caret, lineStart});
             } else if (i + 1 < size && (text[i + 1] == u'\\' || text[i + 1] == u'&') && caretInDisguiseAt(text, i + 1)) {
                 candidate = int(candidates.size());
-                candidates.append({i, Kind::Disguised});
+                candidates.append({i, Kind::Disguised, lineStart});
             }
             openBrackets.append(candidate);
         } else if (c == u']' && !openBrackets.isEmpty()) {
@@ -293,15 +297,13 @@ QString guardFootnoteBrackets(const QString &text, StandIns &standIns)
             if (c == u' ' || c == u'\t')
                 return false;
         }
-        int lineStart = candidate.open;
-        while (lineStart > 0 && text[lineStart - 1] != u'\n' && text[lineStart - 1] != u'\r')
-            --lineStart;
-        const QStringView line = QStringView(text).mid(lineStart, candidate.close + 1 - lineStart);
+        const QStringView line = QStringView(text).mid(candidate.lineStart, candidate.close + 1 - candidate.lineStart);
         return !label.isEmpty() && withoutContainerMarks(line).data() == text.constData() + candidate.open;
     };
     QSet<QString> definedLabels;
-    for (const Candidate &candidate : candidates) {
-        if (isDefinition(candidate))
+    for (Candidate &candidate : candidates) {
+        candidate.definition = isDefinition(candidate);
+        if (candidate.definition)
             definedLabels.insert(labelOf(candidate).toString().toCaseFolded());
     }
     QString guarded;
@@ -312,7 +314,7 @@ QString guardFootnoteBrackets(const QString &text, StandIns &standIns)
         int at = candidate.open;
         if (candidate.kind == Kind::Caret) {
             if (candidate.close >= 0
-                && (isDefinition(candidate) || definedLabels.contains(labelOf(candidate).toString().toCaseFolded())))
+                && (candidate.definition || definedLabels.contains(labelOf(candidate).toString().toCaseFolded())))
                 continue;
             standIn = &caret;
             at = candidate.open + 1;

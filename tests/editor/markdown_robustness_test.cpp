@@ -117,6 +117,7 @@ TEST(MarkdownRobustnessTest, VeryLongSingleLinesOpenAndSave)
     } cases[] = {
         {"10 MB of words", repeated(QStringLiteral("word "), tenMegabytes / 5)},
         {"2 MB with styles", repeated(words + QStringLiteral("*a* **b** [c](d) `e` ¬u¬ "), 2000)},
+        {"2 MB of footnote-like labels", QStringLiteral("x ") + repeated(QStringLiteral("[^a]: "), 300000)},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
