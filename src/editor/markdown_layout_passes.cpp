@@ -3,6 +3,7 @@
 #include "editor/markdown_layout_passes.h"
 
 #include "editor/markdown_fence_tracker.h"
+#include "editor/markdown_source_scans.h"
 
 namespace nobrel::editor {
 
@@ -46,17 +47,6 @@ private:
     MarkdownPassStorage *const m_storage;
     QVector<QStringView> m_lines;
 };
-
-// A blank line as CommonMark reads one: nothing but spaces and tabs. A line
-// holding a vertical tab or a no-break space is text.
-bool isBlank(QStringView line)
-{
-    for (QChar c : line) {
-        if (c != u' ' && c != u'\t')
-            return false;
-    }
-    return true;
-}
 
 bool isSpaceChar(QChar c)
 {
@@ -373,7 +363,7 @@ MarkdownLayout indentNestedLists(const MarkdownLayout &input, MarkdownPassStorag
     for (int i = 0; i < lines.size(); ++i) {
         const QStringView line = lines[i];
         if (input.verbatim.value(i)) {
-            if (!isBlank(line))
+            if (!isBlankLine(line))
                 columns.clear();
             continuation = false;
             taskText = false;
@@ -418,7 +408,7 @@ MarkdownLayout indentNestedLists(const MarkdownLayout &input, MarkdownPassStorag
             continuation = endsWithHardBreak(line);
             continue;
         }
-        if (continuation && !isBlank(line) && !columns.isEmpty()) {
+        if (continuation && !isBlankLine(line) && !columns.isEmpty()) {
             // Only the spaces and tabs before the text move: CommonMark drops
             // them from a continuation line anyway. Any other leading
             // whitespace (a vertical tab, a no-break space) is part of the
@@ -430,12 +420,12 @@ MarkdownLayout indentNestedLists(const MarkdownLayout &input, MarkdownPassStorag
             continuation = endsWithHardBreak(line);
             continue;
         }
-        if (taskText && !isBlank(line)) {
+        if (taskText && !isBlankLine(line)) {
             // Still the task's item: what is nested under it keeps its place.
             out.emit(line);
             continue;
         }
-        if (!isBlank(line))
+        if (!isBlankLine(line))
             columns.clear();
         continuation = false;
         taskText = false;

@@ -389,17 +389,6 @@ BlockPtr rawParagraph(const QString &text)
                                                      {MarkdownKeys::rawMarkdown, true}});
 }
 
-// A blank line as the parser reads one: nothing but spaces and tabs. A line
-// of a vertical tab or a form feed is text and belongs to the block around it.
-bool isBlankLine(QStringView line)
-{
-    for (QChar c : line) {
-        if (c != u' ' && c != u'\t')
-            return false;
-    }
-    return true;
-}
-
 // A line of a block quote or list item without the container's own marks:
 // quote markers, list markers and the indentation before the content.
 QStringView withoutContainerMarks(QStringView line)

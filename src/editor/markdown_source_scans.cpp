@@ -184,6 +184,15 @@ QStringList parseDelimiterRow(QStringView line)
     return alignments;
 }
 
+bool isBlankLine(QStringView line)
+{
+    for (QChar c : line) {
+        if (c != u' ' && c != u'\t')
+            return false;
+    }
+    return true;
+}
+
 bool containsInlineImageStart(QStringView text)
 {
     // "!\[[^\]]*\]\(": the first "]" after a "![" must be followed by "(".

@@ -41,6 +41,9 @@ bool isDelimiterRow(QStringView line);
 QStringList parseDelimiterRow(QStringView line);
 /// Whether `text` holds the start of an inline image, ‹![alt](›.
 bool containsInlineImageStart(QStringView text);
+/// Whether `line` is blank as the parser reads one: nothing but spaces and
+/// tabs. A line holding a vertical tab, a form feed or a no-break space is text.
+bool isBlankLine(QStringView line);
 
 /// Whether a source table matches a table as the parser read it (its cells'
 /// plain texts, row 0 first): the same header width, and every cell's
