@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
@@ -26,6 +27,10 @@
 
 #include <cerrno>
 #include <mutex>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace nobrel::runner;
 using nobrel::channel::LocalMessengerLink;
@@ -290,9 +295,20 @@ TEST_F(HostHandlersTest, RestoringGrantsDropsDeletedFoldersAndKeepsOnesOnUnmount
         call(channels::imageAccess, QStringLiteral("saveGrant"), base + QLatin1Char('/') + name);
     }
     ASSERT_EQ(store.bookmarks(HostStore::imageGrantBookmarksKey).size(), 4);
-    QDir(base + QStringLiteral("/deleted")).removeRecursively();
-    QDir(base + QStringLiteral("/regranted")).removeRecursively();
-    QDir(base + QStringLiteral("/volume/away")).removeRecursively();
+    // The removed folders stay open until the end: the file system would
+    // otherwise hand a freed inode number to the folder made again below,
+    // and an old grant would resolve to it, as if it had been moved there.
+    std::vector<int> heldOpen;
+    const auto closeHeld = qScopeGuard([&] {
+        for (int fd : heldOpen)
+            ::close(fd);
+    });
+    for (const QString &name : {QStringLiteral("deleted"), QStringLiteral("regranted"), QStringLiteral("volume/away")}) {
+        const int fd = ::open(QFile::encodeName(base + QLatin1Char('/') + name).constData(), O_RDONLY | O_DIRECTORY);
+        ASSERT_GE(fd, 0);
+        heldOpen.push_back(fd);
+        QDir(base + QLatin1Char('/') + name).removeRecursively();
+    }
     setMounted({QStringLiteral("/")});
 
     // A fresh host (a new launch) holds nothing yet.
