@@ -157,18 +157,25 @@ bool isSpace(QChar c)
     return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f' || c == u'\v';
 }
 
+// A character that the emphasis rules of the parser take for punctuation.
+// The reader hands a NUL to the parser as punctuation.
+bool readsAsPunctuation(QChar c)
+{
+    return isAsciiPunctuation(c) || c.isPunct() || c.unicode() == 0;
+}
+
 // A character that is neither white space nor punctuation: the kind around
 // which emphasis markers read the same on both sides.
 bool isWordChar(QChar c)
 {
-    return !isSpace(c) && !isAsciiPunctuation(c) && !c.isPunct() && !c.isSymbol();
+    return !isSpace(c) && !readsAsPunctuation(c) && !c.isSymbol();
 }
 
 // A character that the emphasis rules of the parser take for a letter:
 // neither white space nor punctuation (symbols count as letters there).
 bool readsAsLetter(QChar c)
 {
-    return !isSpace(c) && !isAsciiPunctuation(c) && !c.isPunct();
+    return !isSpace(c) && !readsAsPunctuation(c);
 }
 
 // "&" followed by what CommonMark would read as an entity or numeric reference.
@@ -222,7 +229,8 @@ struct Writer
             closer = (afterClosers && options.underscoreReopen) ? QStringLiteral("__") : QStringLiteral("**");
             return closer;
         case ItalicRank:
-            closer = (afterClosers && options.underscoreReopen) ? QStringLiteral("_") : QStringLiteral("*");
+            closer = ((afterClosers && options.underscoreReopen) || options.markersApart) ? QStringLiteral("_")
+                                                                                          : QStringLiteral("*");
             return closer;
         case StrikeRank:
             closer = QStringLiteral("~");
@@ -326,6 +334,14 @@ struct Writer
         bool lineStart = !options.cell && (run.start == 0 || text[run.start - 1] == u'\n');
         for (int i = run.start; i < run.end; ++i) {
             const QChar c = text[i];
+            if (options.markersApart && escaping == InlineEscaping::Full
+                && touchesMarker(run, i, markerBefore, markerAfter)) {
+                out += QStringLiteral("&#") + QString::number(codePointAt(i)) + u';';
+                if (c.isHighSurrogate())
+                    ++i;
+                lineStart = false;
+                continue;
+            }
             if (c == u'\n') {
                 // White space right after an emphasis marker keeps it from
                 // opening; a backslash is a hard break too (read as "\n"
@@ -392,6 +408,25 @@ struct Writer
                 out += c;
             }
         }
+    }
+
+    // With markers kept apart: the character at `i` (or the pair of
+    // surrogates starting there) stands right beside a marker and is no
+    // punctuation, so it is written as a numeric reference.
+    bool touchesMarker(const Run &run, int i, bool markerBefore, bool markerAfter) const
+    {
+        const QChar c = text[i];
+        const bool pair = c.isHighSurrogate() && i + 1 < run.end && text[i + 1].isLowSurrogate();
+        if (readsAsPunctuation(c) || (c.isSurrogate() && !pair))
+            return false;
+        const int last = pair ? i + 1 : i;
+        return (i == run.start && markerBefore) || (last + 1 == run.end && markerAfter);
+    }
+
+    uint codePointAt(int i) const
+    {
+        const QChar c = text[i];
+        return c.isHighSurrogate() ? QChar::surrogateToUcs4(c, text[i + 1]) : c.unicode();
     }
 
     bool needsCarefulEscape(int i, QChar c, QChar prev, QChar next, bool first, bool last, bool markerBefore,
@@ -554,7 +589,12 @@ InlineWriteOptions inlineFormVariant(int variant, InlineWriteOptions base)
         {12, true, true},       {14, true, true},       {8, false, false, true}, {0, false, false, true},
         {8, true, false, true}, {8, false, true, true},
     };
-    static_assert(64 + int(std::size(extra)) == inlineFormVariantCount);
+    if (variant == 64 + int(std::size(extra))) {
+        base = inlineFormVariant(8, base);
+        base.markersApart = true;
+        return base;
+    }
+    static_assert(64 + int(std::size(extra)) + 1 == inlineFormVariantCount);
     const auto &pick = extra[std::clamp(variant - 64, 0, int(std::size(extra)) - 1)];
     base = inlineFormVariant(pick.plain, base);
     base.underlineOutsideStrikethrough = pick.outside;

@@ -67,6 +67,15 @@ struct InlineWriteOptions
     /// which it may take for a letter; next to each other, the mark pairs
     /// and counts as punctuation.
     bool underlineOutsideStrikethrough = false;
+    /// With `Full` escaping, keep every marker run apart from text the
+    /// emphasis rules could take for a letter or white space: italics are
+    /// written with "_" (bold keeps "**", so no two styles share a run), and
+    /// every character that touches a marker and is not punctuation is
+    /// written as a numeric character reference (punctuation to those
+    /// rules). Every run then may open and close, and pairs with the nearest
+    /// open run of its own character, which is the style it belongs to:
+    /// this form reads back where the marker arrangements above do not.
+    bool markersApart = false;
     /// How a line break in plain text is written: "  \n" (a hard break)
     /// for paragraphs, headings, quotes and list items; "\n" for tasks.
     QString lineBreak = QStringLiteral("  \n");
@@ -79,13 +88,14 @@ struct InlineWriteOptions
 };
 
 /// How many arrangements `inlineFormVariant` knows.
-inline constexpr int inlineFormVariantCount = 82;
+inline constexpr int inlineFormVariantCount = 83;
 
 /// One of the arrangements of markers and escapes that the writer tries last,
 /// when no form of its usual sequence reads back, on top of `base`: first
 /// every combination of the escaping (careful or full) and the first five
 /// marker options, then full escaping with the underline outside the
-/// strikethrough, written literally at marker edges, or bare tildes.
+/// strikethrough, written literally at marker edges, or bare tildes; and
+/// last, markers kept apart from letters and spaces.
 InlineWriteOptions inlineFormVariant(int variant, InlineWriteOptions base = {});
 
 /// Spells the styles of `text` in Markdown: links outermost, then bold,

@@ -192,6 +192,22 @@ QChar freeStandIn(const QString &text, const StandIns &taken)
     return QChar();
 }
 
+// A punctuation character that neither the text nor `taken` holds, or else
+// any free stand-in. cmark-gfm reads a NUL as U+FFFD, which its emphasis
+// rules take for a letter; as punctuation, a NUL next to a marker can be
+// written so that the marker reads back (a letter could be written as a
+// character reference there, a NUL cannot: its reference reads as U+FFFD).
+QChar freePunctuationStandIn(const QString &text, const StandIns &taken)
+{
+    for (char16_t c = 0x2010; c < 0x2060; ++c) {
+        const bool used = std::any_of(taken.pairs.begin(), taken.pairs.end(),
+                                      [&](const StandIns::Pair &pair) { return pair.standIn == QChar(c); });
+        if (QChar(c).isPunct() && !used && !text.contains(QChar(c)))
+            return QChar(c);
+    }
+    return freeStandIn(text, taken);
+}
+
 // Whether an escape or a character reference that reads as "^" starts at `at`.
 bool caretInDisguiseAt(const QString &text, int at)
 {
@@ -688,7 +704,7 @@ BlockList markdownToBlocks(const QString &markdown)
     StandIns standIns;
     QString parserInput = body;
     if (body.contains(QChar(0))) {
-        const QChar nul = freeStandIn(body, standIns);
+        const QChar nul = freePunctuationStandIn(body, standIns);
         if (!nul.isNull()) {
             standIns.pairs.append({nul, QChar(0)});
             parserInput.replace(QChar(0), nul);

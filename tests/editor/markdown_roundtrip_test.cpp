@@ -354,6 +354,20 @@ TEST(MarkdownRoundTrip, CrowdedMarkersReadBack)
                                                                  {Attribution::underline(), 9, 9},
                                                                  {Attribution::strikethrough(), 11, 11},
                                                                  {Attribution::underline(), 11, 11}})),
+        // italics ending on a line break
+        ParagraphBlock::make("i", StyledText("ab\nc d", {{Attribution::italics(), 0, 2}, {Attribution::bold(), 5, 5}})),
+        // bold and italics crowded among symbols, which the emphasis rules
+        // take for letters, and literal asterisks
+        ParagraphBlock::make("j", StyledText(symbol.repeated(4) + "Cs" + symbol.repeated(2) + "s**_",
+                                             {{Attribution::bold(), 1, 3},
+                                              {Attribution::italics(), 4, 5},
+                                              {Attribution::bold(), 6, 8},
+                                              {Attribution::italics(), 8, 8}})),
+        // NUL characters right beside markers
+        ParagraphBlock::make("k", StyledText(QStringLiteral("a") + QChar(0) + "te" + QChar(0) + "x" + QChar(0) + "*",
+                                             {{Attribution::italics(), 2, 3},
+                                              {Attribution::bold(), 4, 5},
+                                              {Attribution::italics(), 5, 5}})),
     };
     for (const BlockPtr &block : blocks) {
         const EditorDocument document(BlockList{block});
@@ -361,20 +375,6 @@ TEST(MarkdownRoundTrip, CrowdedMarkersReadBack)
         EXPECT_EQ(firstContentDifference(document, markdownToDocument(markdown)).toStdString(), "")
             << qPrintable(markdown);
     }
-}
-
-// A style that no Markdown spells (italics ending on a line break) loses as
-// little styling as it must on save; the text is kept.
-TEST(MarkdownRoundTrip, UnwritableStylesKeepTheText)
-{
-    const BlockList blocks{ParagraphBlock::make("a", StyledText("ab\nc d", {{Attribution::italics(), 0, 2},
-                                                                           {Attribution::bold(), 5, 5}}))};
-    const QString markdown = documentToMarkdown(blocks);
-    const EditorDocument document = markdownToDocument(markdown);
-    ASSERT_EQ(document.blockCount(), 1) << qPrintable(markdown);
-    EXPECT_EQ(static_cast<const TextBlock &>(*document.blockAt(0)).text().toDebugString().toStdString(),
-              StyledText("ab\nc d", {{Attribution::bold(), 5, 5}}).toDebugString().toStdString())
-        << qPrintable(markdown);
 }
 
 // A "<br>" typed inside inline code in a cell would read back as a line
