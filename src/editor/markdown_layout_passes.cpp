@@ -5,6 +5,9 @@
 #include "editor/markdown_fence_tracker.h"
 #include "editor/markdown_source_scans.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace nobrel::editor {
 
 namespace {
@@ -61,52 +64,37 @@ bool endsWithHardBreak(QStringView line)
     return line.endsWith(QLatin1String("  ")) || line.endsWith(u'\\');
 }
 
-// Builds the output of a pass line by line. Most lines leave a pass as they
-// came in: they are not appended one by one but copied later in runs, straight
-// from the input, and a pass that changes nothing hands its input text back
-// without copying it at all.
+// Builds the output of a pass line by line. The output is planned as pieces:
+// runs of input lines, which most lines are, and the few characters a pass
+// adds (empty lines, indentation). A pass that changes nothing hands its input
+// text back as it is. Otherwise, when the pass owns its input's buffer and the
+// output fits in it, the pieces are moved into place from the end backwards;
+// a large note's text then stays in the memory it was written to instead of
+// being copied to fresh pages by every pass.
 class LineWriter
 {
 public:
-    LineWriter(const QString &input, int sizeHint, int lineHint, MarkdownPassStorage *storage)
-        : m_input(input), m_sizeHint(sizeHint), m_storage(storage ? &storage->text : nullptr)
+    LineWriter(QString &input, int sizeHint, int lineHint, MarkdownPassStorage *storage)
+        : m_input(input), m_sizeHint(sizeHint), m_storage(storage)
     {
         m_out.verbatim.reserve(lineHint + 16);
     }
 
     void emit(QStringView line, bool verbatim = false)
     {
-        const QChar *base = m_input.constData();
-        const bool fromInput = line.data() >= base && line.data() + line.size() <= base + m_input.size();
-        const int start = fromInput ? int(line.data() - base) : -1;
         const bool first = m_out.verbatim.isEmpty();
-        if (fromInput && first && m_runStart < 0) {
-            m_runStart = start;
-            m_runEnd = start + int(line.size());
-        } else if (fromInput && !first && m_runStart >= 0 && start == m_runEnd + 1 && base[m_runEnd] == u'\n') {
-            // The next input line: the run grows over the line ending too.
-            m_runEnd = start + int(line.size());
-        } else {
-            flush();
-            if (!first)
-                text() += u'\n';
-            if (fromInput) {
-                m_runStart = start;
-                m_runEnd = start + int(line.size());
-            } else {
-                text() += line;
-            }
-        }
+        if (!first)
+            addLineEnd();
+        addText(line);
         m_out.verbatim.append(verbatim);
         m_lastEmpty = line.isEmpty();
     }
     void emitIndented(int spaces, QStringView line)
     {
-        flush();
         if (!m_out.verbatim.isEmpty())
-            text() += u'\n';
-        text() += QString(spaces, u' ');
-        text() += line;
+            addLineEnd();
+        addAdded(QString(spaces, u' '));
+        addText(line);
         m_out.verbatim.append(false);
         m_lastEmpty = spaces == 0 && line.isEmpty();
     }
@@ -120,43 +108,147 @@ public:
     bool lastLineEmpty() const { return m_lastEmpty; }
     MarkdownLayout take()
     {
-        if (!m_started && m_runStart == 0 && m_runEnd == int(m_input.size()))
-            m_out.text = m_input; // nothing changed: shared, not copied
-        else
-            flush();
+        if (m_pieces.isEmpty() || (m_pieces.size() == 1 && m_pieces[0].start == 0 && !m_pieces[0].added
+                                   && m_pieces[0].length == int(m_input.size()))) {
+            m_out.text = std::move(m_input); // nothing changed: not copied
+        } else if (!moveInPlace()) {
+            copyPieces();
+        }
         return std::move(m_out);
     }
 
 private:
-    QString &text()
+    struct Piece
     {
-        if (!m_started) {
-            m_started = true;
-            // Writing into a buffer an earlier pass left behind spares
-            // faulting in fresh memory for a large note's text.
-            if (m_storage && !m_storage->isSharedWith(m_input)) {
-                m_out.text.swap(*m_storage);
-                m_out.text.resize(0);
+        int start = 0; ///< in the input, or in `m_added`
+        int length = 0;
+        bool added = false;
+    };
+
+    // The "\n" before the next line: from the input when the last piece
+    // ends right before one there.
+    void addLineEnd()
+    {
+        if (!m_pieces.isEmpty() && !m_pieces.last().added) {
+            const Piece &last = m_pieces.last();
+            const int end = last.start + last.length;
+            if (end < m_input.size() && m_input.constData()[end] == u'\n') {
+                m_pendingLineEnd = end;
+                return;
             }
-            m_out.text.reserve(m_sizeHint + 64);
         }
-        return m_out.text;
+        addAdded(QStringView(u"\n"));
     }
-    void flush()
+    void addText(QStringView text)
     {
-        if (m_runStart < 0)
+        const QChar *base = m_input.constData();
+        const bool fromInput = text.data() >= base && text.data() + text.size() <= base + m_input.size();
+        if (!fromInput) {
+            flushLineEnd();
+            addAdded(text);
             return;
-        text().append(m_input.constData() + m_runStart, m_runEnd - m_runStart);
-        m_runStart = m_runEnd = -1;
+        }
+        const int start = int(text.data() - base);
+        if (m_pendingLineEnd >= 0) {
+            // The input's own line end joins the run when the line follows it.
+            if (start == m_pendingLineEnd + 1) {
+                m_pieces.last().length += 1 + int(text.size());
+                m_pendingLineEnd = -1;
+                return;
+            }
+            flushLineEnd();
+        }
+        if (text.isEmpty())
+            return;
+        if (!m_pieces.isEmpty() && !m_pieces.last().added
+            && m_pieces.last().start + m_pieces.last().length == start) {
+            m_pieces.last().length += int(text.size());
+            return;
+        }
+        m_pieces.append(Piece{start, int(text.size()), false});
+    }
+    void flushLineEnd()
+    {
+        if (m_pendingLineEnd < 0)
+            return;
+        m_pieces.last().length += 1;
+        m_pendingLineEnd = -1;
+    }
+    void addAdded(QStringView text)
+    {
+        flushLineEnd();
+        if (text.isEmpty())
+            return;
+        if (!m_pieces.isEmpty() && m_pieces.last().added
+            && m_pieces.last().start + m_pieces.last().length == int(m_added.size())) {
+            m_pieces.last().length += int(text.size());
+        } else {
+            m_pieces.append(Piece{int(m_added.size()), int(text.size()), true});
+        }
+        m_added += text;
     }
 
-    const QString &m_input;
+    // Moves the pieces into the input's own buffer, last first. Possible
+    // when the buffer is the pass's alone, has room, and no run of input
+    // lines has to move towards the start (a pass that only adds text).
+    bool moveInPlace()
+    {
+        flushLineEnd();
+        if (!m_input.isDetached())
+            return false;
+        qsizetype total = 0;
+        for (const Piece &piece : std::as_const(m_pieces)) {
+            if (!piece.added && total < piece.start)
+                return false;
+            total += piece.length;
+        }
+        if (total > m_input.capacity())
+            return false;
+        const qsizetype inputSize = m_input.size();
+        if (total > inputSize)
+            m_input.resize(int(total)); // within the capacity: the buffer stays
+        QChar *data = m_input.data();
+        qsizetype at = total;
+        for (int p = int(m_pieces.size()) - 1; p >= 0; --p) {
+            const Piece &piece = m_pieces[p];
+            at -= piece.length;
+            if (piece.added)
+                std::copy_n(m_added.constData() + piece.start, piece.length, data + at);
+            else if (piece.start != at)
+                std::memmove(data + at, data + piece.start, sizeof(QChar) * std::size_t(piece.length));
+        }
+        if (total < inputSize)
+            m_input.resize(int(total));
+        m_out.text = std::move(m_input);
+        return true;
+    }
+
+    void copyPieces()
+    {
+        QString text;
+        // Writing into a buffer an earlier pass left behind spares
+        // faulting in fresh memory for a large note's text.
+        if (m_storage)
+            text.swap(m_storage->text);
+        text.resize(0);
+        qsizetype total = 0;
+        for (const Piece &piece : std::as_const(m_pieces))
+            total += piece.length;
+        text.reserve(int(std::max<qsizetype>(total, m_sizeHint) + 64));
+        for (const Piece &piece : std::as_const(m_pieces))
+            text.append((piece.added ? m_added.constData() : m_input.constData()) + piece.start, piece.length);
+        m_out.text = std::move(text);
+        if (m_storage)
+            m_storage->text = std::move(m_input);
+    }
+
+    QString &m_input;
     const int m_sizeHint;
-    QString *const m_storage;
+    MarkdownPassStorage *const m_storage;
     MarkdownLayout m_out;
-    bool m_started = false;
-    int m_runStart = -1; ///< the input range still to be copied, or -1
-    int m_runEnd = -1;
+    QVector<Piece> m_pieces;
+    QString m_added;
+    int m_pendingLineEnd = -1; ///< an input "\n" that joins the last run if the next line follows it
     bool m_lastEmpty = true;
 };
 
@@ -243,7 +335,7 @@ bool isTableDelimiterLine(QStringView line)
     return cells > 0;
 }
 
-MarkdownLayout separateImageLines(const MarkdownLayout &input, MarkdownPassStorage *storage)
+MarkdownLayout separateImageLines(MarkdownLayout input, MarkdownPassStorage *storage)
 {
     const PassLines passLines(input.text, storage);
     const QVector<QStringView> &lines = passLines.lines();
@@ -286,7 +378,7 @@ MarkdownLayout separateImageLines(const MarkdownLayout &input, MarkdownPassStora
     return out.take();
 }
 
-MarkdownLayout separateTables(const MarkdownLayout &input, MarkdownPassStorage *storage)
+MarkdownLayout separateTables(MarkdownLayout input, MarkdownPassStorage *storage)
 {
     const PassLines passLines(input.text, storage);
     const QVector<QStringView> &lines = passLines.lines();
@@ -349,7 +441,7 @@ MarkdownLayout separateTables(const MarkdownLayout &input, MarkdownPassStorage *
     return out.take();
 }
 
-MarkdownLayout indentNestedLists(const MarkdownLayout &input, MarkdownPassStorage *storage)
+MarkdownLayout indentNestedLists(MarkdownLayout input, MarkdownPassStorage *storage)
 {
     const PassLines passLines(input.text, storage);
     const QVector<QStringView> &lines = passLines.lines();

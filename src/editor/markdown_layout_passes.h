@@ -31,27 +31,29 @@ struct MarkdownLayout
 };
 
 /// Buffers a caller running passes in a row lends to each: a pass splits its
-/// input into lines in `lines` and, when it changes the text, writes its
-/// output into `text` (whatever either held is dropped). A large note's
-/// passes then reuse memory the pass before faulted in.
+/// input into lines in `lines` and, when it cannot change its input's text
+/// where it stands, writes its output into `text` and leaves the input's
+/// buffer there (whatever either held is dropped). A large note's passes
+/// then reuse memory the pass before faulted in.
 struct MarkdownPassStorage
 {
     QString text;
     QVector<QStringView> lines;
 };
 
-// Each pass hands its input back, shared, when it changes nothing.
+// Each pass hands its input text back when it changes nothing, and changes it
+// in place when its buffer is the pass's alone (moved in) and has room.
 
 /// Puts an empty line around every image block that stands alone on its line, outside fences.
-MarkdownLayout separateImageLines(const MarkdownLayout &input, MarkdownPassStorage *storage = nullptr);
+MarkdownLayout separateImageLines(MarkdownLayout input, MarkdownPassStorage *storage = nullptr);
 
 /// Puts an empty line before every pipe table and after its last row, outside fences.
 /// A table ends at the last line of its block, whatever the next line starts with.
-MarkdownLayout separateTables(const MarkdownLayout &input, MarkdownPassStorage *storage = nullptr);
+MarkdownLayout separateTables(MarkdownLayout input, MarkdownPassStorage *storage = nullptr);
 
 /// Indents nested list items to their parent's content column, and lines that
 /// continue an item after a hard line break to the item's content column.
-MarkdownLayout indentNestedLists(const MarkdownLayout &input, MarkdownPassStorage *storage = nullptr);
+MarkdownLayout indentNestedLists(MarkdownLayout input, MarkdownPassStorage *storage = nullptr);
 
 /// Whether `line` reads as the delimiter row of a pipe table as the writer
 /// spells it: "|" followed by cells of dashes with optional colons.

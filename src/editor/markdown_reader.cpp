@@ -113,14 +113,11 @@ ParsedDocument parseMarkdown(const QString &markdown)
     int options = CMARK_OPT_VALIDATE_UTF8 | CMARK_OPT_SOURCEPOS;
     if (input.contains("[^") && input.contains("]:"))
         options |= CMARK_OPT_FOOTNOTES;
-    // A large text is parsed in regions of its own (see MarkdownParserMemory).
-    // Short ones, such as the writer's trial reads of single blocks, stay on
-    // the heap: it serves them as fast, and the heap then keeps serving the
-    // writer's large buffers from memory it already has, where an idle heap
-    // would hand that memory back and fault it in again on the next save.
-    constexpr qsizetype regionInputBytes = 256 * 1024;
-    cmark_mem *allocator = input.size() >= regionInputBytes ? MarkdownParserMemory::allocator()
-                                                            : cmark_get_default_mem_allocator();
+    // The parse takes its memory from regions of its own (see
+    // MarkdownParserMemory). The writer's trial reads of single blocks then
+    // cost no heap work either: on the heap, after a large note was read,
+    // each of their small allocations searched a heap left fragmented.
+    cmark_mem *allocator = MarkdownParserMemory::allocator();
     // Declared before the parser and the tree so that both are freed first.
     const MarkdownParserMemory memory;
     std::unique_ptr<cmark_parser, ParserDeleter> parser(cmark_parser_new_with_mem(options, allocator));

@@ -289,7 +289,7 @@ public:
             MarkdownLayout layout;
             layout.verbatim.fill(false, int(markdown.count(u'\n')) + 1);
             layout.text = std::move(markdown);
-            markdown = indentNestedLists(layout).text;
+            markdown = indentNestedLists(std::move(layout)).text;
         }
         return blockReadsBack(markdown, m_block);
     }
@@ -596,20 +596,17 @@ QString documentToMarkdown(const BlockList &blocks)
             afterTask = block->kind() == BlockKind::Task;
         if (first)
             firstRule = block->kind() == BlockKind::HorizontalRule;
-        writeBlock(builder, *block, first, afterTask);
+        writeBlock(builder, *block, first, afterTask, labelsDefined);
         first = false;
         previous = &block;
     }
     // A code block or paragraph that ends the document gets no empty line.
     MarkdownLayout layout = builder.take();
-    // A pass that changes the text leaves its input's buffer to the next.
+    // The builder reserved room for what the passes add, so they can change
+    // the text where it stands.
     MarkdownPassStorage storage;
-    for (const auto pass : {separateImageLines, separateTables, indentNestedLists}) {
-        MarkdownLayout next = pass(layout, &storage);
-        if (!next.text.isSharedWith(layout.text))
-            storage.text = std::move(layout.text);
-        layout = std::move(next);
-    }
+    for (const auto pass : {separateImageLines, separateTables, indentNestedLists})
+        layout = pass(std::move(layout), &storage);
     if (firstRule && opensFrontMatter(layout.text))
         layout.text.replace(0, 3, QStringLiteral("***"));
     return std::move(layout.text);
