@@ -301,16 +301,34 @@ private:
     BlockPtr m_topLevel;
 };
 
+// Whether `text` holds a "[" that could open a link label. A "[^" opens a
+// footnote reference, which reads as its own text with or without a
+// definition.
+bool mayNameLabel(const QString &text)
+{
+    for (int at = int(text.indexOf(u'[')); at >= 0; at = int(text.indexOf(u'[', at + 1))) {
+        if (at + 1 == text.size() || text[at + 1] != u'^')
+            return true;
+    }
+    return false;
+}
+
 // The Markdown of a text block that reads back as the block: the normal form
 // when it does, else the first escaped or re-arranged form that does.
-QString soundTextBlockMarkdown(const TextBlock &block, bool atMargin = false)
+// `labelsDefined`: the note keeps link reference definitions. A trial read
+// sees the block alone, where a "[docs]" of the text stays text; in the file
+// it would resolve to a definition "[docs]: …" and become a link, so such a
+// text has its brackets escaped.
+QString soundTextBlockMarkdown(const TextBlock &block, bool atMargin, bool labelsDefined)
 {
     const QString plain = textBlockMarkdown(block, {}, atMargin);
-    const InlineReadBackRisk risk = blockTextRisk(block);
+    InlineReadBackRisk risk = blockTextRisk(block);
+    const bool bracketsMayResolve = labelsDefined && mayNameLabel(block.text().text());
+    risk.characters = risk.characters || bracketsMayResolve;
     if (!risk.any())
         return plain;
     const TrialForm trial(block, atMargin);
-    if (!plainFormCertainlyMisreads(block.text()) && trial.readsBack({}))
+    if (!bracketsMayResolve && !plainFormCertainlyMisreads(block.text()) && trial.readsBack({}))
         return plain;
     if (!risk.boundaries) {
         // Only characters of the text could take on meaning: the same
@@ -406,15 +424,25 @@ QString soundImageMarkdown(const ImageBlock &image)
     return imageMarkdown(image, true);
 }
 
-QString soundTableMarkdown(const MdTableNode &table)
+QString soundTableMarkdown(const MdTableNode &table, bool labelsDefined)
 {
     CellForms forms;
     bool risky = false;
-    for (const MdTableRow &row : table.rows()) {
-        for (const MdTableCell &cell : row)
+    for (int r = 0; r < table.rowCount(); ++r) {
+        const MdTableRow &row = table.rows()[r];
+        for (int c = 0; c < row.size(); ++c) {
+            const MdTableCell &cell = row[c];
             risky = risky || (cell && tableCellMayNotReadBack(*cell));
+            // As in other text, a "[label]" could resolve to a definition
+            // of the note, which a trial read of the table does not see.
+            if (labelsDefined && cell && mayNameLabel(cell->text().text())) {
+                forms.resize(table.rowCount());
+                forms[r].resize(row.size());
+                forms[r][c] = CellForm::Careful;
+            }
+        }
     }
-    QString markdown = tableToMarkdown(table);
+    QString markdown = tableToMarkdown(table, forms);
     if (!risky)
         return markdown;
     // Cells whose normal form does not read back are written more carefully,
@@ -491,7 +519,15 @@ bool emptyLineAfter(const Block &block, const Block *next)
     }
 }
 
-void writeBlock(BlockTextBuilder &out, const Block &block, bool first, bool afterTask)
+// Whether a raw block of the note may hold a link reference or footnote
+// definition ("[label]: …"), which a "[label]" anywhere in the note refers to.
+bool mayDefineLabels(const Block &block)
+{
+    return block.kind() == BlockKind::Paragraph && block.metadataValue(MarkdownKeys::rawMarkdown).toBool()
+           && static_cast<const ParagraphBlock &>(block).text().text().contains(QLatin1String("]:"));
+}
+
+void writeBlock(BlockTextBuilder &out, const Block &block, bool first, bool afterTask, bool labelsDefined)
 {
     switch (block.kind()) {
     case BlockKind::Paragraph: {
@@ -512,17 +548,17 @@ void writeBlock(BlockTextBuilder &out, const Block &block, bool first, bool afte
             out.add(paragraph.text().text(), true);
             return;
         }
-        out.add(soundTextBlockMarkdown(paragraph), false);
+        out.add(soundTextBlockMarkdown(paragraph, false, labelsDefined), false);
         return;
     }
     case BlockKind::ListItem: {
         const auto &item = static_cast<const ListItemBlock &>(block);
-        out.add(soundTextBlockMarkdown(item, afterTask && item.indent() <= 0), false);
+        out.add(soundTextBlockMarkdown(item, afterTask && item.indent() <= 0, labelsDefined), false);
         return;
     }
     case BlockKind::Task:
     case BlockKind::Text:
-        out.add(soundTextBlockMarkdown(static_cast<const TextBlock &>(block)), false);
+        out.add(soundTextBlockMarkdown(static_cast<const TextBlock &>(block), false, labelsDefined), false);
         return;
     case BlockKind::Image:
         out.addImage(soundImageMarkdown(static_cast<const ImageBlock &>(block)));
@@ -532,7 +568,7 @@ void writeBlock(BlockTextBuilder &out, const Block &block, bool first, bool afte
         return;
     case BlockKind::Custom:
         if (const auto *table = block.as<MdTableNode>())
-            out.addTable(soundTableMarkdown(*table));
+            out.addTable(soundTableMarkdown(*table, labelsDefined));
         return;
     }
 }
@@ -562,9 +598,11 @@ QString documentToMarkdown(const BlockList &blocks)
     // reserve costs nothing where it is never written (the pages are not
     // touched), while growing the text later copies all of it.
     qsizetype sizeHint = 0;
+    bool labelsDefined = false;
     for (const BlockPtr &block : blocks) {
         if (!block)
             continue;
+        labelsDefined = labelsDefined || mayDefineLabels(*block);
         sizeHint += 8;
         if (const StyledText *text = textOf(*block)) {
             sizeHint += text->length();
