@@ -383,6 +383,11 @@ struct Writer
                     out += QStringLiteral("&not;");
                 } else if (c == u'~' && options.bareTildes) {
                     out += c;
+                } else if (c == u'^' && first && out.endsWith(u'[') && !out.endsWith(QLatin1String("\\["))) {
+                    // A caret right after a link's "[": escaped, the reader
+                    // would take "[\^" for a disguised footnote reference
+                    // wherever the link text runs onto another line.
+                    out += c;
                 } else if (isAsciiPunctuation(c)) {
                     out += u'\\';
                     out += c;

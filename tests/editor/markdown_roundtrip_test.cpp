@@ -364,6 +364,14 @@ TEST(MarkdownRoundTrip, CrowdedMarkersReadBack)
                                               {Attribution::italics(), 4, 5},
                                               {Attribution::bold(), 6, 8},
                                               {Attribution::italics(), 8, 8}})),
+        // a link whose text starts with a caret and runs onto another line,
+        // crowded enough inside to need every escape
+        ParagraphBlock::make("l", StyledText("^\n" + symbol.repeated(4) + "Cs" + symbol.repeated(2) + "s**_",
+                                             {{Attribution::link("uz"), 0, 13},
+                                              {Attribution::bold(), 3, 5},
+                                              {Attribution::italics(), 6, 7},
+                                              {Attribution::bold(), 8, 10},
+                                              {Attribution::italics(), 10, 10}})),
         // NUL characters right beside markers
         ParagraphBlock::make("k", StyledText(QStringLiteral("a") + QChar(0) + "te" + QChar(0) + "x" + QChar(0) + "*",
                                              {{Attribution::italics(), 2, 3},
