@@ -19,12 +19,14 @@ namespace {
 class PassLines
 {
 public:
-    PassLines(const QString &text, MarkdownPassStorage *storage) : m_storage(storage)
+    PassLines(const MarkdownLayout &input, MarkdownPassStorage *storage) : m_storage(storage)
     {
+        const QString &text = input.text;
         if (m_storage)
             m_lines.swap(m_storage->lines);
         m_lines.clear(); // keeps the capacity
-        m_lines.reserve(int(text.count(u'\n')) + 1);
+        // The layout has one verbatim flag per line: no need to count them.
+        m_lines.reserve(int(input.verbatim.size()) + 1);
         const QChar *data = text.constData();
         const int size = int(text.size());
         int start = 0;
@@ -337,7 +339,7 @@ bool isTableDelimiterLine(QStringView line)
 
 MarkdownLayout separateImageLines(MarkdownLayout input, MarkdownPassStorage *storage)
 {
-    const PassLines passLines(input.text, storage);
+    const PassLines passLines(input, storage);
     const QVector<QStringView> &lines = passLines.lines();
     LineWriter out(input.text, int(input.text.size()), int(lines.size()), storage);
     FenceTracker fence;
@@ -380,7 +382,7 @@ MarkdownLayout separateImageLines(MarkdownLayout input, MarkdownPassStorage *sto
 
 MarkdownLayout separateTables(MarkdownLayout input, MarkdownPassStorage *storage)
 {
-    const PassLines passLines(input.text, storage);
+    const PassLines passLines(input, storage);
     const QVector<QStringView> &lines = passLines.lines();
     LineWriter out(input.text, int(input.text.size()), int(lines.size()), storage);
     FenceTracker fence;
@@ -443,7 +445,7 @@ MarkdownLayout separateTables(MarkdownLayout input, MarkdownPassStorage *storage
 
 MarkdownLayout indentNestedLists(MarkdownLayout input, MarkdownPassStorage *storage)
 {
-    const PassLines passLines(input.text, storage);
+    const PassLines passLines(input, storage);
     const QVector<QStringView> &lines = passLines.lines();
     LineWriter out(input.text, int(input.text.size()) + int(input.text.size()) / 16, int(lines.size()), storage);
     FenceTracker fence;
