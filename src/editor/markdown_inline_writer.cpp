@@ -336,7 +336,7 @@ struct Writer
             const QChar c = text[i];
             if (options.markersApart && escaping == InlineEscaping::Full
                 && touchesMarker(run, i, markerBefore, markerAfter)) {
-                out += QStringLiteral("&#") + QString::number(codePointAt(i)) + u';';
+                appendReference(codePointAt(i));
                 if (c.isHighSurrogate())
                     ++i;
                 lineStart = false;
@@ -372,7 +372,7 @@ struct Writer
             if (escaping == InlineEscaping::Full) {
                 if (options.edgeEntities && ((first && markerBefore) || (last && markerAfter)) && isWordChar(c)
                     && !c.isSurrogate()) {
-                    out += QStringLiteral("&#") + QString::number(c.unicode()) + u';';
+                    appendReference(c.unicode());
                 } else if (c == QChar(0x00AC)
                            && (!options.underlineEntity
                                || (options.literalUnderlineAtEdges
@@ -426,6 +426,14 @@ struct Writer
             return false;
         const int last = pair ? i + 1 : i;
         return (i == run.start && markerBefore) || (last + 1 == run.end && markerAfter);
+    }
+
+    // A numeric character reference: punctuation to the emphasis rules.
+    void appendReference(uint codePoint)
+    {
+        out += QLatin1String("&#");
+        out += QString::number(codePoint);
+        out += u';';
     }
 
     uint codePointAt(int i) const

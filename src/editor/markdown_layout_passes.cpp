@@ -307,36 +307,6 @@ bool matchListItem(QStringView line, int &indent, QStringView &marker, QStringVi
 
 } // namespace
 
-bool isTableDelimiterLine(QStringView line)
-{
-    // "^\|(\s*:?-+:?\s*\|)+$"
-    const int size = int(line.size());
-    if (size < 2 || line[0] != u'|')
-        return false;
-    int i = 1;
-    int cells = 0;
-    while (i < size) {
-        while (i < size && isSpaceChar(line[i]))
-            ++i;
-        if (i < size && line[i] == u':')
-            ++i;
-        const int dashes = i;
-        while (i < size && line[i] == u'-')
-            ++i;
-        if (i == dashes)
-            return false;
-        if (i < size && line[i] == u':')
-            ++i;
-        while (i < size && isSpaceChar(line[i]))
-            ++i;
-        if (i >= size || line[i] != u'|')
-            return false;
-        ++i;
-        ++cells;
-    }
-    return cells > 0;
-}
-
 MarkdownLayout separateImageLines(MarkdownLayout input, MarkdownPassStorage *storage)
 {
     const PassLines passLines(input, storage);

@@ -55,8 +55,4 @@ MarkdownLayout separateTables(MarkdownLayout input, MarkdownPassStorage *storage
 /// continue an item after a hard line break to the item's content column.
 MarkdownLayout indentNestedLists(MarkdownLayout input, MarkdownPassStorage *storage = nullptr);
 
-/// Whether `line` reads as the delimiter row of a pipe table as the writer
-/// spells it: "|" followed by cells of dashes with optional colons.
-bool isTableDelimiterLine(QStringView line);
-
 } // namespace nobrel::editor

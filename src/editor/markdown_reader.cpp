@@ -147,9 +147,9 @@ ParsedDocument parseMarkdown(const QString &markdown)
     return convertMarkdownTree(document.get(), input);
 }
 
-// Characters that the parser would misread are handed to it as private-use
-// characters that the text does not contain, and turned back in the blocks.
-// Each replaces one character by one, so lines and offsets stay as they are.
+// Characters that the parser would misread are handed to it as characters
+// that the text does not contain, and turned back in the blocks. Each
+// replaces one character by one, so lines and offsets stay as they are.
 struct StandIns
 {
     struct Pair
@@ -177,16 +177,24 @@ struct StandIns
     }
 };
 
-// A private-use character that neither the text nor `taken` holds, or none.
-QChar freeStandIn(const QString &text, const StandIns &taken)
+// The first character of [`from`, `to`) that `accept` takes and neither the
+// text nor `taken` holds, or none.
+template<typename Accept>
+QChar freeCharacter(const QString &text, const StandIns &taken, char16_t from, char16_t to, Accept accept)
 {
-    for (char16_t c = 0xE000; c < 0xF900; ++c) {
+    for (char16_t c = from; c < to; ++c) {
         const bool used = std::any_of(taken.pairs.begin(), taken.pairs.end(),
                                       [&](const StandIns::Pair &pair) { return pair.standIn == QChar(c); });
-        if (!used && !text.contains(QChar(c)))
+        if (accept(QChar(c)) && !used && !text.contains(QChar(c)))
             return QChar(c);
     }
     return QChar();
+}
+
+// A private-use character that neither the text nor `taken` holds, or none.
+QChar freeStandIn(const QString &text, const StandIns &taken)
+{
+    return freeCharacter(text, taken, 0xE000, 0xF900, [](QChar) { return true; });
 }
 
 // A punctuation character that neither the text nor `taken` holds, or else
@@ -196,13 +204,8 @@ QChar freeStandIn(const QString &text, const StandIns &taken)
 // character reference there, a NUL cannot: its reference reads as U+FFFD).
 QChar freePunctuationStandIn(const QString &text, const StandIns &taken)
 {
-    for (char16_t c = 0x2010; c < 0x2060; ++c) {
-        const bool used = std::any_of(taken.pairs.begin(), taken.pairs.end(),
-                                      [&](const StandIns::Pair &pair) { return pair.standIn == QChar(c); });
-        if (QChar(c).isPunct() && !used && !text.contains(QChar(c)))
-            return QChar(c);
-    }
-    return freeStandIn(text, taken);
+    const QChar punctuation = freeCharacter(text, taken, 0x2010, 0x2060, [](QChar c) { return c.isPunct(); });
+    return punctuation.isNull() ? freeStandIn(text, taken) : punctuation;
 }
 
 // Whether an escape or a character reference that reads as "^" starts at `at`.
