@@ -6,9 +6,9 @@
 // two figures come from one run on one machine. And the writer alone at two
 // sizes, to show that ten times the text costs about ten times the time.
 
-#include "editor/markdown_reader.h"
-#include "editor/markdown_underline_extension.h"
-#include "editor/markdown_writer.h"
+#include "markdown/markdown_reader.h"
+#include "markdown/markdown_underline_extension.h"
+#include "markdown/markdown_writer.h"
 
 #include <QString>
 

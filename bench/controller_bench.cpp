@@ -7,9 +7,10 @@
 // the UI thread is busy (in total and in its longest stretch without
 // returning to the event loop) beside the wall time of the whole operation.
 #include "bench_support.h"
-#include "editor/editor_controller.h"
-#include "editor/markdown_reader.h"
-#include "editor/markdown_writer.h"
+#include "setup/editor_setup.h"
+#include "controller/editor_controller.h"
+#include "markdown/markdown_reader.h"
+#include "markdown/markdown_writer.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
@@ -143,7 +144,7 @@ void BM_AutosaveUiThread(benchmark::State &state, int megabytes)
         file.open(QIODevice::WriteOnly);
         file.write(largeNote(qint64(megabytes) * 1024 * 1024));
     }
-    auto controller = EditorController::create();
+    auto controller = createEditorController();
     qint64 ignored = 0;
     measure([&] { return controller->openFile(path); }, &ignored);
 
@@ -196,7 +197,7 @@ void BM_OpenLargeFile(benchmark::State &state, int megabytes)
     qint64 uiNs = 0, longestNs = 0, totalNs = 0;
     int runs = 0;
     for (auto _ : state) {
-        auto controller = EditorController::create();
+        auto controller = createEditorController();
         qint64 openNs = 0;
         const UiThreadMeter meter = measure([&] { return controller->openFile(path); }, &openNs);
         state.SetIterationTime(double(openNs) / 1e9);

@@ -4,8 +4,9 @@
 // first painted viewport, beside the time `nobrel-format` takes to normalise
 // the same file, and the process's resident memory once the note is shown.
 #include "app/editor_screen.h"
+#include "setup/editor_setup.h"
 #include "bench_support.h"
-#include "editor/editor_controller.h"
+#include "controller/editor_controller.h"
 #include "framework/view/document_view.h"
 
 #include <QApplication>
@@ -103,7 +104,7 @@ void BM_OpenToFirstPaint(benchmark::State &state)
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        auto controller = nobrel::editor::EditorController::create();
+        auto controller = nobrel::editor::createEditorController();
         bool opened = false;
         openInto(controller, path, &opened);
         while (!opened)
@@ -145,7 +146,7 @@ void BM_OpenMemorySteps(benchmark::State &state)
         malloc_trim(0);
         const double base = heapInUseMb();
         const qint64 rssBase = residentKilobytes();
-        auto controller = nobrel::editor::EditorController::create();
+        auto controller = nobrel::editor::createEditorController();
         bool opened = false;
         openInto(controller, path, &opened);
         while (!opened)

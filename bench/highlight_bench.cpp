@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
-#include "editor/code_highlighter.h"
+#include "code_blocks/code_highlighter.h"
 
 #include <benchmark/benchmark.h>
 

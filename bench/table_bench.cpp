@@ -3,9 +3,9 @@
 // A keystroke in a table cell goes through the table's own handlers and
 // rebuilds the table block; it must stay close to a keystroke in a paragraph
 // (BM_TypeCharacter) even in a large table.
-#include "editor/md_table_editing.h"
-#include "editor/md_table_navigation.h"
-#include "editor/md_table_structure.h"
+#include "tables/md_table_editing.h"
+#include "tables/md_table_navigation.h"
+#include "tables/md_table_structure.h"
 #include "framework/edit/default_handlers.h"
 #include "framework/edit/default_reactions.h"
 #include "framework/edit/edit_pipeline.h"

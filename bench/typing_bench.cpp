@@ -7,9 +7,10 @@
 // through an editor built by `EditorController`, with the inline Markdown
 // plugin attached as the editor screen attaches it.
 #include "bench_support.h"
-#include "editor/editor_controller.h"
-#include "editor/markdown_keys.h"
-#include "editor/typed_markdown_conversions.h"
+#include "setup/editor_setup.h"
+#include "controller/editor_controller.h"
+#include "blocks/markdown_keys.h"
+#include "typing/typed_markdown_conversions.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -67,7 +68,7 @@ void typeInCodeBlock(benchmark::State &state, int keptRounds)
         offset = int(code.indexOf(QLatin1Char('\n'), offset)) + 1;
     offset = int(code.indexOf(QStringLiteral("sum"), offset)) + 1;
 
-    auto controller = EditorController::create();
+    auto controller = createEditorController();
     EditPipeline &editor = controller->editor();
     const QString id = QStringLiteral("code");
     BlockPtr block = ParagraphBlock::make(id, StyledText(code), QStringLiteral("code"))

@@ -7,9 +7,9 @@
 // Crashes, sanitizer reports and hangs (libFuzzer's -timeout) count as
 // failures too.
 
-#include "editor/document_content_equality.h"
-#include "editor/markdown_reader.h"
-#include "editor/markdown_writer.h"
+#include "markdown/document_content_equality.h"
+#include "markdown/markdown_reader.h"
+#include "markdown/markdown_writer.h"
 
 #include <QByteArray>
 #include <QString>

@@ -2,22 +2,12 @@
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
 #include "app/editor_screen.h"
 
-#include "app/md_image_component.h"
-#include "editor/code_block_component.h"
-#include "editor/code_block_editing.h"
-#include "editor/editor_controller.h"
-#include "editor/editor_stylesheet.h"
-#include "editor/md_blockquote_component.h"
-#include "editor/md_heading_hairline_component.h"
-#include "editor/md_inline_code_component.h"
-#include "editor/md_list_item_bullet_component.h"
-#include "editor/md_table_component.h"
-#include "editor/md_table_navigation.h"
-#include "editor/paste_rules.h"
-#include "editor/table_aware_ime_overrides.h"
-#include "editor/typed_markdown_conversions.h"
+#include "controller/editor_controller.h"
 #include "framework/view/document_view.h"
 #include "images/image_access_controller.h"
+#include "images/md_image_component.h"
+#include "tables/table_aware_ime_overrides.h"
+#include "theme/editor_stylesheet.h"
 
 #include <QEvent>
 #include <QMouseEvent>
@@ -33,14 +23,6 @@ using editor::EditorController;
 using editor::EditorPalette;
 
 namespace {
-
-/// The application's plugins, shared by every window: typed Markdown markers
-/// become styles everywhere but inside code blocks.
-const editor::CodeBlockSafeMarkdownPlugin &plugins()
-{
-    static const editor::CodeBlockSafeMarkdownPlugin plugin;
-    return plugin;
-}
 
 /// The last stylesheet of each controller with what it was built for. The
 /// entry goes with its controller.
@@ -103,12 +85,12 @@ constexpr int kHandleWidth = 8;
 EditorScreen::EditorScreen(std::shared_ptr<EditorController> controller, images::ImageAccessController *imageAccess,
                            QWidget *parent)
     : QWidget(parent), m_controller(std::move(controller)), m_imageAccess(imageAccess),
-      m_imageLoader(&ImageLoader::shared())
+      m_imageLoader(&images::ImageLoader::shared())
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     connect(m_controller.get(), &EditorController::changed, this, &EditorScreen::refresh);
-    connect(m_imageLoader, &ImageLoader::loaded, this, &EditorScreen::relayout);
+    connect(m_imageLoader, &images::ImageLoader::loaded, this, &EditorScreen::relayout);
     if (m_imageAccess)
         connect(m_imageAccess, &images::ImageAccessController::changed, this, &EditorScreen::relayout);
     const EditorController *key = m_controller.get();
@@ -183,17 +165,6 @@ void EditorScreen::changeEvent(QEvent *event)
         refresh();
 }
 
-QVector<framework::KeyboardAction> EditorScreen::applicationKeyboardActions(framework::FrameScheduler &frames)
-{
-    QVector<framework::KeyboardAction> actions;
-    actions << editor::pasteUrlOverSelectionAsLink() << editor::tabToIndentCodeBlock();
-    actions << editor::moveTableCellSelectionOnTab(frames) << editor::moveTableCellToNextRowOnEnter(frames)
-            << editor::addLineBelowTrailingTableOnArrow() << editor::insertLineBreakInTableCellOnShiftEnter()
-            << editor::moveCaretOnBackspaceAtCellBoundary() << editor::moveCaretOnDeleteAtCellBoundary()
-            << editor::deleteBlockSelectedTable();
-    return actions;
-}
-
 QVector<framework::KeyboardAction> EditorScreen::frameworkKeyboardActions()
 {
     QVector<framework::KeyboardAction> actions = framework::defaultKeyboardActions();
@@ -204,25 +175,6 @@ QVector<framework::KeyboardAction> EditorScreen::frameworkKeyboardActions()
                                  }),
                   actions.end());
     return actions;
-}
-
-QVector<framework::ComponentBuilderPtr> EditorScreen::componentBuilders(const EditorController &controller,
-                                                                        images::ImageAccessController *imageAccess,
-                                                                        ImageLoader *loader,
-                                                                        const EditorPalette &palette)
-{
-    QVector<framework::ComponentBuilderPtr> builders;
-    builders << std::make_shared<editor::CodeBlockComponentBuilder>()
-             << std::make_shared<MdImageComponentBuilder>(controller, imageAccess,
-                                                          loader ? *loader : ImageLoader::shared())
-             << std::make_shared<editor::MdTableComponentBuilder>(&controller, palette.selectedLink)
-             << std::make_shared<editor::MdInlineCodeComponentBuilder>(palette)
-             << std::make_shared<editor::MdListItemBulletFixComponentBuilder>()
-             << std::make_shared<editor::MdBlockquoteComponentBuilder>(palette)
-             << std::make_shared<editor::MdHeadingHairlineComponentBuilder>(palette)
-             << std::make_shared<framework::TaskComponentBuilder>();
-    builders += framework::defaultComponentBuilders();
-    return builders;
 }
 
 std::shared_ptr<const framework::Stylesheet> EditorScreen::stylesheetFor(const EditorController &controller,
@@ -267,7 +219,8 @@ void EditorScreen::refresh()
 {
     // Loading a file sets the controller's editor up afresh, with the
     // controller's own reactions only; attaching again is a no-op otherwise.
-    plugins().attach(m_controller->editor());
+    const editor::EditorExtensions &extensions = m_controller->extensions();
+    extensions.attachPlugins(m_controller->editor());
     if (m_viewEditor != &m_controller->editor()) {
         rebuildView();
         return;
@@ -276,8 +229,25 @@ void EditorScreen::refresh()
         return;
     const EditorPalette &palette = EditorPalette::forBrightness(brightness());
     framework::DocumentViewConfig config;
-    config.componentBuilders = componentBuilders(*m_controller, m_imageAccess, m_imageLoader, palette);
-    config.keyboardActions = applicationKeyboardActions(m_controller->frameScheduler());
+    const std::weak_ptr<EditorController> weak = m_controller;
+    const editor::ViewContext context{
+        palette,
+        [weak]() -> std::optional<QString> {
+            const auto controller = weak.lock();
+            return controller ? controller->path() : std::nullopt;
+        },
+        [weak](const QString &tableId) -> const editor::TableSizeOverrides * {
+            const auto controller = weak.lock();
+            if (!controller)
+                return nullptr;
+            const auto found = controller->tableSizeOverrides().constFind(tableId);
+            return found == controller->tableSizeOverrides().constEnd() ? nullptr : &found.value();
+        },
+        m_controller->frameScheduler(),
+        m_imageAccess.data(),
+        m_imageLoader};
+    config.componentBuilders = extensions.componentBuilders(context);
+    config.keyboardActions = extensions.keyActions(m_controller->frameScheduler());
     config.frameworkKeyboardActions = frameworkKeyboardActions();
     config.stylesheet = stylesheetFor(*m_controller, brightness(), m_gutterWidth);
     config.selectionColor = palette.selection;

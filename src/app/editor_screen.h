@@ -2,7 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
 #pragma once
 
-#include "editor/editor_palette.h"
+#include "theme/editor_palette.h"
 #include "framework/edit/keyboard_actions.h"
 #include "framework/view/component_builder.h"
 #include "framework/view/document_view.h"
@@ -21,16 +21,15 @@ class TableAwareImeOverrides;
 }
 namespace nobrel::images {
 class ImageAccessController;
+class ImageLoader;
 }
 
 namespace nobrel::app {
 
-class ImageLoader;
-
 /// The rendered, editable document of one window: the framework's document
-/// view over the window's `EditorController`, with the application's block
-/// components, keyboard actions before the framework's, the stylesheet for
-/// the theme and margins, and two handles for dragging the margins.
+/// view over the window's `EditorController`, with the block components, key
+/// actions and plugins of the controller's features, the stylesheet for the
+/// theme and margins, and two handles for dragging the margins.
 ///
 /// The screen holds no document state. The view is view state and is made
 /// again whenever the controller replaces its editor (a file was loaded);
@@ -64,16 +63,9 @@ public:
     /// editor, made with the view for it.
     const editor::TableAwareImeOverrides *imeOverrides() const { return m_imeOverrides.get(); }
 
-    /// The keyboard actions asked before the framework's, in order.
-    static QVector<framework::KeyboardAction> applicationKeyboardActions(framework::FrameScheduler &frames);
     /// The framework's key mapping without its own undo and redo: those go
     /// through the controller only.
     static QVector<framework::KeyboardAction> frameworkKeyboardActions();
-    /// The component builders in the order they are asked.
-    static QVector<framework::ComponentBuilderPtr> componentBuilders(const editor::EditorController &controller,
-                                                                     images::ImageAccessController *imageAccess,
-                                                                     ImageLoader *loader,
-                                                                     const editor::EditorPalette &palette);
     /// The stylesheet for a controller, from the cache when brightness,
     /// margin width and file path are those it was built for.
     static std::shared_ptr<const framework::Stylesheet> stylesheetFor(const editor::EditorController &controller,
@@ -93,7 +85,7 @@ private:
 
     std::shared_ptr<editor::EditorController> m_controller;
     QPointer<images::ImageAccessController> m_imageAccess;
-    ImageLoader *m_imageLoader;
+    images::ImageLoader *m_imageLoader;
     QPointer<framework::DocumentView> m_view;
     const void *m_viewEditor = nullptr;
     std::shared_ptr<editor::TableAwareImeOverrides> m_imeOverrides;

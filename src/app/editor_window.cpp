@@ -4,7 +4,7 @@
 
 #include "app/editor_screen.h"
 #include "app/window_image_access.h"
-#include "editor/editor_controller.h"
+#include "controller/editor_controller.h"
 #include "framework/view/document_view.h"
 
 #include <QAction>

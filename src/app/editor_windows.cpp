@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
 #include "app/editor_windows.h"
+#include "setup/editor_setup.h"
 
 #include "app/editor_screen.h"
 #include "app/editor_window.h"
-#include "editor/editor_controller.h"
+#include "controller/editor_controller.h"
 #include "framework/view/document_view.h"
 
 #include <QFileInfo>
@@ -80,7 +81,7 @@ QCoro::Task<> EditorWindows::openFromFinder(QString path)
         co_return;
     }
     QPointer<EditorWindows> self = this;
-    std::shared_ptr<editor::EditorController> controller = editor::EditorController::create();
+    std::shared_ptr<editor::EditorController> controller = editor::createEditorController();
     std::optional<QString> failure;
     try {
         if (QFileInfo::exists(key)) {

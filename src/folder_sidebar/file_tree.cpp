@@ -2,7 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
 #include "folder_sidebar/file_tree.h"
 
-#include "editor/file_system_error.h"
+#include "base/file_system_error.h"
 
 #include <QFile>
 

@@ -2,9 +2,9 @@
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
 #include "folder_sidebar/folder_sidebar_controller.h"
 
-#include "editor/document_store.h"
-#include "editor/file_system_error.h"
-#include "editor/thread_pool_task.h"
+#include "storage/document_store.h"
+#include "base/file_system_error.h"
+#include "base/thread_pool_task.h"
 
 #include <QDir>
 #include <QFile>

@@ -8,7 +8,7 @@
 // those operations in every window: a renamed or moved note keeps its editor
 // under the new path, a trashed one is closed first.
 
-#include "editor/editor_controller.h"
+#include "controller/editor_controller.h"
 #include "folder_sidebar/file_tree.h"
 #include "native/native_clients.h"
 

@@ -2,7 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
 #include "images/image_access_controller.h"
 
-#include "editor/thread_pool_task.h"
+#include "base/thread_pool_task.h"
 #include "images/images_logging.h"
 
 #include <QFile>

@@ -8,7 +8,7 @@
 // question was asked for: a window that switched documents meanwhile gets
 // `declined`, never a grant meant for another file.
 
-#include "editor/editor_controller.h"
+#include "controller/editor_controller.h"
 #include "images/image_access_controller.h"
 
 #include <QObject>

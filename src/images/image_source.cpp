@@ -2,7 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
 #include "images/image_source.h"
 
-#include "editor/thread_pool_task.h"
+#include "base/thread_pool_task.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
 #include "recent_files/recent_files_controller.h"
 
-#include "editor/file_system_error.h"
+#include "base/file_system_error.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
 #include "app/editor_screen.h"
-#include "editor/editor_controller.h"
-#include "editor/markdown_writer.h"
-#include "editor/md_table_cell_position.h"
+#include "controller/editor_controller.h"
+#include "markdown/markdown_writer.h"
+#include "blocks/md_table_cell_position.h"
 #include "framework/view/document_view.h"
 
 #include "screen_fixture.h"
@@ -143,7 +143,7 @@ TEST(EditorScreenTest, UndoKeyIsLeftToTheControllersCommands)
         EXPECT_NE(action.name.toLower(), QStringLiteral("redo"));
     }
     nobrel::framework::QueuedFrameScheduler frames;
-    const QVector<KeyboardAction> app = EditorScreen::applicationKeyboardActions(frames);
+    const QVector<KeyboardAction> app = defaultEditorExtensions().keyActions(frames);
     ASSERT_EQ(app.size(), 9);
     Fixture f("Hello");
     f.placeCaret(0, NodePosition::text(5));

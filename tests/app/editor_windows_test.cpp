@@ -3,7 +3,7 @@
 #include "app/editor_screen.h"
 #include "app/editor_window.h"
 #include "app/editor_windows.h"
-#include "editor/editor_controller.h"
+#include "controller/editor_controller.h"
 #include "framework/view/document_view.h"
 
 #include "../support/await_task.h"

@@ -3,8 +3,9 @@
 #pragma once
 
 #include "app/editor_screen.h"
-#include "editor/editor_controller.h"
-#include "editor/markdown_writer.h"
+#include "setup/editor_setup.h"
+#include "controller/editor_controller.h"
+#include "markdown/markdown_writer.h"
 #include "framework/view/document_view.h"
 
 #include "../support/await_task.h"
@@ -35,7 +36,7 @@ struct Fixture
         file.open(QIODevice::WriteOnly);
         file.write(markdown);
         file.close();
-        controller = EditorController::create();
+        controller = createEditorController();
         awaitTask(controller->openFile(path));
         screen = std::make_unique<EditorScreen>(controller, nullptr);
         screen->resize(800, 600);

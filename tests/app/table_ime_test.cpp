@@ -2,8 +2,8 @@
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
 // The input method inside table cells, with the events Qt's input methods
 // send: preedit while composing, commit strings with replacement ranges.
-#include "editor/md_table_cell_position.h"
-#include "editor/table_aware_ime_overrides.h"
+#include "blocks/md_table_cell_position.h"
+#include "tables/table_aware_ime_overrides.h"
 
 #include "screen_fixture.h"
 

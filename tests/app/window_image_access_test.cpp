@@ -3,9 +3,10 @@
 // A window runs the image access flow for the note it opens; until the grant
 // dialog exists it declines, and the note opens as usual.
 #include "app/editor_screen.h"
+#include "setup/editor_setup.h"
 #include "app/editor_window.h"
 #include "app/window_image_access.h"
-#include "editor/editor_controller.h"
+#include "controller/editor_controller.h"
 #include "images/image_access_flow.h"
 
 #include "../images/in_process_host.h"
@@ -45,7 +46,7 @@ TEST(WindowImageAccessTest, NoteWithUnreadableImageFolderOpensAndTheQuestionIsDe
         });
     access.setFolderReadCheck([pictures](QString folder) -> QCoro::Task<bool> { co_return !folder.startsWith(pictures); });
 
-    auto controller = editor::EditorController::create();
+    auto controller = editor::createEditorController();
     awaitTask(controller->openFile(note));
     capturedInfo.clear();
     const QtMessageHandler previous = qInstallMessageHandler(captureInfo);

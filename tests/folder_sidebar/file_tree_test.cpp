@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
 // One level of a real folder.
-#include "editor/file_system_error.h"
+#include "base/file_system_error.h"
 #include "folder_sidebar/file_tree.h"
 
 #include "../images/in_process_host.h"

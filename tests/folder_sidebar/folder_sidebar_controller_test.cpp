@@ -3,6 +3,7 @@
 // The sidebar controller on real folders, with real editors standing for the
 // windows and the real host handlers behind the channels.
 #include "folder_sidebar/folder_sidebar_controller.h"
+#include "setup/editor_setup.h"
 
 #include "../editor/controller_test_support.h"
 #include "../images/in_process_host.h"
@@ -94,7 +95,7 @@ protected:
 
     InProcessHost host;
     QString notes;
-    std::shared_ptr<EditorController> editor = EditorController::create();
+    std::shared_ptr<EditorController> editor = createEditorController();
     QList<std::shared_ptr<EditorController>> otherEditors;
     QStringList created;
 };
@@ -257,7 +258,7 @@ TEST_F(FolderSidebarTest, RenamingAnExpandedFolderKeepsItOpenAndMovesItsDocument
     EXPECT_EQ(rows(*sidebar->root()), (QStringList{"project/", "  deep/", "    inner.md", "  top.md"}));
 
     awaitTask(editor->openFile(top));
-    auto other = EditorController::create();
+    auto other = createEditorController();
     otherEditors = QList<std::shared_ptr<EditorController>>{other};
     awaitTask(other->openFile(inner));
     nobrel::editor::testing::typeAtEnd(*other, QStringLiteral(" edited"));
@@ -277,7 +278,7 @@ TEST_F(FolderSidebarTest, TrashingAFolderClosesItsDocumentsInEveryWindowFirst)
 {
     const QString note = host.write(QStringLiteral("notes/old/a.md"), "a");
     auto sidebar = openedOn(notes);
-    auto other = EditorController::create();
+    auto other = createEditorController();
     otherEditors = QList<std::shared_ptr<EditorController>>{other};
     awaitTask(other->openFile(note));
     sidebar->startRename(note);
@@ -294,7 +295,7 @@ TEST_F(FolderSidebarTest, AConflictingDocumentStopsTheTrashAndNamesTheFolder)
 {
     const QString note = host.write(QStringLiteral("notes/old/a.md"), "a");
     auto sidebar = openedOn(notes);
-    auto other = EditorController::create();
+    auto other = createEditorController();
     otherEditors = QList<std::shared_ptr<EditorController>>{other};
     awaitTask(other->openFile(note));
     nobrel::editor::testing::typeAtEnd(*other, QStringLiteral(" mine"));

@@ -3,6 +3,7 @@
 // The question flow with a real editor on real notes, a scripted dialog and
 // the real host handlers.
 #include "images/image_access_flow.h"
+#include "setup/editor_setup.h"
 
 #include "../editor/controller_test_support.h"
 #include "../support/await_task.h"
@@ -41,7 +42,7 @@ protected:
                 co_return granted(QFileInfo(path).path()) ? ImageReadState::readable : ImageReadState::denied;
             });
         controller->setFolderReadCheck([this](QString folder) -> QCoro::Task<bool> { co_return granted(folder); });
-        editor = EditorController::create();
+        editor = createEditorController();
 
         window.isShown = [this] { return shown; };
         window.showGrantDialog = [this](std::shared_ptr<DismissFlag> dismiss,

@@ -2,7 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
 // Open Recent with the real host's bookmarks on real files: moved, renamed,
 // trashed and unmounted files, and a restart in between.
-#include "editor/file_system_error.h"
+#include "base/file_system_error.h"
 #include "recent_files/recent_files_controller.h"
 
 #include "../images/in_process_host.h"

@@ -4,11 +4,11 @@
 // nobrel-format: writes Markdown files in the normal form that Nobrel saves,
 // through the same reader and writer as the editor.
 
-#include "editor/document_content_equality.h"
-#include "editor/markdown_reader.h"
-#include "editor/markdown_writer.h"
-#include "editor/safe_file_write.h"
-#include "editor/utf8_validation.h"
+#include "markdown/document_content_equality.h"
+#include "markdown/markdown_reader.h"
+#include "markdown/markdown_writer.h"
+#include "storage/safe_file_write.h"
+#include "storage/utf8_validation.h"
 
 #include <QCoreApplication>
 #include <QFile>

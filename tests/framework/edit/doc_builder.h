@@ -18,6 +18,7 @@
 #include "framework/edit/default_reactions.h"
 #include "framework/edit/edit_pipeline.h"
 #include "framework/model/editor_document.h"
+#include "../../support/position_printers.h"
 
 #include <QStringList>
 

@@ -1,0 +1,77 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Nobrel developers
+#pragma once
+
+#include "theme/editor_palette.h"
+#include "framework/view/component_builder.h"
+#include "framework/view/default_components.h"
+
+#include <QPainter>
+
+#include <utility>
+
+namespace nobrel::editor {
+
+/// The boxes drawn behind the inline code spans of a laid-out text, in the
+/// text's own coordinates: one per line box a span occupies, 1.5 points wider
+/// on the left and on the right (none on the right when a full stop follows
+/// the span), 1 point shorter at top and bottom.
+QVector<QRectF> inlineCodeBoxes(const framework::TextComponent &text);
+
+/// Whether the text holds at least one inline code span.
+bool hasInlineCode(const framework::StyledText &text);
+
+/// A text component with rounded boxes behind its inline code. A template so
+/// that block quotes and headings keep their bar and hairline.
+template<class Base>
+class WithInlineCodeBoxes : public Base
+{
+public:
+    template<class... Args>
+    explicit WithInlineCodeBoxes(QColor fill, QColor outline, Args &&...args)
+        : Base(std::forward<Args>(args)...), m_fill(std::move(fill)), m_outline(std::move(outline))
+    {
+    }
+    /// The boxes in component coordinates (after layout).
+    QVector<QRectF> codeBoxes() const
+    {
+        QVector<QRectF> boxes = inlineCodeBoxes(this->m_text);
+        for (QRectF &box : boxes)
+            box.translate(this->m_textOrigin);
+        return boxes;
+    }
+
+protected:
+    void paintBackground(QPainter &painter, const QRectF &contentBox) const override
+    {
+        Base::paintBackground(painter, contentBox);
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(m_outline, 0.5));
+        painter.setBrush(m_fill);
+        for (const QRectF &box : codeBoxes())
+            painter.drawRoundedRect(box, 3, 3);
+        painter.restore();
+    }
+
+private:
+    QColor m_fill;
+    QColor m_outline;
+};
+
+/// Draws paragraphs, headings and block quotes that hold inline code; block
+/// quotes keep their bar and level-1 and level-2 headings their hairline.
+class MdInlineCodeComponentBuilder : public framework::ComponentBuilder
+{
+public:
+    explicit MdInlineCodeComponentBuilder(const EditorPalette &palette) : m_palette(palette) {}
+    framework::ViewModelPtr createViewModel(const framework::Block &block,
+                                            const framework::ViewModelContext &context) const override;
+    std::unique_ptr<framework::BlockComponent> createComponent(const framework::ViewModel &viewModel,
+                                                               const framework::ComponentContext &context) const override;
+
+private:
+    EditorPalette m_palette;
+};
+
+} // namespace nobrel::editor

@@ -1,0 +1,388 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Nobrel developers
+//
+// The file side of the editor controller: loading, saving, autosave,
+// external changes and conflicts. Every operation here runs on the serial
+// queue and holds the controller (`self`) until it ends.
+//
+// GCC 12 destroys temporaries inside a co_await expression twice, so every
+// awaited task is held in a named local first; string literals and braced
+// lists are built in plain helpers outside the coroutine bodies.
+#include "controller/editor_controller.h"
+
+#include "markdown/markdown_reader.h"
+#include "markdown/markdown_writer.h"
+#include "base/thread_pool_task.h"
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+namespace nobrel::editor {
+
+using namespace nobrel::framework;
+
+struct EditorController::LoadResult
+{
+    LoadedDocument loaded;
+    BlockList blocks;
+};
+
+namespace {
+
+/// Parsing a large file leaves the parser's freed memory in the allocator's
+/// arenas: for a 6 MB note about half of what the process holds. Handing it
+/// back to the system makes an open note cost what its blocks cost.
+void releaseFreedHeap()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
+BlockList parseAndHighlight(const QString &text)
+{
+    BlockList blocks = highlightCodeBlocksOnLoad(safeMarkdownToDocumentWithParser(text).blocks());
+    releaseFreedHeap();
+    return blocks;
+}
+
+BlockList emptyDocumentBlocks()
+{
+    return safeMarkdownToDocumentWithParser(QString()).blocks();
+}
+
+} // namespace
+
+QCoro::Task<EditorController::LoadResult> EditorController::load(QString path, bool setAsideLeftovers)
+{
+    auto self = shared_from_this();
+    auto store = m_store;
+    auto readTask = store->read(path);
+    LoadedDocument loaded = co_await readTask;
+    if (setAsideLeftovers) {
+        auto setAsideTask = store->setAsideUnfinishedSave(path);
+        if (std::optional<QString> setAside = co_await setAsideTask)
+            m_setAsideUnfinishedSave = setAside;
+    }
+    // Parsing and colouring a large note takes a while; the blocks are values,
+    // so they are built on the thread pool and only wrapped on this thread.
+    const QString text = loaded.text;
+    auto parseTask = runOnThreadPool([text] { return parseAndHighlight(text); });
+    BlockList blocks = co_await parseTask;
+    LoadResult result;
+    result.loaded = std::move(loaded);
+    result.blocks = std::move(blocks);
+    co_return result;
+}
+
+void EditorController::replaceDocument(const QString &path, const LoadedDocument &loaded, const BlockList &blocks,
+                                       std::optional<bool> readOnly)
+{
+    m_autosave.cancel();
+    dropEditor();
+    m_path = path;
+    if (readOnly)
+        m_readOnly = *readOnly;
+    initializeEditor(blocks);
+    m_dirty = false;
+    m_lastWriteFailed = false;
+    m_versionAfterFailedWrite.reset();
+    m_loadedVersion = loaded.version;
+    m_savedMarkdown = loaded.text;
+    setConflict(std::nullopt);
+    notifyListeners();
+}
+
+QCoro::Task<void> EditorController::openFile(QString path, bool readOnly)
+{
+    auto self = shared_from_this();
+    auto flush = saveNow();
+    co_await flush;
+    auto queued = m_queue.run<void>([this, path, readOnly]() -> QCoro::Task<void> {
+        auto loadTask = load(path, true);
+        LoadResult result = co_await loadTask;
+        if (m_disposed)
+            co_return;
+        // Edits made while the file was read belong to the old file.
+        if (m_dirty && !m_readOnly) {
+            auto writeTask = checkAndWrite(false);
+            co_await writeTask;
+        }
+        if (m_disposed)
+            co_return;
+        replaceDocument(path, result.loaded, result.blocks, readOnly);
+    });
+    co_await queued;
+}
+
+QCoro::Task<void> EditorController::newFile(QString path)
+{
+    auto self = shared_from_this();
+    auto flush = saveNow();
+    co_await flush;
+    auto queued = m_queue.run<void>([this, path]() -> QCoro::Task<void> {
+        if (m_disposed)
+            co_return;
+        m_autosave.cancel();
+        dropEditor();
+        m_path = path;
+        m_readOnly = false;
+        initializeEditor(emptyDocumentBlocks());
+        m_dirty = false;
+        m_loadedVersion.reset();
+        m_savedMarkdown.reset();
+        setConflict(std::nullopt);
+        try {
+            auto writeTask = checkAndWrite(true);
+            co_await writeTask;
+        } catch (...) {
+            notifyListeners();
+            throw;
+        }
+        notifyListeners();
+    });
+    co_await queued;
+}
+
+QCoro::Task<void> EditorController::closeFile()
+{
+    auto self = shared_from_this();
+    auto flush = saveNow();
+    co_await flush;
+    auto queued = m_queue.run<void>([this]() -> QCoro::Task<void> {
+        if (m_disposed)
+            co_return;
+        m_autosave.cancel();
+        dropEditor();
+        m_path.reset();
+        m_readOnly = false;
+        m_dirty = false;
+        m_loadedVersion.reset();
+        m_savedMarkdown.reset();
+        m_setAsideUnfinishedSave.reset();
+        setConflict(std::nullopt);
+        initializeEditor(emptyDocumentBlocks());
+        notifyListeners();
+        co_return;
+    });
+    co_await queued;
+}
+
+QCoro::Task<void> EditorController::saveAs(QString path)
+{
+    auto self = shared_from_this();
+    m_autosave.cancel();
+    auto queued = m_queue.run<void>([this, path]() -> QCoro::Task<void> {
+        if (m_disposed)
+            co_return;
+        m_path = path;
+        m_readOnly = false;
+        setConflict(std::nullopt);
+        try {
+            auto writeTask = checkAndWrite(true);
+            co_await writeTask;
+        } catch (...) {
+            notifyListeners();
+            throw;
+        }
+        notifyListeners();
+    });
+    co_await queued;
+}
+
+QCoro::Task<void> EditorController::saveNow()
+{
+    auto self = shared_from_this();
+    std::weak_ptr<EditorController> weak = self;
+    auto flush = m_autosave.flush([weak]() -> QCoro::Task<void> {
+        if (auto held = weak.lock()) {
+            auto task = held->saveNowQueued();
+            co_await task;
+        }
+    });
+    co_await flush;
+}
+
+QCoro::Task<void> EditorController::saveNowQueued()
+{
+    auto self = shared_from_this();
+    auto queued = m_queue.run<void>([this]() -> QCoro::Task<void> {
+        if (m_dirty && !m_readOnly) {
+            auto writeTask = checkAndWrite(false);
+            co_await writeTask;
+        }
+    });
+    co_await queued;
+}
+
+QCoro::Task<void> EditorController::autosaveTick()
+{
+    auto self = shared_from_this();
+    try {
+        auto task = saveNowQueued();
+        co_await task;
+    } catch (const FileSystemError &) {
+        // The document stays dirty; the next change or an explicit save
+        // tries again, and an explicit save reports the error.
+    } catch (const DocumentConflictException &) {
+        // The conflict is already shown.
+    }
+}
+
+QCoro::Task<void> EditorController::checkAndWrite(bool force)
+{
+    auto self = shared_from_this();
+    if (!m_path)
+        co_return;
+    const QString path = *m_path;
+    auto store = m_store;
+    if (!force) {
+        auto versionTask = store->versionOf(path);
+        const std::optional<DocumentVersion> current = co_await versionTask;
+        if (m_loadedVersion && current && *current != *m_loadedVersion && current != m_versionAfterFailedWrite) {
+            auto adoptTask = adoptIfUnchanged(path);
+            const bool adopted = co_await adoptTask;
+            if (!adopted) {
+                raiseConflict(path);
+                throw DocumentConflictException(path);
+            }
+        }
+    }
+    // The document is a value: the snapshot is serialised on the thread pool
+    // while typing goes on. Edits made meanwhile set `dirty` again, so the
+    // next save writes them.
+    BlockSnapshot snapshot = m_document->snapshot();
+    m_dirty = false;
+    std::exception_ptr failure;
+    try {
+        if (m_lastWriteFailed) {
+            // The failed write may have left its full text in the sidecar,
+            // which would refuse every later save. Our text is newer; the
+            // sidecar's is kept under another name, never destroyed.
+            auto setAsideTask = store->setAsideUnfinishedSave(path);
+            co_await setAsideTask;
+        }
+        // Collecting the blocks and letting go of them both happen on the
+        // pool thread: for a large document each costs more than a frame.
+        auto serialiseTask = runOnThreadPool([snapshot = std::move(snapshot)]() mutable {
+            QString markdown = documentToMarkdown(snapshot.toList());
+            snapshot = BlockSnapshot();
+            return markdown;
+        });
+        const QString markdown = co_await serialiseTask;
+        auto writeTask = store->write(path, markdown);
+        const DocumentVersion version = co_await writeTask;
+        m_lastWriteFailed = false;
+        m_versionAfterFailedWrite.reset();
+        m_loadedVersion = version;
+        m_savedMarkdown = markdown;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure)
+        co_return;
+    m_lastWriteFailed = true;
+    m_dirty = true;
+    // A write that failed part-way may have changed the file; remember how it
+    // looks now, so that our own cut-off text is not taken for a conflict.
+    try {
+        auto versionTask = store->versionOf(path);
+        const std::optional<DocumentVersion> after = co_await versionTask;
+        if (after != m_loadedVersion)
+            m_versionAfterFailedWrite = after;
+    } catch (...) {
+    }
+    std::rethrow_exception(failure);
+}
+
+QCoro::Task<bool> EditorController::adoptIfUnchanged(QString path)
+{
+    auto self = shared_from_this();
+    auto store = m_store;
+    std::optional<LoadedDocument> loaded;
+    try {
+        auto readTask = store->read(path);
+        loaded = co_await readTask;
+    } catch (const FileSystemError &) {
+        co_return false;
+    }
+    if (!m_savedMarkdown || loaded->text != *m_savedMarkdown)
+        co_return false;
+    m_loadedVersion = loaded->version;
+    co_return true;
+}
+
+QCoro::Task<ExternalChange> EditorController::checkForExternalChange()
+{
+    auto self = shared_from_this();
+    auto queued = m_queue.run<ExternalChange>([this]() { return checkForExternalChangeQueued(); });
+    co_return co_await queued;
+}
+
+QCoro::Task<ExternalChange> EditorController::checkForExternalChangeQueued()
+{
+    auto self = shared_from_this();
+    if (m_disposed || !m_path || !m_loadedVersion)
+        co_return ExternalChange::none;
+    const QString path = *m_path;
+    auto store = m_store;
+    auto versionTask = store->versionOf(path);
+    const std::optional<DocumentVersion> current = co_await versionTask;
+    if (!current || !m_loadedVersion || *current == *m_loadedVersion || current == m_versionAfterFailedWrite)
+        co_return ExternalChange::none;
+    auto readTask = store->read(path);
+    const LoadedDocument loaded = co_await readTask;
+    if (m_disposed || m_path != path)
+        co_return ExternalChange::none;
+    if (m_savedMarkdown && loaded.text == *m_savedMarkdown) {
+        m_loadedVersion = loaded.version;
+        co_return ExternalChange::none;
+    }
+    if (m_dirty) {
+        raiseConflict(path);
+        co_return ExternalChange::conflict;
+    }
+    const QString text = loaded.text;
+    auto parseTask = runOnThreadPool([text] { return parseAndHighlight(text); });
+    const BlockList blocks = co_await parseTask;
+    // Typing may have started while the text was parsed.
+    if (m_disposed || m_path != path)
+        co_return ExternalChange::none;
+    if (m_dirty) {
+        raiseConflict(path);
+        co_return ExternalChange::conflict;
+    }
+    replaceDocument(path, loaded, blocks, std::nullopt);
+    co_return ExternalChange::reloaded;
+}
+
+QCoro::Task<void> EditorController::keepMine()
+{
+    auto self = shared_from_this();
+    auto queued = m_queue.run<void>([this]() -> QCoro::Task<void> {
+        auto writeTask = checkAndWrite(true);
+        co_await writeTask;
+        if (!m_disposed)
+            setConflict(std::nullopt);
+    });
+    co_await queued;
+}
+
+QCoro::Task<void> EditorController::useDiskVersion()
+{
+    auto self = shared_from_this();
+    auto queued = m_queue.run<void>([this]() -> QCoro::Task<void> {
+        if (m_disposed || !m_path)
+            co_return;
+        const QString path = *m_path;
+        auto loadTask = load(path, false);
+        LoadResult result = co_await loadTask;
+        if (m_disposed || m_path != path)
+            co_return;
+        replaceDocument(path, result.loaded, result.blocks, std::nullopt);
+    });
+    co_await queued;
+}
+
+} // namespace nobrel::editor

@@ -1,0 +1,19 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Nobrel developers
+#include "find/find_feature.h"
+
+#include "find/text_match_replacement.h"
+
+namespace nobrel::editor {
+
+EditorFeature findFeature()
+{
+    EditorFeature feature;
+    feature.name = QStringLiteral("find");
+    feature.handlers[HandlerSlot::ReplaceTextMatches] = [](const FeatureContext &) {
+        return replaceTextMatchesHandler();
+    };
+    return feature;
+}
+
+} // namespace nobrel::editor

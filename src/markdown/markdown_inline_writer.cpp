@@ -1,0 +1,871 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Nobrel developers
+#include "markdown/markdown_inline_writer.h"
+
+#include "blocks/markdown_keys.h"
+
+#include <QVarLengthArray>
+
+#include <algorithm>
+
+namespace nobrel::editor {
+
+using framework::Attribution;
+using framework::AttributionSpan;
+using framework::StyledText;
+
+namespace {
+
+// Ranks order the markers: links outermost, code innermost.
+enum Rank { LinkRank = 0, BoldRank = 1, ItalicRank = 2, StrikeRank = 3, UnderlineRank = 4, CodeRank = 5 };
+
+struct StyleKey
+{
+    int rank = 0;
+    QString target; // links only
+
+    bool operator==(const StyleKey &other) const { return rank == other.rank && target == other.target; }
+    bool operator<(const StyleKey &other) const
+    {
+        return rank != other.rank ? rank < other.rank : target < other.target;
+    }
+};
+
+using KeySet = QVector<StyleKey>; // sorted by rank, then target
+
+struct Run
+{
+    int start = 0;
+    int end = 0; // exclusive
+    KeySet keys;
+    bool raw = false;
+};
+
+int rankOf(const Attribution &attribution)
+{
+    if (attribution.isLink())
+        return LinkRank;
+    if (!attribution.isNamed())
+        return -1;
+    const QString name = attribution.name();
+    if (name == QLatin1String("bold"))
+        return BoldRank;
+    if (name == QLatin1String("italics"))
+        return ItalicRank;
+    if (name == QLatin1String("strikethrough"))
+        return StrikeRank;
+    if (name == QLatin1String("underline"))
+        return UnderlineRank;
+    if (name == QLatin1String("code"))
+        return CodeRank;
+    return -1;
+}
+
+bool isRaw(const Attribution &attribution)
+{
+    return attribution.isNamed() && attribution.name() == MarkdownKeys::rawMarkdown;
+}
+
+bool hasRank(const KeySet &keys, int rank)
+{
+    return std::any_of(keys.begin(), keys.end(), [rank](const StyleKey &k) { return k.rank == rank; });
+}
+
+// Splits the text into maximal runs of equal style sets. A raw span is one
+// run whatever the styles do inside it: markers are never written into
+// Markdown source that is kept verbatim.
+QVector<Run> splitRuns(const StyledText &text)
+{
+    const int length = text.length();
+    QVector<Run> runs;
+    if (length == 0)
+        return runs;
+    const QVector<AttributionSpan> &spans = text.spans();
+
+    if (spans.isEmpty()) {
+        runs.append(Run{0, length, {}, false});
+        return runs;
+    }
+    // Small buffers on the stack: this runs twice for every text written.
+    QVarLengthArray<int, 32> cuts;
+    cuts.append(0);
+    cuts.append(length);
+    QVarLengthArray<std::pair<int, int>, 4> rawRanges;
+    for (const AttributionSpan &span : spans) {
+        if (isRaw(span.attribution)) {
+            rawRanges.append({span.start, span.end + 1});
+        } else if (rankOf(span.attribution) < 0) {
+            continue;
+        }
+        cuts.append(span.start);
+        cuts.append(span.end + 1);
+    }
+    std::sort(cuts.begin(), cuts.end());
+    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+    if (!rawRanges.isEmpty()) {
+        // Raw ranges come from spans sorted by start and never overlap each other.
+        std::sort(rawRanges.begin(), rawRanges.end());
+        QVarLengthArray<int, 32> kept;
+        int r = 0;
+        for (int cut : std::as_const(cuts)) {
+            while (r < rawRanges.size() && rawRanges[r].second <= cut)
+                ++r;
+            if (r < rawRanges.size() && rawRanges[r].first < cut && cut < rawRanges[r].second)
+                continue;
+            kept.append(cut);
+        }
+        cuts = std::move(kept);
+    }
+
+    // Sweep: spans are sorted by start, so each run adds the spans that begin
+    // at or before it and drops the ones that ended.
+    QVarLengthArray<const AttributionSpan *, 16> active;
+    int next = 0;
+    for (int c = 0; c + 1 < cuts.size(); ++c) {
+        const int start = cuts[c];
+        while (next < spans.size() && spans[next].start <= start)
+            active.append(&spans[next++]);
+        active.erase(std::remove_if(active.begin(), active.end(),
+                                    [start](const AttributionSpan *s) { return s->end < start; }),
+                     active.end());
+        Run run;
+        run.start = start;
+        run.end = cuts[c + 1];
+        for (const AttributionSpan *span : std::as_const(active)) {
+            if (isRaw(span->attribution)) {
+                run.raw = true;
+                continue;
+            }
+            const int rank = rankOf(span->attribution);
+            if (rank < 0)
+                continue;
+            StyleKey key{rank, rank == LinkRank ? span->attribution.linkTarget() : QString()};
+            if (!run.keys.contains(key))
+                run.keys.append(key);
+        }
+        std::sort(run.keys.begin(), run.keys.end());
+        if (!runs.isEmpty() && !run.raw && !runs.last().raw && runs.last().keys == run.keys)
+            runs.last().end = run.end;
+        else
+            runs.append(std::move(run));
+    }
+    return runs;
+}
+
+bool isSpace(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f' || c == u'\v';
+}
+
+// A character that the emphasis rules of the parser take for punctuation.
+// The reader hands a NUL to the parser as punctuation.
+bool readsAsPunctuation(QChar c)
+{
+    return isAsciiPunctuation(c) || c.isPunct() || c.unicode() == 0;
+}
+
+// A character that is neither white space nor punctuation: the kind around
+// which emphasis markers read the same on both sides.
+bool isWordChar(QChar c)
+{
+    return !isSpace(c) && !readsAsPunctuation(c) && !c.isSymbol();
+}
+
+// A character that the emphasis rules of the parser take for a letter:
+// neither white space nor punctuation (symbols count as letters there).
+bool readsAsLetter(QChar c)
+{
+    return !isSpace(c) && !readsAsPunctuation(c);
+}
+
+// "&" followed by what CommonMark would read as an entity or numeric reference.
+bool startsEntity(QStringView text, int ampersand)
+{
+    int i = ampersand + 1;
+    const int size = int(text.size());
+    if (i < size && text[i] == u'#')
+        ++i;
+    const int first = i;
+    while (i < size && i - first < 32 && text[i].unicode() < 128 && text[i].isLetterOrNumber())
+        ++i;
+    return i > first && i < size && text[i] == u';';
+}
+
+// Whether the line of `text` that starts at `lineStart` begins, after the
+// character at `at`, with "digits" + "." or ")": an ordered list marker.
+int orderedMarkerEnd(QStringView text, int at)
+{
+    int i = at;
+    while (i < text.size() && i - at < 10 && text[i].isDigit() && text[i].unicode() < 128)
+        ++i;
+    if (i > at && i < text.size() && (text[i] == u'.' || text[i] == u')'))
+        return i;
+    return -1;
+}
+
+struct Writer
+{
+    const StyledText &styled;
+    QStringView text;
+    const InlineWriteOptions &options;
+    QString out;
+
+    struct Open
+    {
+        StyleKey key;
+        QString closer;
+    };
+    QVector<Open> stack;
+    // The last marker written opens emphasis, strikethrough or underline.
+    bool openedLast = false;
+
+    QString openMarker(const StyleKey &key, bool afterClosers, QString &closer) const
+    {
+        switch (key.rank) {
+        case LinkRank:
+            closer = QStringLiteral("](") + linkDestinationMarkdown(key.target) + u')';
+            return QStringLiteral("[");
+        case BoldRank:
+            closer = (afterClosers && options.underscoreReopen) ? QStringLiteral("__") : QStringLiteral("**");
+            return closer;
+        case ItalicRank:
+            closer = ((afterClosers && options.underscoreReopen) || options.markersApart) ? QStringLiteral("_")
+                                                                                          : QStringLiteral("*");
+            return closer;
+        case StrikeRank:
+            closer = QStringLiteral("~");
+            return closer;
+        case UnderlineRank:
+            closer = QString(QChar(0x00AC));
+            return closer;
+        default:
+            closer.clear();
+            return QString();
+        }
+    }
+
+    // Moves the stack of open markers to the style set of the next run;
+    // `extents` gives, per key, the last run that still carries it.
+    void transition(const KeySet &keys, const QVector<int> &extents)
+    {
+        int closeFrom = -1;
+        for (int i = 0; i < stack.size(); ++i) {
+            const StyleKey &key = stack[i].key;
+            if (!keys.contains(key)) {
+                closeFrom = i;
+                break;
+            }
+            if (options.underlineInnermost && key.rank == UnderlineRank) {
+                const bool othersOpen = std::any_of(keys.begin(), keys.end(), [&](const StyleKey &k) {
+                    return k.rank != CodeRank && k.rank != UnderlineRank
+                           && std::none_of(stack.begin(), stack.end(), [&](const Open &o) { return o.key == k; });
+                });
+                if (othersOpen) {
+                    closeFrom = i;
+                    break;
+                }
+            }
+        }
+        bool closed = false;
+        if (closeFrom >= 0) {
+            for (int i = int(stack.size()) - 1; i >= closeFrom; --i)
+                out += stack[i].closer;
+            stack.resize(closeFrom);
+            closed = true;
+        }
+        QVector<int> order;
+        for (int k = 0; k < keys.size(); ++k) {
+            const StyleKey &key = keys[k];
+            if (key.rank == CodeRank)
+                continue; // code spans are written whole, per run
+            if (std::any_of(stack.begin(), stack.end(), [&](const Open &o) { return o.key == key; }))
+                continue;
+            order.append(k);
+        }
+        if (options.underlineOutsideStrikethrough) {
+            // Keys come sorted by rank: an underline right after a
+            // strikethrough swaps places with it.
+            for (int i = 1; i < order.size(); ++i) {
+                if (keys[order[i]].rank == UnderlineRank && keys[order[i - 1]].rank == StrikeRank)
+                    std::swap(order[i], order[i - 1]);
+            }
+        }
+        if (options.nestByExtent) {
+            std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return extents[a] > extents[b]; });
+        }
+        if (options.underlineInnermost) {
+            std::stable_partition(order.begin(), order.end(), [&](int k) { return keys[k].rank != UnderlineRank; });
+        }
+        openedLast = !order.isEmpty() && keys[order.last()].rank != LinkRank;
+        for (int k : std::as_const(order)) {
+            Open open{keys[k], {}};
+            out += openMarker(keys[k], closed, open.closer);
+            stack.append(std::move(open));
+        }
+    }
+
+    void closeAll()
+    {
+        for (int i = int(stack.size()) - 1; i >= 0; --i)
+            out += stack[i].closer;
+        stack.clear();
+    }
+
+    // A code run: one code span per line, with the line breaks between spans
+    // (a code span cannot hold a line break; CommonMark turns it into a space).
+    void writeCode(const Run &run)
+    {
+        int pieceStart = run.start;
+        for (int i = run.start; i <= run.end; ++i) {
+            if (i < run.end && text[i] != u'\n')
+                continue;
+            if (i > pieceStart)
+                out += codeSpanMarkdown(text.mid(pieceStart, i - pieceStart));
+            if (i < run.end)
+                out += options.lineBreak;
+            pieceStart = i + 1;
+        }
+    }
+
+    void writePlain(const Run &run, bool markerBefore, bool markerAfter, bool nextOpensLink)
+    {
+        const InlineEscaping escaping = options.escaping;
+        const bool inLink = hasRank(run.keys, LinkRank);
+        bool lineStart = !options.cell && (run.start == 0 || text[run.start - 1] == u'\n');
+        for (int i = run.start; i < run.end; ++i) {
+            const QChar c = text[i];
+            if (options.markersApart && escaping == InlineEscaping::Full
+                && touchesMarker(run, i, markerBefore, markerAfter)) {
+                appendReference(codePointAt(i));
+                if (c.isHighSurrogate())
+                    ++i;
+                lineStart = false;
+                continue;
+            }
+            if (c == u'\n') {
+                // White space right after an emphasis marker keeps it from
+                // opening; a backslash is a hard break too (read as "\n"
+                // like a task's soft break), and punctuation.
+                if (i == run.start && openedLast && options.lineBreak.endsWith(u'\n'))
+                    out += QLatin1String("\\\n");
+                else
+                    out += options.lineBreak;
+                lineStart = !options.cell;
+                continue;
+            }
+            const bool atLineStart = lineStart;
+            lineStart = false;
+            if (escaping == InlineEscaping::None) {
+                out += c;
+                continue;
+            }
+            if (c == u'\r') {
+                // Written as it is, a carriage return would end the line;
+                // read from a character reference, it stays in the text.
+                out += QLatin1String("&#13;");
+                continue;
+            }
+            const bool first = i == run.start;
+            const bool last = i + 1 == run.end;
+            const QChar prev = i > 0 ? text[i - 1] : QChar(u' ');
+            const QChar next = i + 1 < text.size() ? text[i + 1] : QChar(u' ');
+            if (escaping == InlineEscaping::Full) {
+                if (options.edgeEntities && ((first && markerBefore) || (last && markerAfter)) && isWordChar(c)
+                    && !c.isSurrogate()) {
+                    appendReference(c.unicode());
+                } else if (c == QChar(0x00AC)
+                           && (!options.underlineEntity
+                               || (options.literalUnderlineAtEdges
+                                   && ((first && markerBefore && readsAsLetter(prev))
+                                       || (last && markerAfter && readsAsLetter(next)))))) {
+                    out += c;
+                } else if (c == QChar(0x00AC)) {
+                    out += QStringLiteral("&not;");
+                } else if (c == u'~' && options.bareTildes) {
+                    out += c;
+                } else if (c == u'^' && first && out.endsWith(u'[') && !out.endsWith(QLatin1String("\\["))) {
+                    // A caret right after a link's "[": escaped, the reader
+                    // would take "[\^" for a disguised footnote reference
+                    // wherever the link text runs onto another line.
+                    out += c;
+                } else if (isAsciiPunctuation(c)) {
+                    out += u'\\';
+                    out += c;
+                } else if ((c == u' ' || c == u'\t')
+                           && (atLineStart || (first && markerBefore) || (last && markerAfter) || next == u'\n'
+                               || i + 1 == text.size() || (options.cell && i == 0))) {
+                    out += c == u' ' ? QStringLiteral("&#32;") : QStringLiteral("&#9;");
+                } else {
+                    out += c;
+                }
+                continue;
+            }
+            if (options.cell && (c == u' ' || c == u'\t') && (i == 0 || i + 1 == text.size())) {
+                // A table cell's edges are trimmed on reading.
+                out += c == u' ' ? QStringLiteral("&#32;") : QStringLiteral("&#9;");
+            } else if (needsCarefulEscape(i, c, prev, next, first, last, markerBefore, markerAfter, atLineStart, inLink,
+                                   nextOpensLink)) {
+                if (c == QChar(0x00AC))
+                    out += QStringLiteral("&not;");
+                else
+                    (out += u'\\') += c;
+            } else {
+                out += c;
+            }
+        }
+    }
+
+    // With markers kept apart: the character at `i` (or the pair of
+    // surrogates starting there) stands right beside a marker and is no
+    // punctuation, so it is written as a numeric reference.
+    bool touchesMarker(const Run &run, int i, bool markerBefore, bool markerAfter) const
+    {
+        const QChar c = text[i];
+        const bool pair = c.isHighSurrogate() && i + 1 < run.end && text[i + 1].isLowSurrogate();
+        if (readsAsPunctuation(c) || (c.isSurrogate() && !pair))
+            return false;
+        const int last = pair ? i + 1 : i;
+        return (i == run.start && markerBefore) || (last + 1 == run.end && markerAfter);
+    }
+
+    // A numeric character reference: punctuation to the emphasis rules.
+    void appendReference(uint codePoint)
+    {
+        out += QLatin1String("&#");
+        out += QString::number(codePoint);
+        out += u';';
+    }
+
+    uint codePointAt(int i) const
+    {
+        const QChar c = text[i];
+        return c.isHighSurrogate() ? QChar::surrogateToUcs4(c, text[i + 1]) : c.unicode();
+    }
+
+    bool needsCarefulEscape(int i, QChar c, QChar prev, QChar next, bool first, bool last, bool markerBefore,
+                            bool markerAfter, bool atLineStart, bool inLink, bool nextOpensLink) const
+    {
+        const bool prevOpen = (first && markerBefore) ? false : isSpace(prev);
+        const bool nextOpen = (last && markerAfter) ? false : isSpace(next);
+        switch (c.unicode()) {
+        case u'\\':
+            return last || isAsciiPunctuation(next) || next == u'\n';
+        case u'*':
+        case u'~':
+        case 0x00AC:
+            return !(prevOpen && nextOpen);
+        case u'_': {
+            const bool intraword = !(first && markerBefore) && !(last && markerAfter) && prev.isLetterOrNumber()
+                                   && next.isLetterOrNumber();
+            return !(prevOpen && nextOpen) && !intraword;
+        }
+        case u'`':
+        case u'[':
+            return true;
+        case u']':
+            return inLink;
+        case u'!':
+            return last && nextOpensLink;
+        case u'<':
+            return atLineStart || next.isLetter() || next == u'/' || next == u'!' || next == u'?';
+        case u'&':
+            return startsEntity(text, i);
+        case u'#':
+            return atLineStart || (options.heading && trailingHashRun(i));
+        case u'-':
+        case u'+':
+        case u'=':
+        case u'>':
+        case u'|':
+        case u':':
+            return atLineStart;
+        case u'.':
+        case u')':
+            return isOrderedMarkerDot(i);
+        default:
+            return false;
+        }
+    }
+
+    // A "#" that starts the closing run of a heading line: only "#" up to the
+    // end, and white space (or nothing) before it.
+    bool trailingHashRun(int i) const
+    {
+        if (i > 0 && text[i - 1] == u'#')
+            return false;
+        if (i > 0 && !isSpace(text[i - 1]))
+            return false;
+        for (int j = i; j < text.size(); ++j) {
+            if (text[j] != u'#' && !isSpace(text[j]))
+                return false;
+        }
+        return true;
+    }
+
+    // The "." or ")" of "12." at the start of a line would make it a list item.
+    bool isOrderedMarkerDot(int i) const
+    {
+        int start = i;
+        while (start > 0 && text[start - 1].isDigit())
+            --start;
+        if (start == i)
+            return false;
+        if (options.cell || (start > 0 && text[start - 1] != u'\n'))
+            return false;
+        return orderedMarkerEnd(text, start) == i;
+    }
+
+    void write()
+    {
+        const QVector<Run> runs = splitRuns(styled);
+        out.reserve(text.size() + text.size() / 8 + 16);
+        // Per run and key, the last run that carries the key; only needed
+        // to nest by extent.
+        QVector<QVector<int>> extents;
+        if (options.nestByExtent) {
+            extents.resize(runs.size());
+            for (int r = int(runs.size()) - 1; r >= 0; --r) {
+                for (const StyleKey &key : runs[r].keys) {
+                    const int next = r + 1 < runs.size() ? int(runs[r + 1].keys.indexOf(key)) : -1;
+                    extents[r].append(next >= 0 ? extents[r + 1][next] : r);
+                }
+            }
+        }
+        static const QVector<int> noExtents;
+        for (int r = 0; r < runs.size(); ++r) {
+            const Run &run = runs[r];
+            const int before = int(out.size());
+            transition(run.keys, options.nestByExtent ? extents[r] : noExtents);
+            const bool markerBefore = int(out.size()) != before
+                                      || (r > 0 && hasRank(runs[r - 1].keys, CodeRank));
+            if (run.raw) {
+                out += text.mid(run.start, run.end - run.start);
+            } else if (hasRank(run.keys, CodeRank)) {
+                writeCode(run);
+            } else {
+                const Run *nextRun = r + 1 < runs.size() ? &runs[r + 1] : nullptr;
+                const bool markerAfter = nextRun ? nextRun->keys != run.keys || nextRun->raw : !stack.isEmpty();
+                bool nextOpensLink = false;
+                if (nextRun) {
+                    for (const StyleKey &key : nextRun->keys)
+                        nextOpensLink |= key.rank == LinkRank && !run.keys.contains(key);
+                }
+                writePlain(run, markerBefore, markerAfter, nextOpensLink);
+            }
+        }
+        closeAll();
+    }
+};
+
+} // namespace
+
+bool isAsciiPunctuation(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 0x21 && u <= 0x2F) || (u >= 0x3A && u <= 0x40) || (u >= 0x5B && u <= 0x60)
+           || (u >= 0x7B && u <= 0x7E);
+}
+
+QString escapeAllPunctuation(QStringView text)
+{
+    QString out;
+    out.reserve(text.size() + 8);
+    for (QChar c : text) {
+        if (isAsciiPunctuation(c))
+            out += u'\\';
+        out += c;
+    }
+    return out;
+}
+
+InlineWriteOptions inlineFormVariant(int variant, InlineWriteOptions base)
+{
+    base.escaping = (variant & 1) ? InlineEscaping::Careful : InlineEscaping::Full;
+    base.underscoreReopen = variant & 2;
+    base.nestByExtent = variant & 4;
+    base.underlineEntity = variant & 8;
+    base.edgeEntities = variant & 16;
+    base.underlineInnermost = variant & 32;
+    if (variant < 64)
+        return base;
+    // Full escaping, optionally with underscores or nesting by extent.
+    static const struct
+    {
+        int plain;
+        bool outside;
+        bool literal;
+        bool bareTildes = false;
+    } extra[] = {
+        {8, true, false},       {0, true, false},       {10, true, false},     {2, true, false},
+        {12, true, false},      {14, true, false},      {8, false, true},      {10, false, true},
+        {12, false, true},      {14, false, true},      {8, true, true},       {10, true, true},
+        {12, true, true},       {14, true, true},       {8, false, false, true}, {0, false, false, true},
+        {8, true, false, true}, {8, false, true, true},
+    };
+    if (variant == 64 + int(std::size(extra))) {
+        base = inlineFormVariant(8, base);
+        base.markersApart = true;
+        return base;
+    }
+    static_assert(64 + int(std::size(extra)) + 1 == inlineFormVariantCount);
+    const auto &pick = extra[std::clamp(variant - 64, 0, int(std::size(extra)) - 1)];
+    base = inlineFormVariant(pick.plain, base);
+    base.underlineOutsideStrikethrough = pick.outside;
+    base.literalUnderlineAtEdges = pick.literal;
+    base.bareTildes = pick.bareTildes;
+    return base;
+}
+
+QString inlineStylesToMarkdown(const StyledText &text, const InlineWriteOptions &options)
+{
+    if (text.isEmpty())
+        return QString();
+    Writer writer{text, QStringView(text.text()), options, {}, {}};
+    writer.write();
+    return writer.out;
+}
+
+QString codeSpanMarkdown(QStringView content)
+{
+    int longest = 0;
+    int run = 0;
+    for (QChar c : content) {
+        run = c == u'`' ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    const QString fence(longest == 0 ? 1 : longest + 1, u'`');
+    bool pad = false;
+    if (!content.isEmpty()) {
+        if (content.front() == u'`' || content.back() == u'`')
+            pad = true;
+        else if (content.front() == u' ' && content.back() == u' ')
+            pad = std::any_of(content.begin(), content.end(), [](QChar c) { return c != u' '; });
+    }
+    QString out;
+    out.reserve(content.size() + 2 * fence.size() + 2);
+    out += fence;
+    if (pad)
+        out += u' ';
+    out += content;
+    if (pad)
+        out += u' ';
+    out += fence;
+    return out;
+}
+
+QString linkDestinationMarkdown(const QString &target)
+{
+    bool angle = target.startsWith(u'<');
+    int depth = 0;
+    bool balanced = true;
+    bool plain = true;
+    for (int i = 0; i < target.size(); ++i) {
+        const QChar c = target[i];
+        if (c.unicode() <= 0x20 || c.unicode() == 0x7F) {
+            angle = true;
+        } else if (c == u'(') {
+            ++depth;
+        } else if (c == u')') {
+            if (--depth < 0)
+                balanced = false;
+        } else if (c == u'\\') {
+            if (i + 1 == target.size() || isAsciiPunctuation(target[i + 1]))
+                plain = false;
+        } else if (c == u'&' && startsEntity(target, i)) {
+            plain = false;
+        }
+    }
+    if (depth != 0 || depth > 32)
+        balanced = false;
+    if (!angle && balanced && plain)
+        return target;
+
+    QString out;
+    out.reserve(target.size() + 8);
+    if (angle)
+        out += u'<';
+    for (int i = 0; i < target.size(); ++i) {
+        const QChar c = target[i];
+        if (c == u'\n' || c == u'\r') {
+            out += c == u'\n' ? QStringLiteral("%0A") : QStringLiteral("%0D");
+            continue;
+        }
+        const bool escape = c == u'\\' ? (i + 1 == target.size() || isAsciiPunctuation(target[i + 1]))
+                            : c == u'&' ? startsEntity(target, i)
+                            : (c == u'<' || c == u'>') ? angle
+                            : (c == u'(' || c == u')') ? (!angle && !balanced)
+                                                         : false;
+        if (escape)
+            out += u'\\';
+        out += c;
+    }
+    if (angle)
+        out += u'>';
+    return out;
+}
+
+InlineReadBackRisk inlineReadBackRisk(const StyledText &text)
+{
+    InlineReadBackRisk risk;
+    const QStringView view(text.text());
+    const int length = int(view.size());
+    if (length == 0)
+        return risk;
+    const QVector<Run> runs = splitRuns(text);
+    // Brackets make a link only with a target, a label or a definition
+    // after them, or inside a link's own text; "[[wiki]]" and "[^1]" in
+    // prose stay text.
+    bool hasLink = false;
+    for (const Run &run : runs)
+        hasLink = hasLink || hasRank(run.keys, LinkRank);
+    const bool bracketsMatter = hasLink || view.front() == u'[' || view.contains(QLatin1String("]("))
+                                || view.contains(QLatin1String("]["))
+                                || view.contains(QLatin1String("]:"));
+    KeySet stack;
+    for (int r = 0; r < runs.size(); ++r) {
+        const Run &run = runs[r];
+        if (run.raw) {
+            risk.boundaries = true;
+            return risk;
+        }
+        const bool code = hasRank(run.keys, CodeRank);
+        int links = 0;
+        for (const StyleKey &key : run.keys)
+            links += key.rank == LinkRank;
+        if (links > 1)
+            risk.boundaries = true;
+        if (!code && !risk.characters) {
+            for (int i = run.start; i < run.end && !risk.characters; ++i) {
+                const QChar c = view[i];
+                switch (c.unicode()) {
+                case u'\\':
+                case u'*':
+                case u'`':
+                case u'~':
+                case u'\r':
+                case 0x00AC:
+                    risk.characters = true;
+                    break;
+                case u'[':
+                case u']':
+                    risk.characters = bracketsMatter;
+                    break;
+                case u'<':
+                    risk.characters = i + 1 == length || !(view[i + 1] == u' ' || view[i + 1].isDigit()
+                                                            || view[i + 1] == u'=' || view[i + 1] == u'<');
+                    break;
+                case u'&':
+                    risk.characters = startsEntity(view, i);
+                    break;
+                case u'_':
+                    if (i == run.start || i + 1 == run.end || !view[i - 1].isLetterOrNumber()
+                        || !view[i + 1].isLetterOrNumber())
+                        risk.characters = true;
+                    break;
+                case u'\n':
+                    if (i == 0 || i + 1 == length || isSpace(view[i - 1]) || isSpace(view[i + 1]))
+                        risk.characters = true;
+                    break;
+                default:
+                    break;
+                }
+                if (i == 0 || view[i - 1] == u'\n') {
+                    if (isSpace(c) || (c != u'\n' && QStringLiteral("#>-+=|:!").contains(c))
+                        || orderedMarkerEnd(view, i) >= 0)
+                        risk.characters = true;
+                }
+            }
+        }
+        if (risk.boundaries)
+            continue;
+        // A style boundary reads back safely when markers only open before a
+        // word character after space or punctuation, or only close after a
+        // word character before space or punctuation. The stack is followed
+        // as the writer moves it, so a style closed and re-opened counts.
+        int closeFrom = -1;
+        for (int i = 0; i < stack.size(); ++i) {
+            if (!run.keys.contains(stack[i])) {
+                closeFrom = i;
+                break;
+            }
+        }
+        const bool closes = closeFrom >= 0;
+        if (closes)
+            stack.resize(closeFrom);
+        bool opens = false;
+        bool opensLink = false;
+        for (const StyleKey &key : run.keys) {
+            if (key.rank != CodeRank && !stack.contains(key)) {
+                stack.append(key);
+                opens = true;
+                opensLink = opensLink || key.rank == LinkRank;
+            }
+        }
+        if (r == 0 || (!opens && !closes))
+            continue;
+        if (opens && closes) {
+            risk.boundaries = true;
+            continue;
+        }
+        const Run &prevRun = runs[r - 1];
+        const bool prevCode = hasRank(prevRun.keys, CodeRank);
+        const QChar before = prevCode ? QChar(u'`') : view[run.start - 1];
+        const QChar after = code ? QChar(u'`') : view[run.start];
+        if (opens && !(isWordChar(after) && !isWordChar(before)))
+            risk.boundaries = true;
+        // A "!" right before a link's "[" makes it an image.
+        if (opensLink && before == u'!')
+            risk.boundaries = true;
+        if (closes && !(isWordChar(before) && !isWordChar(after)))
+            risk.boundaries = true;
+    }
+    const Run &lastRun = runs.last();
+    const QChar lastChar = view[length - 1];
+    if (!lastRun.keys.isEmpty() && !hasRank(lastRun.keys, CodeRank) && !isWordChar(lastChar))
+        risk.boundaries = true;
+    if (!runs.first().keys.isEmpty() && !hasRank(runs.first().keys, CodeRank) && !isWordChar(view[0]))
+        risk.boundaries = true;
+    if (isSpace(lastChar) || isSpace(view[0]))
+        risk.characters = true;
+    return risk;
+}
+
+bool plainFormCertainlyMisreads(const StyledText &text)
+{
+    const QStringView view(text.text());
+    // Code spans, tags, links and escapes could each swallow the pair below.
+    for (QChar c : view) {
+        if (c == u'`' || c == u'<' || c == u'[' || c == u']' || c == u'\\')
+            return false;
+    }
+    for (const Run &run : splitRuns(text)) {
+        if (run.raw || !run.keys.isEmpty())
+            continue;
+        // "*word*" with space or the run's start before it and space or
+        // punctuation after it, nothing but ordinary characters inside:
+        // written as it is, it is emphasis.
+        int opener = -1;
+        for (int i = run.start; i < run.end; ++i) {
+            const QChar c = view[i];
+            if (c == u'*') {
+                const bool before = i == run.start ? (i == 0 || isSpace(view[i - 1])) : isSpace(view[i - 1]);
+                const bool afterWord = i + 1 < run.end && view[i + 1].isLetterOrNumber();
+                if (opener >= 0 && i > opener + 1 && view[i - 1].isLetterOrNumber()
+                    && (i + 1 == run.end || isSpace(view[i + 1])
+                        || (isAsciiPunctuation(view[i + 1]) && view[i + 1] != u'*')))
+                    return true;
+                opener = (before && afterWord && (i == 0 || view[i - 1] != u'*')) ? i : -1;
+            } else if (c == u'_' || c == u'~' || c == u'\n' || c == QChar(0x00AC)) {
+                opener = -1;
+            }
+        }
+    }
+    return false;
+}
+
+bool inlineTextMayNotReadBack(const StyledText &text)
+{
+    return inlineReadBackRisk(text).any();
+}
+
+} // namespace nobrel::editor

@@ -1,0 +1,767 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Nobrel developers
+#include "markdown/markdown_reader.h"
+
+#include "markdown/markdown_fence_tracker.h"
+#include "blocks/markdown_keys.h"
+#include "markdown/markdown_logging.h"
+#include "markdown/markdown_parser_memory.h"
+#include "markdown/markdown_source_scans.h"
+#include "markdown/markdown_tree_converter.h"
+#include "markdown/markdown_underline_extension.h"
+#include "blocks/md_table_node.h"
+#include "framework/model/block_id.h"
+
+#include <QSet>
+
+#include <cmark-gfm-core-extensions.h>
+#include <cmark-gfm-extension_api.h>
+#include <cmark-gfm.h>
+
+#include <algorithm>
+#include <climits>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+namespace nobrel::editor {
+
+using namespace framework;
+
+namespace {
+
+// cmark keeps sizes in 32-bit integers; far larger texts are refused rather
+// than handed to it.
+constexpr qsizetype maxParserInputBytes = INT_MAX / 2;
+
+struct FrontMatter
+{
+    BlockPtr block;
+    int bodyStart = 0; ///< where the Markdown after the front matter begins
+};
+
+// A YAML front matter block: the text starts with a line that is exactly
+// "---", and a later line is exactly "---" or "...". Read as Markdown it would
+// become a rule and a heading, so it is split off before parsing.
+FrontMatter splitFrontMatter(const QString &markdown)
+{
+    FrontMatter result;
+    if (!markdown.startsWith(QLatin1String("---")))
+        return result;
+    const QVector<QStringView> lines = splitMarkdownLineViews(markdown);
+    if (lines.size() < 2 || lines.first() != QLatin1String("---"))
+        return result;
+    for (int i = 1; i < lines.size(); ++i) {
+        if (lines[i] != QLatin1String("---") && lines[i] != QLatin1String("..."))
+            continue;
+        QStringList yaml;
+        for (int j = 1; j < i; ++j)
+            yaml.append(lines[j].toString());
+        auto block = std::make_shared<ParagraphBlock>(newBlockId(), StyledText(yaml.join(u'\n')),
+                                                      Metadata{{MetadataKeys::blockType, BlockTypes::code},
+                                                               {MarkdownKeys::codeLanguage, QStringLiteral("yaml")},
+                                                               {MarkdownKeys::frontMatter, true}});
+        result.block = block;
+        // Skip the closing line and its line ending.
+        int start = int(lines[i].data() - markdown.constData()) + int(lines[i].size());
+        if (start < markdown.size() && markdown[start] == u'\r')
+            ++start;
+        if (start < markdown.size() && markdown[start] == u'\n')
+            ++start;
+        result.bodyStart = start;
+        return result;
+    }
+    return result;
+}
+
+struct ParserDeleter
+{
+    void operator()(cmark_parser *parser) const { cmark_parser_free(parser); }
+};
+struct NodeDeleter
+{
+    void operator()(cmark_node *node) const { cmark_node_free(node); }
+};
+struct ExtensionDeleter
+{
+    void operator()(cmark_syntax_extension *extension) const
+    {
+        cmark_syntax_extension_free(cmark_get_default_mem_allocator(), extension);
+    }
+};
+
+ParsedDocument parseMarkdown(const QString &markdown)
+{
+    static std::once_flag registered;
+    std::call_once(registered, [] { cmark_gfm_core_extensions_ensure_registered(); });
+
+    const QByteArray input = markdown.toUtf8();
+    if (input.size() > maxParserInputBytes)
+        throw MarkdownParseError("the text is too large to be read as Markdown");
+
+    // The underline extension must outlive the parser that refers to it. It
+    // holds no state of a parse, so each thread makes it once: the writer
+    // reads short texts back many times per save.
+    static thread_local std::unique_ptr<cmark_syntax_extension, ExtensionDeleter> underline(
+        MarkdownUnderline::createExtension());
+    // Source positions tell which lines the tree does not cover (see
+    // keepUncoveredLines). Footnotes are parsed so that a reference "[^1]"
+    // is not read as a link to the definition "[^1]: ...". Without a "]:"
+    // there is no definition of either kind, and a reference reads as the
+    // same text with or without them; footnotes cost the parser two more
+    // passes over the whole tree, so they are left off then.
+    int options = CMARK_OPT_VALIDATE_UTF8 | CMARK_OPT_SOURCEPOS;
+    if (input.contains("[^") && input.contains("]:"))
+        options |= CMARK_OPT_FOOTNOTES;
+    // The parse takes its memory from regions of its own (see
+    // MarkdownParserMemory). The writer's trial reads of single blocks then
+    // cost no heap work either: on the heap, after a large note was read,
+    // each of their small allocations searched a heap left fragmented.
+    cmark_mem *allocator = MarkdownParserMemory::allocator();
+    // Declared before the parser and the tree so that both are freed first.
+    const MarkdownParserMemory memory;
+    std::unique_ptr<cmark_parser, ParserDeleter> parser(cmark_parser_new_with_mem(options, allocator));
+    if (!parser)
+        throw MarkdownParseError("the Markdown parser could not be created");
+    for (const char *name : {"table", "strikethrough", "tasklist"}) {
+        cmark_syntax_extension *extension = cmark_find_syntax_extension(name);
+        if (!extension)
+            throw MarkdownParseError(std::string("the Markdown extension \"") + name + "\" is missing");
+        cmark_parser_attach_syntax_extension(parser.get(), extension);
+    }
+    cmark_parser_attach_syntax_extension(parser.get(), underline.get());
+    cmark_parser_feed(parser.get(), input.constData(), size_t(input.size()));
+    std::unique_ptr<cmark_node, NodeDeleter> document;
+    {
+        // While it parses inlines, cmark-gfm marks its extensions' characters
+        // ("~", "¬") in tables shared by the whole process, and clears them
+        // when done: a parse finishing on another thread meanwhile would stop
+        // this one from seeing underline and strikethrough, and the next save
+        // would write them as plain text.
+        static std::mutex inlineParsing;
+        const std::lock_guard lock(inlineParsing);
+        document.reset(cmark_parser_finish(parser.get()));
+    }
+    if (!document)
+        throw MarkdownParseError("the Markdown parser returned no document");
+    return convertMarkdownTree(document.get(), input);
+}
+
+// Characters that the parser would misread are handed to it as characters
+// that the text does not contain, and turned back in the blocks. Each
+// replaces one character by one, so lines and offsets stay as they are.
+struct StandIns
+{
+    struct Pair
+    {
+        QChar standIn;
+        QChar original;
+    };
+    QVector<Pair> pairs;
+
+    bool isEmpty() const { return pairs.isEmpty(); }
+
+    QString restored(QString text) const
+    {
+        for (const Pair &pair : pairs)
+            text.replace(pair.standIn, pair.original);
+        return text;
+    }
+    bool occursIn(const QString &text) const
+    {
+        for (const Pair &pair : pairs) {
+            if (text.contains(pair.standIn))
+                return true;
+        }
+        return false;
+    }
+};
+
+// The first character of [`from`, `to`) that `accept` takes and neither the
+// text nor `taken` holds, or none.
+template<typename Accept>
+QChar freeCharacter(const QString &text, const StandIns &taken, char16_t from, char16_t to, Accept accept)
+{
+    for (char16_t c = from; c < to; ++c) {
+        const bool used = std::any_of(taken.pairs.begin(), taken.pairs.end(),
+                                      [&](const StandIns::Pair &pair) { return pair.standIn == QChar(c); });
+        if (accept(QChar(c)) && !used && !text.contains(QChar(c)))
+            return QChar(c);
+    }
+    return QChar();
+}
+
+// A private-use character that neither the text nor `taken` holds, or none.
+QChar freeStandIn(const QString &text, const StandIns &taken)
+{
+    return freeCharacter(text, taken, 0xE000, 0xF900, [](QChar) { return true; });
+}
+
+// A punctuation character that neither the text nor `taken` holds, or else
+// any free stand-in. cmark-gfm reads a NUL as U+FFFD, which its emphasis
+// rules take for a letter; as punctuation, a NUL next to a marker can be
+// written so that the marker reads back (a letter could be written as a
+// character reference there, a NUL cannot: its reference reads as U+FFFD).
+QChar freePunctuationStandIn(const QString &text, const StandIns &taken)
+{
+    const QChar punctuation = freeCharacter(text, taken, 0x2010, 0x2060, [](QChar c) { return c.isPunct(); });
+    return punctuation.isNull() ? freeStandIn(text, taken) : punctuation;
+}
+
+// Whether an escape or a character reference that reads as "^" starts at `at`.
+bool caretInDisguiseAt(const QString &text, int at)
+{
+    const QStringView rest = QStringView(text).mid(at);
+    if (rest.startsWith(QLatin1String("\\^")) || rest.startsWith(QLatin1String("&Hat;")))
+        return true;
+    if (!rest.startsWith(QLatin1String("&#")))
+        return false;
+    int i = 2;
+    const bool hex = i < rest.size() && (rest[i] == u'x' || rest[i] == u'X');
+    if (hex)
+        ++i;
+    const int first = i;
+    uint value = 0;
+    while (i < rest.size() && i - first < 8) {
+        const char16_t c = rest[i].unicode();
+        int digit = -1;
+        if (c >= u'0' && c <= u'9')
+            digit = int(c - u'0');
+        else if (hex && c >= u'a' && c <= u'f')
+            digit = int(c - u'a') + 10;
+        else if (hex && c >= u'A' && c <= u'F')
+            digit = int(c - u'A') + 10;
+        if (digit < 0)
+            break;
+        value = value * (hex ? 16 : 10) + uint(digit);
+        ++i;
+    }
+    return i > first && i < rest.size() && rest[i] == u';' && value == u'^';
+}
+
+// cmark-gfm reads "[^" + label + "]" as a footnote reference before it knows
+// whether a definition exists, and takes the label's length from the columns
+// of the two brackets. When the label runs onto another line, the columns
+// belong to different lines and the label comes out cut short or empty:
+// "[^a" "b]" on two lines reads as "[^]". When the caret is written as an
+// escape or a character reference, the length is off by that spelling, and
+// with a reference the label is read from a buffer the parser has already
+// freed. A footnote label can hold no line break and no definition is
+// written with an escaped caret, so none of these is a footnote: the caret
+// (or, where it is disguised, the bracket) is handed to the parser as a stand-in.
+// So is the caret of a reference on one line whose label no definition in the
+// text has: the parser reads footnotes only in a text that may define one,
+// and a reference it cannot resolve would read as its raw source there
+// (‹[^*1*]›) but with its styles elsewhere; as brackets it reads the same in both.
+QStringView withoutContainerMarks(QStringView line);
+
+QString guardFootnoteBrackets(const QString &text, StandIns &standIns)
+{
+    enum class Kind { Caret, Disguised };
+    struct Candidate
+    {
+        int open;
+        Kind kind;
+        int lineStart; ///< where the bracket's line starts
+        int close = -1; ///< the "]" that closes it on the same line
+        bool definition = false;
+    };
+    if (!text.contains(QLatin1String("[^")) && !text.contains(QLatin1String("[\\^"))
+        && !text.contains(QLatin1String("[&")))
+        return text;
+    // One pass: each bracket that starts a footnote-like label and the "]"
+    // that closes it on its line.
+    QVector<Candidate> candidates;
+    QVector<int> openBrackets; // candidate index, or -1 for another bracket
+    const int size = int(text.size());
+    int lineStart = 0;
+    for (int i = 0; i < size; ++i) {
+        const QChar c = text[i];
+        if (c == u'\n' || c == u'\r') {
+            openBrackets.clear();
+            lineStart = i + 1;
+        } else if (c == u'\\') {
+            if (i + 1 < size && text[i + 1] != u'\n' && text[i + 1] != u'\r')
+                ++i;
+        } else if (c == u'[') {
+            int candidate = -1;
+            if (i + 1 < size && text[i + 1] == u'^') {
+                candidate = int(candidates.size());
+                candidates.append({i, Kind::Caret, lineStart});
+            } else if (i + 1 < size && (text[i + 1] == u'\\' || text[i + 1] == u'&') && caretInDisguiseAt(text, i + 1)) {
+                candidate = int(candidates.size());
+                candidates.append({i, Kind::Disguised, lineStart});
+            }
+            openBrackets.append(candidate);
+        } else if (c == u']' && !openBrackets.isEmpty()) {
+            const int candidate = openBrackets.takeLast();
+            if (candidate >= 0)
+                candidates[candidate].close = i;
+        }
+    }
+    // The labels of the footnote definitions: "[^label]:" at the start of a
+    // line, after the marks of the quotes and items it stands in.
+    const auto labelOf = [&](const Candidate &candidate) {
+        return QStringView(text).mid(candidate.open + 2, candidate.close - candidate.open - 2);
+    };
+    const auto isDefinition = [&](const Candidate &candidate) {
+        if (candidate.kind != Kind::Caret || candidate.close < 0 || candidate.close + 1 >= size
+            || text[candidate.close + 1] != u':')
+            return false;
+        const QStringView label = labelOf(candidate);
+        for (QChar c : label) {
+            if (c == u' ' || c == u'\t')
+                return false;
+        }
+        const QStringView line = QStringView(text).mid(candidate.lineStart, candidate.close + 1 - candidate.lineStart);
+        return !label.isEmpty() && withoutContainerMarks(line).data() == text.constData() + candidate.open;
+    };
+    QSet<QString> definedLabels;
+    for (Candidate &candidate : candidates) {
+        candidate.definition = isDefinition(candidate);
+        if (candidate.definition)
+            definedLabels.insert(labelOf(candidate).toString().toCaseFolded());
+    }
+    QString guarded;
+    QChar caret;
+    QChar bracket;
+    for (const Candidate &candidate : candidates) {
+        QChar *standIn = nullptr;
+        int at = candidate.open;
+        if (candidate.kind == Kind::Caret) {
+            if (candidate.close >= 0
+                && (candidate.definition || definedLabels.contains(labelOf(candidate).toString().toCaseFolded())))
+                continue;
+            standIn = &caret;
+            at = candidate.open + 1;
+        } else {
+            // A link keeps its bracket: "[\^1](url)". Not one with a
+            // character reference: should it be no link after all, the
+            // parser would read the freed buffer.
+            const int after = candidate.close + 1;
+            if (candidate.close >= 0 && after < size && text[after] == u'(' && text[candidate.open + 1] == u'\\')
+                continue;
+            standIn = &bracket;
+        }
+        if (standIn->isNull()) {
+            *standIn = freeStandIn(text, standIns);
+            if (standIn->isNull())
+                continue;
+            standIns.pairs.append({*standIn, text[at]});
+        }
+        if (guarded.isNull())
+            guarded = text;
+        guarded[at] = *standIn;
+    }
+    return guarded.isNull() ? text : guarded;
+}
+
+StyledText restoreStandIns(const StyledText &text, const StandIns &standIns)
+{
+    QVector<AttributionSpan> spans = text.spans();
+    for (AttributionSpan &span : spans) {
+        if (span.attribution.isLink() && standIns.occursIn(span.attribution.linkTarget()))
+            span.attribution = Attribution::link(standIns.restored(span.attribution.linkTarget()));
+    }
+    return StyledText(standIns.restored(text.text()), spans);
+}
+
+BlockPtr restoreStandIns(const BlockPtr &block, const StandIns &standIns)
+{
+    if (const auto *image = block->as<ImageBlock>()) {
+        return std::make_shared<ImageBlock>(image->id(), standIns.restored(image->url()),
+                                            standIns.restored(image->altText()), image->expectedSize(),
+                                            image->metadata());
+    }
+    if (const auto *table = block->as<MdTableNode>()) {
+        QVector<MdTableRow> rows = table->rows();
+        for (MdTableRow &row : rows) {
+            for (MdTableCell &cell : row)
+                cell = std::static_pointer_cast<const TextBlock>(cell->withText(restoreStandIns(cell->text(), standIns)));
+        }
+        return table->withRows(rows);
+    }
+    if (const auto *textBlock = block->as<TextBlock>()) {
+        BlockPtr restored = textBlock->withText(restoreStandIns(textBlock->text(), standIns));
+        const QString language = block->metadataValue(MarkdownKeys::codeLanguage).toString();
+        if (standIns.occursIn(language))
+            restored = restored->withMetadataValue(MarkdownKeys::codeLanguage, standIns.restored(language));
+        return restored;
+    }
+    return block;
+}
+
+struct Insertion
+{
+    int beforeBlock;
+    int line; ///< where the kept text starts in the source
+    BlockPtr block;
+};
+
+BlockPtr rawParagraph(const QString &text)
+{
+    return std::make_shared<ParagraphBlock>(newBlockId(), StyledText(text),
+                                            Metadata{{MetadataKeys::blockType, BlockTypes::paragraph},
+                                                     {MarkdownKeys::rawMarkdown, true}});
+}
+
+// A line of a block quote or list item without the container's own marks:
+// quote markers, list markers and the indentation before the content.
+QStringView withoutContainerMarks(QStringView line)
+{
+    int i = 0;
+    const int size = int(line.size());
+    for (;;) {
+        while (i < size && (line[i] == u' ' || line[i] == u'\t'))
+            ++i;
+        if (i < size && line[i] == u'>') {
+            ++i;
+            continue;
+        }
+        int marker = i;
+        if (marker < size && (line[marker] == u'-' || line[marker] == u'*' || line[marker] == u'+')) {
+            ++marker;
+        } else {
+            while (marker < size && marker - i < 9 && line[marker].unicode() < 128 && line[marker].isDigit())
+                ++marker;
+            if (marker == i || marker == size || (line[marker] != u'.' && line[marker] != u')'))
+                break;
+            ++marker;
+        }
+        if (marker < size && line[marker] != u' ' && line[marker] != u'\t')
+            break;
+        i = marker;
+    }
+    return line.mid(i);
+}
+
+// "[label]:" at the start: how every link reference and footnote definition begins.
+bool startsDefinition(QStringView text)
+{
+    if (text.isEmpty() || text.front() != u'[')
+        return false;
+    for (int i = 1; i + 1 < text.size(); ++i) {
+        if (text[i] == u']')
+            return i > 1 && text[i + 1] == u':';
+        if (text[i] == u'[')
+            return false;
+        if (text[i] == u'\\')
+            ++i;
+    }
+    return false;
+}
+
+// Definitions inside block quotes and list items leave no node either, and
+// their lines belong to the container. Such a definition is kept as a raw
+// paragraph of its own, without the container's marks, right after the
+// blocks before it: definitions apply to the whole document wherever they
+// stand, so the links that use it read the same.
+void keepNestedDefinitions(const ParsedDocument &parsed, const QVector<QStringView> &lines,
+                           const QVector<bool> &topLevelCovered, QVector<Insertion> &insertions)
+{
+    QVector<bool> covered(lines.size() + 2, false);
+    for (const auto &leaf : parsed.nestedLeaves) {
+        for (int line = std::max(1, leaf.startLine); line <= std::min(leaf.endLine, int(lines.size())); ++line)
+            covered[line] = true;
+    }
+    int nextLeaf = 0;
+    for (int n = 0; n < parsed.topLevelNodes.size(); ++n) {
+        const auto &node = parsed.topLevelNodes[n];
+        if (!node.container)
+            continue;
+        const int nodeEndBlock =
+            n + 1 < parsed.topLevelNodes.size() ? parsed.topLevelNodes[n + 1].firstBlock : int(parsed.blocks.size());
+        for (int line = std::max(1, node.startLine); line <= std::min(node.endLine, int(lines.size()));) {
+            if (covered[line] || !topLevelCovered[line]) {
+                ++line;
+                continue;
+            }
+            const QStringView first = withoutContainerMarks(lines[line - 1]);
+            if (!startsDefinition(first)) {
+                ++line;
+                continue;
+            }
+            QStringList run{first.toString()};
+            const int firstLine = line++;
+            while (line <= std::min(node.endLine, int(lines.size())) && !covered[line]) {
+                const QStringView next = withoutContainerMarks(lines[line - 1]);
+                if (isBlankLine(next))
+                    break;
+                run.append(next.toString());
+                ++line;
+            }
+            while (nextLeaf < parsed.nestedLeaves.size() && parsed.nestedLeaves[nextLeaf].startLine < firstLine)
+                ++nextLeaf;
+            const int before = nextLeaf < parsed.nestedLeaves.size()
+                                   ? std::min(parsed.nestedLeaves[nextLeaf].firstBlock, nodeEndBlock)
+                                   : nodeEndBlock;
+            insertions.append({before, firstLine, rawParagraph(run.join(u'\n'))});
+        }
+    }
+}
+
+// Link reference definitions (and footnote definitions, which CommonMark
+// reads as such) leave no node in the tree; a definition that no link uses
+// would vanish on save. Runs of non-blank source lines that no top-level node
+// covers are such definitions: they are kept as raw paragraphs, written back
+// verbatim, at their place among the blocks.
+void keepUncoveredLines(ParsedDocument &parsed, const QVector<QStringView> &lines)
+{
+    QVector<bool> covered(lines.size() + 2, false);
+    for (const auto &node : parsed.topLevelNodes) {
+        for (int line = std::max(1, node.startLine); line <= std::min(node.endLine, int(lines.size())); ++line)
+            covered[line] = true;
+    }
+    QVector<Insertion> insertions;
+    int nextNode = 0;
+    for (int line = 1; line <= lines.size();) {
+        if (covered[line] || isBlankLine(lines[line - 1])) {
+            ++line;
+            continue;
+        }
+        QStringList run;
+        const int first = line;
+        while (line <= lines.size() && !covered[line] && !isBlankLine(lines[line - 1]))
+            run.append(lines[line++ - 1].toString());
+        while (nextNode < parsed.topLevelNodes.size() && parsed.topLevelNodes[nextNode].startLine < first)
+            ++nextNode;
+        const int before = nextNode < parsed.topLevelNodes.size() ? parsed.topLevelNodes[nextNode].firstBlock
+                                                                  : int(parsed.blocks.size());
+        insertions.append({before, first, rawParagraph(run.join(u'\n'))});
+    }
+    keepNestedDefinitions(parsed, lines, covered, insertions);
+    if (insertions.isEmpty())
+        return;
+    std::sort(insertions.begin(), insertions.end(), [](const Insertion &a, const Insertion &b) {
+        return a.beforeBlock != b.beforeBlock ? a.beforeBlock < b.beforeBlock : a.line < b.line;
+    });
+    // Insert back to front so that earlier indexes (and table indexes) hold.
+    for (int i = int(insertions.size()) - 1; i >= 0; --i) {
+        parsed.blocks.insert(insertions[i].beforeBlock, insertions[i].block);
+        for (ParsedTable &table : parsed.tables) {
+            if (table.blockIndex >= insertions[i].beforeBlock)
+                ++table.blockIndex;
+        }
+    }
+}
+
+// Task items whose parsed text begins with a line break are shown without it.
+BlockPtr trimTask(const BlockPtr &block)
+{
+    const auto *task = block->as<TaskBlock>();
+    if (!task || task->kind() != BlockKind::Task)
+        return block;
+    const QString &text = task->text().text();
+    int leading = 0;
+    while (leading < text.size() && (text[leading] == u'\n' || text[leading] == u'\r'))
+        ++leading;
+    if (leading == 0)
+        return block;
+    return std::make_shared<TaskBlock>(task->id(), task->checked(), task->indent(), task->text().copyText(leading),
+                                       task->metadata());
+}
+
+QVector<QStringList> cellTexts(const ParsedTable &table)
+{
+    QVector<QStringList> rows;
+    rows.reserve(table.rows.size());
+    for (const auto &row : table.rows) {
+        QStringList cells;
+        for (const auto &cell : row)
+            cells.append(cell->text().text());
+        rows.append(cells);
+    }
+    return rows;
+}
+
+struct TablePair
+{
+    int source = -1; ///< the paired source table, -1 for none
+    bool byLine = false; ///< paired by where its header stands
+};
+
+// Pairs each parsed table with its source table: the one whose header stands
+// among the lines where the parser found the table, when it has the same
+// width. Otherwise (the parser's lines and the scan's disagree) the first source
+// table at or after the search start that matches it by text; a table that
+// matches none pairs with nothing and leaves the search start where it was.
+QVector<TablePair> matchSourceTables(const QVector<ParsedTable> &tables, const QVector<SourceTable> &sources)
+{
+    QVector<TablePair> pairs(tables.size());
+    int searchStart = 0;
+    for (int t = 0; t < tables.size(); ++t) {
+        const ParsedTable &table = tables[t];
+        int atLine = searchStart;
+        while (atLine < sources.size() && sources[atLine].headerLine < table.startLine - 1)
+            ++atLine;
+        const int lastLine = std::max(table.startLine, table.endLine) - 1;
+        if (atLine < sources.size() && table.startLine > 0 && sources[atLine].headerLine <= lastLine
+            && !table.rows.isEmpty()
+            && sources[atLine].rows.first().size() == table.rows.first().size()) {
+            pairs[t] = {atLine, true};
+            searchStart = atLine + 1;
+            continue;
+        }
+        const QVector<QStringList> cells = cellTexts(table);
+        for (int s = searchStart; s < sources.size(); ++s) {
+            if (sourceTableMatches(sources[s], cells)) {
+                pairs[t] = {s, false};
+                searchStart = s + 1;
+                break;
+            }
+        }
+    }
+    return pairs;
+}
+
+// The source table paired by line, with its body rows taken from the lines
+// where the parser found them. The scan ends a table at a line without a
+// pipe, but the parser reads such a line as a row and goes on; pairing cells
+// by row index would then hand a raw image cell the text of another row, or
+// none, and the next save would escape what the raw text keeps.
+SourceTable withParsedRowLines(const SourceTable &source, const ParsedTable &table, const QVector<QStringView> &lines)
+{
+    SourceTable rows = source;
+    rows.rows.resize(std::min(int(source.rows.size()), 1));
+    for (int j = 1; j < table.rows.size(); ++j) {
+        const int line = j < table.rowLines.size() ? table.rowLines[j] : 0;
+        rows.rows.append(line >= 1 && line <= lines.size() ? splitSourceRow(lines[line - 1]) : QStringList());
+    }
+    return rows;
+}
+
+// A table that the scan did not find, read from the lines where the parser
+// found it. The scan wants a pipe in the header and delimiter rows; the
+// parser also takes ‹abc› over ‹--:|› for a table of one column, whose image
+// cells would otherwise lose their raw text. The delimiter row is the line
+// before the first body row (or the table's last line), the header the line
+// before it.
+std::optional<SourceTable> sourceTableAtParsedLines(const ParsedTable &table, const QVector<QStringView> &lines)
+{
+    if (table.rows.isEmpty() || table.startLine <= 0)
+        return std::nullopt;
+    const int delimiter = table.rowLines.size() > 1 ? table.rowLines[1] - 1 : table.endLine;
+    if (delimiter < 2 || delimiter > lines.size() || !isDelimiterRow(lines[delimiter - 1]))
+        return std::nullopt;
+    SourceTable header;
+    header.alignments = parseDelimiterRow(lines[delimiter - 1]);
+    header.rows.append(splitSourceRow(lines[delimiter - 2]));
+    header.headerLine = delimiter - 2;
+    if (header.rows.first().size() != table.rows.first().size())
+        return std::nullopt;
+    return withParsedRowLines(header, table, lines);
+}
+
+BlockPtr toTableNode(const ParsedTable &table, const SourceTable *source)
+{
+    const Attribution raw = Attribution::named(MarkdownKeys::rawMarkdown);
+    Metadata metadata = table.metadata;
+    if (source)
+        metadata.insert(MdTableKeys::tableAlignments, source->alignments);
+    QVector<MdTableRow> rows;
+    rows.reserve(table.rows.size());
+    for (int j = 0; j < table.rows.size(); ++j) {
+        MdTableRow row;
+        row.reserve(table.rows[j].size());
+        for (int k = 0; k < table.rows[j].size(); ++k) {
+            const auto &parsed = table.rows[j][k];
+            StyledText text = parsed->text();
+            Metadata cellMetadata = parsed->metadata();
+            const QString *sourceCell = source && j < source->rows.size() && k < source->rows[j].size()
+                                            ? &source->rows[j][k]
+                                            : nullptr;
+            const bool rawCell = sourceCell && containsInlineImageStart(*sourceCell);
+            if (rawCell) {
+                text = StyledText(*sourceCell);
+                cellMetadata.insert(MdTableKeys::rawMarkdown, true);
+            }
+            // In a parsed cell only real tags break the line; the raw source
+            // of an image cell has no marks, and every tag in it counts.
+            const StyledText withBreaks = replaceBreakTags(text, raw, !rawCell);
+            if (!rawCell && withBreaks == parsed->text())
+                row.append(parsed);
+            else
+                row.append(std::make_shared<const TextBlock>(parsed->id(), withBreaks, cellMetadata));
+        }
+        rows.append(row);
+    }
+    return std::make_shared<MdTableNode>(table.id, rows, metadata);
+}
+
+} // namespace
+
+EditorDocument markdownToDocument(const QString &markdown)
+{
+    return EditorDocument(markdownToBlocks(markdown));
+}
+
+BlockList markdownToBlocks(const QString &markdown)
+{
+    const FrontMatter frontMatter = splitFrontMatter(markdown);
+    // The source scans below must see exactly the text the parser saw.
+    const QString body = frontMatter.block ? markdown.mid(frontMatter.bodyStart) : markdown;
+    // cmark turns NUL characters into U+FFFD: they go to it as a stand-in.
+    StandIns standIns;
+    QString parserInput = body;
+    if (body.contains(QChar(0))) {
+        const QChar nul = freePunctuationStandIn(body, standIns);
+        if (!nul.isNull()) {
+            standIns.pairs.append({nul, QChar(0)});
+            parserInput.replace(QChar(0), nul);
+        }
+    }
+    parserInput = guardFootnoteBrackets(parserInput, standIns);
+    ParsedDocument parsed = parseMarkdown(parserInput);
+    const QVector<QStringView> lines = splitMarkdownLineViews(parserInput);
+    keepUncoveredLines(parsed, lines);
+
+    for (BlockPtr &block : parsed.blocks) {
+        if (block)
+            block = trimTask(block);
+    }
+
+    if (!parsed.tables.isEmpty()) {
+        const QVector<SourceTable> sources = scanSourceTables(lines);
+        const QVector<TablePair> pairs = matchSourceTables(parsed.tables, sources);
+        for (int t = 0; t < parsed.tables.size(); ++t) {
+            const ParsedTable &table = parsed.tables[t];
+            const TablePair &pair = pairs[t];
+            if (pair.source < 0) {
+                const std::optional<SourceTable> source = sourceTableAtParsedLines(table, lines);
+                parsed.blocks[table.blockIndex] = toTableNode(table, source ? &*source : nullptr);
+            } else if (pair.byLine) {
+                const SourceTable source = withParsedRowLines(sources[pair.source], table, lines);
+                parsed.blocks[table.blockIndex] = toTableNode(table, &source);
+            } else {
+                parsed.blocks[table.blockIndex] = toTableNode(table, &sources[pair.source]);
+            }
+        }
+    }
+
+    if (!standIns.isEmpty()) {
+        for (BlockPtr &block : parsed.blocks)
+            block = restoreStandIns(block, standIns);
+    }
+    if (frontMatter.block)
+        parsed.blocks.prepend(frontMatter.block);
+    if (parsed.blocks.isEmpty())
+        parsed.blocks.append(ParagraphBlock::make(newBlockId(), StyledText()));
+    return std::move(parsed.blocks);
+}
+
+EditorDocument safeMarkdownToDocumentWithParser(const QString &markdown)
+{
+    QString error;
+    try {
+        return markdownToDocument(markdown);
+    } catch (const std::exception &exception) {
+        error = QString::fromUtf8(exception.what());
+    } catch (...) {
+        error = QStringLiteral("unknown error");
+    }
+    qCWarning(markdownLog).noquote() << QStringLiteral("Markdown parse error: the document could not be parsed (") + error
+                                            + QStringLiteral("). Showing its raw text instead.");
+    return EditorDocument(BlockList{ParagraphBlock::make(newBlockId(), StyledText(markdown))});
+}
+
+} // namespace nobrel::editor

@@ -1,0 +1,301 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Nobrel developers
+#include "markdown/markdown_source_scans.h"
+
+#include "markdown/markdown_fence_tracker.h"
+
+#include <QRegularExpression>
+
+namespace nobrel::editor {
+
+using framework::Attribution;
+using framework::AttributionSpan;
+using framework::StyledText;
+
+namespace {
+
+bool isBlank(QStringView line)
+{
+    for (QChar c : line) {
+        if (!c.isSpace())
+            return false;
+    }
+    return true;
+}
+
+
+// The code point of a numeric character reference ("&#98;", "&#x62;")
+// starting at `at`, and its length; 0 when there is none.
+uint numericEntityAt(const QVector<uint> &text, int at, int &length)
+{
+    int i = at + 2;
+    if (at + 2 >= text.size() || text[at] != u'&' || text[at + 1] != u'#')
+        return 0;
+    const bool hex = text[i] == u'x' || text[i] == u'X';
+    if (hex)
+        ++i;
+    const int first = i;
+    uint value = 0;
+    while (i < text.size() && i - first < 7) {
+        const uint c = text[i];
+        int digit = -1;
+        if (c >= u'0' && c <= u'9')
+            digit = int(c - u'0');
+        else if (hex && c >= u'a' && c <= u'f')
+            digit = int(c - u'a' + 10);
+        else if (hex && c >= u'A' && c <= u'F')
+            digit = int(c - u'A' + 10);
+        if (digit < 0)
+            break;
+        value = value * (hex ? 16 : 10) + uint(digit);
+        ++i;
+    }
+    if (i == first || i >= text.size() || text[i] != u';' || value > 0x10FFFF)
+        return 0;
+    length = i + 1 - at;
+    return value;
+}
+
+// The lower-cased letters and digits of a text, as code points. In source
+// text, numeric character references count as the character they stand
+// for: the writer
+// spells letters that touch a marker so, and the parser reads them as the
+// letter.
+std::u32string letterDigitReduction(const QString &text, bool source)
+{
+    std::u32string out;
+    out.reserve(size_t(text.size()));
+    const QVector<uint> codePoints = text.toUcs4();
+    int backslashes = 0; // just before `i`
+    for (int i = 0; i < codePoints.size(); ++i) {
+        uint c = codePoints[i];
+        int length = 0;
+        const bool escaped = backslashes % 2 == 1;
+        backslashes = c == u'\\' ? backslashes + 1 : 0;
+        if (source && c == u'&' && !escaped) {
+            if (const uint decoded = numericEntityAt(codePoints, i, length)) {
+                c = decoded;
+                i += length - 1;
+            }
+        }
+        if (QChar::isLetterOrNumber(c))
+            out.push_back(char32_t(QChar::toLower(c)));
+    }
+    return out;
+}
+
+bool isSubsequence(const std::u32string &needle, const std::u32string &haystack)
+{
+    size_t j = 0;
+    for (size_t i = 0; i < haystack.size() && j < needle.size(); ++i) {
+        if (haystack[i] == needle[j])
+            ++j;
+    }
+    return j == needle.size();
+}
+
+} // namespace
+
+// "^ {0,3}\|?\s*:?-+:?\s*(\|\s*:?-+:?\s*)*\|?\s*$", written out by hand
+// because it is tried on every line that follows a line with a pipe.
+bool isDelimiterRow(QStringView line)
+{
+    int i = 0;
+    const int n = int(line.size());
+    auto skipSpace = [&] {
+        while (i < n && line[i].isSpace())
+            ++i;
+    };
+    auto cell = [&] {
+        skipSpace();
+        if (i < n && line[i] == u':')
+            ++i;
+        const int dashes = i;
+        while (i < n && line[i] == u'-')
+            ++i;
+        if (i == dashes)
+            return false;
+        if (i < n && line[i] == u':')
+            ++i;
+        skipSpace();
+        return true;
+    };
+    while (i < n && i < 3 && line[i] == u' ')
+        ++i;
+    if (i < n && line[i] == u'|')
+        ++i;
+    if (!cell())
+        return false;
+    while (i < n && line[i] == u'|') {
+        const int pipe = i++;
+        if (!cell()) {
+            // A trailing pipe followed only by whitespace ends the row.
+            i = pipe + 1;
+            skipSpace();
+            return i == n;
+        }
+    }
+    return i == n;
+}
+
+QStringList splitSourceRow(QStringView line)
+{
+    QStringList cells;
+    QStringView rest = line.trimmed();
+    if (rest.startsWith(u'|'))
+        rest = rest.mid(1);
+    QString cell;
+    const int n = int(rest.size());
+    for (int i = 0; i < n; ++i) {
+        const QChar c = rest[i];
+        if (c == u'\\' && i + 1 < n) {
+            cell += c;
+            cell += rest[++i];
+        } else if (c == u'|') {
+            cells.append(cell.trimmed());
+            cell.clear();
+            if (rest.mid(i + 1).trimmed().isEmpty())
+                return cells;
+        } else {
+            cell += c;
+        }
+    }
+    cells.append(cell.trimmed());
+    return cells;
+}
+
+QStringList parseDelimiterRow(QStringView line)
+{
+    QStringView row = line.trimmed();
+    if (row.startsWith(u'|'))
+        row = row.mid(1);
+    if (row.endsWith(u'|'))
+        row.chop(1);
+    QStringList alignments;
+    for (QStringView piece : row.split(u'|')) {
+        piece = piece.trimmed();
+        const bool starts = piece.startsWith(u':');
+        const bool ends = piece.endsWith(u':');
+        alignments.append(starts && ends ? QStringLiteral("center")
+                          : ends         ? QStringLiteral("right")
+                          : starts       ? QStringLiteral("left")
+                                         : QStringLiteral("none"));
+    }
+    return alignments;
+}
+
+bool isBlankLine(QStringView line)
+{
+    for (QChar c : line) {
+        if (c != u' ' && c != u'\t')
+            return false;
+    }
+    return true;
+}
+
+bool containsInlineImageStart(QStringView text)
+{
+    // "!\[[^\]]*\]\(": the first "]" after a "![" must be followed by "(".
+    for (int i = text.indexOf(QLatin1String("![")); i >= 0; i = text.indexOf(QLatin1String("!["), i + 1)) {
+        const int close = text.indexOf(u']', i + 2);
+        if (close < 0)
+            return false;
+        if (close + 1 < text.size() && text[close + 1] == u'(')
+            return true;
+    }
+    return false;
+}
+
+QVector<SourceTable> scanSourceTables(const QVector<QStringView> &lines)
+{
+    QVector<SourceTable> tables;
+    FenceTracker tracker;
+    QStringView pending;
+    bool hasPending = false;
+    bool tableOpen = false;
+    for (int index = 0; index < lines.size(); ++index) {
+        const QStringView line = lines[index];
+        if (tracker.step(line) || tracker.isOpen()) {
+            tableOpen = false;
+            hasPending = false;
+            continue;
+        }
+        const bool blank = isBlank(line);
+        if (tableOpen && !blank && line.contains(u'|')) {
+            tables.last().rows.append(splitSourceRow(line));
+            continue;
+        }
+        if (hasPending && pending.contains(u'|') && line.contains(u'|') && isDelimiterRow(line)) {
+            SourceTable table;
+            table.alignments = parseDelimiterRow(line);
+            table.rows.append(splitSourceRow(pending));
+            table.headerLine = index - 1;
+            tables.append(std::move(table));
+            tableOpen = true;
+            hasPending = false;
+            continue;
+        }
+        hasPending = !blank;
+        pending = line;
+        tableOpen = false;
+    }
+    return tables;
+}
+
+bool sourceTableMatches(const SourceTable &source, const QVector<QStringList> &parsedCells)
+{
+    if (source.rows.size() < parsedCells.size())
+        return false;
+    // The parser drops the cells of a body row beyond the header's and fills
+    // a short row with empty cells; such a row is still this table's.
+    if (!parsedCells.isEmpty() && parsedCells[0].size() != source.rows[0].size())
+        return false;
+    static const QString noCell;
+    for (int row = 0; row < parsedCells.size(); ++row) {
+        for (int column = 0; column < parsedCells[row].size(); ++column) {
+            const QString &sourceCell =
+                column < source.rows[row].size() ? source.rows[row][column] : noCell;
+            const std::u32string parsed = letterDigitReduction(parsedCells[row][column], false);
+            const std::u32string raw = letterDigitReduction(sourceCell, true);
+            if (parsed.empty() && !raw.empty() && !containsInlineImageStart(sourceCell))
+                return false;
+            if (!isSubsequence(parsed, raw))
+                return false;
+        }
+    }
+    return true;
+}
+
+const QRegularExpression &cellBreakTag()
+{
+    static const QRegularExpression breakTag(QStringLiteral("<br\\s*/?>"), QRegularExpression::CaseInsensitiveOption);
+    return breakTag;
+}
+
+StyledText replaceBreakTags(const StyledText &text, const Attribution &droppedAttribution, bool onlyMarked)
+{
+    if (!text.text().contains(QLatin1String("<br"), Qt::CaseInsensitive))
+        return text;
+    StyledText out;
+    int copied = 0;
+    QRegularExpressionMatchIterator it = cellBreakTag().globalMatch(text.text());
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        const int start = int(match.capturedStart());
+        if (onlyMarked && !text.hasAttributionAt(droppedAttribution, start)
+            && !text.hasAttributionAt(Attribution::code(), start))
+            continue;
+        out += text.copyText(copied, start);
+        // The line break takes the styles of the tag's first character.
+        QVector<AttributionSpan> spans = text.copyText(start, start + 1).spans();
+        spans.erase(std::remove_if(spans.begin(), spans.end(),
+                                   [&](const AttributionSpan &span) { return span.attribution == droppedAttribution; }),
+                    spans.end());
+        out += StyledText(QStringLiteral("\n"), spans);
+        copied = int(match.capturedEnd());
+    }
+    out += text.copyText(copied);
+    return out;
+}
+
+} // namespace nobrel::editor

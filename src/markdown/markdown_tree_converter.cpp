@@ -1,0 +1,892 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Nobrel developers
+#include "markdown/markdown_tree_converter.h"
+
+#include "blocks/markdown_keys.h"
+#include "markdown/markdown_logging.h"
+#include "markdown/markdown_underline_extension.h"
+#include "blocks/md_table_node.h"
+#include "framework/model/block_id.h"
+
+#include <QHash>
+#include <QUrl>
+
+#include <cmark-gfm-core-extensions.h>
+#include <cmark-gfm-extension_api.h>
+#include <cmark-gfm.h>
+extern "C" {
+#include <cmark-gfm/node.h>
+}
+
+#include <cstring>
+#include <vector>
+
+namespace nobrel::editor {
+
+using namespace framework;
+
+namespace {
+
+QString fromParser(const char *text)
+{
+    return text ? QString::fromUtf8(text) : QString();
+}
+
+// Appends UTF-8 text to `out`. The parser has validated (and where needed
+// replaced) the input's UTF-8, so the decoding needs no error handling; it
+// writes straight into `out`, without the temporary string and the copy of
+// the literal that the public accessor makes (they dominate reading time).
+void appendUtf8(QString &out, const unsigned char *data, int length)
+{
+    if (length <= 0)
+        return;
+    const int old = int(out.size());
+    out.resize(old + length);
+    QChar *begin = out.data();
+    QChar *dst = begin + old;
+    const unsigned char *p = data;
+    const unsigned char *const end = data + length;
+    while (p < end) {
+        const unsigned char b = *p;
+        if (b < 0x80) {
+            *dst++ = QChar(char16_t(b));
+            ++p;
+            continue;
+        }
+        uint c;
+        int extra;
+        if (b >= 0xF0) {
+            c = b & 0x07;
+            extra = 3;
+        } else if (b >= 0xE0) {
+            c = b & 0x0F;
+            extra = 2;
+        } else if (b >= 0xC0) {
+            c = b & 0x1F;
+            extra = 1;
+        } else {
+            *dst++ = QChar(QChar::ReplacementCharacter);
+            ++p;
+            continue;
+        }
+        ++p;
+        for (int i = 0; i < extra && p < end && (*p & 0xC0) == 0x80; ++i, ++p)
+            c = (c << 6) | (*p & 0x3F);
+        if (c >= 0x10000) {
+            *dst++ = QChar(QChar::highSurrogate(c));
+            *dst++ = QChar(QChar::lowSurrogate(c));
+        } else {
+            *dst++ = QChar(char16_t(c));
+        }
+    }
+    out.resize(int(dst - begin));
+}
+
+const cmark_chunk *literalChunkOf(cmark_node *node)
+{
+    switch (cmark_node_get_type(node)) {
+    case CMARK_NODE_TEXT:
+    case CMARK_NODE_CODE:
+    case CMARK_NODE_HTML_INLINE:
+    case CMARK_NODE_HTML_BLOCK:
+    case CMARK_NODE_FOOTNOTE_REFERENCE:
+    case CMARK_NODE_FOOTNOTE_DEFINITION:
+        return &node->as.literal;
+    case CMARK_NODE_CODE_BLOCK:
+        return &node->as.code.literal;
+    default:
+        return nullptr;
+    }
+}
+
+void appendLiteral(QString &out, cmark_node *node)
+{
+    if (const cmark_chunk *chunk = literalChunkOf(node))
+        appendUtf8(out, chunk->data, int(chunk->len));
+    else if (const char *literal = cmark_node_get_literal(node))
+        out += QString::fromUtf8(literal);
+}
+
+QString literalOf(cmark_node *node)
+{
+    QString text;
+    appendLiteral(text, node);
+    return text;
+}
+
+QString urlOf(cmark_node *node)
+{
+    return fromParser(cmark_node_get_url(node));
+}
+
+// The node kinds that extensions add have numbers assigned at run time; they
+// are told apart by their type names, looked up once per number.
+enum class ExtensionKind { Unknown, Table, TableRow, TableCell, Strikethrough };
+
+ExtensionKind extensionKindOf(cmark_node *node)
+{
+    static thread_local QHash<int, ExtensionKind> kinds;
+    const int type = int(cmark_node_get_type(node));
+    const auto found = kinds.constFind(type);
+    if (found != kinds.constEnd())
+        return *found;
+    const char *name = cmark_node_get_type_string(node);
+    ExtensionKind kind = ExtensionKind::Unknown;
+    if (std::strcmp(name, "table") == 0)
+        kind = ExtensionKind::Table;
+    else if (std::strcmp(name, "table_row") == 0 || std::strcmp(name, "table_header") == 0)
+        kind = ExtensionKind::TableRow;
+    else if (std::strcmp(name, "table_cell") == 0)
+        kind = ExtensionKind::TableCell;
+    else if (std::strcmp(name, "strikethrough") == 0)
+        kind = ExtensionKind::Strikethrough;
+    kinds.insert(type, kind);
+    return kind;
+}
+
+// The last source line of a block. cmark reports no end for an HTML block
+// that ends on its first line, so an HTML block's end is counted from its
+// literal, which holds its lines with their line endings.
+int endLineOf(cmark_node *node)
+{
+    const int start = cmark_node_get_start_line(node);
+    if (cmark_node_get_type(node) != CMARK_NODE_HTML_BLOCK)
+        return std::max(start, cmark_node_get_end_line(node));
+    int lineEnds = 0;
+    for (const char *p = cmark_node_get_literal(node); p && *p; ++p) {
+        if (*p == '\n' || (*p == '\r' && p[1] != '\n'))
+            ++lineEnds;
+    }
+    return start + std::max(0, lineEnds - 1);
+}
+
+// An image's alternative text: the plain text of its content.
+QString plainTextOf(cmark_node *node)
+{
+    QString text;
+    cmark_iter *iter = cmark_iter_new(node);
+    cmark_event_type event;
+    while ((event = cmark_iter_next(iter)) != CMARK_EVENT_DONE) {
+        if (event != CMARK_EVENT_ENTER)
+            continue;
+        cmark_node *current = cmark_iter_get_node(iter);
+        switch (cmark_node_get_type(current)) {
+        case CMARK_NODE_TEXT:
+        case CMARK_NODE_CODE:
+        case CMARK_NODE_HTML_INLINE:
+            text += literalOf(current);
+            break;
+        case CMARK_NODE_SOFTBREAK:
+        case CMARK_NODE_LINEBREAK:
+            text += u'\n';
+            break;
+        default:
+            break;
+        }
+    }
+    cmark_iter_free(iter);
+    return text;
+}
+
+QString escaped(const QString &text, QStringView specials)
+{
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        if (c == u'\\' || specials.contains(c))
+            out += u'\\';
+        out += c;
+    }
+    return out;
+}
+
+// Whether an image can be written back in the plain ‹![alt](url)› form that
+// the writer uses for image blocks and reads back as the same image.
+bool isPlainImageSource(const QString &alt, const QString &url)
+{
+    for (QChar c : alt) {
+        if (c == u'[' || c == u']' || c == u'\\' || c == u'\n' || c == u'\r')
+            return false;
+    }
+    if (url.isEmpty())
+        return false;
+    for (QChar c : url) {
+        if (c.isSpace() || c == u'(' || c == u')' || c == u'<' || c == u'>' || c == u'\\')
+            return false;
+    }
+    return true;
+}
+
+// "&" followed by what CommonMark would read as an entity or numeric reference.
+bool startsEntity(const QString &text, int ampersand)
+{
+    int i = ampersand + 1;
+    if (i < text.size() && text[i] == u'#')
+        ++i;
+    const int first = i;
+    while (i < text.size() && i - first < 32 && text[i].unicode() < 128 && text[i].isLetterOrNumber())
+        ++i;
+    return i > first && i < text.size() && text[i] == u';';
+}
+
+// An image's alternative text as written inside "![" and "]": every
+// character that would take on meaning there (emphasis, code, brackets, an
+// entity, the underline mark) is escaped, so that the plain text of the
+// re-read description is the same.
+QString escapedAltText(const QString &alt)
+{
+    QString out;
+    out.reserve(alt.size() + 4);
+    for (int i = 0; i < alt.size(); ++i) {
+        const QChar c = alt[i];
+        switch (c.unicode()) {
+        case u'\\':
+        case u'[':
+        case u']':
+        case u'`':
+        case u'*':
+        case u'_':
+        case u'~':
+        case u'<':
+        case u'!':
+            out += u'\\';
+            out += c;
+            break;
+        case u'&':
+            if (startsEntity(alt, i))
+                out += u'\\';
+            out += c;
+            break;
+        case 0x00AC:
+            out += QLatin1String("&not;");
+            break;
+        default:
+            out += c;
+            break;
+        }
+    }
+    return out;
+}
+
+// Line breaks inside an image's description or title, written so that the
+// text reads back as itself. A line break stays a line break, as a wrapped
+// paragraph holds it, but the parser drops spaces at either side of it, two
+// in a row end the paragraph, a carriage return is one too, and the next line
+// must not start a block (a heading, a list item, a rule, a table row), so
+// those are written as character references or escaped. `text` is already
+// escaped for its place.
+QString guardedLineBreaks(const QString &text)
+{
+    if (!text.contains(u'\n') && !text.contains(u'\r'))
+        return text;
+    QString out;
+    out.reserve(text.size() + 8);
+    const auto isBlank = [](QChar c) { return c == u' ' || c == u'\t'; };
+    const auto reference = [](QChar c) { return QStringLiteral("&#%1;").arg(c.unicode()); };
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'\r' || (c == u'\n' && i > 0 && text[i - 1] == u'\n')) {
+            out += reference(c);
+            continue;
+        }
+        if (c != u'\n') {
+            const bool edge = isBlank(c) && i + 1 < text.size() && text[i + 1] == u'\n';
+            out += edge ? reference(c) : QString(c);
+            continue;
+        }
+        out += c;
+        if (i + 1 >= text.size())
+            continue;
+        const QChar next = text[i + 1];
+        if (isBlank(next)) {
+            out += reference(next);
+            ++i;
+        } else if (QStringView(u"#-+=|:>").contains(next)) {
+            out += u'\\';
+        } else if (next.unicode() < 128 && next.isDigit()) {
+            // "1." or "1)" would start an ordered item: escape the delimiter.
+            int end = i + 1;
+            while (end < text.size() && text[end].unicode() < 128 && text[end].isDigit())
+                ++end;
+            if (end < text.size() && (text[end] == u'.' || text[end] == u')')) {
+                out += text.mid(i + 1, end - i - 1) + u'\\';
+                i = end - 1;
+            }
+        }
+    }
+    return out;
+}
+
+// The Markdown source of an inline image, rebuilt so that it reads back as
+// the same image.
+QString imageSource(const QString &alt, const QString &url, const QString &title)
+{
+    QString source = QStringLiteral("![") + guardedLineBreaks(escapedAltText(alt)) + QStringLiteral("](");
+    if (isPlainImageSource(QStringLiteral("x"), url)) {
+        source += url;
+    } else {
+        // No line break may stand between the angle brackets.
+        source += u'<'
+                  + escaped(url, u"<>").replace(u'\n', QLatin1String("&#10;")).replace(u'\r', QLatin1String("&#13;"))
+                  + u'>';
+    }
+    if (!title.isEmpty())
+        source += QStringLiteral(" \"") + guardedLineBreaks(escaped(title, u"\"")) + u'"';
+    return source + u')';
+}
+
+QString firstWord(const QString &info)
+{
+    const QString trimmed = info.trimmed();
+    int end = 0;
+    while (end < trimmed.size() && !trimmed[end].isSpace())
+        ++end;
+    return trimmed.left(end);
+}
+
+// Styled text under construction: the text so far, the closed spans and the
+// styles still open.
+class TextBuilder
+{
+public:
+    void reset()
+    {
+        // Keeps the buffer: the next block's text grows in place instead
+        // of being reallocated step by step.
+        m_text.resize(0);
+        // The spans went to the text just taken (shared, not copied);
+        // clearing a shared list would copy it first.
+        m_spans = QVector<AttributionSpan>();
+        m_open.clear();
+    }
+    int length() const { return int(m_text.size()); }
+    void append(const QString &text) { m_text += text; }
+    void appendLiteral(cmark_node *node) { nobrel::editor::appendLiteral(m_text, node); }
+    void appendLiteralStyled(cmark_node *node, const Attribution &attribution)
+    {
+        const int start = length();
+        appendLiteral(node);
+        addSpan(attribution, start);
+    }
+    void append(QChar c) { m_text += c; }
+    void appendStyled(const QString &text, const Attribution &attribution)
+    {
+        const int start = length();
+        m_text += text;
+        addSpan(attribution, start);
+    }
+    void open(const Attribution &attribution) { m_open.push_back({attribution, length()}); }
+    /// Closes the innermost open style; returns its start offset.
+    int close()
+    {
+        if (m_open.empty())
+            return length();
+        const OpenStyle style = m_open.back();
+        m_open.pop_back();
+        addSpan(style.attribution, style.start);
+        return style.start;
+    }
+    /// Closes the innermost open style (a link) without adding its span.
+    int closeUnstyled()
+    {
+        if (m_open.empty())
+            return length();
+        const int start = m_open.back().start;
+        m_open.pop_back();
+        return start;
+    }
+    QString textFrom(int start) const { return m_text.mid(start); }
+    /// Drops the text from `start` on and the spans inside it.
+    void truncate(int start)
+    {
+        m_text.truncate(start);
+        m_spans.erase(std::remove_if(m_spans.begin(), m_spans.end(),
+                                     [start](const AttributionSpan &span) { return span.start >= start; }),
+                      m_spans.end());
+    }
+    StyledText take()
+    {
+        while (!m_open.empty())
+            close();
+        // An exact copy for the block; the builder's buffer stays its own.
+        StyledText text(QString(m_text.constData(), m_text.size()), m_spans);
+        reset();
+        return text;
+    }
+
+    /// Adds `attribution` from `start` to the end of the text so far.
+    void addSpanFrom(const Attribution &attribution, int start) { addSpan(attribution, start); }
+
+private:
+    void addSpan(const Attribution &attribution, int start)
+    {
+        if (length() > start)
+            m_spans.append({attribution, start, length() - 1});
+    }
+
+    struct OpenStyle
+    {
+        Attribution attribution;
+        int start;
+    };
+    QString m_text;
+    QVector<AttributionSpan> m_spans;
+    std::vector<OpenStyle> m_open;
+};
+
+class TreeConverter
+{
+public:
+    // The blocks take about twice the source's bytes; the arena's chunks
+    // grow from there.
+    explicit TreeConverter(const QByteArray &source) : m_source(source), m_arena(size_t(source.size()) * 2) {}
+
+    ParsedDocument convert(cmark_node *document)
+    {
+        cmark_iter *iter = cmark_iter_new(document);
+        cmark_event_type event;
+        while ((event = cmark_iter_next(iter)) != CMARK_EVENT_DONE) {
+            cmark_node *node = cmark_iter_get_node(iter);
+            if (cmark_node_get_type(node) == CMARK_NODE_FOOTNOTE_DEFINITION) {
+                // The parser moves footnote definitions to the end of the
+                // document. Their lines are left uncovered, so that the
+                // reader keeps them verbatim where they stand in the source.
+                if (event == CMARK_EVENT_ENTER)
+                    cmark_iter_reset(iter, node, CMARK_EVENT_EXIT);
+                continue;
+            }
+            if (event == CMARK_EVENT_ENTER) {
+                if (cmark_node_parent(node) == document)
+                    m_result.topLevelNodes.append({cmark_node_get_start_line(node), endLineOf(node),
+                                                   int(m_result.blocks.size()),
+                                                   cmark_node_get_type(node) == CMARK_NODE_BLOCK_QUOTE
+                                                       || cmark_node_get_type(node) == CMARK_NODE_LIST});
+                else if (isLeafBlock(node))
+                    m_result.nestedLeaves.append({cmark_node_get_start_line(node), endLineOf(node),
+                                                  int(m_result.blocks.size())});
+            }
+            if (event == CMARK_EVENT_ENTER)
+                enter(iter, node);
+            else
+                exit(node);
+        }
+        cmark_iter_free(iter);
+        return std::move(m_result);
+    }
+
+private:
+    struct PendingItem
+    {
+        cmark_node *paragraph = nullptr;
+        bool task = false;
+        bool checked = false;
+        bool ordered = false;
+        int indent = 0;
+    };
+
+    static bool isLeafBlock(cmark_node *node)
+    {
+        switch (cmark_node_get_type(node)) {
+        case CMARK_NODE_PARAGRAPH:
+        case CMARK_NODE_HEADING:
+        case CMARK_NODE_CODE_BLOCK:
+        case CMARK_NODE_HTML_BLOCK:
+        case CMARK_NODE_THEMATIC_BREAK:
+            return true;
+        default:
+            return (cmark_node_get_type(node) & CMARK_NODE_TYPE_MASK) == CMARK_NODE_TYPE_BLOCK
+                   && extensionKindOf(node) == ExtensionKind::Table;
+        }
+    }
+
+    void enter(cmark_iter *iter, cmark_node *node)
+    {
+        switch (cmark_node_get_type(node)) {
+        case CMARK_NODE_DOCUMENT:
+            break;
+        case CMARK_NODE_BLOCK_QUOTE:
+            ++m_quoteDepth;
+            break;
+        case CMARK_NODE_LIST:
+            m_lists.push_back(cmark_node_get_list_type(node) == CMARK_ORDERED_LIST);
+            break;
+        case CMARK_NODE_ITEM:
+            enterItem(node);
+            break;
+        case CMARK_NODE_PARAGRAPH:
+            enterParagraph(iter, node);
+            break;
+        case CMARK_NODE_HEADING:
+            m_text.reset();
+            break;
+        case CMARK_NODE_CODE_BLOCK:
+            emitCodeBlock(node);
+            break;
+        case CMARK_NODE_HTML_BLOCK:
+            emitHtmlBlock(node);
+            break;
+        case CMARK_NODE_THEMATIC_BREAK:
+            emit(m_arena.make<HorizontalRuleBlock>(newBlockId()));
+            break;
+        case CMARK_NODE_TEXT:
+            m_text.appendLiteral(node);
+            break;
+        case CMARK_NODE_SOFTBREAK:
+        case CMARK_NODE_LINEBREAK:
+            m_text.append(QChar(u'\n'));
+            break;
+        case CMARK_NODE_CODE:
+            m_text.appendLiteralStyled(node, m_codeStyle);
+            break;
+        case CMARK_NODE_FOOTNOTE_REFERENCE: {
+            // Footnotes have no place in the model: the reference stays the
+            // text it was written as.
+            // The parser numbers the references; the label is the one of
+            // the definition that the reference resolved to.
+            cmark_node *definition = node->parent_footnote_def;
+            const QString label = definition ? literalOf(definition) : literalOf(node);
+            m_text.append(label.startsWith(u'^') ? u'[' + label + u']' : QStringLiteral("[^") + label + u']');
+            break;
+        }
+        case CMARK_NODE_HTML_INLINE:
+            m_text.appendLiteralStyled(node, m_rawStyle);
+            break;
+        case CMARK_NODE_EMPH:
+            m_text.open(MarkdownUnderline::isUnderline(node) ? m_underlineStyle : m_italicsStyle);
+            break;
+        case CMARK_NODE_STRONG:
+            m_text.open(m_boldStyle);
+            break;
+        case CMARK_NODE_LINK:
+            // Only the start is kept; the span is added on exit, once the
+            // target is known to be an address.
+            m_text.open(m_rawStyle);
+            break;
+        case CMARK_NODE_IMAGE:
+            m_text.appendStyled(imageSource(plainTextOf(node), urlOf(node),
+                                            fromParser(cmark_node_get_title(node))),
+                                m_rawStyle);
+            cmark_iter_reset(iter, node, CMARK_EVENT_EXIT);
+            break;
+        default:
+            enterExtensionNode(node);
+            break;
+        }
+    }
+
+    void exit(cmark_node *node)
+    {
+        switch (cmark_node_get_type(node)) {
+        case CMARK_NODE_BLOCK_QUOTE:
+            --m_quoteDepth;
+            break;
+        case CMARK_NODE_LIST:
+            m_lists.pop_back();
+            break;
+        case CMARK_NODE_PARAGRAPH:
+            exitParagraph(node);
+            break;
+        case CMARK_NODE_HEADING:
+            emit(ParagraphBlock::make(m_arena, newBlockId(), m_text.take(),
+                                      BlockTypes::header(cmark_node_get_heading_level(node))));
+            break;
+        case CMARK_NODE_EMPH:
+        case CMARK_NODE_STRONG:
+            m_text.close();
+            break;
+        case CMARK_NODE_LINK:
+            exitLink(node);
+            break;
+        default:
+            exitExtensionNode(node);
+            break;
+        }
+    }
+
+    void enterExtensionNode(cmark_node *node)
+    {
+        switch (extensionKindOf(node)) {
+        case ExtensionKind::Table: {
+            m_table = ParsedTable();
+            m_table.id = newBlockId();
+            m_table.startLine = cmark_node_get_start_line(node);
+            m_table.endLine = cmark_node_get_end_line(node);
+            const int columns = cmark_gfm_extensions_get_table_columns(node);
+            const uint8_t *alignments = cmark_gfm_extensions_get_table_alignments(node);
+            m_tableAlignments.clear();
+            for (int i = 0; i < columns; ++i)
+                m_tableAlignments.append(alignments ? char(alignments[i]) : char(0));
+            break;
+        }
+        case ExtensionKind::TableRow:
+            m_table.rows.append(QVector<std::shared_ptr<const TextBlock>>());
+            m_table.rowLines.append(cmark_node_get_start_line(node));
+            break;
+        case ExtensionKind::TableCell:
+            m_text.reset();
+            break;
+        case ExtensionKind::Strikethrough:
+            m_text.open(m_strikeStyle);
+            break;
+        case ExtensionKind::Unknown:
+            // Inline content of a kind this reader does not know: keep its text.
+            if (const char *literal = cmark_node_get_literal(node))
+                m_text.append(fromParser(literal));
+            break;
+        }
+    }
+
+    void exitExtensionNode(cmark_node *node)
+    {
+        switch (extensionKindOf(node)) {
+        case ExtensionKind::Table:
+            m_table.blockIndex = int(m_result.blocks.size());
+            m_result.blocks.append(nullptr);
+            m_result.tables.append(std::move(m_table));
+            m_table = ParsedTable();
+            break;
+        case ExtensionKind::TableCell: {
+            // The cells of a column share one map (copies only count a reference).
+            static const Metadata left{{MdTableKeys::textAlign, QStringLiteral("left")}};
+            static const Metadata center{{MdTableKeys::textAlign, QStringLiteral("center")}};
+            static const Metadata right{{MdTableKeys::textAlign, QStringLiteral("right")}};
+            static const Metadata none;
+            const Metadata *metadata = &none;
+            const int row = int(m_table.rows.size()) - 1;
+            const int column = row >= 0 ? int(m_table.rows.last().size()) : 0;
+            if (row > 0 && column < m_tableAlignments.size()) {
+                switch (m_tableAlignments[column]) {
+                case 'l': metadata = &left; break;
+                case 'c': metadata = &center; break;
+                case 'r': metadata = &right; break;
+                default: break;
+                }
+            }
+            std::shared_ptr<const TextBlock> cell = m_arena.make<TextBlock>(newBlockId(), m_text.take(), *metadata);
+            if (row >= 0)
+                m_table.rows.last().append(cell);
+            break;
+        }
+        case ExtensionKind::Strikethrough:
+            m_text.close();
+            break;
+        default:
+            break;
+        }
+    }
+
+    void enterItem(cmark_node *node)
+    {
+        PendingItem item;
+        item.task = cmark_node_get_syntax_extension(node) != nullptr
+                    && std::strcmp(cmark_node_get_type_string(node), "tasklist") == 0;
+        item.checked = item.task && taskChecked(node);
+        item.ordered = !m_lists.empty() && m_lists.back();
+        item.indent = std::max(0, int(m_lists.size()) - 1);
+        cmark_node *first = cmark_node_first_child(node);
+        if (first && cmark_node_get_type(first) == CMARK_NODE_PARAGRAPH) {
+            item.paragraph = first;
+            m_item = item;
+        } else {
+            // An item that starts with something other than text (an empty
+            // item, a code block, a heading) keeps an empty line of its own.
+            emitItem(item, StyledText());
+        }
+    }
+
+    // The parser takes a task as checked when "[x]" stands anywhere on its
+    // line (‹- [ ] see [x]› would be saved checked); the box right after the
+    // list marker is what counts.
+    bool taskChecked(cmark_node *item)
+    {
+        const bool parserSays = cmark_gfm_extensions_get_tasklist_item_checked(item);
+        const int line = cmark_node_get_start_line(item);
+        const int column = cmark_node_get_start_column(item);
+        if (m_source.isEmpty() || line < 1 || column < 1)
+            return parserSays;
+        if (line < m_cursorLine) {
+            m_cursorLine = 1;
+            m_cursorOffset = 0;
+        }
+        const char *data = m_source.constData();
+        const int size = int(m_source.size());
+        while (m_cursorLine < line && m_cursorOffset < size) {
+            const char c = data[m_cursorOffset++];
+            if (c == '\n' || (c == '\r' && (m_cursorOffset == size || data[m_cursorOffset] != '\n')))
+                ++m_cursorLine;
+        }
+        int i = m_cursorOffset + column - 1;
+        const auto at = [&](int k) { return k < size ? data[k] : '\n'; };
+        if (at(i) == '-' || at(i) == '*' || at(i) == '+') {
+            ++i;
+        } else {
+            while (at(i) >= '0' && at(i) <= '9')
+                ++i;
+            if (at(i) != '.' && at(i) != ')')
+                return parserSays;
+            ++i;
+        }
+        while (at(i) == ' ' || at(i) == '\t')
+            ++i;
+        if (at(i) != '[' || at(i + 2) != ']')
+            return parserSays;
+        return at(i + 1) == 'x' || at(i + 1) == 'X';
+    }
+
+    // How deep the next item can be nested. A file nests an item by indenting
+    // it under the item before it, so an item is at most one level deeper than
+    // the item just before it, and at the top level after any other block: a
+    // code block or a second paragraph that the file keeps inside the parent
+    // item stands on its own in the document and is written at the margin,
+    // which ends the list. Reading the item at the depth it will be written
+    // at keeps what the editor shows and what a save writes the same.
+    int deepestNextIndent() const
+    {
+        // (A table's place holds nothing until the reader builds it.)
+        if (m_result.blocks.isEmpty() || !m_result.blocks.last())
+            return 0;
+        const Block &last = *m_result.blocks.last();
+        if (last.kind() == BlockKind::ListItem)
+            return static_cast<const ListItemBlock &>(last).indent() + 1;
+        if (last.kind() == BlockKind::Task)
+            return static_cast<const TaskBlock &>(last).indent() + 1;
+        return 0;
+    }
+
+    void emitItem(const PendingItem &item, StyledText text)
+    {
+        const int indent = std::min(item.indent, deepestNextIndent());
+        if (item.task)
+            emit(m_arena.make<TaskBlock>(newBlockId(), item.checked, indent, std::move(text)));
+        else
+            emit(m_arena.make<ListItemBlock>(newBlockId(), item.ordered ? ListItemType::Ordered : ListItemType::Unordered,
+                                             indent, std::move(text)));
+    }
+
+    void enterParagraph(cmark_iter *iter, cmark_node *node)
+    {
+        m_text.reset();
+        if (node == m_item.paragraph || m_quoteDepth > 0)
+            return;
+        // An image standing alone in a paragraph is an image block, when the
+        // block can say all of it (it has no title) and be written back as is.
+        cmark_node *child = cmark_node_first_child(node);
+        if (!child || child != cmark_node_last_child(node) || cmark_node_get_type(child) != CMARK_NODE_IMAGE)
+            return;
+        const char *title = cmark_node_get_title(child);
+        if (title && *title)
+            return;
+        const QString alt = plainTextOf(child);
+        const QString url = urlOf(child);
+        if (!isPlainImageSource(alt, url))
+            return;
+        emit(m_arena.make<ImageBlock>(newBlockId(), url, alt));
+        m_skippedParagraph = node;
+        cmark_iter_reset(iter, node, CMARK_EVENT_EXIT);
+    }
+
+    void exitParagraph(cmark_node *node)
+    {
+        if (node == m_skippedParagraph) {
+            m_skippedParagraph = nullptr;
+            return;
+        }
+        if (node == m_item.paragraph) {
+            emitItem(m_item, m_text.take());
+            m_item = PendingItem();
+            return;
+        }
+        emit(ParagraphBlock::make(m_arena, newBlockId(), m_text.take(),
+                                  m_quoteDepth > 0 ? BlockTypes::blockquote : BlockTypes::paragraph));
+    }
+
+    void exitLink(cmark_node *node)
+    {
+        const QString href = urlOf(node);
+        // A target with spaces is a file name such as "my file.md": the
+        // editor writes it in angle brackets, and it must read back as a
+        // link. Spaces are the only thing a strict address parse is spared.
+        const QUrl url(QString(href).replace(u' ', QLatin1String("%20")), QUrl::StrictMode);
+        if (!href.isEmpty() && url.isValid()) {
+            const int start = m_text.closeUnstyled();
+            if (m_text.length() == start) {
+                // A link without text would leave no span to carry its target.
+                m_text.appendStyled(QStringLiteral("[](") + href + u')', m_rawStyle);
+                return;
+            }
+            // The address parsed above is the one the attribution would
+            // parse again; a target with spaces keeps its own parse.
+            const bool hasSpace = href.contains(u' ');
+            m_text.addSpanFrom(hasSpace ? Attribution::link(href)
+                                        : Attribution::link(href, url.scheme().isEmpty() ? std::optional<QUrl>()
+                                                                                         : std::optional<QUrl>(url)),
+                               start);
+            return;
+        }
+        // The safe anchor: a target that is no address never fails the document.
+        const int start = m_text.closeUnstyled();
+        const QString inner = m_text.textFrom(start);
+        const QString error = href.isEmpty() ? QStringLiteral("the address is empty") : url.errorString();
+        qCWarning(markdownLog).noquote() << QStringLiteral("Markdown parse warning: could not parse link target \"")
+                                                + href + QStringLiteral("\" (link text: \"") + inner
+                                                + QStringLiteral("\"): ") + error
+                                                + QStringLiteral(" -- rendering as plain text instead.");
+        m_text.truncate(start);
+        m_text.append(u'[' + inner + QStringLiteral("](") + href + u')');
+    }
+
+    void emitCodeBlock(cmark_node *node)
+    {
+        const QString language = firstWord(fromParser(cmark_node_get_fence_info(node)));
+        if (language.isEmpty()) {
+            emit(ParagraphBlock::make(m_arena, newBlockId(), literalOf(node), BlockTypes::code));
+            return;
+        }
+        emit(m_arena.make<ParagraphBlock>(newBlockId(), literalOf(node),
+                                          Metadata{{MetadataKeys::blockType, BlockTypes::code},
+                                                   {MarkdownKeys::codeLanguage, language}}));
+    }
+
+    void emitHtmlBlock(cmark_node *node)
+    {
+        QString html = literalOf(node);
+        if (html.endsWith(u'\n'))
+            html.chop(1);
+        if (html.endsWith(u'\r'))
+            html.chop(1);
+        emit(m_arena.make<ParagraphBlock>(newBlockId(), StyledText(html),
+                                              Metadata{{MetadataKeys::blockType, BlockTypes::paragraph},
+                                                       {MarkdownKeys::rawMarkdown, true}}));
+    }
+
+    void emit(BlockPtr block) { m_result.blocks.append(std::move(block)); }
+
+    const QByteArray &m_source;
+    BlockArena m_arena;
+    int m_cursorLine = 1; // the source line that starts at m_cursorOffset
+    int m_cursorOffset = 0;
+    ParsedDocument m_result;
+    TextBuilder m_text;
+    PendingItem m_item;
+    cmark_node *m_skippedParagraph = nullptr;
+    std::vector<bool> m_lists; // per open list: whether it is ordered
+    int m_quoteDepth = 0;
+    ParsedTable m_table;
+    QVector<char> m_tableAlignments;
+
+    const Attribution m_boldStyle = Attribution::bold();
+    const Attribution m_italicsStyle = Attribution::italics();
+    const Attribution m_underlineStyle = Attribution::underline();
+    const Attribution m_strikeStyle = Attribution::strikethrough();
+    const Attribution m_codeStyle = Attribution::code();
+    const Attribution m_rawStyle = Attribution::named(MarkdownKeys::rawMarkdown);
+};
+
+} // namespace
+
+ParsedDocument convertMarkdownTree(cmark_node *document, const QByteArray &source)
+{
+    return TreeConverter(source).convert(document);
+}
+
+} // namespace nobrel::editor

@@ -1,0 +1,658 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Nobrel developers
+#include "markdown/markdown_writer.h"
+
+#include "markdown/markdown_inline_writer.h"
+#include "blocks/markdown_keys.h"
+#include "markdown/markdown_layout_passes.h"
+#include "markdown/markdown_readback.h"
+#include "markdown/markdown_table_writer.h"
+
+#include <algorithm>
+#include <climits>
+#include <optional>
+
+namespace nobrel::editor {
+
+using namespace framework;
+
+namespace {
+
+// Stage 2 output: the text and, per line, whether it is verbatim source.
+class BlockTextBuilder
+{
+public:
+    explicit BlockTextBuilder(int sizeHint) { m_layout.text.reserve(sizeHint); m_layout.verbatim.append(false); }
+
+    void newline()
+    {
+        m_layout.text += u'\n';
+        m_layout.verbatim.append(false);
+    }
+    void add(const QString &text, bool verbatim)
+    {
+        if (verbatim && !text.isEmpty())
+            m_layout.verbatim.last() = true;
+        for (QChar c : text) {
+            if (c == u'\n')
+                m_layout.verbatim.append(verbatim);
+        }
+        m_layout.text += text;
+    }
+    void addImage(const QString &text)
+    {
+        m_layout.imageLines.append(int(m_layout.verbatim.size()) - 1);
+        add(text, false);
+    }
+    void addTable(const QString &text)
+    {
+        m_layout.tableStarts.append(int(m_layout.verbatim.size()) - 1);
+        m_layout.tableLineCounts.append(int(text.count(u'\n')) + 1);
+        add(text, false);
+    }
+    MarkdownLayout take() { return std::move(m_layout); }
+
+private:
+    MarkdownLayout m_layout;
+};
+
+int longestRun(const QString &text, QChar c, bool atLineStartOnly)
+{
+    int longest = 0;
+    int run = 0;
+    bool lineStart = true;
+    for (QChar ch : text) {
+        if (ch == c && (!atLineStartOnly || lineStart || run > 0)) {
+            ++run;
+            longest = std::max(longest, run);
+        } else {
+            run = 0;
+        }
+        if (atLineStartOnly)
+            lineStart = ch == u'\n' || (lineStart && ch == u' ');
+    }
+    return longest;
+}
+
+// The language as the info string of a fence. The parser decodes character
+// references in an info string and then backslash escapes: a backslash
+// before punctuation gets a backslash of its own, and an "&" that could
+// start a reference is written as one.
+QString infoStringMarkdown(const QString &language)
+{
+    if (!language.contains(u'\\') && !language.contains(u'&'))
+        return language;
+    QString out;
+    out.reserve(language.size() + 8);
+    for (int i = 0; i < language.size(); ++i) {
+        const QChar c = language[i];
+        if (c == u'\\' && i + 1 < language.size() && isAsciiPunctuation(language[i + 1]))
+            out += u'\\';
+        if (c == u'&' && language.indexOf(u';', i + 1) > i) {
+            out += QLatin1String("&amp;");
+            continue;
+        }
+        out += c;
+    }
+    return out;
+}
+
+QString codeBlockMarkdown(const ParagraphBlock &block)
+{
+    const QString &text = block.text().text();
+    const QString language = block.metadataValue(MarkdownKeys::codeLanguage).toString();
+    if (block.metadataValue(MarkdownKeys::frontMatter).toBool()) {
+        // Front matter is kept byte for byte between its two "---" lines.
+        if (text.isEmpty())
+            return QStringLiteral("---\n---");
+        return QStringLiteral("---\n") + text + QStringLiteral("\n---");
+    }
+    // A backtick fence cannot carry an info string holding a backtick; such a
+    // language (read from a tilde fence) keeps a tilde fence.
+    const bool tildes = language.contains(u'`');
+    const QChar fenceChar = tildes ? QChar(u'~') : QChar(u'`');
+    const int run = longestRun(text, fenceChar, tildes);
+    const QString fence(run < 3 ? 3 : run + 1, fenceChar);
+    QString out;
+    out.reserve(text.size() + 2 * fence.size() + language.size() + 4);
+    out += fence;
+    out += infoStringMarkdown(language);
+    out += u'\n';
+    // The reader keeps the code's final line ending; an empty code block has
+    // none, and an extra empty line would read back as one.
+    out += text;
+    if (!text.isEmpty() && !text.endsWith(u'\n'))
+        out += u'\n';
+    out += fence;
+    return out;
+}
+
+QString imageMarkdown(const ImageBlock &image, bool escaped)
+{
+    if (!escaped)
+        return QStringLiteral("![") + image.altText() + QStringLiteral("](") + image.url() + u')';
+    return QStringLiteral("![") + escapeAllPunctuation(image.altText()) + QStringLiteral("](")
+           + linkDestinationMarkdown(image.url()) + u')';
+}
+
+bool imageMayNotReadBack(const ImageBlock &image)
+{
+    for (QChar c : image.altText()) {
+        if (isAsciiPunctuation(c) || c == u'\n' || c == QChar(0x00AC))
+            return true;
+    }
+    return linkDestinationMarkdown(image.url()) != image.url() || image.url().isEmpty();
+}
+
+// A text with every "\n" turned into a space: for headings of levels 3 to 6,
+// which have no multi-line form.
+StyledText withoutLineBreaks(const StyledText &text)
+{
+    if (!text.text().contains(u'\n'))
+        return text;
+    QString plain = text.text();
+    plain.replace(u'\n', u' ');
+    return StyledText(plain, text.spans());
+}
+
+// The inline Markdown of a block's text. A line break on an empty line (at
+// the start of the text, or right after another break) cannot be spelled
+// with two spaces: the line would be blank and end the block. It is written
+// as a backslash at the end of the line instead, which is a hard break too.
+QString blockInlineMarkdown(const StyledText &text, const InlineWriteOptions &options)
+{
+    QString out = inlineStylesToMarkdown(text, options);
+    const QString &lineBreak = options.lineBreak;
+    if (!text.text().contains(u'\n') || lineBreak.isEmpty() || !lineBreak.endsWith(u'\n'))
+        return out;
+    static const QString backslashBreak = QStringLiteral("\\\n");
+    for (int at = 0; at <= out.size() - lineBreak.size();) {
+        const bool lineStart = at == 0 || out[at - 1] == u'\n';
+        if (lineStart && QStringView(out).mid(at, lineBreak.size()) == lineBreak) {
+            out.replace(at, lineBreak.size(), backslashBreak);
+            at += int(backslashBreak.size());
+            continue;
+        }
+        const int next = int(out.indexOf(u'\n', at));
+        if (next < 0)
+            break;
+        at = next + 1;
+    }
+    return out;
+}
+
+// The Markdown of a text block of the given kind, its styles spelled with `options`.
+// `atMargin`: a top-level list item that follows a task is written at the
+// margin, because two spaces would nest it inside the task item above.
+QString textBlockMarkdown(const TextBlock &block, InlineWriteOptions options, bool atMargin = false)
+{
+    switch (block.kind()) {
+    case BlockKind::Task: {
+        const auto &task = static_cast<const TaskBlock &>(block);
+        // Top-level tasks start at the margin. A nested task is indented like
+        // a list item, so that the list pass moves it under its parent; at
+        // the margin it would read back as a top-level task. Its line breaks
+        // are hard breaks like an item's too: a line continuing it at the
+        // margin would end the list around it, and the items after it would
+        // lose their nesting.
+        options.lineBreak = task.indent() > 0 ? QStringLiteral("  \n") : QStringLiteral("\n");
+        QString out = task.indent() > 0 ? QString(2 * (task.indent() + 1), u' ') : QString();
+        out += task.checked() ? QStringLiteral("- [x] ") : QStringLiteral("- [ ] ");
+        out += blockInlineMarkdown(task.text(), options);
+        return out;
+    }
+    case BlockKind::ListItem: {
+        const auto &item = static_cast<const ListItemBlock &>(block);
+        QString out(atMargin ? 0 : 2 * (std::max(item.indent(), 0) + 1), u' ');
+        out += item.isOrdered() ? QStringLiteral("1. ") : QStringLiteral("* ");
+        out += blockInlineMarkdown(item.text(), options);
+        return out;
+    }
+    default:
+        break;
+    }
+    const QString type = block.kind() == BlockKind::Paragraph ? static_cast<const ParagraphBlock &>(block).blockType()
+                                                              : BlockTypes::paragraph;
+    const int level = BlockTypes::headerLevel(type);
+    if (level > 0) {
+        options.heading = true;
+        const bool multiLine = block.text().text().contains(u'\n');
+        if (multiLine && level <= 2) {
+            // Only setext headings span lines; an ATX heading would end at
+            // the first line break and leave the rest as a paragraph.
+            options.heading = false;
+            return blockInlineMarkdown(block.text(), options)
+                   + (level == 1 ? QStringLiteral("\n===") : QStringLiteral("\n---"));
+        }
+        return QString(level, u'#') + u' ' + blockInlineMarkdown(withoutLineBreaks(block.text()), options);
+    }
+    if (type == BlockTypes::blockquote)
+        return QStringLiteral("> ") + blockInlineMarkdown(block.text(), options);
+    return blockInlineMarkdown(block.text(), options);
+}
+
+InlineReadBackRisk blockTextRisk(const TextBlock &block)
+{
+    const StyledText &text = block.text();
+    InlineReadBackRisk risk = inlineReadBackRisk(text);
+    if (block.kind() == BlockKind::Paragraph) {
+        const int level = BlockTypes::headerLevel(static_cast<const ParagraphBlock &>(block).blockType());
+        if (level > 0 && (text.text().endsWith(u'#') || text.text().contains(u'\n')))
+            risk.characters = true;
+    }
+    return risk;
+}
+
+// What a trial read of a text block's Markdown looks at. A nested item on
+// its own would be indented code, so the trial writes it at the top level;
+// and the lines that continue an item move to its content column, as the
+// list pass will move them in the file.
+class TrialForm
+{
+public:
+    TrialForm(const TextBlock &block, bool atMargin) : m_block(block), m_atMargin(atMargin)
+    {
+        if (const auto *item = block.as<ListItemBlock>(); item && item->indent() > 0)
+            m_topLevel = item->withIndent(0);
+        else if (const auto *task = block.as<TaskBlock>(); task && task->indent() > 0)
+            m_topLevel = task->withIndent(0);
+        m_listLike = block.kind() == BlockKind::ListItem || block.kind() == BlockKind::Task;
+    }
+
+    /// The block's Markdown written with `options`, when it reads back as
+    /// the block. A block that the trial writes as it is takes the trial's
+    /// text rather than being written a second time.
+    std::optional<QString> formIfReadsBack(const InlineWriteOptions &options) const
+    {
+        QString own;
+        if (!readsBack(options, &own))
+            return std::nullopt;
+        return own.isNull() ? textBlockMarkdown(m_block, options, m_atMargin) : own;
+    }
+
+    /// The block written with `options` reads back as itself. `own`, when
+    /// given, receives the trial's Markdown if it is the block's own form.
+    bool readsBack(const InlineWriteOptions &options, QString *own = nullptr) const
+    {
+        // A nested task breaks its lines unlike a top-level one, and the list
+        // pass below moves it out of indented code anyway: a line after a
+        // break must be tried where the file will hold it, at the content
+        // column, where a line such as ‹--:|› would make a table.
+        const bool nestedTaskLines = m_topLevel && m_block.kind() == BlockKind::Task
+                                     && m_block.text().text().contains(u'\n');
+        const TextBlock &trial =
+            m_topLevel && !nestedTaskLines ? static_cast<const TextBlock &>(*m_topLevel) : m_block;
+        QString markdown = textBlockMarkdown(trial, options, m_atMargin);
+        if (own && !m_topLevel)
+            *own = markdown;
+        if (m_listLike && markdown.contains(u'\n')) {
+            MarkdownLayout layout;
+            layout.verbatim.fill(false, int(markdown.count(u'\n')) + 1);
+            layout.text = std::move(markdown);
+            markdown = indentNestedLists(std::move(layout)).text;
+        }
+        return blockReadsBack(markdown, m_block);
+    }
+
+private:
+    const TextBlock &m_block;
+    bool m_atMargin;
+    bool m_listLike = false;
+    BlockPtr m_topLevel;
+};
+
+// Whether `text` holds a "[" that could open a link label. A "[^" opens a
+// footnote reference, which reads as its own text with or without a
+// definition.
+bool mayNameLabel(const QString &text)
+{
+    for (int at = int(text.indexOf(u'[')); at >= 0; at = int(text.indexOf(u'[', at + 1))) {
+        if (at + 1 == text.size() || text[at + 1] != u'^')
+            return true;
+    }
+    return false;
+}
+
+// The Markdown of a text block that reads back as the block: the normal form
+// when it does, else the first escaped or re-arranged form that does.
+// `labelsDefined`: the note keeps link reference definitions. A trial read
+// sees the block alone, where a "[docs]" of the text stays text; in the file
+// it would resolve to a definition "[docs]: …" and become a link, so such a
+// text has its brackets escaped.
+QString soundTextBlockMarkdown(const TextBlock &block, bool atMargin, bool labelsDefined)
+{
+    const QString plain = textBlockMarkdown(block, {}, atMargin);
+    InlineReadBackRisk risk = blockTextRisk(block);
+    const bool bracketsMayResolve = labelsDefined && mayNameLabel(block.text().text());
+    risk.characters = risk.characters || bracketsMayResolve;
+    if (!risk.any())
+        return plain;
+    const TrialForm trial(block, atMargin);
+    if (!bracketsMayResolve && !plainFormCertainlyMisreads(block.text()) && trial.readsBack({}))
+        return plain;
+    if (!risk.boundaries) {
+        // Only characters of the text could take on meaning: the same
+        // markers with those characters escaped is the least change, and
+        // the usual one (an escaped "*" in prose).
+        InlineWriteOptions careful;
+        careful.escaping = InlineEscaping::Careful;
+        const QString candidate = textBlockMarkdown(block, careful, atMargin);
+        if (candidate != plain && trial.readsBack(careful))
+            return candidate;
+    }
+    // From the least change to the most: re-opened emphasis with
+    // underscores, styles nested by where they end, then escapes.
+    struct Fallback
+    {
+        InlineEscaping escaping;
+        bool underscores;
+        bool nest;
+    };
+    static const Fallback fallbacks[] = {
+        {InlineEscaping::None, true, false},   {InlineEscaping::None, false, true},
+        {InlineEscaping::None, true, true},    {InlineEscaping::Careful, false, true},
+        {InlineEscaping::Careful, true, true},
+    };
+    const auto options = [](const Fallback &f) {
+        InlineWriteOptions o;
+        o.escaping = f.escaping;
+        o.underscoreReopen = f.underscores;
+        o.nestByExtent = f.nest;
+        return o;
+    };
+    // Characters that took on meaning in the plain form keep doing so
+    // whatever the markers do: such a text goes straight to the escaped
+    // forms (each trial is a parse, and this is the common case).
+    for (const Fallback &fallback : fallbacks) {
+        if (risk.characters && fallback.escaping == InlineEscaping::None)
+            continue;
+        if (auto form = trial.formIfReadsBack(options(fallback)))
+            return *std::move(form);
+    }
+    const InlineWriteOptions full = options({InlineEscaping::Full, true, true});
+    if (auto form = trial.formIfReadsBack(full))
+        return *std::move(form);
+    if (block.text().text().contains(QChar(0x00AC))) {
+        InlineWriteOptions literalUnderline = full;
+        literalUnderline.underlineEntity = false;
+        if (auto form = trial.formIfReadsBack(literalUnderline))
+            return *std::move(form);
+    }
+    // Markers that meet punctuation inside a word flank only with an
+    // entity on their outer side.
+    InlineWriteOptions edges = full;
+    edges.edgeEntities = true;
+    if (auto form = trial.formIfReadsBack(edges))
+        return *std::move(form);
+    if (block.text().text().contains(QChar(0x00AC))) {
+        // To the emphasis rules a "¬" is no punctuation, so a marker between
+        // punctuation and the underline mark neither opens nor closes: the
+        // underline then goes inside every other style.
+        InlineWriteOptions innermost = full;
+        innermost.underlineInnermost = true;
+        innermost.underscoreReopen = false;
+        if (auto form = trial.formIfReadsBack(innermost))
+            return *std::move(form);
+    }
+    // The rare text that none of the forms above brings back (punctuation,
+    // the underline mark and several markers all meeting) gets the other
+    // arrangements of the same markers and escapes in turn.
+    for (int variant = 0; variant < inlineFormVariantCount; ++variant) {
+        const InlineWriteOptions options = inlineFormVariant(variant, full);
+        if (auto form = trial.formIfReadsBack(options))
+            return *std::move(form);
+    }
+    // No form brings every style back: keep every character, and as much of
+    // the styling as a plain or fully escaped form brings back.
+    std::optional<QString> lessStyled;
+    stylesThatReadBack(block.text(), [&](const StyledText &styles) {
+        const BlockPtr lesser = block.withText(styles);
+        const TrialForm lesserTrial(static_cast<const TextBlock &>(*lesser), atMargin);
+        lessStyled = lesserTrial.formIfReadsBack({});
+        if (!lessStyled)
+            lessStyled = lesserTrial.formIfReadsBack(full);
+        return lessStyled.has_value();
+    });
+    return lessStyled ? *std::move(lessStyled) : textBlockMarkdown(block, full, atMargin);
+}
+
+QString soundImageMarkdown(const ImageBlock &image)
+{
+    const QString plain = imageMarkdown(image, false);
+    if (!imageMayNotReadBack(image) || blockReadsBack(plain, image))
+        return plain;
+    return imageMarkdown(image, true);
+}
+
+QString soundTableMarkdown(const MdTableNode &table, bool labelsDefined)
+{
+    CellForms forms;
+    bool risky = false;
+    for (int r = 0; r < table.rowCount(); ++r) {
+        const MdTableRow &row = table.rows()[r];
+        for (int c = 0; c < row.size(); ++c) {
+            const MdTableCell &cell = row[c];
+            risky = risky || (cell && tableCellMayNotReadBack(*cell));
+            // As in other text, a "[label]" could resolve to a definition
+            // of the note, which a trial read of the table does not see.
+            if (labelsDefined && cell && mayNameLabel(cell->text().text())) {
+                forms.resize(table.rowCount());
+                forms[r].resize(row.size());
+                forms[r][c] = CellForm::Careful;
+            }
+        }
+    }
+    QString markdown = tableToMarkdown(table, forms);
+    if (!risky)
+        return markdown;
+    // Cells whose normal form does not read back are written more carefully,
+    // one step at a time; the other cells keep their normal form.
+    // The last of them try every other arrangement of markers and escapes,
+    // for the rare cell where punctuation, the underline mark and several
+    // markers all meet.
+    QVector<CellForm> steps{CellForm::Careful,   CellForm::Full,
+                            CellForm::FullEdgeEntities, CellForm::FullByRank,
+                            CellForm::FullLiteralUnderline, CellForm::FullUnderlineInnermost};
+    for (int variant = 0; variant < inlineFormVariantCount; ++variant)
+        steps.append(cellFormVariant(variant));
+    for (const CellForm next : std::as_const(steps)) {
+        const QVector<QVector<bool>> mismatches = tableCellsReadBack(markdown, table);
+        if (mismatches.isEmpty())
+            return markdown;
+        forms.resize(table.rowCount());
+        for (int r = 0; r < table.rowCount(); ++r) {
+            forms[r].resize(table.rows()[r].size());
+            for (int c = 0; c < forms[r].size(); ++c) {
+                if (r < mismatches.size() && c < mismatches[r].size() && mismatches[r][c])
+                    forms[r][c] = next;
+            }
+        }
+        markdown = tableToMarkdown(table, forms);
+    }
+    // A cell that no form brings back (its text holds a "\r\n", which
+    // reads back as "\n") keeps the plainer full escape.
+    const QVector<QVector<bool>> mismatches = tableCellsReadBack(markdown, table);
+    if (mismatches.isEmpty())
+        return markdown;
+    for (int r = 0; r < forms.size(); ++r) {
+        for (int c = 0; c < forms[r].size(); ++c) {
+            if (forms[r][c] > CellForm::Full && r < mismatches.size() && c < mismatches[r].size()
+                && mismatches[r][c])
+                forms[r][c] = CellForm::Full;
+        }
+    }
+    return tableToMarkdown(table, forms);
+}
+
+// Whether an extra "\n" (an empty line) follows `block` when `next` follows it.
+bool emptyLineAfter(const Block &block, const Block *next)
+{
+    switch (block.kind()) {
+    case BlockKind::Paragraph:
+        if (block.metadataValue(MarkdownKeys::frontMatter).toBool())
+            return true;
+        return next != nullptr;
+    case BlockKind::Task:
+        return next && next->kind() != BlockKind::Task;
+    case BlockKind::ListItem: {
+        const auto &item = static_cast<const ListItemBlock &>(block);
+        const auto *nextItem =
+            next && next->kind() == BlockKind::ListItem ? static_cast<const ListItemBlock *>(next) : nullptr;
+        const auto *nextTask = next && next->kind() == BlockKind::Task ? static_cast<const TaskBlock *>(next) : nullptr;
+        const bool nestedNext = (nextItem && nextItem->indent() > item.indent())
+                                || (nextTask && nextTask->indent() > item.indent());
+        // An empty item ends at an empty line, so an item or task nested
+        // under it must follow on the next line (else it reads as indented
+        // code, or as a list of its own).
+        if (nestedNext && item.text().isEmpty())
+            return false;
+        // An empty item cannot interrupt a paragraph: nested right under an
+        // item's text it would read as one more line of that text.
+        if (nestedNext && nextItem && nextItem->text().isEmpty())
+            return true;
+        return next && (!nextItem || nextItem->isOrdered() != item.isOrdered());
+    }
+    case BlockKind::Text:
+        return next != nullptr;
+    default:
+        return false;
+    }
+}
+
+// Whether a raw block of the note may hold a link reference or footnote
+// definition ("[label]: …"), which a "[label]" anywhere in the note refers to.
+bool mayDefineLabels(const Block &block)
+{
+    return block.kind() == BlockKind::Paragraph && block.metadataValue(MarkdownKeys::rawMarkdown).toBool()
+           && static_cast<const ParagraphBlock &>(block).text().text().contains(QLatin1String("]:"));
+}
+
+void writeBlock(BlockTextBuilder &out, const Block &block, bool first, bool afterTask, bool labelsDefined)
+{
+    switch (block.kind()) {
+    case BlockKind::Paragraph: {
+        const auto &paragraph = static_cast<const ParagraphBlock &>(block);
+        if (paragraph.isCodeBlock()) {
+            const bool frontMatter = first && paragraph.metadataValue(MarkdownKeys::frontMatter).toBool();
+            if (frontMatter || !paragraph.metadataValue(MarkdownKeys::frontMatter).toBool()) {
+                out.add(codeBlockMarkdown(paragraph), true);
+            } else {
+                // Front matter only exists at the very start of a file; a
+                // later block marked so is an ordinary code block.
+                auto plain = paragraph.withMetadataValue(MarkdownKeys::frontMatter, false);
+                out.add(codeBlockMarkdown(static_cast<const ParagraphBlock &>(*plain)), true);
+            }
+            return;
+        }
+        if (paragraph.metadataValue(MarkdownKeys::rawMarkdown).toBool()) {
+            out.add(paragraph.text().text(), true);
+            return;
+        }
+        out.add(soundTextBlockMarkdown(paragraph, false, labelsDefined), false);
+        return;
+    }
+    case BlockKind::ListItem: {
+        const auto &item = static_cast<const ListItemBlock &>(block);
+        out.add(soundTextBlockMarkdown(item, afterTask && item.indent() <= 0, labelsDefined), false);
+        return;
+    }
+    case BlockKind::Task:
+    case BlockKind::Text:
+        out.add(soundTextBlockMarkdown(static_cast<const TextBlock &>(block), false, labelsDefined), false);
+        return;
+    case BlockKind::Image:
+        out.addImage(soundImageMarkdown(static_cast<const ImageBlock &>(block)));
+        return;
+    case BlockKind::HorizontalRule:
+        out.add(QStringLiteral("---"), false);
+        return;
+    case BlockKind::Custom:
+        if (const auto *table = block.as<MdTableNode>())
+            out.addTable(soundTableMarkdown(*table, labelsDefined));
+        return;
+    }
+}
+
+// A file that starts with a "---" line and has a later "---" or "..." line
+// is read as front matter up to that line; a rule that opens the file is
+// then written "***", which is a rule too.
+bool opensFrontMatter(const QString &text)
+{
+    if (!text.startsWith(QLatin1String("---\n")))
+        return false;
+    for (const QLatin1String closing : {QLatin1String("\n---"), QLatin1String("\n...")}) {
+        for (int at = int(text.indexOf(closing, 3)); at >= 0; at = int(text.indexOf(closing, at + 1))) {
+            const int end = at + int(closing.size());
+            if (end == text.size() || text[end] == u'\n' || text[end] == u'\r')
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+QString documentToMarkdown(const BlockList &blocks)
+{
+    // Markers, escapes and table pipes come on top of the texts. A large
+    // reserve costs nothing where it is never written (the pages are not
+    // touched), while growing the text later copies all of it.
+    qsizetype sizeHint = 0;
+    bool labelsDefined = false;
+    for (const BlockPtr &block : blocks) {
+        if (!block)
+            continue;
+        labelsDefined = labelsDefined || mayDefineLabels(*block);
+        sizeHint += 8;
+        if (const StyledText *text = textOf(*block)) {
+            sizeHint += text->length();
+        } else if (const auto *table = block->as<MdTableNode>()) {
+            for (const MdTableRow &row : table->rows()) {
+                for (const MdTableCell &cell : row)
+                    sizeHint += (cell ? cell->text().length() : 0) + 4;
+                sizeHint += 2;
+            }
+        }
+    }
+    BlockTextBuilder builder(int(std::min<qsizetype>(sizeHint + sizeHint / 8, INT_MAX / 4)));
+    bool first = true;
+    bool firstRule = false;
+    bool afterTask = false;
+    const BlockPtr *previous = nullptr;
+    for (int i = 0; i < blocks.size(); ++i) {
+        const BlockPtr &block = blocks[i];
+        if (!block)
+            continue;
+        if (previous) {
+            builder.newline();
+            const Block *next = block.get();
+            if (emptyLineAfter(**previous, next))
+                builder.newline();
+        }
+        // Whether the list items since the last other block follow a task.
+        if (block->kind() != BlockKind::ListItem)
+            afterTask = block->kind() == BlockKind::Task;
+        if (first)
+            firstRule = block->kind() == BlockKind::HorizontalRule;
+        writeBlock(builder, *block, first, afterTask, labelsDefined);
+        first = false;
+        previous = &block;
+    }
+    // A code block or paragraph that ends the document gets no empty line.
+    MarkdownLayout layout = builder.take();
+    // The builder reserved room for what the passes add, so they can change
+    // the text where it stands.
+    MarkdownPassStorage storage;
+    for (const auto pass : {separateImageLines, separateTables, indentNestedLists})
+        layout = pass(std::move(layout), &storage);
+    if (firstRule && opensFrontMatter(layout.text))
+        layout.text.replace(0, 3, QStringLiteral("***"));
+    return std::move(layout.text);
+}
+
+QString documentToMarkdown(const EditorDocument &document)
+{
+    return documentToMarkdown(document.blocks());
+}
+
+} // namespace nobrel::editor

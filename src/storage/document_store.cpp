@@ -1,0 +1,152 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Nobrel developers
+#include "storage/document_store.h"
+
+#include "storage/safe_file_write.h"
+#include "storage/unfinished_save.h"
+#include "storage/utf8_validation.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoro/QCoroFuture>
+
+#include <cerrno>
+#include <cstring>
+
+#include <sys/stat.h>
+
+Q_LOGGING_CATEGORY(lcDocumentStore, "nobrel.store")
+
+namespace nobrel::editor {
+
+namespace {
+
+/// Runs blocking file work on the thread pool, passing its exception back to
+/// the awaiting coroutine.
+template<typename Fn>
+auto runOffThread(Fn fn) -> QCoro::Task<decltype(fn())>
+{
+    using Result = decltype(fn());
+    struct Outcome
+    {
+        std::optional<Result> value;
+        std::exception_ptr error;
+    };
+    QFuture<Outcome> future = QtConcurrent::run([fn = std::move(fn)]() mutable {
+        Outcome result;
+        try {
+            result.value = fn();
+        } catch (...) {
+            result.error = std::current_exception();
+        }
+        return result;
+    });
+    const Outcome outcome = co_await future;
+    if (outcome.error)
+        std::rethrow_exception(outcome.error);
+    co_return *outcome.value;
+}
+
+DocumentVersion versionOrThrow(const QString &path)
+{
+    const auto version = FileDocumentStore::versionOfBlocking(path);
+    if (!version)
+        throw FileSystemError(QStringLiteral("File disappeared right after it was accessed"), path);
+    return *version;
+}
+
+} // namespace
+
+QString DocumentVersion::toString() const
+{
+    const QDateTime time = QDateTime::fromMSecsSinceEpoch(modifiedNanoseconds / 1000000, Qt::UTC);
+    return QStringLiteral("DocumentVersion(%1.%2Z, %3 bytes)")
+        .arg(time.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")))
+        .arg(modifiedNanoseconds % 1000000000, 9, 10, QLatin1Char('0'))
+        .arg(size);
+}
+
+uint qHash(const DocumentVersion &version, uint seed)
+{
+    return ::qHash(version.modifiedNanoseconds, seed) ^ ::qHash(version.size, seed + 1);
+}
+
+DocumentConflictException::DocumentConflictException(const QString &path)
+    : std::runtime_error(QStringLiteral("DocumentConflictException: %1 changed on disk").arg(path).toStdString()),
+      m_path(path)
+{
+}
+
+QString DocumentConflictException::toString() const
+{
+    return QStringLiteral("DocumentConflictException: %1 changed on disk").arg(m_path);
+}
+
+LoadedDocument FileDocumentStore::readBlocking(const QString &path)
+{
+    const QByteArray bytes = readFileBytes(path);
+    const qsizetype invalid = firstInvalidUtf8Offset(bytes);
+    if (invalid >= 0) {
+        throw FileSystemError(
+            QStringLiteral("The file is not valid UTF-8 text (invalid byte at offset %1)").arg(invalid), path,
+            EILSEQ);
+    }
+    // With its length: Qt's QByteArray overload stops at the first NUL byte,
+    // and the next save would write the cut text over the file.
+    return {QString::fromUtf8(bytes.constData(), bytes.size()), versionOrThrow(path)};
+}
+
+DocumentVersion FileDocumentStore::writeBlocking(const QString &path, const QString &text)
+{
+    // The user chose to save this text, so an earlier, interrupted save's
+    // sidecar is kept rather than overwritten when it differs: it may hold
+    // the only complete copy of that text.
+    const SafeWriteResult result = safeWriteFile(path, text.toUtf8());
+    if (result.sidecarLeftBehind)
+        qCWarning(lcDocumentStore) << "Could not remove the save sidecar" << *result.sidecarLeftBehind;
+    return versionOrThrow(path);
+}
+
+std::optional<DocumentVersion> FileDocumentStore::versionOfBlocking(const QString &path)
+{
+    struct stat status {};
+    const QByteArray native = QFile::encodeName(path);
+    if (::stat(native.constData(), &status) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return std::nullopt;
+        throw FileSystemError(QString::fromLocal8Bit(std::strerror(errno)), path, errno);
+    }
+    return DocumentVersion{qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec,
+                           qint64(status.st_size)};
+}
+
+// GCC 12 destroys temporaries inside a co_await expression twice, so every
+// awaited task is first held in a named local.
+QCoro::Task<LoadedDocument> FileDocumentStore::read(QString path)
+{
+    auto task = runOffThread([path] { return readBlocking(path); });
+    co_return co_await task;
+}
+
+QCoro::Task<DocumentVersion> FileDocumentStore::write(QString path, QString text)
+{
+    auto task = runOffThread([path, text] { return writeBlocking(path, text); });
+    co_return co_await task;
+}
+
+QCoro::Task<std::optional<DocumentVersion>> FileDocumentStore::versionOf(QString path)
+{
+    auto task = runOffThread([path] { return versionOfBlocking(path); });
+    co_return co_await task;
+}
+
+QCoro::Task<std::optional<QString>> FileDocumentStore::setAsideUnfinishedSave(QString path)
+{
+    auto task = runOffThread([path] { return nobrel::editor::setAsideUnfinishedSave(path); });
+    co_return co_await task;
+}
+
+} // namespace nobrel::editor

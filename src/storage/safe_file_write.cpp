@@ -1,0 +1,297 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Nobrel developers
+#include "storage/safe_file_write.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace nobrel::editor {
+
+namespace {
+
+class SystemFileLayer final : public FileLayer
+{
+public:
+    int open(const QByteArray &path, int flags, mode_t mode) override
+    {
+        int fd;
+        do {
+            fd = ::open(path.constData(), flags, mode);
+        } while (fd < 0 && errno == EINTR);
+        return fd;
+    }
+    ssize_t read(int fd, void *buffer, size_t size) override { return ::read(fd, buffer, size); }
+    ssize_t write(int fd, const void *data, size_t size) override { return ::write(fd, data, size); }
+    int fsync(int fd) override { return ::fsync(fd); }
+    int ftruncate(int fd, off_t length) override { return ::ftruncate(fd, length); }
+    int fstat(int fd, struct stat *status) override { return ::fstat(fd, status); }
+    // Never retried on EINTR: on Linux the descriptor is gone either way.
+    int close(int fd) override { return ::close(fd); }
+    int unlink(const QByteArray &path) override { return ::unlink(path.constData()); }
+    int lstat(const QByteArray &path, struct stat *status) override { return ::lstat(path.constData(), status); }
+};
+
+const QString sidecarSuffix = QStringLiteral(".nobrel-save");
+constexpr int maxFileNameBytes = 255;
+
+/// A failure carrying errno's message; `error` must be read right after the
+/// failed call, before anything else can change errno.
+[[noreturn]] void throwSystemError(int error, const QString &path)
+{
+    throw FileSystemError(qt_error_string(error), path, error);
+}
+
+[[noreturn]] void throwNotRegular(const QString &path)
+{
+    throw FileSystemError(QStringLiteral("Not a regular file"), path);
+}
+
+/// Owns a descriptor of the layer; closing it explicitly reports the error,
+/// the destructor closes quietly on the failure paths.
+class Descriptor
+{
+public:
+    Descriptor(FileLayer &layer, int fd) : m_layer(layer), m_fd(fd) {}
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    ~Descriptor()
+    {
+        if (m_fd >= 0)
+            m_layer.close(m_fd);
+    }
+
+    int fd() const { return m_fd; }
+    /// 0, or -1 with errno set.
+    int close()
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        return m_layer.close(fd);
+    }
+
+private:
+    FileLayer &m_layer;
+    int m_fd;
+};
+
+/// Writes every byte, carrying on after short writes. 0, or -1 with errno set.
+int writeAll(FileLayer &layer, int fd, const QByteArray &bytes)
+{
+    const char *data = bytes.constData();
+    qint64 left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = layer.write(fd, data, size_t(left));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        if (written == 0) {
+            // A regular file that takes no bytes and reports no error: do not spin.
+            errno = EIO;
+            return -1;
+        }
+        data += written;
+        left -= written;
+    }
+    return 0;
+}
+
+/// Flushes the folder, so that a newly created name survives a power cut.
+/// 0, or -1 with errno set. File systems that cannot flush a folder say
+/// EINVAL; they give nothing to wait for.
+int syncDirectory(FileLayer &layer, const QByteArray &directory)
+{
+    const int fd = layer.open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    Descriptor dir(layer, fd);
+    if (layer.fsync(fd) < 0 && errno != EINVAL)
+        return -1;
+    return dir.close();
+}
+
+QByteArray directoryOf(const QByteArray &path)
+{
+    const int slash = path.lastIndexOf('/');
+    if (slash < 0)
+        return QByteArrayLiteral(".");
+    if (slash == 0)
+        return QByteArrayLiteral("/");
+    return path.left(slash);
+}
+
+} // namespace
+
+FileLayer &FileLayer::system()
+{
+    static SystemFileLayer layer;
+    return layer;
+}
+
+QString sidecarPathFor(const QString &path)
+{
+    const int slash = path.lastIndexOf(QLatin1Char('/'));
+    const QString folder = path.left(slash + 1);
+    const QString name = path.mid(slash + 1);
+    QString sidecarName = QLatin1Char('.') + name + sidecarSuffix;
+    if (QFile::encodeName(sidecarName).size() > maxFileNameBytes) {
+        // Keep the name recognisable and unique: a shortened name plus a
+        // digest of the full one.
+        const QString digest = QString::fromLatin1(
+            QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha1).toHex().left(8));
+        const QString tail = QLatin1Char('~') + digest + sidecarSuffix;
+        QString kept = name;
+        while (!kept.isEmpty() && QFile::encodeName(QLatin1Char('.') + kept + tail).size() > maxFileNameBytes) {
+            kept.chop(1);
+            if (!kept.isEmpty() && kept.at(kept.size() - 1).isHighSurrogate())
+                kept.chop(1);
+        }
+        sidecarName = QLatin1Char('.') + kept + tail;
+    }
+    return folder + sidecarName;
+}
+
+std::optional<QString> leftoverSidecarFor(const QString &path, FileLayer &layer)
+{
+    const QString sidecar = sidecarPathFor(path);
+    struct stat status {};
+    if (layer.lstat(QFile::encodeName(sidecar), &status) == 0)
+        return sidecar;
+    return std::nullopt;
+}
+
+QByteArray readFileBytes(const QString &path, FileLayer &layer)
+{
+    // Non-blocking so that a named pipe fails below instead of hanging.
+    const int fd = layer.open(QFile::encodeName(path), O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0);
+    if (fd < 0)
+        throwSystemError(errno, path);
+    Descriptor file(layer, fd);
+    struct stat status {};
+    if (layer.fstat(fd, &status) < 0)
+        throwSystemError(errno, path);
+    if (S_ISDIR(status.st_mode))
+        throwSystemError(EISDIR, path);
+    if (!S_ISREG(status.st_mode))
+        throwNotRegular(path);
+
+    QByteArray bytes;
+    bytes.reserve(int(qMin<qint64>(status.st_size, 1 << 30)) + 1);
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t got = layer.read(fd, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            throwSystemError(errno, path);
+        }
+        if (got == 0)
+            break;
+        bytes.append(buffer, int(got));
+    }
+    if (file.close() < 0)
+        throwSystemError(errno, path);
+    return bytes;
+}
+
+SafeWriteResult safeWriteFile(const QString &path, const QByteArray &bytes, LeftoverSidecar leftover,
+                              FileLayer &layer)
+{
+    const QByteArray target = QFile::encodeName(path);
+    const QString sidecar = sidecarPathFor(path);
+    const QByteArray sidecarName = QFile::encodeName(sidecar);
+
+    // Open the file first: a file we may not write fails before anything is
+    // written anywhere. O_NONBLOCK keeps a named pipe from hanging the save.
+    bool created = false;
+    int fd = layer.open(target, O_WRONLY | O_CLOEXEC | O_NONBLOCK, 0);
+    if (fd < 0 && errno == ENOENT) {
+        fd = layer.open(target, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        created = fd >= 0;
+    }
+    if (fd < 0)
+        throwSystemError(errno, path);
+    Descriptor file(layer, fd);
+
+    // Undoes what this save did before the rewrite, so that the folder looks
+    // as it did: a file we created is empty and ours.
+    bool sidecarIsOurs = false;
+    auto failBeforeRewrite = [&](int error, const QString &message = {}) {
+        file.close();
+        if (sidecarIsOurs)
+            layer.unlink(sidecarName);
+        if (created)
+            layer.unlink(target);
+        if (!message.isEmpty())
+            throw FileSystemError(message, path, error);
+        throwSystemError(error, path);
+    };
+
+    struct stat status {};
+    if (layer.fstat(fd, &status) < 0)
+        failBeforeRewrite(errno);
+    if (!S_ISREG(status.st_mode))
+        failBeforeRewrite(0, QStringLiteral("Not a regular file"));
+
+    // The full new text goes to the sidecar and to the disk first.
+    const int sidecarFlags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC;
+    int sfd = layer.open(sidecarName, sidecarFlags, 0600);
+    if (sfd < 0 && errno == EEXIST) {
+        if (leftover == LeftoverSidecar::KeepIfDifferent) {
+            bool same = false;
+            try {
+                same = readFileBytes(sidecar, layer) == readFileBytes(path, layer);
+            } catch (const FileSystemError &) {
+                same = false;
+            }
+            if (!same)
+                failBeforeRewrite(EEXIST, QStringLiteral("An earlier save of this file did not finish; its text is kept in ")
+                                              + sidecar);
+        }
+        // Removed and created afresh rather than opened: the old entry may be
+        // a link to somewhere else, and must not pass on its permissions.
+        if (layer.unlink(sidecarName) < 0)
+            failBeforeRewrite(errno);
+        sfd = layer.open(sidecarName, sidecarFlags, 0600);
+    }
+    if (sfd < 0) {
+        const int error = errno;
+        if (error != EACCES && error != EPERM)
+            failBeforeRewrite(error);
+        // The folder takes no new files although the file itself may be
+        // written (a shared folder, say). Saving without the sidecar is what
+        // the user can still have; refusing every save would be worse.
+    } else {
+        sidecarIsOurs = true;
+        Descriptor side(layer, sfd);
+        if (writeAll(layer, sfd, bytes) < 0 || layer.fsync(sfd) < 0)
+            failBeforeRewrite(errno);
+        if (side.close() < 0)
+            failBeforeRewrite(errno);
+        if (syncDirectory(layer, directoryOf(sidecarName)) < 0)
+            failBeforeRewrite(errno);
+    }
+
+    // Rewrite in place. Writing over the old bytes and cutting the rest
+    // afterwards means the file is never empty and a shorter text needs no
+    // new space. From here on a failure leaves the full text in the sidecar.
+    if (writeAll(layer, fd, bytes) < 0 || layer.ftruncate(fd, off_t(bytes.size())) < 0 || layer.fsync(fd) < 0)
+        throwSystemError(errno, path);
+    if (file.close() < 0)
+        throwSystemError(errno, path);
+    if (created && syncDirectory(layer, directoryOf(target)) < 0)
+        throwSystemError(errno, path);
+
+    SafeWriteResult result;
+    if (sidecarIsOurs && layer.unlink(sidecarName) < 0)
+        result.sidecarLeftBehind = sidecar;
+    return result;
+}
+
+} // namespace nobrel::editor

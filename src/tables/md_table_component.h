@@ -1,0 +1,144 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Nobrel developers
+#pragma once
+
+#include "theme/editor_stylesheet.h"
+#include "blocks/md_table_cell_position.h"
+#include "blocks/table_size_overrides.h"
+#include "framework/view/component_builder.h"
+#include "framework/view/text_component.h"
+
+#include <QMap>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace nobrel::editor {
+
+/// What a table draws: its cells' texts, column alignments, the styles of
+/// its grid and the window's manual column widths and row heights.
+///
+/// The column widths and row heights are per window (the builder is given a
+/// lookup for them); everything else comes from the block and the stylesheet.
+class MdTableComponentViewModel : public framework::ViewModel
+{
+public:
+    QVector<QVector<framework::StyledText>> cells;
+    /// One per column; none means the start of the line.
+    QVector<std::optional<Qt::Alignment>> columnAlignments;
+    framework::TextStyle textStyle;
+    /// Laid over `textStyle` in row 0.
+    framework::TextStyle headerTextStyle;
+    framework::InlineTextStyler inlineTextStyler = framework::defaultInlineTextStyler;
+    MdTableBorder border;
+    framework::Padding cellPadding = framework::Padding::all(8);
+    std::optional<QColor> headerBackgroundColor;
+    std::optional<QColor> zebraRowColor;
+    /// Link text inside a selection takes this colour when set.
+    std::optional<QColor> selectedLinkColor;
+    QMap<int, double> columnWidths;
+    QMap<int, double> rowHeights;
+
+    MdTableComponentViewModel();
+    void applyStyles(const framework::Styles &blockStyles, const framework::Stylesheet &sheet) override;
+    bool equals(const framework::ViewModel &other) const override;
+};
+
+/// A table on screen: a grid of cells, each laid out by the framework's text
+/// component, and the answers to the view's geometric questions in table
+/// coordinates (cell positions, or the table's two edges outside the cells).
+class MdTableComponent : public framework::BlockComponent
+{
+public:
+    /// Room around the grid: the left and top leave space for row and column handles.
+    static constexpr qreal gridInsetLeft = 52;
+    static constexpr qreal gridInsetTop = 52;
+    static constexpr qreal gridInsetRight = 8;
+    static constexpr qreal gridInsetBottom = 8;
+    /// The narrowest a column is drawn when it shares the remaining width.
+    static constexpr qreal minimumColumnWidth = 24;
+
+    MdTableComponent(const MdTableComponentViewModel &viewModel, const framework::ComponentContext &context);
+    ~MdTableComponent() override;
+
+    qreal layout(qreal width) override;
+    void paint(QPainter &painter, const framework::PaintContext &context) const override;
+
+    framework::NodePosition firstPosition() const override;
+    framework::NodePosition lastPosition() const override;
+    framework::NodePosition positionAt(const QPointF &point) const override;
+    QRectF caretRect(const framework::NodePosition &position) const override;
+    QVector<QRectF> rectsForRange(const framework::NodePosition &start, const framework::NodePosition &end) const override;
+    std::optional<framework::NodePosition> move(const framework::NodePosition &position,
+                                                framework::CaretMovement movement) const override;
+    std::optional<framework::NodePosition> moveUp(const framework::NodePosition &position, qreal x) const override;
+    std::optional<framework::NodePosition> moveDown(const framework::NodePosition &position, qreal x) const override;
+    framework::NodePosition firstPositionNearX(qreal x) const override;
+    framework::NodePosition lastPositionNearX(qreal x) const override;
+    std::pair<framework::NodePosition, framework::NodePosition> wordAt(const framework::NodePosition &position) const override;
+    Qt::CursorShape cursorShapeAt(const QPointF &point) const override;
+    bool handlePress(const QPointF &point, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) override;
+    void setPreedit(const std::optional<framework::PreeditText> &preedit) override;
+    std::optional<QRectF> preeditCursorRect() const override;
+    QAccessible::Role accessibleRole() const override { return QAccessible::Table; }
+    QString accessibleText() const override;
+
+    int rowCount() const { return int(m_cells.size()); }
+    /// The number of cells in `row` (0 outside the table).
+    int columnCount(int row) const;
+    /// The rectangle of a cell, border to border, in component coordinates.
+    QRectF cellRect(int row, int column) const;
+    /// The grid's rectangle in component coordinates.
+    const QRectF &gridRect() const { return m_grid; }
+    /// The rectangle of a position: the whole component for an edge, the
+    /// caret's line box in the cell for a cell position.
+    QRectF rectForPosition(const framework::NodePosition &position) const;
+
+private:
+    struct Cell
+    {
+        std::unique_ptr<framework::TextComponent> text;
+        QRectF rect;       ///< border to border
+        QPointF textOrigin;
+    };
+
+    /// The cell a position points into, clamped into the grid; throws for
+    /// positions of another kind.
+    MdTableCellPosition clamped(const framework::NodePosition &position) const;
+    const Cell &cell(int row, int column) const;
+    framework::NodePosition cellPosition(int row, int column, const framework::TextOffsetPosition &at) const;
+    int columnNearX(int row, qreal x) const;
+    /// The selected offsets of each cell for a selection part, or nothing
+    /// when the table is selected as a block.
+    void paintCells(QPainter &painter, const framework::PaintContext &context) const;
+    void paintGrid(QPainter &painter) const;
+
+    QString m_blockId;
+    framework::ComponentContext m_context;
+    MdTableComponentViewModel m_viewModel;
+    std::vector<std::vector<Cell>> m_cells;
+    QRectF m_grid;
+    std::optional<std::pair<int, int>> m_preeditCell;
+};
+
+/// Makes table view models (with the window's manual sizes) and table
+/// components.
+class MdTableComponentBuilder : public framework::ComponentBuilder
+{
+public:
+    /// `sizes` may be empty (no manual sizes); `selectedLink` is the
+    /// palette's colour for links inside a selection.
+    MdTableComponentBuilder(TableSizeLookup sizes, std::optional<QColor> selectedLink)
+        : m_sizes(std::move(sizes)), m_selectedLink(std::move(selectedLink)) {}
+    framework::ViewModelPtr createViewModel(const framework::Block &block,
+                                            const framework::ViewModelContext &context) const override;
+    std::unique_ptr<framework::BlockComponent> createComponent(const framework::ViewModel &viewModel,
+                                                               const framework::ComponentContext &context) const override;
+
+private:
+    TableSizeLookup m_sizes;
+    std::optional<QColor> m_selectedLink;
+};
+
+} // namespace nobrel::editor

@@ -1,0 +1,96 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Nobrel developers
+#include "theme/editor_palette.h"
+
+#include <QGuiApplication>
+#include <QPalette>
+
+namespace nobrel::editor {
+
+namespace {
+
+QColor rgb(QRgb value)
+{
+    return QColor::fromRgb(value);
+}
+
+EditorPalette makeLight()
+{
+    EditorPalette p;
+    p.text = rgb(0x333333);
+    p.link = rgb(0x3D78B8);
+    p.selectedLink = rgb(0x174A7C);
+    p.selection = rgb(0xACCEF7);
+    p.selectedText = std::nullopt;
+    p.findMatchBackground = rgb(0xFFF0A0);
+    p.findCurrentMatchBackground = rgb(0xFFB84D);
+    p.findMatchText = rgb(0x333333);
+    p.heading = rgb(0x333333);
+    p.headingHairline = rgb(0xEAEAEA);
+    p.blockquoteText = rgb(0x9E9E9E);
+    p.blockquoteBar = rgb(0xDDDDDD);
+    p.codeBlockBackground = rgb(0xF0F0F0);
+    p.codeBlockBorder = rgb(0xE7EAED);
+    p.inlineCodeBackground = rgb(0xF3F4F5);
+    p.inlineCodeBorder = rgb(0xDDE0E2);
+    p.tableHeaderText = rgb(0x000000);
+    p.tableBorderLine = rgb(0x9E9E9E);
+    p.tableHeaderBackground = rgb(0xF6F8FA);
+    p.tableZebraRow = rgb(0xFAFBFC);
+    return p;
+}
+
+EditorPalette makeDark()
+{
+    EditorPalette p;
+    p.text = rgb(0xB8BFC6);
+    p.link = rgb(0x7FB2E5);
+    p.selectedLink = rgb(0x10304F);
+    p.selection = rgb(0x8AA5C6);
+    p.selectedText = rgb(0x1E2226);
+    p.findMatchBackground = rgb(0xB89B3C);
+    p.findCurrentMatchBackground = rgb(0xF0B429);
+    p.findMatchText = rgb(0x1E2226);
+    p.heading = rgb(0xF2F2F2);
+    p.headingHairline = rgb(0x53595F);
+    p.blockquoteText = rgb(0xAAAAAA);
+    p.blockquoteBar = rgb(0x5C6268);
+    p.codeBlockBackground = rgb(0x2A2A2A);
+    p.codeBlockBorder = rgb(0x5C5C5C);
+    p.inlineCodeBackground = rgb(0x585F65);
+    p.inlineCodeBorder = rgb(0x6E767D);
+    p.tableHeaderText = rgb(0xF2F2F2);
+    p.tableBorderLine = rgb(0x5C5C5C);
+    p.tableHeaderBackground = rgb(0x4D545B);
+    p.tableZebraRow = rgb(0x494F55);
+    return p;
+}
+
+} // namespace
+
+const EditorPalette &EditorPalette::light()
+{
+    static const EditorPalette palette = makeLight();
+    return palette;
+}
+
+const EditorPalette &EditorPalette::dark()
+{
+    static const EditorPalette palette = makeDark();
+    return palette;
+}
+
+const EditorPalette &EditorPalette::forBrightness(Brightness brightness)
+{
+    return brightness == Brightness::dark ? dark() : light();
+}
+
+Brightness currentThemeBrightness()
+{
+    // Qt 5 has no colour-scheme query; a window colour darker than mid-grey
+    // is what every dark theme has.
+    const QColor window = QGuiApplication::palette().color(QPalette::Window);
+    return window.lightnessF() < 0.5 ? Brightness::dark : Brightness::light;
+}
+
+} // namespace nobrel::editor

@@ -1,0 +1,212 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Nobrel developers
+#include "theme/editor_stylesheet.h"
+
+#include "theme/syntax_colors.h"
+#include "blocks/md_table_node.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <cmath>
+
+namespace nobrel::editor {
+
+using framework::Attribution;
+using framework::Block;
+using framework::BlockSelector;
+using framework::Padding;
+using framework::StyleRule;
+using framework::Styles;
+using framework::Stylesheet;
+using framework::TextStyle;
+
+namespace {
+
+// Styles compare through QVariant: without a comparator a border would
+// compare byte by byte (see the framework's text styles).
+[[maybe_unused]] const bool kBorderComparatorRegistered = QMetaType::registerEqualsComparator<MdTableBorder>();
+
+Padding topOnly(qreal top)
+{
+    return Padding{std::nullopt, std::nullopt, top, std::nullopt};
+}
+
+Padding topAndBottom(qreal top, qreal bottom)
+{
+    return Padding{std::nullopt, std::nullopt, top, bottom};
+}
+
+Styles headingStyles(const EditorPalette &palette, qreal size, std::optional<qreal> topPadding)
+{
+    TextStyle style;
+    style.color = palette.heading;
+    style.fontWeight = 500;
+    style.lineHeight = 1.15;
+    style.fontSize = size;
+    Styles styles;
+    styles.setTextStyle(style);
+    if (topPadding)
+        styles.setPadding(topOnly(*topPadding));
+    return styles;
+}
+
+Styles tableStyles(const EditorPalette &palette)
+{
+    TextStyle header;
+    header.color = palette.tableHeaderText;
+    header.fontWeight = 600;
+    Styles styles;
+    styles.set(EditorStyleKeys::tableHeaderTextStyle, QVariant::fromValue(header));
+    styles.set(EditorStyleKeys::tableCellPadding, QVariant::fromValue(Padding{12, 12, 10, 10}));
+    styles.set(EditorStyleKeys::tableBorder, QVariant::fromValue(MdTableBorder{palette.tableBorderLine, 1}));
+    styles.set(EditorStyleKeys::tableHeaderBackgroundColor, palette.tableHeaderBackground);
+    styles.set(EditorStyleKeys::tableZebraRowColor, palette.tableZebraRow);
+    return styles;
+}
+
+} // namespace
+
+QStringList monospaceFontFamilies()
+{
+    return {QStringLiteral("JetBrains Mono"), QStringLiteral("Menlo"), QStringLiteral("Courier"),
+            QStringLiteral("monospace")};
+}
+
+namespace {
+
+qreal relativeLuminance(const QColor &colour)
+{
+    const auto channel = [](qreal c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
+}
+
+qreal contrastRatio(const QColor &a, const QColor &b)
+{
+    const qreal la = relativeLuminance(a);
+    const qreal lb = relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+} // namespace
+
+QColor readableOn(const QColor &colour, const QColor &background)
+{
+    constexpr qreal kMinimumContrast = 4.5;
+    if (contrastRatio(colour, background) >= kMinimumContrast)
+        return colour;
+    // Same hue and saturation, lighter until it reads; a dark background
+    // never needs more than white.
+    QColor lighter = colour.toHsl();
+    for (int lightness = lighter.lightness(); lightness <= 255; lightness += 4) {
+        lighter.setHsl(lighter.hslHue(), lighter.hslSaturation(), std::min(lightness, 255), colour.alpha());
+        if (contrastRatio(lighter, background) >= kMinimumContrast)
+            return lighter.toRgb();
+    }
+    return QColor(255, 255, 255, colour.alpha());
+}
+
+framework::InlineTextStyler editorInlineTextStyler(const EditorPalette &palette)
+{
+    const QColor linkColour = palette.link;
+    // The syntax colours are stored in the document, one set for both
+    // appearances, and are chosen for a light background: on the dark code
+    // background they are lightened until they can be read.
+    // Other colours laid over text (find matches, selected links) have their
+    // own backgrounds and stay as they are.
+    QHash<QRgb, QColor> syntaxColours;
+    if (relativeLuminance(palette.codeBlockBackground) < 0.2) {
+        for (const char *className : {"keyword", "string", "comment", "number", "literal", "title", "built_in"}) {
+            if (const std::optional<quint32> argb = highlightClassColor(QString::fromLatin1(className)))
+                syntaxColours.insert(QRgb(*argb), readableOn(QColor::fromRgba(*argb), palette.codeBlockBackground));
+        }
+    }
+    return [linkColour, syntaxColours](const QVector<Attribution> &attributions, const TextStyle &base) {
+        TextStyle style = framework::defaultInlineTextStyler(attributions, base);
+        bool link = false;
+        bool code = false;
+        std::optional<QColor> laidOver;
+        for (const Attribution &attribution : attributions) {
+            if (attribution.isLink())
+                link = true;
+            else if (attribution.isColor())
+                laidOver = QColor::fromRgba(attribution.argb());
+            else if (attribution == Attribution::code())
+                code = true;
+        }
+        if (link)
+            style.color = laidOver.value_or(linkColour);
+        else if (laidOver && syntaxColours.contains(laidOver->rgba()))
+            style.color = syntaxColours.value(laidOver->rgba());
+        if (code) {
+            style.fontFamilies = monospaceFontFamilies();
+            style.fontSize = 0.88 * base.fontSizeOr(kBodyFontSize);
+            // The inline code component draws its own rounded box behind the
+            // span; a flat background from the text layout would cover it.
+            style.backgroundColor = base.backgroundColor;
+        }
+        return style;
+    };
+}
+
+Stylesheet buildEditorStylesheet(Brightness brightness, qreal gutterWidth)
+{
+    const EditorPalette &palette = EditorPalette::forBrightness(brightness);
+    Stylesheet sheet = framework::defaultStylesheet();
+
+    {
+        TextStyle body;
+        body.color = palette.text;
+        body.fontSize = kBodyFontSize;
+        body.lineHeight = 1.75;
+        body.fontFamilies = QStringList{QStringLiteral("Source Sans 3"), QStringLiteral("Helvetica Neue"),
+                                        QStringLiteral("Arial")};
+        Styles all;
+        all.setMaxWidth(framework::unlimitedWidth);
+        all.setPadding(Padding{gutterWidth, gutterWidth, std::nullopt, std::nullopt});
+        all.setTextStyle(body);
+        sheet.replaceRule(BlockSelector::all(), StyleRule{BlockSelector::all(), all, {}});
+    }
+    const BlockSelector paragraph = BlockSelector::of(framework::BlockTypes::paragraph);
+    sheet.replaceRule(paragraph, StyleRule{paragraph, Styles().withPadding(topOnly(16)), {}});
+    const BlockSelector listItem = BlockSelector::of(framework::BlockTypeNames::listItem);
+    sheet.replaceRule(listItem, StyleRule{listItem, Styles().withPadding(topOnly(16)), {}});
+
+    const qreal sizes[] = {2.25, 1.75, 1.5, 1.25, 1};
+    const std::optional<qreal> tops[] = {std::nullopt, std::nullopt, std::nullopt, 24, 20};
+    for (int level = 1; level <= 5; ++level) {
+        sheet.addRule({BlockSelector::of(framework::BlockTypes::header(level)),
+                       headingStyles(palette, sizes[level - 1] * kBodyFontSize, tops[level - 1]), {}});
+    }
+    for (const QString &heading : {framework::BlockTypes::header4, framework::BlockTypes::header5})
+        sheet.addRule({paragraph.after(heading), Styles().withPadding(topOnly(0)), {}});
+
+    {
+        TextStyle quote;
+        quote.color = palette.blockquoteText;
+        sheet.addRule({BlockSelector::of(framework::BlockTypes::blockquote),
+                       Styles().withTextStyle(quote).withPadding(topAndBottom(28, 28)), {}});
+    }
+    {
+        TextStyle code;
+        code.color = palette.text;
+        code.fontFamilies = monospaceFontFamilies();
+        Styles styles = Styles().withTextStyle(code).withPadding(topAndBottom(28, 28));
+        styles.set(framework::StyleKeys::backgroundColor, palette.codeBlockBackground);
+        styles.set(framework::StyleKeys::borderRadius, qreal(4));
+        styles.set(EditorStyleKeys::codeBlockBorderColor, palette.codeBlockBorder);
+        sheet.addRule({BlockSelector::of(framework::BlockTypes::code), styles, {}});
+    }
+    {
+        const Styles table = tableStyles(palette);
+        sheet.addRule(StyleRule::computed(BlockSelector::all(), [table](const Block &block) {
+            return dynamic_cast<const MdTableNode *>(&block) ? table : Styles();
+        }));
+    }
+
+    sheet.setInlineTextStyler(editorInlineTextStyler(palette));
+    sheet.setSelectedTextColor(palette.selectedText);
+    return sheet;
+}
+
+} // namespace nobrel::editor

@@ -1,0 +1,63 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Nobrel developers
+#pragma once
+
+#include "theme/editor_palette.h"
+#include "framework/view/stylesheet.h"
+
+#include <QColor>
+#include <QMetaType>
+
+namespace nobrel::editor {
+
+/// The application's own style keys, read by its components beside the
+/// framework's keys.
+namespace EditorStyleKeys {
+/// QColor: the 1-point outline of a code block.
+inline const QString codeBlockBorderColor = QStringLiteral("mdCodeBlockBorderColor");
+/// TextStyle laid over the body style in a table's header row.
+inline const QString tableHeaderTextStyle = QStringLiteral("tableHeaderTextStyle");
+/// Padding between a table cell's border and its text.
+inline const QString tableCellPadding = QStringLiteral("tableCellPadding");
+/// MdTableBorder: the grid lines of a table.
+inline const QString tableBorder = QStringLiteral("tableBorder");
+/// QColor behind a table's header row.
+inline const QString tableHeaderBackgroundColor = QStringLiteral("mdTableHeaderBackgroundColor");
+/// QColor behind a table's rows 2, 4, 6 …
+inline const QString tableZebraRowColor = QStringLiteral("mdTableZebraRowColor");
+} // namespace EditorStyleKeys
+
+/// A table's grid: a line of one colour and width around the table and
+/// between all its cells.
+struct MdTableBorder
+{
+    QColor color = QColor(0x9E, 0x9E, 0x9E);
+    qreal width = 1;
+    bool operator==(const MdTableBorder &o) const { return color == o.color && width == o.width; }
+    bool operator!=(const MdTableBorder &o) const { return !(*this == o); }
+};
+
+/// The body text size; headings are multiples of it.
+constexpr qreal kBodyFontSize = 17.5;
+
+/// The monospaced faces for code, in order of preference.
+QStringList monospaceFontFamilies();
+
+/// `colour`, lightened where needed so that it keeps a contrast of 4.5:1
+/// against the dark `background`.
+QColor readableOn(const QColor &colour, const QColor &background);
+
+/// The inline styler of the editor: the framework's, then links in the
+/// palette's link colour (unless a colour is laid over them, such as the
+/// selected-link or find-match colour) and inline code in the monospaced face
+/// at 0.88 times the size of the text around it; in the dark appearance,
+/// syntax colours lightened to read on the code background.
+framework::InlineTextStyler editorInlineTextStyler(const EditorPalette &palette);
+
+/// The stylesheet of the editor for a brightness and a side margin
+/// (`gutterWidth` points on each side of the text).
+framework::Stylesheet buildEditorStylesheet(Brightness brightness, qreal gutterWidth);
+
+} // namespace nobrel::editor
+
+Q_DECLARE_METATYPE(nobrel::editor::MdTableBorder)

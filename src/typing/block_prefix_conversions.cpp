@@ -1,0 +1,109 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Nobrel developers
+#include "typing/block_prefix_conversions.h"
+
+#include "framework/edit/default_reactions.h"
+#include "framework/edit/typed_text.h"
+
+#include <typeinfo>
+
+namespace nobrel::editor {
+
+using namespace framework;
+
+namespace {
+DocPosition at(const QString &id, int offset)
+{
+    return {id, NodePosition::text(offset)};
+}
+} // namespace
+
+void MdBlockPrefixConversionReaction::react(EditPipeline &editor, const ChangeList &changes)
+{
+    const auto typed = lastTypedText(changes);
+    if (!typed || !typed->text.endsWith(QLatin1Char(' ')))
+        return;
+    const BlockPtr block = editor.document().blockById(typed->blockId);
+    if (!block || block->kind() != BlockKind::Paragraph || isCodeBlock(*block))
+        return;
+    const auto &paragraph = static_cast<const ParagraphBlock &>(*block);
+    const QRegularExpressionMatch match = pattern().match(paragraph.text().text());
+    if (!match.hasMatch())
+        return;
+    const int prefixLength = int(match.capturedEnd());
+    // Only a prefix just typed at the caret converts, never one the caret left behind.
+    const OptionalSelection &selection = editor.composer().selection();
+    if (!selection || selection->extent.blockId != block->id() || !selection->extent.position.isText()
+        || selection->extent.position.asText().offset != prefixLength)
+        return;
+    const QString id = block->id();
+    editor.submit({
+        makeRequest(SetBlockTypeRequest(id, blockTypeFor(match))),
+        makeRequest(SetSelectionRequest({at(id, 0), at(id, prefixLength)}, SelectionChangeKind::selectionExpansion,
+                                        SelectionReasons::contentChange)),
+        makeRequest(DeleteRangeRequest({at(id, 0), at(id, prefixLength)})),
+        makeRequest(SetSelectionRequest(DocSelection::collapsed(at(id, 0)), SelectionChangeKind::contentDeletion,
+                                        SelectionReasons::userInteraction)),
+    });
+}
+
+const QRegularExpression &MdHeaderConversionReaction::pattern() const
+{
+    // Not anchored at the end: "## " typed in front of existing text keeps it.
+    static const QRegularExpression re(QStringLiteral("^(#{1,6})\\s+"));
+    return re;
+}
+
+QString MdHeaderConversionReaction::blockTypeFor(const QRegularExpressionMatch &match) const
+{
+    return BlockTypes::header(int(match.capturedLength(1)));
+}
+
+const QRegularExpression &MdBlockquoteConversionReaction::pattern() const
+{
+    static const QRegularExpression re(QStringLiteral("^>\\s"));
+    return re;
+}
+
+QString MdBlockquoteConversionReaction::blockTypeFor(const QRegularExpressionMatch &) const
+{
+    return BlockTypes::blockquote;
+}
+
+void TaskConversionReaction::react(EditPipeline &editor, const ChangeList &changes)
+{
+    const QStringList ids = blocksWithInsertedText(changes);
+    if (ids.isEmpty())
+        return;
+    const auto caret = caretInTextBlock(editor.document(), editor.composer().selection());
+    if (!caret || !ids.contains(caret->block->id()))
+        return;
+    const TextBlock &block = *caret->block;
+    if (!isPlainParagraph(block) && block.kind() != BlockKind::ListItem)
+        return;
+    static const QRegularExpression pattern(QStringLiteral("^\\[([ xX]?)\\]\\s"));
+    const QRegularExpressionMatch match = pattern.match(block.text().text());
+    if (!match.hasMatch() || caret->offset != match.capturedEnd())
+        return;
+    const bool checked = match.captured(1).toLower() == QLatin1String("x");
+    const auto task = std::make_shared<TaskBlock>(block.id(), checked, 0, block.text().copyText(int(match.capturedEnd())));
+    editor.submit({
+        makeRequest(ReplaceBlockRequest(block.id(), task)),
+        makeRequest(SetSelectionRequest(DocSelection::collapsed(at(block.id(), 0)), SelectionChangeKind::contentDeletion,
+                                        SelectionReasons::contentChange)),
+    });
+}
+
+void installBlockPrefixConversions(EditPipeline &editor)
+{
+    for (EditReactionPtr &reaction : editor.reactions()) {
+        if (!reaction)
+            continue;
+        if (dynamic_cast<const HeaderConversionReaction *>(reaction.get()))
+            reaction = std::make_shared<MdHeaderConversionReaction>();
+        else if (typeid(std::as_const(*reaction)) == typeid(BlockquoteConversionReaction))
+            reaction = std::make_shared<MdBlockquoteConversionReaction>();
+    }
+}
+
+} // namespace nobrel::editor

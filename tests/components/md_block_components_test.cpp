@@ -1,0 +1,171 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Nobrel developers
+#include "../support/controller_test_support.h"
+#include "setup/editor_setup.h"
+#include "code_blocks/code_block_component.h"
+#include "controller/editor_controller.h"
+#include "theme/editor_stylesheet.h"
+#include "components/md_blockquote_component.h"
+#include "components/md_heading_hairline_component.h"
+#include "components/md_inline_code_component.h"
+#include "components/md_list_item_bullet_component.h"
+#include "markdown/markdown_reader.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace nobrel::editor;
+using namespace nobrel::editor::testing;
+using namespace nobrel::framework;
+
+namespace {
+
+QVector<ComponentBuilderPtr> builders(const EditorPalette &palette)
+{
+    QVector<ComponentBuilderPtr> list;
+    list << std::make_shared<CodeBlockComponentBuilder>() << std::make_shared<MdInlineCodeComponentBuilder>(palette)
+         << std::make_shared<MdListItemBulletFixComponentBuilder>() << std::make_shared<MdBlockquoteComponentBuilder>(palette)
+         << std::make_shared<MdHeadingHairlineComponentBuilder>(palette) << std::make_shared<TaskComponentBuilder>();
+    return list + defaultComponentBuilders();
+}
+
+/// The component the builders make for block `index`, laid out at 700.
+std::unique_ptr<BlockComponent> build(const EditorDocument &document, int index, EditPipeline *editor = nullptr)
+{
+    static const Stylesheet sheet = buildEditorStylesheet(Brightness::light, 48);
+    const QVector<ComponentBuilderPtr> list = builders(EditorPalette::light());
+    const BlockPtr block = document.blockAt(index);
+    const Styles styles = sheet.stylesFor(*block, index > 0 ? document.blockAt(index - 1).get() : nullptr);
+    const ViewModelContext context{document, index, styles, sheet, [](int) { return 1; }};
+    for (const ComponentBuilderPtr &builder : list) {
+        const ViewModelPtr viewModel = builder->createViewModel(*block, context);
+        if (!viewModel)
+            continue;
+        for (const ComponentBuilderPtr &componentBuilder : list) {
+            if (auto component = componentBuilder->createComponent(*viewModel, ComponentContext{editor, &sheet})) {
+                component->layout(700);
+                return component;
+            }
+        }
+        return nullptr;
+    }
+    return nullptr;
+}
+
+EditorDocument documentOf(const QString &markdown)
+{
+    return markdownToDocument(markdown);
+}
+
+} // namespace
+
+TEST(MdBlockComponentsTest, CodeBlockShowsItsLanguageAndChangesItThroughTheEditor)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("code.md"));
+    writeFile(path, "```lua\nprint(1)\n```\n\n```python\nx = 1\n```");
+    auto controller = createEditorController();
+    run(controller->openFile(path));
+
+    auto lua = build(controller->document(), 0, &controller->editor());
+    auto *code = dynamic_cast<CodeBlockComponent *>(lua.get());
+    ASSERT_NE(code, nullptr);
+    EXPECT_EQ(code->languageLabel(), QStringLiteral("lua")) << "a code outside the menu shows as written";
+    EXPECT_TRUE(code->languageControlRect().right() <= code->width() - 48 - 8 + 0.01);
+    EXPECT_EQ(code->cursorShapeAt(code->languageControlRect().center()), Qt::PointingHandCursor);
+    EXPECT_EQ(dynamic_cast<CodeBlockComponent *>(build(controller->document(), 1).get())->languageLabel(),
+              QStringLiteral("Python"));
+
+    // The control's menu, answered here: "Plain text" removes the language.
+    CodeBlockComponent::setLanguageMenu([](const QString &current) {
+        EXPECT_EQ(current, QStringLiteral("lua"));
+        return std::optional<QString>(QString());
+    });
+    EXPECT_TRUE(code->handlePress(code->languageControlRect().center(), Qt::LeftButton, Qt::NoModifier));
+    CodeBlockComponent::setLanguageMenu({});
+    EXPECT_TRUE(markdownOf(*controller).startsWith(QStringLiteral("```\nprint(1)\n```"))) << markdownOf(*controller).toStdString();
+    EXPECT_FALSE(code->handlePress(QPointF(60, 40), Qt::LeftButton, Qt::NoModifier)) << "the box takes no clicks";
+    controller->dispose();
+}
+
+TEST(MdBlockComponentsTest, InlineCodeBoxesLeaveNoRoomBeforeAFullStop)
+{
+    const EditorDocument document = documentOf(QStringLiteral("Run `make`.\n\nRun `make` now"));
+    const auto boxesOf = [&](int index) {
+        auto component = build(document, index);
+        auto *paragraph = dynamic_cast<WithInlineCodeBoxes<ParagraphComponent> *>(component.get());
+        EXPECT_NE(paragraph, nullptr);
+        const auto *text = dynamic_cast<TextBlockComponent *>(component.get());
+        const QVector<QRectF> lines = text->textLayout().rectsForRange(4, 8);
+        QVector<QRectF> boxes = paragraph ? paragraph->codeBoxes() : QVector<QRectF>();
+        return std::make_pair(boxes, lines.value(0).translated(text->textOrigin()));
+    };
+    const auto [beforeStop, line] = boxesOf(0);
+    ASSERT_EQ(beforeStop.size(), 1);
+    EXPECT_DOUBLE_EQ(beforeStop[0].right(), line.right());
+    EXPECT_DOUBLE_EQ(beforeStop[0].left(), line.left() - 1.5);
+    EXPECT_DOUBLE_EQ(beforeStop[0].top(), line.top() + 1);
+    const auto [elsewhere, line2] = boxesOf(1);
+    ASSERT_EQ(elsewhere.size(), 1);
+    EXPECT_DOUBLE_EQ(elsewhere[0].right(), line2.right() + 1.5);
+}
+
+TEST(MdBlockComponentsTest, EachBlockKindGetsItsComponent)
+{
+    const EditorDocument document = documentOf(
+        QStringLiteral("# Title\n\n## Part `two`\n\n> quoted\n\n> quoted `code`\n\n### Small\n\n- item\n\n1. first\n\n- [ ] task"));
+    EXPECT_NE(dynamic_cast<MdHeadingHairlineComponent *>(build(document, 0).get()), nullptr);
+    EXPECT_NE(dynamic_cast<WithInlineCodeBoxes<MdHeadingHairlineComponent> *>(build(document, 1).get()), nullptr)
+        << "a level-2 heading with inline code keeps its hairline";
+    EXPECT_NE(dynamic_cast<MdBlockquoteComponent *>(build(document, 2).get()), nullptr);
+    EXPECT_NE(dynamic_cast<WithInlineCodeBoxes<MdBlockquoteComponent> *>(build(document, 3).get()), nullptr);
+    auto small = build(document, 4);
+    EXPECT_EQ(dynamic_cast<MdHeadingHairlineComponent *>(small.get()), nullptr);
+    EXPECT_NE(dynamic_cast<ParagraphComponent *>(small.get()), nullptr);
+    EXPECT_NE(dynamic_cast<MdListItemBulletComponent *>(build(document, 5).get()), nullptr);
+    auto ordered = build(document, 6);
+    EXPECT_EQ(dynamic_cast<MdListItemBulletComponent *>(ordered.get()), nullptr) << "numbered items are the framework's";
+    EXPECT_NE(dynamic_cast<ListItemComponent *>(ordered.get()), nullptr);
+    EXPECT_NE(dynamic_cast<TaskComponent *>(build(document, 7).get()), nullptr);
+}
+
+TEST(MdBlockComponentsTest, HairlineAndQuoteBarAreDrawnInThePaletteColours)
+{
+    const EditorDocument document = documentOf(QStringLiteral("# Title\n\n> quoted"));
+    const EditorPalette &palette = EditorPalette::light();
+    for (int index : {0, 1}) {
+        auto component = build(document, index);
+        QImage image(700, int(component->height()) + 1, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        component->paint(painter, PaintContext{});
+        painter.end();
+        if (index == 0) {
+            const QRectF line = static_cast<MdHeadingHairlineComponent *>(component.get())->hairlineRect();
+            EXPECT_EQ(image.pixelColor(QPoint(350, int(line.top()))), palette.headingHairline);
+            EXPECT_LE(line.bottom(), component->height());
+        } else {
+            const auto *text = static_cast<TextBlockComponent *>(component.get());
+            const QPointF bar(48 + 2, text->textOrigin().y() + 4);
+            EXPECT_EQ(image.pixelColor(bar.toPoint()), palette.blockquoteBar);
+            EXPECT_GE(text->textOrigin().x(), 48 + kBlockquoteBarWidth);
+        }
+    }
+}
+
+TEST(MdBlockComponentsTest, BulletTakesNoDecorationFromALinkedFirstWord)
+{
+    const EditorDocument document = documentOf(QStringLiteral("- [link](https://example.com) after\n- ~~struck~~"));
+    for (int index : {0, 1}) {
+        auto component = build(document, index);
+        auto *item = dynamic_cast<MdListItemBulletComponent *>(component.get());
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->bulletStyle().underline, false);
+        EXPECT_EQ(item->bulletStyle().strikethrough, false);
+    }
+    auto linked = build(document, 0);
+    EXPECT_EQ(static_cast<MdListItemBulletComponent *>(linked.get())->bulletStyle().color, EditorPalette::light().link);
+}

@@ -1,0 +1,471 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Nobrel developers
+#include "markdown/document_content_equality.h"
+#include "blocks/markdown_keys.h"
+#include "markdown/markdown_reader.h"
+#include "markdown/markdown_writer.h"
+#include "blocks/md_table_node.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using namespace nobrel::editor;
+using namespace nobrel::framework;
+
+namespace {
+
+QString read(const QString &markdown)
+{
+    return documentToMarkdown(markdownToDocument(markdown));
+}
+
+// Generates documents of every block kind whose texts mix words with the
+// characters that mean something in Markdown, under overlapping styles.
+class DocumentGenerator
+{
+public:
+    explicit DocumentGenerator(unsigned seed) : m_random(seed) {}
+
+    BlockList document()
+    {
+        BlockList blocks;
+        const int count = pick(1, 7);
+        for (int i = 0; i < count; ++i)
+            blocks.append(block(i == 0));
+        return blocks;
+    }
+
+private:
+    int pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(m_random); }
+    bool chance(int percent) { return pick(1, 100) <= percent; }
+
+    QString id() { return QStringLiteral("g%1").arg(++m_id); }
+
+    QString piece()
+    {
+        static const QStringList pieces{
+            "word", "note", "x", "ünï", "42", "1.", "a_b", " ", " ", " ", " ", "*", "**", "_", "__", "`", "``",
+            "[", "]", "(", ")", "[x]", "#", "##", "\\", "<", ">", "<b>", "&", "&amp;", "~", "~~",
+            QString(QChar(0x00AC)), "|", "-", "+", "=", "---", ":", "\"", "'", ".", "http://a.b/c",
+            "[[wiki]]", "[^1]", "\n", "\t", "!", "![", "<br>", "&#42;", "1)",
+        };
+        return pieces[pick(0, int(pieces.size()) - 1)];
+    }
+
+    QString plain(int minPieces, int maxPieces, bool lineBreaks = true)
+    {
+        QString text;
+        const int count = pick(minPieces, maxPieces);
+        for (int i = 0; i < count; ++i) {
+            QString p = piece();
+            if (!lineBreaks && (p == u'\n'))
+                p = QStringLiteral("y");
+            text += p;
+        }
+        return text;
+    }
+
+    StyledText styledText(bool lineBreaks = true)
+    {
+        const QString text = plain(1, 9, lineBreaks);
+        QVector<AttributionSpan> spans;
+        const int styles = chance(30) ? 0 : pick(1, 4);
+        for (int i = 0; i < styles && !text.isEmpty(); ++i) {
+            const int start = pick(0, int(text.size()) - 1);
+            const int end = pick(start, int(text.size()) - 1);
+            static const QStringList names{"bold", "italics", "strikethrough", "underline", "code"};
+            const int which = pick(0, int(names.size()));
+            const Attribution attribution =
+                which == int(names.size())
+                    ? Attribution::link(chance(70) ? QStringLiteral("https://ex.org/p") : QStringLiteral("a b(c).md"))
+                    : Attribution::named(names[which]);
+            spans.append({attribution, start, end});
+        }
+        return StyledText(text, spans);
+    }
+
+    MdTableCell cell()
+    {
+        if (chance(10)) {
+            return std::make_shared<TextBlock>(id(), StyledText(QStringLiteral("![i](p\\|q.png) t")),
+                                               Metadata{{MdTableKeys::rawMarkdown, true}});
+        }
+        return std::make_shared<TextBlock>(id(), styledText());
+    }
+
+    BlockPtr block(bool first)
+    {
+        switch (pick(0, 11)) {
+        case 0:
+            return ParagraphBlock::make(id(), styledText(), BlockTypes::header(pick(1, 6)));
+        case 1:
+            return ParagraphBlock::make(id(), styledText(), BlockTypes::blockquote);
+        case 2: {
+            Metadata metadata{{MetadataKeys::blockType, BlockTypes::code}};
+            if (chance(50))
+                metadata.insert(MarkdownKeys::codeLanguage, chance(80) ? QStringLiteral("js") : QStringLiteral("a`b"));
+            if (first && chance(30)) {
+                metadata.insert(MarkdownKeys::codeLanguage, QStringLiteral("yaml"));
+                metadata.insert(MarkdownKeys::frontMatter, true);
+                return std::make_shared<ParagraphBlock>(id(), StyledText(QStringLiteral("title: x\nlist:\n  - a")),
+                                                        metadata);
+            }
+            return std::make_shared<ParagraphBlock>(id(), StyledText(plain(0, 8) + QStringLiteral("\n")), metadata);
+        }
+        case 3:
+            return std::make_shared<ListItemBlock>(id(), chance(50) ? ListItemType::Ordered : ListItemType::Unordered,
+                                                   pick(0, 2), styledText());
+        case 4:
+            return std::make_shared<TaskBlock>(id(), chance(50), pick(0, 1), styledText());
+        case 5:
+            return std::make_shared<ImageBlock>(id(), chance(70) ? QStringLiteral("img/a.png") : plain(1, 3, false),
+                                                plain(0, 3, false));
+        case 6:
+            return std::make_shared<HorizontalRuleBlock>(id());
+        case 7: {
+            const int columns = pick(1, 3);
+            QVector<MdTableRow> rows;
+            const int rowCount = pick(1, 3);
+            for (int r = 0; r < rowCount; ++r) {
+                MdTableRow row;
+                for (int c = 0; c < columns; ++c)
+                    row.append(cell());
+                rows.append(row);
+            }
+            Metadata metadata;
+            if (chance(50)) {
+                QStringList alignments;
+                for (int c = 0; c < columns; ++c)
+                    alignments.append(QStringList{"left", "center", "right", "none"}[pick(0, 3)]);
+                metadata.insert(MdTableKeys::tableAlignments, alignments);
+            }
+            return std::make_shared<MdTableNode>(id(), rows, metadata);
+        }
+        case 8:
+            return std::make_shared<ParagraphBlock>(
+                id(), StyledText(QStringLiteral("<div>\n") + plain(1, 4, false) + QStringLiteral("\n</div>")),
+                Metadata{{MetadataKeys::blockType, BlockTypes::paragraph}, {MarkdownKeys::rawMarkdown, true}});
+        default:
+            return ParagraphBlock::make(id(), styledText());
+        }
+    }
+
+    std::mt19937 m_random;
+    int m_id = 0;
+};
+
+QString describe(const QString &markdown)
+{
+    QString shown = markdown;
+    shown.replace(u'\n', QLatin1String("⏎\n"));
+    return shown;
+}
+
+// For a document the reader produced, writing and reading again gives the
+// same blocks, and the normal form is a fixed point.
+// Writes, reads, writes and reads again `count` documents from one seed;
+// reports up to `budget` failures and returns how many it found.
+int checkGeneratedDocuments(unsigned seed, int count, int budget)
+{
+    DocumentGenerator generator(seed);
+    int failures = 0;
+    for (int i = 0; i < count && failures < budget; ++i) {
+        const BlockList generated = generator.document();
+        const QString first = documentToMarkdown(generated);
+        const EditorDocument document = markdownToDocument(first);
+        const QString normal = documentToMarkdown(document);
+        const EditorDocument again = markdownToDocument(normal);
+        const QString difference = firstContentDifference(document, again);
+        const QString second = documentToMarkdown(again);
+        if (!difference.isEmpty() || second != normal) {
+            ++failures;
+            ADD_FAILURE() << "seed " << seed << " document " << i << ": "
+                          << (difference.isEmpty() ? "not idempotent" : qPrintable(difference))
+                          << "\n--- written from the generated blocks:\n"
+                          << qPrintable(describe(first)) << "\n--- normal form:\n"
+                          << qPrintable(describe(normal)) << "\n--- written again:\n"
+                          << qPrintable(describe(second));
+        }
+    }
+    return failures;
+}
+
+// For a document the reader produced, writing and reading again gives the
+// same blocks, and the normal form is a fixed point. CI runs one fixed seed;
+// NOBREL_ROUNDTRIP_SEEDS=N adds seeds 1 to N for a longer search by hand.
+TEST(MarkdownRoundTrip, GeneratedDocumentsReadBackAndAreIdempotent)
+{
+    const int extraSeeds = qEnvironmentVariableIntValue("NOBREL_ROUNDTRIP_SEEDS");
+    int budget = extraSeeds > 0 ? 100 : 5;
+    budget -= checkGeneratedDocuments(20240603u, 3000, budget);
+    for (int seed = 1; seed <= extraSeeds && budget > 0; ++seed)
+        budget -= checkGeneratedDocuments(unsigned(seed), 3000, budget);
+}
+
+// Texts whose normal form once read back as something else: each stands for
+// a fault the generated documents found.
+TEST(MarkdownRoundTrip, ReadBackHoldsWhereItOnceFailed)
+{
+    const QString cases[] = {
+        "see ![\\&amp; \\*x\\*](p.png) here",                        // description with an entity and stars
+        "| a | b |\n|---|---|\n| <br>* | x |",                           // a cell of a break and punctuation
+        "a[^1] and [^x]\n\n[^1]: note\n[^x]: other",                     // footnotes beside their definitions
+        "[doc](<my file.md>) and [b](<a b(c).md>)",                      // link targets with spaces
+        "| h |\n|---|\n| a~~_~~b x~/c~ |",                               // strikethrough around punctuation
+        "- [x] a\n  - [ ] b\n  1. c\n     1. d",                           // lists nested under tasks
+        "* a\n  *\n  * b",                                                // an empty nested item
+        "1.\n   - \n\n`x`",                                                // an item nested in an empty item
+        "| h |\n|---|\n| ~~x [^1]~~ y |",                                 // strikethrough next to a footnote
+        "```\n```\n\ntext",                                               // an empty code block
+        "a <span\nclass=\"x\">b</span> c",                                // inline HTML over a line break
+        "| h |\n|---|\n| &#98;~~/c~~ |",                                   // a character reference in a cell
+        "para\n![a](b.png)\nmore",                                         // an inline image on its own line
+        "x |\n|:--|:-:|\n|\n|:--|:-:|",                                 // paragraph lines that look like a table
+        "* a\n  - * b",                                                   // an empty item right under an item's text
+        "*\n  - [ ] b",                                                   // a task nested in an empty item
+        "| h |\n|---|\n| v |\n\n|x\n\n| a |\n|---|\n\n| b\n| c\nd",            // paragraphs of pipes after tables
+        "* a\n\vb\n  * c\n\f\fd\n  * e",                                  // vertical tab and form feeds continuing items
+        "\\\n-x\n\na\\\n\\\nb\n\n* a\n  * \\\n    \\\n    c\n    * d\n\n- [ ] \\\nx\\\n\\\ny", // breaks on empty lines
+        "| h | i |\n|---|---|\n| &#11;b&#12; | &#12; |",                      // form feeds and vertical tabs at cell edges
+        "```x\\\\\\y\\\\*z\\&amp;\ncode\n```\n\n~~~a`\\\\\\\nb\n~~~",       // info strings with escapes
+        "| A | B |\n|:--|:-:|\nx ow\n| ![i](a.png) (| a<b |",             // an image cell after a row without pipes
+        "x ![a\n\\# b](p.png) ![c \\\nd](p.png \"t\n\\- u\")",               // wrapped image texts that would start blocks
+        "x ![a\n1\\. b\n\\+ c\n\\==\n](p.png) ![a&#10;&#10;b&#13;](<p&#10;q.png>)", // ... or end the paragraph
+        "[^a\n& b]\n\n[^n]: x\n\n[^\nc] \\[^d\ne]",                              // a footnote-like bracket over a break
+        "- [x] a\nb\n  - c\n  - d",                                        // sub-items after a task's second line
+        "1. x\n   - [ ] a\n--:|\n|&|",                                      // a nested task's line that would be a delimiter row
+        "*![a](p.png) t\n--:|\n| x |",                                      // an image in a header row without pipes
+        "[^*1*] x\n\n- [x] *[^**1***¬__]__<¬\n\n[r]: /u",                     // undefined footnote references with styles
+        "a &#13;b *c&#13;* [&#13;d] \\[&#13;\n\n- [ ] e&#13;",                 // carriage returns in text
+        "See \\[docs] and [bad](http://a b).\n\n| \\[docs] |\n|---|\n\n[docs]: /d\n[bad]: /b", // text brackets that name definitions
+    };
+    for (const QString &source : cases) {
+        const EditorDocument document = markdownToDocument(source);
+        const QString normal = documentToMarkdown(document);
+        EXPECT_EQ(firstContentDifference(document, markdownToDocument(normal)).toStdString(), "")
+            << qPrintable(source) << "\n" << qPrintable(normal);
+        EXPECT_EQ(read(normal).toStdString(), normal.toStdString()) << qPrintable(source);
+    }
+}
+
+// Cell texts that the table editor can make and that once came back
+// otherwise: each is written in a table and must read back as itself.
+TEST(MarkdownRoundTrip, TableCellsReadBackAsTyped)
+{
+    const Attribution bold = Attribution::bold();
+    const Attribution italics = Attribution::italics();
+    const Attribution underline = Attribution::underline();
+    const struct
+    {
+        QString text;
+        QVector<AttributionSpan> spans;
+    } cells[] = {
+        {"a<br>b", {}},                                  // a tag typed as text
+        {"<BR/> x", {{bold, 0, 4}}},                     // the same, styled
+        {"\\", {{bold, 0, 0}}},                        // bold over a lone backslash
+        {"a\\", {{bold, 1, 1}}},                       // ... after a letter
+        {"``", {{bold, 1, 1}}},                          // a backtick pair, bold over one
+        {"x` `y", {{bold, 1, 1}}},                       // ... apart
+        {" ", {{bold, 0, 0}}},                           // a style over a lone space
+        {"a b", {{italics, 1, 1}}},                      // ... between words
+        {"\n", {{bold, 0, 0}}},                         // ... over a lone line break
+        {"a\nb", {{underline, 1, 1}}},                  // ... between lines
+        {QString(QChar(0x00AC)) + "a", {{bold, 0, 1}}},  // the underline mark under bold
+        {"a" + QString(QChar(0x00AC)), {{italics, 0, 0}, {underline, 1, 1}}},
+        // bold closing between punctuation and the underline mark
+        {"##\"x~<b~__r", {{underline, 0, 9}, {bold, 3, 9}}},
+        // strikethrough closing between punctuation and the underline's closing mark
+        {"&#42~;&#4~2;\t", {{bold, 3, 9}, {underline, 10, 11}, {Attribution::strikethrough(), 10, 12}}},
+        // italics closing right before an underline, escaped brackets between
+        {"#" + QString(QChar(0x00AC)) + "[[w" + QString(QChar(0x00AC)) + "i" + QString(QChar(0x00AC)) + "__ki]]]!",
+         {{italics, 0, 7}, {bold, 6, 6}, {underline, 8, 15}}},
+    };
+    for (const auto &c : cells) {
+        const StyledText text(c.text, c.spans);
+        auto cell = [](const StyledText &t) { return std::make_shared<TextBlock>(QStringLiteral("c"), t); };
+        const BlockList blocks{std::make_shared<MdTableNode>(
+            QStringLiteral("t"), QVector<MdTableRow>{{cell(StyledText("h")), cell(text)}, {cell(text), cell(StyledText("x"))}})};
+        const EditorDocument document(blocks);
+        const QString markdown = documentToMarkdown(document);
+        EXPECT_EQ(firstContentDifference(document, markdownToDocument(markdown)).toStdString(), "")
+            << qPrintable(text.toDebugString()) << "\n" << qPrintable(markdown);
+    }
+}
+
+// Items whose plain form does not read back: a nested item is tried as the
+// file will hold it (not as indented code), and a line that continues an
+// item is tried at the item's content column.
+TEST(MarkdownRoundTrip, NestedItemsReadBackAsWritten)
+{
+    const QString mark(QChar(0x00AC));
+    const BlockList blocks{
+        std::make_shared<ListItemBlock>("a", ListItemType::Unordered, 0, StyledText("top")),
+        std::make_shared<ListItemBlock>(
+            "b", ListItemType::Unordered, 1,
+            StyledText("<b" + mark + ">:x" + mark + "< ", {{Attribution::bold(), 1, 6}, {Attribution::underline(), 7, 7}})),
+        std::make_shared<ListItemBlock>("c", ListItemType::Ordered, 2, StyledText("x\n===")),
+        std::make_shared<TaskBlock>("d", false, 1, StyledText("*a* [x]", {{Attribution::italics(), 4, 6}})),
+    };
+    const EditorDocument document(blocks);
+    const QString markdown = documentToMarkdown(document);
+    EXPECT_EQ(firstContentDifference(document, markdownToDocument(markdown)).toStdString(), "") << qPrintable(markdown);
+}
+
+// Texts where markers, punctuation and the underline mark all meet, which
+// only a less usual arrangement of markers and escapes brings back.
+TEST(MarkdownRoundTrip, CrowdedMarkersReadBack)
+{
+    const QString mark(QChar(0x00AC));
+    const QString symbol(QChar(0xFFFD)); // no punctuation to the emphasis rules
+    const BlockList blocks{
+        ParagraphBlock::make("a", StyledText("x~\" &#42;&#42;[^~1]", {{Attribution::underline(), 5, 14},
+                                                                        {Attribution::strikethrough(), 6, 14}})),
+        std::make_shared<TaskBlock>("b", true, 0,
+                                    StyledText("[x*][~^~1]" + mark + "]`*" + mark + "`",
+                                               {{Attribution::underline(), 4, 9}, {Attribution::italics(), 10, 11}})),
+        // a style over punctuation right before or after an underline
+        ParagraphBlock::make("c", StyledText("----", {{Attribution::strikethrough(), 0, 2}, {Attribution::underline(), 3, 3}})),
+        ParagraphBlock::make("d", StyledText("a-x-", {{Attribution::underline(), 0, 0}, {Attribution::italics(), 1, 3}})),
+        // a "~" is invisible to the emphasis rules: the italics must close
+        // right before the underline mark, outside the strikethrough
+        ParagraphBlock::make("e", StyledText(" *_note42~>ün~ïa_b", {{Attribution::italics(), 8, 13},
+                                                                   {Attribution::underline(), 14, 15},
+                                                                   {Attribution::strikethrough(), 14, 17},
+                                                                   {Attribution::italics(), 16, 17}}),
+                             BlockTypes::blockquote),
+        // bold over a literal mark between punctuation and a symbol, or
+        // between control characters and a symbol: the mark is written
+        // as it is where an entity would stop the marker beside it
+        ParagraphBlock::make("f", StyledText(symbol + symbol + "x-" + mark + symbol + "ld @oth" + mark + symbol + "z",
+                                             {{Attribution::italics(), 2, 15}, {Attribution::bold(), 4, 13}})),
+        ParagraphBlock::make("g", StyledText(symbol + "x-" + mark + QString(8, QChar(7)) + mark + symbol + "z*** ;" + symbol + "w-",
+                                             {{Attribution::italics(), 1, 12},
+                                              {Attribution::bold(), 12, 12},
+                                              {Attribution::strikethrough(), 19, 19},
+                                              {Attribution::underline(), 20, 21},
+                                              {Attribution::strikethrough(), 22, 22}})),
+        // italics closing after a literal "~", beside the underline mark
+        ParagraphBlock::make("h", StyledText(" \"__[^1~]a~_b\t", {{Attribution::code(), 3, 5},
+                                                                 {Attribution::italics(), 6, 10},
+                                                                 {Attribution::underline(), 9, 9},
+                                                                 {Attribution::strikethrough(), 11, 11},
+                                                                 {Attribution::underline(), 11, 11}})),
+        // italics ending on a line break
+        ParagraphBlock::make("i", StyledText("ab\nc d", {{Attribution::italics(), 0, 2}, {Attribution::bold(), 5, 5}})),
+        // bold and italics crowded among symbols, which the emphasis rules
+        // take for letters, and literal asterisks
+        ParagraphBlock::make("j", StyledText(symbol.repeated(4) + "Cs" + symbol.repeated(2) + "s**_",
+                                             {{Attribution::bold(), 1, 3},
+                                              {Attribution::italics(), 4, 5},
+                                              {Attribution::bold(), 6, 8},
+                                              {Attribution::italics(), 8, 8}})),
+        // a link whose text starts with a caret and runs onto another line,
+        // crowded enough inside to need every escape
+        ParagraphBlock::make("l", StyledText("^\n" + symbol.repeated(4) + "Cs" + symbol.repeated(2) + "s**_",
+                                             {{Attribution::link("uz"), 0, 13},
+                                              {Attribution::bold(), 3, 5},
+                                              {Attribution::italics(), 6, 7},
+                                              {Attribution::bold(), 8, 10},
+                                              {Attribution::italics(), 10, 10}})),
+        // NUL characters right beside markers
+        ParagraphBlock::make("k", StyledText(QStringLiteral("a") + QChar(0) + "te" + QChar(0) + "x" + QChar(0) + "*",
+                                             {{Attribution::italics(), 2, 3},
+                                              {Attribution::bold(), 4, 5},
+                                              {Attribution::italics(), 5, 5}})),
+    };
+    for (const BlockPtr &block : blocks) {
+        const EditorDocument document(BlockList{block});
+        const QString markdown = documentToMarkdown(document);
+        EXPECT_EQ(firstContentDifference(document, markdownToDocument(markdown)).toStdString(), "")
+            << qPrintable(markdown);
+    }
+}
+
+// A "<br>" typed inside inline code in a cell would read back as a line
+// break; its four characters are written outside the code span instead.
+TEST(MarkdownRoundTrip, BreakTagTypedInCodeInACellKeepsItsText)
+{
+    auto cell = [](const StyledText &t) { return std::make_shared<TextBlock>(QStringLiteral("c"), t); };
+    const StyledText typed("a<br>b\nc", {{Attribution::code(), 0, 7}});
+    const BlockList blocks{std::make_shared<MdTableNode>(
+        QStringLiteral("t"), QVector<MdTableRow>{{cell(StyledText("h"))}, {cell(typed)}})};
+    const QString markdown = documentToMarkdown(blocks);
+    const EditorDocument document = markdownToDocument(markdown);
+    const auto *table = document.blockAt(0)->as<MdTableNode>();
+    ASSERT_TRUE(table) << qPrintable(markdown);
+    EXPECT_EQ(table->cellAt(1, 0)->text(),
+              StyledText("a<br>b\nc", {{Attribution::code(), 0, 0}, {Attribution::code(), 5, 7}}))
+        << qPrintable(markdown);
+    EXPECT_EQ(read(markdown).toStdString(), markdown.toStdString());
+}
+
+QString corpusDirectory()
+{
+    const QByteArray data = qgetenv("NOBREL_TEST_DATA");
+    if (!data.isEmpty())
+        return QString::fromLocal8Bit(data) + QStringLiteral("/corpus");
+    // Run by hand, outside CTest: the corpus sits beside this test's folder.
+    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../data/corpus");
+}
+
+// Real notes and documentation: the normal form keeps what the file says and
+// is its own normal form.
+TEST(MarkdownRoundTrip, CorpusFilesKeepTheirContent)
+{
+    const QDir directory(corpusDirectory());
+    const QStringList files = directory.entryList({QStringLiteral("*.md")}, QDir::Files, QDir::Name);
+    ASSERT_FALSE(files.isEmpty()) << "no corpus in " << qPrintable(directory.path());
+    for (const QString &name : files) {
+        QFile file(directory.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(name);
+        const QString original = QString::fromUtf8(file.readAll());
+        const EditorDocument source = markdownToDocument(original);
+        const QString normal = documentToMarkdown(source);
+        EXPECT_EQ(firstContentDifference(source, markdownToDocument(normal)).toStdString(), "")
+            << qPrintable(name) << "\n" << qPrintable(normal);
+        EXPECT_EQ(read(normal).toStdString(), normal.toStdString()) << qPrintable(name);
+    }
+}
+
+// The changes a save may make to a file are the normal form's, and nothing
+// more: what the model has no block for survives.
+TEST(MarkdownRoundTrip, WhatTheModelDoesNotKnowSurvives)
+{
+    const struct
+    {
+        QString source;
+        QString normal;
+    } cases[] = {
+        {"---\ntitle: x\n---\n\n# Hi", "---\ntitle: x\n---\n\n# Hi"},
+        {"<details>\n<summary>More</summary>\n\n* a\n\n</details>",
+         "<details>\n<summary>More</summary>\n\n  * a\n\n</details>"},
+        {"a <kbd>Ctrl</kbd> b", "a <kbd>Ctrl</kbd> b"},
+        {"See [[Home]] and note[^1].", "See [[Home]] and note[^1]."},
+        {"[ref][r]\n\n[r]: https://x.org/a", "[ref](https://x.org/a)\n\n[r]: https://x.org/a"},
+        {"a[^1]\n\n[^1]: note", "a[^1]\n\n[^1]: note"},
+        {"\\*not emphasis\\* and \\# hash", "\\*not emphasis\\* and # hash"},
+        {"~~~\ncode\n~~~", "```\ncode\n```"},
+        // Definitions inside quotes and items apply to the whole file; they
+        // move out of the container rather than vanish.
+        {"> see [ref][r]\n>\n> [r]: https://x.org/a", "> see [ref](https://x.org/a)\n\n[r]: https://x.org/a"},
+        {"* a[^1]\n\n  [^1]: note\n* b", "  * a[^1]\n\n[^1]: note\n\n  * b"},
+        {"- [r]: /u\n- b [r]", "  * \n\n[r]: /u\n\n  * b [r](/u)"},
+        // Only the box after the marker checks a task, not "[x]" later on.
+        {"- [ ] see [x] later\n- [X] done [ ]", "- [ ] see [x] later\n- [x] done [ ]"},
+        // A "<br>" typed as text in a cell stays text.
+        {"| a |\n|---|\n| x\\<br>y |", "| a |\n| --- |\n| x\\<br>y |"},
+        // A line of a vertical tab is no blank line: a footnote goes on over it.
+        {"[^1]: note\n\v\nmore \\\nlines\n\nx [^1]", "[^1]: note\n\v\nmore \\\nlines\n\nx [^1]"},
+        // A description wrapped onto a second line keeps its line break.
+        {"Some ![a long\ndescription](x.png) more.", "Some ![a long\ndescription](x.png) more."},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(read(c.source).toStdString(), c.normal.toStdString()) << qPrintable(c.source);
+}
+
+} // namespace

@@ -1,0 +1,168 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Nobrel developers
+#include "theme/editor_stylesheet.h"
+#include "tables/md_table_component.h"
+#include "blocks/md_table_node.h"
+#include "../support/qt_printers.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+using namespace nobrel::editor;
+using namespace nobrel::framework;
+
+namespace {
+
+/// A laid-out table of the given cell texts with the light stylesheet's table styles.
+struct Table
+{
+    explicit Table(const QVector<QVector<QString>> &texts, QMap<int, double> columnWidths = {})
+    {
+        const Stylesheet sheet = buildEditorStylesheet(Brightness::light, 48);
+        QVector<MdTableRow> rows;
+        for (const auto &row : texts) {
+            MdTableRow cells;
+            for (const QString &text : row)
+                cells.append(std::make_shared<TextBlock>(QStringLiteral("c"), StyledText(text)));
+            rows.append(cells);
+        }
+        const MdTableNode node(QStringLiteral("t"), rows);
+        viewModel.blockId = node.id();
+        viewModel.applyStyles(sheet.stylesFor(node, nullptr), sheet);
+        for (const auto &row : texts) {
+            QVector<StyledText> cells;
+            for (const QString &text : row)
+                cells.append(StyledText(text));
+            viewModel.cells.append(cells);
+        }
+        viewModel.columnWidths = columnWidths;
+        component = std::make_unique<MdTableComponent>(viewModel, ComponentContext{});
+        component->layout(800);
+    }
+    MdTableComponentViewModel viewModel;
+    std::unique_ptr<MdTableComponent> component;
+};
+
+QString describe(const std::optional<NodePosition> &position)
+{
+    if (!position)
+        return QStringLiteral("none");
+    if (const auto *cell = cellPositionOf(*position))
+        return QStringLiteral("%1,%2:%3").arg(cell->row()).arg(cell->column()).arg(cell->offset());
+    return position->toString();
+}
+
+} // namespace
+
+TEST(MdTableComponentTest, HorizontalMovesCrossCellsInReadingOrder)
+{
+    Table table({{"ab", "c"}, {"", "de"}});
+    const MdTableComponent &c = *table.component;
+    struct Case
+    {
+        NodePosition from;
+        CaretMovement movement;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {cellNodePosition(0, 0, 1), CaretMovement::Right, "0,0:2"},
+        {cellNodePosition(0, 0, 2), CaretMovement::Right, "0,1:0"},
+        {cellNodePosition(0, 1, 1), CaretMovement::Right, "1,0:0"},
+        {cellNodePosition(1, 0, 0), CaretMovement::Right, "1,1:0"},
+        {cellNodePosition(1, 1, 2), CaretMovement::Right, "none"},
+        {cellNodePosition(1, 1, 0), CaretMovement::Left, "1,0:0"},
+        {cellNodePosition(1, 0, 0), CaretMovement::Left, "0,1:1"},
+        {cellNodePosition(0, 0, 0), CaretMovement::Left, "none"},
+        {cellNodePosition(0, 0, 0), CaretMovement::WordRight, "0,0:2"},
+    };
+    for (const Case &k : cases)
+        EXPECT_EQ(describe(c.move(k.from, k.movement)), QString::fromLatin1(k.expected)) << describe(k.from).toStdString();
+
+    EXPECT_EQ(c.move(NodePosition::upstream(), CaretMovement::Right), NodePosition::downstream());
+    EXPECT_EQ(c.move(NodePosition::downstream(), CaretMovement::Left), NodePosition::upstream());
+    EXPECT_FALSE(c.move(NodePosition::downstream(), CaretMovement::Right));
+    EXPECT_FALSE(c.move(NodePosition::upstream(), CaretMovement::Left));
+}
+
+TEST(MdTableComponentTest, VerticalMovesGoToTheEndOfTheCellAboveOrBelow)
+{
+    Table table({{"Name", "Price"}, {"apple", "1"}, {"a much longer pear", "2"}});
+    const MdTableComponent &c = *table.component;
+    const qreal x = c.cellRect(1, 0).left() + 14;
+    EXPECT_EQ(describe(c.moveDown(cellNodePosition(1, 0, 1), x)), QStringLiteral("2,0:18"))
+        << "the end of the cell below, not the same x";
+    EXPECT_EQ(describe(c.moveUp(cellNodePosition(1, 1, 0), x)), QStringLiteral("0,1:5"));
+    EXPECT_EQ(describe(c.moveDown(cellNodePosition(2, 1, 0), x)), QStringLiteral("none"));
+    EXPECT_EQ(describe(c.moveUp(cellNodePosition(0, 0, 2), x)), QStringLiteral("none"));
+    EXPECT_FALSE(c.moveDown(NodePosition::upstream(), x));
+}
+
+TEST(MdTableComponentTest, HitTestingFindsCellsAndGivesTheEdgeOutsideThem)
+{
+    Table table({{"Name", "Price"}, {"apple", "1"}});
+    const MdTableComponent &c = *table.component;
+    const QRectF cell = c.cellRect(1, 1);
+    EXPECT_EQ(describe(c.positionAt(QPointF(cell.right() - 2, cell.center().y()))), QStringLiteral("1,1:1"));
+    EXPECT_EQ(describe(c.positionAt(QPointF(c.cellRect(0, 0).left() + 13, c.cellRect(0, 0).center().y()))),
+              QStringLiteral("0,0:0"));
+    EXPECT_EQ(c.positionAt(QPointF(10, 10)), NodePosition::downstream()) << "the handle gutter";
+    EXPECT_EQ(c.positionAt(QPointF(cell.center().x(), c.gridRect().bottom() + 4)), NodePosition::downstream());
+
+    // The grid sits 52 in from the left and the top of the content, 8 from the right.
+    EXPECT_DOUBLE_EQ(c.gridRect().left(), 48 + 52);
+    EXPECT_DOUBLE_EQ(c.gridRect().right(), 800 - 48 - 8);
+    EXPECT_TRUE(cell.contains(c.caretRect(cellNodePosition(1, 1, 1)).center()));
+    EXPECT_EQ(describe(c.firstPositionNearX(cell.center().x())), QStringLiteral("0,1:5")) << "past the end of \"Price\"";
+    EXPECT_EQ(describe(c.lastPositionNearX(c.cellRect(0, 0).left() + 12)), QStringLiteral("1,0:0"));
+    EXPECT_EQ(describe(c.lastPosition()), QStringLiteral("1,1:1"));
+}
+
+TEST(MdTableComponentTest, PositionsAreClampedIntoTheGridAndForeignKindsRefused)
+{
+    Table table({{"ab", "c"}, {"de", "f"}});
+    const MdTableComponent &c = *table.component;
+    EXPECT_EQ(c.caretRect(cellNodePosition(9, 9, 99)), c.caretRect(cellNodePosition(1, 1, 1)));
+    EXPECT_EQ(describe(c.wordAt(cellNodePosition(0, 0, 1)).second), QStringLiteral("0,0:2"));
+    try {
+        c.caretRect(NodePosition::text(1));
+        FAIL() << "a text offset is no table position";
+    } catch (const std::invalid_argument &error) {
+        EXPECT_TRUE(QString::fromUtf8(error.what()).contains(QStringLiteral("TextOffsetPosition"))) << error.what();
+    }
+}
+
+TEST(MdTableComponentTest, ManualColumnWidthsAreKeptAndTheRestShareTheWidth)
+{
+    Table table({{"a", "b", "c"}}, {{0, 100.0}});
+    const MdTableComponent &c = *table.component;
+    EXPECT_DOUBLE_EQ(c.cellRect(0, 0).width(), 100);
+    EXPECT_DOUBLE_EQ(c.cellRect(0, 1).width(), c.cellRect(0, 2).width());
+    EXPECT_DOUBLE_EQ(c.cellRect(0, 2).right(), c.gridRect().right());
+}
+
+TEST(MdTableComponentTest, DrawsTheHeaderBackgroundAndEverySecondBodyRow)
+{
+    Table table({{"H"}, {"one"}, {"two"}, {"three"}});
+    const MdTableComponent &c = *table.component;
+    QImage image(800, int(c.height()), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    c.paint(painter, PaintContext{});
+    painter.end();
+    const auto colourAt = [&](int row) {
+        const QRectF cell = c.cellRect(row, 0);
+        return image.pixelColor(QPoint(int(cell.right()) - 4, int(cell.bottom()) - 4));
+    };
+    const EditorPalette &palette = EditorPalette::light();
+    EXPECT_EQ(colourAt(0), palette.tableHeaderBackground);
+    EXPECT_EQ(colourAt(1), QColor(Qt::white));
+    EXPECT_EQ(colourAt(2), palette.tableZebraRow);
+    EXPECT_EQ(colourAt(3), QColor(Qt::white));
+    const QRectF grid = c.gridRect();
+    bool lineFound = false;
+    for (int dy = -1; dy <= 1; ++dy)
+        lineFound |= image.pixelColor(QPoint(int(grid.center().x()), int(grid.top()) + dy)) == palette.tableBorderLine;
+    EXPECT_TRUE(lineFound) << "the grid's top line";
+}
