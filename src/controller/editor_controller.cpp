@@ -20,13 +20,37 @@ using namespace nobrel::framework;
 std::shared_ptr<EditorController> EditorController::create(std::shared_ptr<DocumentStore> store,
                                                            EditorExtensions extensions)
 {
-    return std::make_shared<EditorController>(Private{}, std::move(store), std::move(extensions));
+    auto controller = std::make_shared<EditorController>(Private{}, std::move(extensions));
+    // The session reaches the editor only while the controller lives; every
+    // file operation holds the controller (see the wrappers below), so the
+    // last save of a disposed controller still finds its document.
+    std::weak_ptr<EditorController> weak = controller;
+    DocumentSession::Editor editor;
+    editor.snapshot = [weak]() -> std::optional<BlockSnapshot> {
+        const auto held = weak.lock();
+        if (!held || !held->m_document)
+            return std::nullopt;
+        return held->m_document->snapshot();
+    };
+    editor.replaceBlocks = [weak](const BlockList &blocks) {
+        if (const auto held = weak.lock()) {
+            held->dropEditor();
+            held->initializeEditor(blocks);
+        }
+    };
+    controller->m_session = DocumentSession::create(std::move(store), std::move(editor));
+    EditorController *raw = controller.get();
+    connect(controller->m_session.get(), &DocumentSession::changed, raw, &EditorController::notifyListeners);
+    connect(controller->m_session.get(), &DocumentSession::conflictChanged, raw, [raw] {
+        if (!raw->m_disposed)
+            Q_EMIT raw->conflictChanged();
+    });
+    return controller;
 }
 
-EditorController::EditorController(Private, std::shared_ptr<DocumentStore> store, EditorExtensions extensions)
-    : m_store(store ? std::move(store) : std::make_shared<FileDocumentStore>()), m_extensions(std::move(extensions))
+EditorController::EditorController(Private, EditorExtensions extensions) : m_extensions(std::move(extensions))
 {
-    initializeEditor(safeMarkdownToDocumentWithParser(QString()).blocks());
+    initializeEditor(DocumentSession::emptyDocumentBlocks());
 }
 
 EditorController::~EditorController()
@@ -34,24 +58,9 @@ EditorController::~EditorController()
     // Every running operation holds the controller, so nothing is queued any
     // more. Pending edits of a controller that was never disposed are written
     // by nobody; say so rather than lose them quietly.
-    if (!m_disposed && m_dirty && m_path && !m_readOnly)
-        qCWarning(lcEditorController) << "Editor controller: dropped without dispose, unsaved edits of" << *m_path;
+    if (!m_disposed && isDirty() && path() && !isReadOnly())
+        qCWarning(lcEditorController) << "Editor controller: dropped without dispose, unsaved edits of" << *path();
     dropEditor();
-}
-
-BlockList highlightCodeBlocksOnLoad(const BlockList &blocks)
-{
-    BlockList result = blocks;
-    for (BlockPtr &block : result) {
-        const auto *paragraph = block->as<ParagraphBlock>();
-        if (!paragraph || block->kind() != BlockKind::Paragraph || !paragraph->isCodeBlock())
-            continue;
-        const StyledText highlighted = highlightCode(paragraph->text().text(),
-                                                     paragraph->metadataValue(MarkdownKeys::codeLanguage).toString());
-        if (!(highlighted == paragraph->text()))
-            block = paragraph->withText(highlighted);
-    }
-    return result;
 }
 
 void EditorController::initializeEditor(const BlockList &blocks)
@@ -98,7 +107,7 @@ RequestHandler EditorController::readOnlyGuard()
     return {handlerSlotName(HandlerSlot::ReadOnlyGuard), [this](EditPipeline &, const EditRequest &request) -> EditCommandPtr {
                 // A disposed controller's document must not change either:
                 // its last save may still be on its way to the disk.
-                if (!m_readOnly && !m_disposed)
+                if (!isReadOnly() && !m_disposed)
                     return nullptr;
                 if (request.as<ClearPreferenceStylesRequest>() || request.as<InteractionModeRequest>()
                     || request.as<DropComposingRegionRequest>() || request.as<ComposingRegionRequest>()
@@ -114,16 +123,7 @@ void EditorController::onDocumentChange(const DocumentChangeLog &log)
     if (m_suppressDirty || m_disposed)
         return;
     dropStaleTableSizeOverrides(log);
-    m_dirty = true;
-    std::weak_ptr<EditorController> weak = weak_from_this();
-    m_autosave.schedule([weak]() -> QCoro::Task<void> {
-        // The scheduler belongs to the controller, so the timer cannot fire
-        // after it is gone; the weak pointer only avoids a cycle.
-        if (auto self = weak.lock()) {
-            auto task = self->autosaveTick();
-            co_await task;
-        }
-    });
+    m_session->documentEdited();
 }
 
 void EditorController::dropStaleTableSizeOverrides(const DocumentChangeLog &log)
@@ -187,7 +187,7 @@ void EditorController::goToNode(const QString &id)
 
 void EditorController::undo()
 {
-    if (m_readOnly || m_disposed)
+    if (isReadOnly() || m_disposed)
         return;
     const HistoryEntry *last = m_editor->history().lastEntry();
     if (!last)
@@ -204,44 +204,14 @@ void EditorController::undo()
 
 void EditorController::redo()
 {
-    if (m_readOnly || m_disposed)
+    if (isReadOnly() || m_disposed)
         return;
     m_editor->redo();
-}
-
-void EditorController::setReadOnly(bool readOnly)
-{
-    if (m_readOnly == readOnly)
-        return;
-    m_readOnly = readOnly;
-    notifyListeners();
 }
 
 bool EditorController::hasContent() const
 {
     return !documentToMarkdown(*m_document).trimmed().isEmpty();
-}
-
-void EditorController::setConflict(std::optional<DocumentConflict> conflict)
-{
-    if (m_conflict == conflict)
-        return;
-    m_conflict = std::move(conflict);
-    Q_EMIT conflictChanged();
-}
-
-void EditorController::raiseConflict(const QString &path)
-{
-    if (m_disposed || m_conflict)
-        return;
-    setConflict(DocumentConflict{path});
-}
-
-void EditorController::dismissConflict()
-{
-    if (m_disposed)
-        return;
-    setConflict(std::nullopt);
 }
 
 void EditorController::notifyListeners()
@@ -265,13 +235,87 @@ void EditorController::dispose()
             qCWarning(lcEditorController) << "Editor controller: the last save failed:" << error.what();
         }
     }(shared_from_this());
-    m_autosave.dispose();
+    m_session->dispose();
     if (m_document && m_documentListener)
         m_document->removeChangeListener(m_documentListener);
     m_documentListener = 0;
     // The document stays (the last save may still serialise it); the read-only
     // guard blocks every edit of a disposed controller.
     disconnect(this, nullptr, nullptr, nullptr);
+}
+
+// --- files -------------------------------------------------------------------
+//
+// Each operation holds the controller until it ends, so that the session's
+// snapshots and new documents find the editor. GCC 12 destroys temporaries
+// inside a co_await expression twice: every awaited task is a named local.
+
+QCoro::Task<void> EditorController::openFile(QString path, bool readOnly)
+{
+    auto self = shared_from_this();
+    auto task = m_session->openFile(path, readOnly);
+    co_await task;
+}
+
+QCoro::Task<void> EditorController::newFile(QString path)
+{
+    auto self = shared_from_this();
+    auto task = m_session->newFile(path);
+    co_await task;
+}
+
+QCoro::Task<void> EditorController::closeFile()
+{
+    auto self = shared_from_this();
+    auto task = m_session->closeFile();
+    co_await task;
+}
+
+QCoro::Task<void> EditorController::saveAs(QString path)
+{
+    auto self = shared_from_this();
+    auto task = m_session->saveAs(path);
+    co_await task;
+}
+
+QCoro::Task<void> EditorController::saveNow()
+{
+    auto self = shared_from_this();
+    auto task = m_session->saveNow();
+    co_await task;
+}
+
+QCoro::Task<void> EditorController::autosaveTick()
+{
+    auto self = shared_from_this();
+    auto task = m_session->autosaveTick();
+    co_await task;
+}
+
+QCoro::Task<ExternalChange> EditorController::checkForExternalChange()
+{
+    auto self = shared_from_this();
+    auto task = m_session->checkForExternalChange();
+    co_return co_await task;
+}
+
+QCoro::Task<void> EditorController::keepMine()
+{
+    auto self = shared_from_this();
+    auto task = m_session->keepMine();
+    co_await task;
+}
+
+QCoro::Task<void> EditorController::useDiskVersion()
+{
+    auto self = shared_from_this();
+    auto task = m_session->useDiskVersion();
+    co_await task;
+}
+
+void EditorController::dismissConflict()
+{
+    m_session->dismissConflict();
 }
 
 } // namespace nobrel::editor

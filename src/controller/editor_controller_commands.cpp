@@ -1,32 +1,16 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
 //
-// The editing commands of the editor controller that menus and shortcuts
-// call: clipboard, style and task toggles, links, tables, and the return
-// from raw source mode. Each reads the selection and submits requests; the
-// read-only guard stops their edits (copying still works).
+// The controller's editing commands hand over to `EditingCommands` over the
+// current editor; only the system clipboard is dealt with here.
 #include "controller/editor_controller.h"
 
-#include "typing/inline_typing_rules.h"
-#include "markdown/markdown_reader.h"
-#include "markdown/markdown_table_writer.h"
-#include "markdown/markdown_writer.h"
-#include "tables/md_table_editing.h"
-#include "blocks/md_table_node.h"
-#include "tables/md_table_structure.h"
-#include "typing/paste_parsed_content.h"
-#include "typing/paste_rules.h"
-#include "framework/edit/document_positions.h"
-#include "framework/model/block_id.h"
+#include "controller/editing_commands.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 
-#include <algorithm>
-
 namespace nobrel::editor {
-
-using namespace nobrel::framework;
 
 namespace {
 
@@ -36,303 +20,48 @@ QClipboard *systemClipboard()
     return qobject_cast<QGuiApplication *>(QCoreApplication::instance()) ? QGuiApplication::clipboard() : nullptr;
 }
 
-/// The clipboard's text read as Markdown and made into one cell's text: the
-/// texts of its text blocks joined by line breaks, with their styles.
-std::optional<StyledText> clipboardMarkdownToCellText(const QString &clipboard)
-{
-    const EditorDocument parsed = markdownToDocument(clipboard);
-    std::optional<StyledText> joined;
-    for (const BlockPtr &block : parsed.blocks()) {
-        const StyledText *text = textOf(*block);
-        if (!text)
-            continue;
-        if (joined)
-            *joined += StyledText(QStringLiteral("\n"));
-        else
-            joined = StyledText();
-        *joined += *text;
-    }
-    return joined;
-}
-
-/// The index of the block whose Markdown reaches `offset`: the first k
-/// whose first k + 1 blocks write at least `offset` characters. The prefix
-/// lengths only grow with k, so a binary search needs a few serialisations
-/// where a walk over every prefix would take quadratic time in a long note.
-int blockIndexForMarkdownOffset(const EditorDocument &document, int offset)
-{
-    const int count = document.blockCount();
-    if (count == 0)
-        return 0;
-    int low = 1;
-    int high = count;
-    if (approximateMarkdownOffsetForNodeIndex(document, high) < offset)
-        return count - 1;
-    while (low < high) {
-        const int middle = low + (high - low) / 2;
-        if (approximateMarkdownOffsetForNodeIndex(document, middle) >= offset)
-            high = middle;
-        else
-            low = middle + 1;
-    }
-    return low - 1;
-}
-
-DocPosition blockStart(const Block &block)
-{
-    return {block.id(), block.as<TextBlock>() ? NodePosition::text(0) : NodePosition::upstream()};
-}
-
-/// Deletes the expanded `selection` and leaves a caret where it was, as
-/// typing over a selection does; the caret, or nothing when no caret can
-/// follow the deletion (and nothing was deleted).
-std::optional<DocPosition> deleteSelection(EditOperations &operations, const DocSelection &selection)
-{
-    const std::optional<DocPosition> caret = operations.caretAfterDeletingSelection();
-    if (!caret)
-        return std::nullopt;
-    operations.editor().submit(RequestList{
-        makeRequest(DeleteRangeRequest({selection.base, selection.extent})),
-        makeRequest(SetSelectionRequest(DocSelection::collapsed(*caret), SelectionChangeKind::contentDeletion,
-                                        SelectionReasons::userInteraction)),
-    });
-    return caret;
-}
-
 } // namespace
+
+EditingCommands EditorController::commands()
+{
+    return EditingCommands(*m_operations);
+}
 
 void EditorController::replaceDocumentFromRawText(const QString &text, int offset)
 {
-    const EditorDocument parsed = safeMarkdownToDocumentWithParser(text);
-    RequestList requests{makeRequest(ReplaceAllBlocksRequest(parsed.blocks()))};
-    const int index = blockIndexForMarkdownOffset(parsed, offset);
-    if (index >= 0 && index < parsed.blockCount()) {
-        requests.append(makeRequest(SetSelectionRequest(DocSelection::collapsed(blockStart(*parsed.blockAt(index))),
-                                                        SelectionChangeKind::caretPlacement,
-                                                        SelectionReasons::userInteraction)));
-    }
-    m_editor->submit(requests);
+    commands().replaceDocumentFromRawText(text, offset);
 }
 
-// --- styles and blocks ---------------------------------------------------------
-
-void EditorController::toggleBold()
-{
-    m_operations->toggleStyles({Attribution::bold()});
-}
-
-void EditorController::toggleItalics()
-{
-    m_operations->toggleStyles({Attribution::italics()});
-}
-
-void EditorController::toggleStrikethrough()
-{
-    m_operations->toggleStyles({Attribution::strikethrough()});
-}
-
-void EditorController::selectAll()
-{
-    m_operations->selectAll();
-}
-
-BlockPtr EditorController::caretNode() const
-{
-    const OptionalSelection &selection = m_composer->selection();
-    if (!selection || selection->base.blockId != selection->extent.blockId)
-        return nullptr;
-    return m_document->blockById(selection->extent.blockId);
-}
-
-std::optional<MdTableCellPosition> EditorController::caretTableCellPosition() const
-{
-    const BlockPtr block = caretNode();
-    if (!block || !block->as<MdTableNode>())
-        return std::nullopt;
-    if (const auto *cell = cellPositionOf(m_composer->selection()->extent.position))
-        return *cell;
-    return std::nullopt;
-}
+void EditorController::toggleBold() { commands().toggleBold(); }
+void EditorController::toggleItalics() { commands().toggleItalics(); }
+void EditorController::toggleStrikethrough() { commands().toggleStrikethrough(); }
+void EditorController::selectAll() { commands().selectAll(); }
+void EditorController::toggleTask() { commands().toggleTask(); }
+void EditorController::insertTable() { commands().insertTable(); }
+void EditorController::insertTableRow(bool above) { commands().insertTableRow(above); }
+void EditorController::insertTableColumn(bool before) { commands().insertTableColumn(before); }
+void EditorController::deleteTableRow() { commands().deleteTableRow(); }
+void EditorController::deleteTableColumn() { commands().deleteTableColumn(); }
+void EditorController::deleteTable() { commands().deleteTable(); }
 
 bool EditorController::caretInTable() const
 {
-    return caretTableCellPosition().has_value();
+    return EditingCommands(*m_operations).caretInTable();
 }
 
-void EditorController::toggleTask()
+void EditorController::linkSelection(const framework::DocSelection &selection, const QString &address)
 {
-    const BlockPtr block = caretNode();
-    if (!block)
-        return;
-    switch (block->kind()) {
-    case BlockKind::Task:
-        m_editor->submit(makeRequest(TaskToParagraphRequest(block->id())));
-        return;
-    case BlockKind::Paragraph: {
-        const QString type = block->as<ParagraphBlock>()->blockType();
-        if (type == BlockTypes::paragraph || type == BlockTypes::header1 || type == BlockTypes::header2
-            || type == BlockTypes::header3)
-            m_editor->submit(makeRequest(ParagraphToTaskRequest(block->id(), false)));
-        return;
-    }
-    case BlockKind::ListItem: {
-        const auto *item = block->as<ListItemBlock>();
-        auto task = std::make_shared<TaskBlock>(block->id(), false, 0, item->text(), item->metadata());
-        m_editor->submit(makeRequest(ReplaceBlockRequest(block->id(), std::move(task))));
-        return;
-    }
-    default:
-        return;
-    }
+    commands().linkSelection(selection, address);
 }
 
-void EditorController::insertTable()
+void EditorController::applyLink(const QString &linkText, const framework::DocRange &range, const QString &target)
 {
-    const OptionalSelection &selection = m_composer->selection();
-    if (!selection || caretInTable())
-        return;
-    const BlockPtr at = m_document->blockById(selection->extent.blockId);
-    if (!at || at->as<MdTableNode>())
-        return;
-    const EditorDocument parsed = markdownToDocument(QStringLiteral("|  |  |\n| --- | --- |\n|  |  |\n"));
-    const BlockPtr table = parsed.isEmpty() ? nullptr : parsed.firstBlock();
-    if (!table || !table->as<MdTableNode>())
-        return;
-
-    RequestList requests;
-    const auto *paragraph = at->as<ParagraphBlock>();
-    if (at->kind() == BlockKind::Paragraph && paragraph->text().isEmpty() && !paragraph->isCodeBlock())
-        requests.append(makeRequest(ReplaceBlockRequest(at->id(), table)));
-    else
-        requests.append(makeRequest(InsertBlockAfterRequest(at->id(), table)));
-    // Text can always follow a table: the last block is never one.
-    if (m_document->lastBlock()->id() == at->id())
-        requests.append(makeRequest(InsertBlockAfterRequest(table->id(), ParagraphBlock::make(newBlockId(), {}))));
-    requests.append(makeRequest(SetSelectionRequest(DocSelection::collapsed({table->id(), cellNodePosition(0, 0, 0)}),
-                                                    SelectionChangeKind::caretPlacement,
-                                                    SelectionReasons::userInteraction)));
-    m_editor->submit(requests);
-}
-
-void EditorController::insertTableRow(bool above)
-{
-    if (const auto cell = caretTableCellPosition())
-        m_editor->submit(makeRequest(InsertTableRowRequest(caretNode()->id(), above ? cell->row() : cell->row() + 1)));
-}
-
-void EditorController::insertTableColumn(bool before)
-{
-    if (const auto cell = caretTableCellPosition())
-        m_editor->submit(
-            makeRequest(InsertTableColumnRequest(caretNode()->id(), before ? cell->column() : cell->column() + 1)));
-}
-
-void EditorController::deleteTableRow()
-{
-    if (const auto cell = caretTableCellPosition())
-        m_editor->submit(makeRequest(RemoveTableRowRequest(caretNode()->id(), cell->row())));
-}
-
-void EditorController::deleteTableColumn()
-{
-    if (const auto cell = caretTableCellPosition())
-        m_editor->submit(makeRequest(RemoveTableColumnRequest(caretNode()->id(), cell->column())));
-}
-
-void EditorController::deleteTable()
-{
-    if (caretTableCellPosition())
-        m_editor->submit(makeRequest(ReplaceTableWithParagraphRequest(caretNode()->id())));
-}
-
-// --- links -----------------------------------------------------------------------
-
-void EditorController::linkSelection(const DocSelection &selection, const QString &address)
-{
-    linkSelectionInEditor(*m_editor, selection, address);
-}
-
-void EditorController::applyLink(const QString &linkText, const DocRange &range, const QString &target)
-{
-    if (!isValidRange(*m_document, range.start, range.end))
-        return;
-    const DocPosition start = orderedRange(*m_document, range.start, range.end).start;
-    StyledText linked(linkText);
-    if (!linkText.isEmpty())
-        linked.addAttribution(Attribution::link(target), 0, linked.length() - 1);
-    m_editor->submit(RequestList{
-        makeRequest(DeleteRangeRequest(range)),
-        makeRequest(InsertStyledTextRequest(start, linked)),
-    });
-}
-
-// --- clipboard ---------------------------------------------------------------------
-
-std::optional<QString> EditorController::tableSelectionToClipboardText(const MdTableNode &table,
-                                                                       const DocSelection &selection) const
-{
-    if (table.coversWholeTable(selection.base.position, selection.extent.position))
-        return documentToMarkdown(BlockList{table.withId(newBlockId())});
-    const auto *base = cellPositionOf(selection.base.position);
-    const auto *extent = cellPositionOf(selection.extent.position);
-    if (!base || !extent || base->sameOffsetAs(*extent))
-        return std::nullopt;
-    if (base->row() == extent->row() && base->column() == extent->column()) {
-        const MdTableCell cell = table.cellAt(base->row(), base->column());
-        if (!cell)
-            return std::nullopt;
-        const int length = cell->text().length();
-        const int from = std::clamp(std::min(base->offset(), extent->offset()), 0, length);
-        const int to = std::clamp(std::max(base->offset(), extent->offset()), 0, length);
-        return cellInlineMarkdown(cell->text().copyText(from, to));
-    }
-    return table.plainTextOf(MdTableCellSelection(*base, *extent));
+    commands().applyLink(linkText, range, target);
 }
 
 std::optional<QString> EditorController::selectionToMarkdown() const
 {
-    const OptionalSelection &selection = m_composer->selection();
-    // A bare caret copies nothing: it must not empty the clipboard.
-    if (!selection || selection->isCollapsed() || !isValidSelection(*m_document, *selection))
-        return std::nullopt;
-    if (selection->base.blockId == selection->extent.blockId) {
-        const BlockPtr block = m_document->blockById(selection->base.blockId);
-        if (const auto *table = block->as<MdTableNode>())
-            return tableSelectionToClipboardText(*table, *selection);
-    }
-
-    const DocRange range = orderedRange(*m_document, *selection);
-    const int first = m_document->indexOf(range.start.blockId);
-    const int last = m_document->indexOf(range.end.blockId);
-    BlockList blocks;
-    for (int i = first; i <= last; ++i) {
-        const BlockPtr block = m_document->blockAt(i);
-        const NodePosition from = i == first ? range.start.position : startPositionOf(*block);
-        const NodePosition to = i == last ? range.end.position : endPositionOf(*block);
-        if (const auto *table = block->as<MdTableNode>()) {
-            if (table->coversWholeTable(from, to)) {
-                blocks.append(table->withId(newBlockId()));
-            } else if (cellPositionOf(from) && cellPositionOf(to)) {
-                const std::optional<QString> cells =
-                    table->plainTextOf(MdTableCellSelection(*cellPositionOf(from), *cellPositionOf(to)));
-                if (cells && !cells->isEmpty())
-                    blocks.append(ParagraphBlock::make(newBlockId(), *cells));
-            }
-            continue;
-        }
-        const auto *textBlock = block->as<TextBlock>();
-        if (!textBlock)
-            continue;
-        const int length = textBlock->text().length();
-        const int a = from.isText() ? from.asText().offset : 0;
-        const int b = to.isText() ? to.asText().offset : length;
-        const int start = std::clamp(std::min(a, b), 0, length);
-        const int end = std::clamp(std::max(a, b), 0, length);
-        blocks.append(textBlock->withText(textBlock->text().copyText(start, end))->withId(newBlockId()));
-    }
-    if (blocks.isEmpty())
-        return std::nullopt;
-    return documentToMarkdown(blocks);
+    return EditingCommands(*m_operations).selectionToMarkdown();
 }
 
 void EditorController::copy()
@@ -345,84 +74,18 @@ void EditorController::copy()
 
 void EditorController::cut()
 {
-    const std::optional<QString> markdown = selectionToMarkdown();
+    // Without a clipboard to hold it, the selection must not be deleted.
     QClipboard *clipboard = systemClipboard();
-    if (!markdown || !clipboard)
+    if (!clipboard)
         return;
-    clipboard->setText(*markdown);
-    const OptionalSelection selection = m_composer->selection();
-    if (!selection || selection->isCollapsed())
-        return;
-    if (const std::optional<QString> tableId = selectionCoversWholeTable(*m_document, selection)) {
-        m_editor->submit(makeRequest(ReplaceTableWithParagraphRequest(*tableId)));
-        return;
-    }
-    deleteSelection(*m_operations, *selection);
-}
-
-void EditorController::insertClipboardTextIntoTableCell(const QString &tableId, const DocPosition &base,
-                                                        const DocPosition &extent, const QString &clipboard)
-{
-    const std::optional<StyledText> text = clipboardMarkdownToCellText(clipboard);
-    if (!text)
-        return;
-    if (selectionCoversWholeTable(*m_document, DocSelection{base, extent})) {
-        m_editor->submit(makeRequest(ReplaceTableWithParagraphRequest(tableId, *text)));
-        return;
-    }
-    const auto *from = cellPositionOf(base.position);
-    const auto *to = cellPositionOf(extent.position);
-    if (from && to)
-        m_editor->submit(makeRequest(PasteAttributedTextInTableRequest(tableId, *from, *to, *text)));
-}
-
-void EditorController::pasteIntoTable(const MdTableNode &table, const DocSelection &selection, const QString &clipboard)
-{
-    insertClipboardTextIntoTableCell(table.id(), selection.base, selection.extent, clipboard);
+    if (const std::optional<QString> markdown = commands().cut())
+        clipboard->setText(*markdown);
 }
 
 void EditorController::paste()
 {
-    const OptionalSelection selection = m_composer->selection();
-    QClipboard *clipboard = systemClipboard();
-    if (!selection || !clipboard)
-        return;
-    const QString text = clipboard->text();
-    if (text.isEmpty())
-        return;
-
-    if (selection->base.blockId == selection->extent.blockId) {
-        if (const BlockPtr block = m_document->blockById(selection->base.blockId)) {
-            if (block->as<TextBlock>() && !selection->isCollapsed()) {
-                if (const std::optional<QString> url = pastedLinkUrl(text)) {
-                    linkSelection(*selection, *url);
-                    return;
-                }
-            }
-            if (const auto *table = block->as<MdTableNode>()) {
-                pasteIntoTable(*table, *selection, text);
-                return;
-            }
-        }
-    }
-
-    const EditorDocument parsed = markdownToDocument(text);
-    if (parsed.isEmpty())
-        return;
-    EditTransaction transaction(*m_editor);
-    DocPosition at = selection->extent;
-    if (!selection->isCollapsed()) {
-        const std::optional<DocPosition> caret = deleteSelection(*m_operations, *selection);
-        if (!caret)
-            return;
-        at = *caret;
-    }
-    const BlockPtr target = m_document->blockById(at.blockId);
-    if (target && target->as<MdTableNode>()) {
-        insertClipboardTextIntoTableCell(target->id(), at, at, text);
-        return;
-    }
-    m_editor->submit(makeRequest(PasteParsedContentRequest(at, parsed.blocks())));
+    if (QClipboard *clipboard = systemClipboard())
+        commands().paste(clipboard->text());
 }
 
 } // namespace nobrel::editor

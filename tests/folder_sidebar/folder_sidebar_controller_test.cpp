@@ -5,7 +5,7 @@
 #include "folder_sidebar/folder_sidebar_controller.h"
 #include "setup/editor_setup.h"
 
-#include "../editor/controller_test_support.h"
+#include "../support/controller_test_support.h"
 #include "../images/in_process_host.h"
 #include "../support/await_task.h"
 

@@ -7,7 +7,7 @@
 #include "images/image_access_flow.h"
 #include "native/channel_names.h"
 
-#include "../editor/controller_test_support.h"
+#include "../support/controller_test_support.h"
 #include "../support/await_task.h"
 #include "in_process_host.h"
 

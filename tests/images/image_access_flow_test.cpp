@@ -5,7 +5,7 @@
 #include "images/image_access_flow.h"
 #include "setup/editor_setup.h"
 
-#include "../editor/controller_test_support.h"
+#include "../support/controller_test_support.h"
 #include "../support/await_task.h"
 #include "in_process_host.h"
 

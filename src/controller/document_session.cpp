@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
 //
-// The file side of the editor controller: loading, saving, autosave,
-// external changes and conflicts. Every operation here runs on the serial
-// queue and holds the controller (`self`) until it ends.
+// Loading, saving, autosave, external changes and conflicts. Every
+// operation here runs on the serial queue and holds the session (`self`)
+// until it ends.
 //
 // GCC 12 destroys temporaries inside a co_await expression twice, so every
 // awaited task is held in a named local first; string literals and braced
 // lists are built in plain helpers outside the coroutine bodies.
-#include "controller/editor_controller.h"
+#include "controller/document_session.h"
+
+#include "blocks/markdown_keys.h"
+#include "code_blocks/code_highlighter.h"
 
 #include "markdown/markdown_reader.h"
 #include "markdown/markdown_writer.h"
@@ -22,7 +25,7 @@ namespace nobrel::editor {
 
 using namespace nobrel::framework;
 
-struct EditorController::LoadResult
+struct DocumentSession::LoadResult
 {
     LoadedDocument loaded;
     BlockList blocks;
@@ -47,14 +50,39 @@ BlockList parseAndHighlight(const QString &text)
     return blocks;
 }
 
-BlockList emptyDocumentBlocks()
+} // namespace
+
+BlockList highlightCodeBlocksOnLoad(const BlockList &blocks)
+{
+    BlockList result = blocks;
+    for (BlockPtr &block : result) {
+        const auto *paragraph = block->as<ParagraphBlock>();
+        if (!paragraph || block->kind() != BlockKind::Paragraph || !paragraph->isCodeBlock())
+            continue;
+        const StyledText highlighted = highlightCode(paragraph->text().text(),
+                                                     paragraph->metadataValue(MarkdownKeys::codeLanguage).toString());
+        if (!(highlighted == paragraph->text()))
+            block = paragraph->withText(highlighted);
+    }
+    return result;
+}
+
+BlockList DocumentSession::emptyDocumentBlocks()
 {
     return safeMarkdownToDocumentWithParser(QString()).blocks();
 }
 
-} // namespace
+std::shared_ptr<DocumentSession> DocumentSession::create(std::shared_ptr<DocumentStore> store, Editor editor)
+{
+    return std::make_shared<DocumentSession>(Private{}, std::move(store), std::move(editor));
+}
 
-QCoro::Task<EditorController::LoadResult> EditorController::load(QString path, bool setAsideLeftovers)
+DocumentSession::DocumentSession(Private, std::shared_ptr<DocumentStore> store, Editor editor)
+    : m_store(store ? std::move(store) : std::make_shared<FileDocumentStore>()), m_editor(std::move(editor))
+{
+}
+
+QCoro::Task<DocumentSession::LoadResult> DocumentSession::load(QString path, bool setAsideLeftovers)
 {
     auto self = shared_from_this();
     auto store = m_store;
@@ -76,15 +104,14 @@ QCoro::Task<EditorController::LoadResult> EditorController::load(QString path, b
     co_return result;
 }
 
-void EditorController::replaceDocument(const QString &path, const LoadedDocument &loaded, const BlockList &blocks,
+void DocumentSession::replaceDocument(const QString &path, const LoadedDocument &loaded, const BlockList &blocks,
                                        std::optional<bool> readOnly)
 {
     m_autosave.cancel();
-    dropEditor();
     m_path = path;
     if (readOnly)
         m_readOnly = *readOnly;
-    initializeEditor(blocks);
+    m_editor.replaceBlocks(blocks);
     m_dirty = false;
     m_lastWriteFailed = false;
     m_versionAfterFailedWrite.reset();
@@ -94,7 +121,7 @@ void EditorController::replaceDocument(const QString &path, const LoadedDocument
     notifyListeners();
 }
 
-QCoro::Task<void> EditorController::openFile(QString path, bool readOnly)
+QCoro::Task<void> DocumentSession::openFile(QString path, bool readOnly)
 {
     auto self = shared_from_this();
     auto flush = saveNow();
@@ -116,7 +143,7 @@ QCoro::Task<void> EditorController::openFile(QString path, bool readOnly)
     co_await queued;
 }
 
-QCoro::Task<void> EditorController::newFile(QString path)
+QCoro::Task<void> DocumentSession::newFile(QString path)
 {
     auto self = shared_from_this();
     auto flush = saveNow();
@@ -125,10 +152,9 @@ QCoro::Task<void> EditorController::newFile(QString path)
         if (m_disposed)
             co_return;
         m_autosave.cancel();
-        dropEditor();
         m_path = path;
         m_readOnly = false;
-        initializeEditor(emptyDocumentBlocks());
+        m_editor.replaceBlocks(emptyDocumentBlocks());
         m_dirty = false;
         m_loadedVersion.reset();
         m_savedMarkdown.reset();
@@ -145,7 +171,7 @@ QCoro::Task<void> EditorController::newFile(QString path)
     co_await queued;
 }
 
-QCoro::Task<void> EditorController::closeFile()
+QCoro::Task<void> DocumentSession::closeFile()
 {
     auto self = shared_from_this();
     auto flush = saveNow();
@@ -154,7 +180,6 @@ QCoro::Task<void> EditorController::closeFile()
         if (m_disposed)
             co_return;
         m_autosave.cancel();
-        dropEditor();
         m_path.reset();
         m_readOnly = false;
         m_dirty = false;
@@ -162,14 +187,14 @@ QCoro::Task<void> EditorController::closeFile()
         m_savedMarkdown.reset();
         m_setAsideUnfinishedSave.reset();
         setConflict(std::nullopt);
-        initializeEditor(emptyDocumentBlocks());
+        m_editor.replaceBlocks(emptyDocumentBlocks());
         notifyListeners();
         co_return;
     });
     co_await queued;
 }
 
-QCoro::Task<void> EditorController::saveAs(QString path)
+QCoro::Task<void> DocumentSession::saveAs(QString path)
 {
     auto self = shared_from_this();
     m_autosave.cancel();
@@ -191,10 +216,10 @@ QCoro::Task<void> EditorController::saveAs(QString path)
     co_await queued;
 }
 
-QCoro::Task<void> EditorController::saveNow()
+QCoro::Task<void> DocumentSession::saveNow()
 {
     auto self = shared_from_this();
-    std::weak_ptr<EditorController> weak = self;
+    std::weak_ptr<DocumentSession> weak = self;
     auto flush = m_autosave.flush([weak]() -> QCoro::Task<void> {
         if (auto held = weak.lock()) {
             auto task = held->saveNowQueued();
@@ -204,7 +229,7 @@ QCoro::Task<void> EditorController::saveNow()
     co_await flush;
 }
 
-QCoro::Task<void> EditorController::saveNowQueued()
+QCoro::Task<void> DocumentSession::saveNowQueued()
 {
     auto self = shared_from_this();
     auto queued = m_queue.run<void>([this]() -> QCoro::Task<void> {
@@ -216,7 +241,7 @@ QCoro::Task<void> EditorController::saveNowQueued()
     co_await queued;
 }
 
-QCoro::Task<void> EditorController::autosaveTick()
+QCoro::Task<void> DocumentSession::autosaveTick()
 {
     auto self = shared_from_this();
     try {
@@ -230,7 +255,7 @@ QCoro::Task<void> EditorController::autosaveTick()
     }
 }
 
-QCoro::Task<void> EditorController::checkAndWrite(bool force)
+QCoro::Task<void> DocumentSession::checkAndWrite(bool force)
 {
     auto self = shared_from_this();
     if (!m_path)
@@ -252,7 +277,10 @@ QCoro::Task<void> EditorController::checkAndWrite(bool force)
     // The document is a value: the snapshot is serialised on the thread pool
     // while typing goes on. Edits made meanwhile set `dirty` again, so the
     // next save writes them.
-    BlockSnapshot snapshot = m_document->snapshot();
+    std::optional<BlockSnapshot> held = m_editor.snapshot ? m_editor.snapshot() : std::nullopt;
+    if (!held)
+        co_return;
+    BlockSnapshot snapshot = std::move(*held);
     m_dirty = false;
     std::exception_ptr failure;
     try {
@@ -296,7 +324,7 @@ QCoro::Task<void> EditorController::checkAndWrite(bool force)
     std::rethrow_exception(failure);
 }
 
-QCoro::Task<bool> EditorController::adoptIfUnchanged(QString path)
+QCoro::Task<bool> DocumentSession::adoptIfUnchanged(QString path)
 {
     auto self = shared_from_this();
     auto store = m_store;
@@ -313,14 +341,14 @@ QCoro::Task<bool> EditorController::adoptIfUnchanged(QString path)
     co_return true;
 }
 
-QCoro::Task<ExternalChange> EditorController::checkForExternalChange()
+QCoro::Task<ExternalChange> DocumentSession::checkForExternalChange()
 {
     auto self = shared_from_this();
     auto queued = m_queue.run<ExternalChange>([this]() { return checkForExternalChangeQueued(); });
     co_return co_await queued;
 }
 
-QCoro::Task<ExternalChange> EditorController::checkForExternalChangeQueued()
+QCoro::Task<ExternalChange> DocumentSession::checkForExternalChangeQueued()
 {
     auto self = shared_from_this();
     if (m_disposed || !m_path || !m_loadedVersion)
@@ -357,7 +385,7 @@ QCoro::Task<ExternalChange> EditorController::checkForExternalChangeQueued()
     co_return ExternalChange::reloaded;
 }
 
-QCoro::Task<void> EditorController::keepMine()
+QCoro::Task<void> DocumentSession::keepMine()
 {
     auto self = shared_from_this();
     auto queued = m_queue.run<void>([this]() -> QCoro::Task<void> {
@@ -369,7 +397,7 @@ QCoro::Task<void> EditorController::keepMine()
     co_await queued;
 }
 
-QCoro::Task<void> EditorController::useDiskVersion()
+QCoro::Task<void> DocumentSession::useDiskVersion()
 {
     auto self = shared_from_this();
     auto queued = m_queue.run<void>([this]() -> QCoro::Task<void> {
@@ -383,6 +411,68 @@ QCoro::Task<void> EditorController::useDiskVersion()
         replaceDocument(path, result.loaded, result.blocks, std::nullopt);
     });
     co_await queued;
+}
+
+void DocumentSession::documentEdited()
+{
+    if (m_disposed)
+        return;
+    m_dirty = true;
+    std::weak_ptr<DocumentSession> weak = weak_from_this();
+    m_autosave.schedule([weak]() -> QCoro::Task<void> {
+        // The scheduler belongs to the session, so the timer cannot fire
+        // after it is gone; the weak pointer only avoids a cycle.
+        if (auto self = weak.lock()) {
+            auto task = self->autosaveTick();
+            co_await task;
+        }
+    });
+}
+
+void DocumentSession::setReadOnly(bool readOnly)
+{
+    if (m_readOnly == readOnly)
+        return;
+    m_readOnly = readOnly;
+    notifyListeners();
+}
+
+void DocumentSession::setConflict(std::optional<DocumentConflict> conflict)
+{
+    if (m_conflict == conflict)
+        return;
+    m_conflict = std::move(conflict);
+    if (!m_disposed)
+        Q_EMIT conflictChanged();
+}
+
+void DocumentSession::raiseConflict(const QString &path)
+{
+    if (m_disposed || m_conflict)
+        return;
+    setConflict(DocumentConflict{path});
+}
+
+void DocumentSession::dismissConflict()
+{
+    if (m_disposed)
+        return;
+    setConflict(std::nullopt);
+}
+
+void DocumentSession::notifyListeners()
+{
+    if (!m_disposed)
+        Q_EMIT changed();
+}
+
+void DocumentSession::dispose()
+{
+    if (m_disposed)
+        return;
+    m_disposed = true;
+    m_autosave.dispose();
+    disconnect(this, nullptr, nullptr, nullptr);
 }
 
 } // namespace nobrel::editor

@@ -1,0 +1,161 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Nobrel developers
+#pragma once
+
+#include "base/serial_queue.h"
+#include "framework/model/block_sequence.h"
+#include "storage/autosave_scheduler.h"
+#include "storage/document_store.h"
+
+#include <QObject>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace nobrel::editor {
+
+/// The file changed on disk while the window held unsaved edits; the window
+/// asks which version wins.
+struct DocumentConflict
+{
+    QString path;
+    bool operator==(const DocumentConflict &o) const { return path == o.path; }
+};
+
+/// The answer of an external-change check.
+enum class ExternalChange { none, reloaded, conflict };
+
+/// Colours the code blocks of freshly loaded blocks: each code block whose
+/// highlighted text differs gets a copy with the colours (same id). Pure and
+/// thread-safe, so loads run it on the thread pool.
+framework::BlockList highlightCodeBlocksOnLoad(const framework::BlockList &blocks);
+
+/// The file side of one open document: its path, the version last seen on
+/// disk, the text last written, unsaved changes, the read-only flag, autosave
+/// and the conflict when the file changed under unsaved edits.
+///
+/// Session state, not document state: the blocks belong to the editor that
+/// shows them, which the session reaches only through `Editor` (a snapshot
+/// to write, new blocks to show after a load).
+///
+/// Every file operation runs through one serial queue, so loads, writes,
+/// checks, resolutions and closes never interleave. File work runs on the
+/// thread pool and is awaited: the UI thread never waits for the disk. Each
+/// running operation holds the session alive.
+class DocumentSession : public QObject, public std::enable_shared_from_this<DocumentSession>
+{
+    Q_OBJECT
+    struct Private
+    {
+    };
+
+public:
+    /// What the session asks of the editor that shows its document.
+    struct Editor
+    {
+        /// The document's blocks now, for writing; nothing when the editor
+        /// is gone (then nothing is written).
+        std::function<std::optional<framework::BlockSnapshot>()> snapshot;
+        /// Shows `blocks` as a freshly loaded document, with a new history.
+        std::function<void(const framework::BlockList &blocks)> replaceBlocks;
+    };
+
+    /// A session over `store` (a `FileDocumentStore` when none is given) with
+    /// no file.
+    static std::shared_ptr<DocumentSession> create(std::shared_ptr<DocumentStore> store, Editor editor);
+    DocumentSession(Private, std::shared_ptr<DocumentStore> store, Editor editor);
+
+    /// The blocks of an empty, untitled document.
+    static framework::BlockList emptyDocumentBlocks();
+
+    /// Saves pending edits, then loads the file at `path`. File-system errors
+    /// reach the caller, and the open document stays as it was.
+    QCoro::Task<void> openFile(QString path, bool readOnly);
+    /// Saves pending edits, then starts an empty document at `path` and writes
+    /// it at once, so that the file exists before any typing.
+    QCoro::Task<void> newFile(QString path);
+    /// Saves pending edits, then returns to an untitled empty document.
+    QCoro::Task<void> closeFile();
+    /// Writes the document to `path`, which becomes its file.
+    QCoro::Task<void> saveAs(QString path);
+    /// Writes pending edits now; errors (also a conflict) reach the caller.
+    QCoro::Task<void> saveNow();
+    /// What the autosave timer runs: writes pending edits, ignoring
+    /// file-system errors (the document stays dirty) and conflicts (already
+    /// shown). Other errors pass on.
+    QCoro::Task<void> autosaveTick();
+    /// Looks at the file on disk: the same text is adopted, another text is
+    /// reloaded when there are no unsaved edits, else it is a conflict.
+    QCoro::Task<ExternalChange> checkForExternalChange();
+    /// Resolves a conflict by writing this window's version over the file.
+    QCoro::Task<void> keepMine();
+    /// Resolves a conflict by reloading the file, dropping unsaved edits.
+    QCoro::Task<void> useDiskVersion();
+    /// Hides the conflict; the next save or check raises it again.
+    void dismissConflict();
+
+    /// The document changed: it is dirty and autosave waits for a pause.
+    void documentEdited();
+
+    const std::optional<QString> &path() const { return m_path; }
+    bool isReadOnly() const { return m_readOnly; }
+    void setReadOnly(bool readOnly);
+    bool isDirty() const { return m_dirty; }
+    const std::optional<DocumentVersion> &loadedVersion() const { return m_loadedVersion; }
+    const std::optional<QString> &savedMarkdown() const { return m_savedMarkdown; }
+    const std::optional<DocumentConflict> &conflict() const { return m_conflict; }
+    const std::optional<QString> &setAsideUnfinishedSave() const { return m_setAsideUnfinishedSave; }
+    bool isIdle() const { return m_queue.isIdle(); }
+    bool isDisposed() const { return m_disposed; }
+
+    /// Ends the session: stops autosave, raises nothing more and reaches the
+    /// editor no more once running operations end. The caller starts the
+    /// last save first.
+    void dispose();
+
+Q_SIGNALS:
+    /// The file, its path or the read-only flag changed.
+    void changed();
+    /// A conflict was raised or cleared.
+    void conflictChanged();
+
+private:
+    struct LoadResult;
+    QCoro::Task<LoadResult> load(QString path, bool setAsideLeftovers);
+    void replaceDocument(const QString &path, const LoadedDocument &loaded, const framework::BlockList &blocks,
+                         std::optional<bool> readOnly);
+    QCoro::Task<void> saveNowQueued();
+    QCoro::Task<void> checkAndWrite(bool force);
+    QCoro::Task<bool> adoptIfUnchanged(QString path);
+    QCoro::Task<ExternalChange> checkForExternalChangeQueued();
+    void setConflict(std::optional<DocumentConflict> conflict);
+    void raiseConflict(const QString &path);
+    void notifyListeners();
+
+    std::shared_ptr<DocumentStore> m_store;
+    Editor m_editor;
+    AutosaveScheduler m_autosave;
+    SerialQueue m_queue;
+
+    std::optional<QString> m_path;
+    bool m_readOnly = false;
+    bool m_dirty = false;
+    std::optional<DocumentVersion> m_loadedVersion;
+    std::optional<QString> m_savedMarkdown;
+    std::optional<DocumentConflict> m_conflict;
+    bool m_disposed = false;
+    /// The last write failed, so the sidecar may hold its text: the next write
+    /// first moves that aside instead of being refused by it.
+    bool m_lastWriteFailed = false;
+    /// The file's version right after a write of ours failed part-way. The
+    /// file then holds a cut-off text of our own, not another program's
+    /// change, so finding this version on disk is no conflict.
+    std::optional<DocumentVersion> m_versionAfterFailedWrite;
+    std::optional<QString> m_setAsideUnfinishedSave;
+};
+
+} // namespace nobrel::editor
