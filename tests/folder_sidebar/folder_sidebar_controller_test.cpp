@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 using namespace nobrel::folder_sidebar;
+using nobrel::editor::createEditorController;
 using nobrel::editor::EditorController;
 using nobrel::native::FileOperationException;
 using nobrel::testing::awaitTask;

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 using namespace nobrel::images;
+using nobrel::editor::createEditorController;
 using nobrel::editor::EditorController;
 using nobrel::testing::awaitTask;
 using nobrel::testing::InProcessHost;

@@ -409,8 +409,8 @@ QString corpusDirectory()
     const QByteArray data = qgetenv("NOBREL_TEST_DATA");
     if (!data.isEmpty())
         return QString::fromLocal8Bit(data) + QStringLiteral("/corpus");
-    // Run by hand, outside CTest: the corpus sits beside this test's folder.
-    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../data/corpus");
+    // Otherwise the folder the build knows.
+    return QStringLiteral(NOBREL_TEST_DATA_DIR "/corpus");
 }
 
 // Real notes and documentation: the normal form keeps what the file says and
