@@ -28,17 +28,28 @@ void AutosaveScheduler::runDetached(Action action)
     QCoro::connect(runGuarded(std::move(action)), this, [] {});
 }
 
-AutosaveScheduler::AutosaveScheduler(QObject *parent)
+AutosaveScheduler::AutosaveScheduler(QObject *parent) : AutosaveScheduler(delay, maximumWait, parent) {}
+
+AutosaveScheduler::AutosaveScheduler(std::chrono::milliseconds debounce, std::chrono::milliseconds longestWait,
+                                     QObject *parent)
     : QObject(parent)
 {
-    m_timer.setSingleShot(true);
-    m_timer.setTimerType(Qt::PreciseTimer); // a coarse timer may fire up to 5% early
-    m_timer.setInterval(delay);
-    connect(&m_timer, &QTimer::timeout, this, [this] {
-        Action action = std::exchange(m_pending, nullptr);
-        if (action)
-            runDetached(std::move(action));
-    });
+    for (QTimer *timer : {&m_timer, &m_deadline}) {
+        timer->setSingleShot(true);
+        timer->setTimerType(Qt::PreciseTimer); // a coarse timer may fire up to 5% early
+        connect(timer, &QTimer::timeout, this, &AutosaveScheduler::runPending);
+    }
+    m_timer.setInterval(debounce);
+    m_deadline.setInterval(longestWait);
+}
+
+void AutosaveScheduler::runPending()
+{
+    m_timer.stop();
+    m_deadline.stop();
+    Action action = std::exchange(m_pending, nullptr);
+    if (action)
+        runDetached(std::move(action));
 }
 
 void AutosaveScheduler::schedule(Action action)
@@ -47,11 +58,16 @@ void AutosaveScheduler::schedule(Action action)
         return;
     m_pending = std::move(action);
     m_timer.start();
+    // The deadline runs from the first change that is not saved yet; later
+    // changes push only the debounce back.
+    if (!m_deadline.isActive())
+        m_deadline.start();
 }
 
 void AutosaveScheduler::cancel()
 {
     m_timer.stop();
+    m_deadline.stop();
     m_pending = nullptr;
 }
 

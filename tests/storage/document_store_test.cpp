@@ -135,6 +135,29 @@ TEST(AutosaveSchedulerTest, DebouncesToOneRunAfterTheLastChange)
     EXPECT_GE(waited, 500);
 }
 
+TEST(AutosaveSchedulerTest, TypingThatNeverPausesIsStillSavedAtTheLongestWait)
+{
+    // Times scaled down from 500 ms and 5 s: a change every 20 ms never lets
+    // the debounce expire, yet saves keep coming.
+    AutosaveScheduler scheduler(std::chrono::milliseconds(100), std::chrono::milliseconds(300));
+    int runs = 0;
+    auto action = [&]() -> QCoro::Task<void> {
+        ++runs;
+        co_return;
+    };
+    QElapsedTimer typing;
+    typing.start();
+    while (typing.elapsed() < 1000) {
+        scheduler.schedule(action);
+        QTest::qWait(20);
+    }
+    EXPECT_GE(runs, 2) << "a save at least every longest wait while changes keep coming";
+    const int whileTyping = runs;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return runs > whileTyping; }, 5000)) << "and one after the pause";
+    QTest::qWait(400);
+    EXPECT_EQ(runs, whileTyping + 1) << "nothing more once saved";
+}
+
 TEST(AutosaveSchedulerTest, FlushRunsAtOnceAndCancelForgets)
 {
     AutosaveScheduler scheduler;
