@@ -166,7 +166,7 @@ void CountPill::paintEvent(QPaintEvent *)
 
 void CountPill::openMenu()
 {
-    if (m_menu)
+    if (m_menu && !m_menu->isClosed())
         return;
     m_menu = showAnchoredPopover(
         this, [this](PopoverClose close) { return buildMenu(std::move(close)); }, PopoverOptions{true, {}});

@@ -223,8 +223,10 @@ void OutlineButton::setOutlineEnabled(bool enabled)
 
 AnchoredPopover *OutlineButton::openPanel()
 {
-    if (m_panel || !isEnabled())
+    if (m_panel && !m_panel->isClosed())
         return m_panel;
+    if (!isEnabled())
+        return nullptr;
     const QVector<OutlineEntry> entries = m_index->entries();
     const int current = m_index->currentEntry();
     std::weak_ptr<editor::EditorController> weak = m_editor;

@@ -192,8 +192,10 @@ void TopStrip::setLeadingInset(int inset)
 
 AnchoredPopover *TopStrip::openFilePopover()
 {
-    if (m_filePopover || !m_in.editor->path())
+    if (m_filePopover && !m_filePopover->isClosed())
         return m_filePopover;
+    if (m_in.editor->isDisposed() || !m_in.editor->path())
+        return nullptr;
     m_filePopover = showFilePopover(m_title, m_in.editor, m_in.sidebar, m_in.finder);
     return m_filePopover;
 }
