@@ -31,6 +31,12 @@ protected:
         run(editor->openFile(path));
     }
 
+    ~DocumentCounterTest() override
+    {
+        editor->dispose();
+        waitIdle(*editor);
+    }
+
     QTemporaryDir dir;
     std::shared_ptr<EditorController> editor = createEditorController();
     RawSourceController rawSource{*editor};
@@ -58,7 +64,8 @@ TEST_F(DocumentCounterTest, ABurstOfTypingRecountsOnceAfterTheLastKeystroke)
     }
     EXPECT_TRUE(recounted.isEmpty()) << "recounted while typing went on";
     ASSERT_TRUE(recounted.wait(2000));
-    EXPECT_GE(sinceLastKey.elapsed(), DocumentCounter::recountDelayMs);
+    // A coarse timer may fire up to 5% early.
+    EXPECT_GE(sinceLastKey.elapsed(), DocumentCounter::recountDelayMs * 95 / 100 - 1);
     EXPECT_EQ(counter.counts().words, 7);
     QTest::qWait(DocumentCounter::recountDelayMs + 100);
     EXPECT_EQ(recounted.size(), 1);
