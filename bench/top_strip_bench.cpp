@@ -9,11 +9,14 @@
 #include "markdown/markdown_writer.h"
 #include "setup/editor_setup.h"
 #include "top_strip/document_counter.h"
+#include "top_strip/outline_panel.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
+#include <QWidget>
 
 #include <benchmark/benchmark.h>
 
@@ -115,5 +118,37 @@ void BM_RecountUiThread(benchmark::State &state, int megabytes)
     controller->dispose();
 }
 BENCHMARK_CAPTURE(BM_RecountUiThread, 10MB, 10)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Opening the outline of a note with `headings` headings, each followed by
+// a paragraph: ordering the headings the index holds, building the panel
+// and showing it, up to its first paint.
+void BM_OutlineOpen(benchmark::State &state)
+{
+    const int headings = int(state.range(0));
+    QByteArray text;
+    for (int i = 0; i < headings; ++i)
+        text += QByteArray(i % 3 == 0 ? "## " : "### ") + "Heading number " + QByteArray::number(i) + "\n\nA paragraph.\n\n";
+    QTemporaryDir dir;
+    auto controller = openNote(dir, text);
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *button = new OutlineButton(controller, &window);
+    layout->addWidget(button, 0, Qt::AlignRight | Qt::AlignTop);
+    window.resize(900, 700);
+    window.show();
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        AnchoredPopover *panel = button->openPanel();
+        QCoreApplication::processEvents();
+        panel->panel()->repaint();
+        state.PauseTiming();
+        panel->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+    state.counters["entries"] = benchmark::Counter(double(button->index().entries().size()));
+    controller->dispose();
+}
+BENCHMARK(BM_OutlineOpen)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 } // namespace
