@@ -101,6 +101,10 @@ TEST_F(FilePopoverTest, OpensWithTheNameSelectedTheTagsAndTheFolder)
     EXPECT_EQ(popover->tagsField()->text(), QStringLiteral("alpha, beta"));
     EXPECT_EQ(popover->tagsField()->placeholderText(), QStringLiteral("Add tags"));
     EXPECT_EQ(popover->findChild<QLabel *>(QStringLiteral("file-popover-where"))->toolTip(), QStringLiteral("notes"));
+
+    // A window closed with the popover open takes it along.
+    window.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST_F(FilePopoverTest, ReturnWritesTheTagsWhereOtherProgramsReadThem)
