@@ -10,6 +10,7 @@
 #include "setup/editor_setup.h"
 #include "top_strip/document_counter.h"
 #include "top_strip/outline_panel.h"
+#include "framework/edit/edit_requests.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -150,5 +151,37 @@ void BM_OutlineOpen(benchmark::State &state)
     controller->dispose();
 }
 BENCHMARK(BM_OutlineOpen)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+QByteArray headingsNote(int headings)
+{
+    QByteArray text;
+    for (int i = 0; i < headings; ++i)
+        text += "## Heading number " + QByteArray::number(i) + "\n\nA paragraph.\n\n";
+    return text;
+}
+
+// One keystroke into a heading of a note with 5,000 headings, without and
+// with the outline index following the edits: the difference is what the
+// outline adds to typing.
+void BM_OutlineKeystroke(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    auto controller = openNote(dir, headingsNote(int(state.range(0))));
+    std::unique_ptr<OutlineIndex> index;
+    if (state.range(1))
+        index = std::make_unique<OutlineIndex>(controller);
+    using namespace nobrel::framework;
+    const BlockPtr heading = controller->document().blockAt(controller->document().blockCount() / 2);
+    controller->editor().submit(makeRequest(SetSelectionRequest(
+        DocSelection::collapsed({heading->id(), NodePosition::text(0)}), SelectionChangeKind::caretPlacement,
+        SelectionReasons::userInteraction)));
+    for (auto _ : state)
+        controller->editor().submit(makeRequest(InsertTextAtCaretRequest(QStringLiteral("x"))));
+    if (index && index->rebuildCount() != 1)
+        state.SkipWithError("the outline was read whole while typing");
+    controller->dispose();
+}
+BENCHMARK(BM_OutlineKeystroke)->ArgNames({"headings", "index"})->Args({5000, 0})->Args({5000, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
