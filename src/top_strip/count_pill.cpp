@@ -51,7 +51,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         QColor textColor = palette().color(QPalette::WindowText);
-        if (underMouse() || hasFocus()) {
+        if (hasFocus()) {
             painter.setPen(Qt::NoPen);
             painter.setBrush(palette().color(QPalette::Highlight));
             painter.drawRoundedRect(QRectF(rect()).adjusted(4, 0, -4, 0), 5, 5);
@@ -64,6 +64,14 @@ protected:
         }
         painter.drawText(QRect(checkColumn, 0, width() - checkColumn, height()), Qt::AlignVCenter | Qt::AlignLeft,
                          text());
+    }
+
+    bool event(QEvent *event) override
+    {
+        // As in a menu, the pointer moves the active row.
+        if (event->type() == QEvent::HoverEnter)
+            setFocus(Qt::MouseFocusReason);
+        return QAbstractButton::event(event);
     }
 
     void keyPressEvent(QKeyEvent *event) override

@@ -158,7 +158,9 @@ FilePopover::FilePopover(std::shared_ptr<editor::EditorController> editor,
     m_errorLabel->setObjectName(QStringLiteral("file-popover-error"));
     m_errorLabel->setWordWrap(true);
     QPalette errorPalette = m_errorLabel->palette();
-    errorPalette.setColor(QPalette::WindowText, QColor(0xD7, 0x2C, 0x2C));
+    // A red that reads on both light and dark surfaces.
+    const bool darkSurface = palette().color(QPalette::Window).lightness() < 128;
+    errorPalette.setColor(QPalette::WindowText, darkSurface ? QColor(0xFF, 0x7B, 0x72) : QColor(0xC4, 0x25, 0x25));
     m_errorLabel->setPalette(errorPalette);
     m_errorLabel->hide();
     grid->addWidget(m_errorLabel, 3, 0, 1, 2);

@@ -25,12 +25,11 @@ constexpr int IndentRole = Qt::UserRole + 2;
 class OutlineModel : public QAbstractListModel
 {
 public:
-    OutlineModel(const QVector<OutlineEntry> &entries, int current, std::function<int(int)> indentOf,
-                 QObject *parent)
+    OutlineModel(QVector<OutlineEntry> entries, int current, int minLevel, QObject *parent)
         : QAbstractListModel(parent)
-        , m_entries(entries)
+        , m_entries(std::move(entries))
         , m_current(current)
-        , m_indentOf(std::move(indentOf))
+        , m_minLevel(minLevel)
     {
     }
 
@@ -48,16 +47,18 @@ public:
         case CurrentRole:
             return index.row() == m_current;
         case IndentRole:
-            return m_indentOf(index.row());
+            return OutlinePanel::indentStep + OutlinePanel::indentStep * (m_entries.at(index.row()).level - m_minLevel);
         default:
             return {};
         }
     }
 
 private:
-    const QVector<OutlineEntry> &m_entries;
+    // Its own copy (shared, not duplicated): the model may outlive the
+    // panel's members while the panel is being destroyed.
+    const QVector<OutlineEntry> m_entries;
     int m_current;
-    std::function<int(int)> m_indentOf;
+    int m_minLevel;
 };
 
 /// One line per entry, indented, cut with an ellipsis; the current heading
@@ -174,7 +175,7 @@ OutlinePanel::OutlinePanel(QVector<OutlineEntry> entries, int current,
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->viewport()->setAutoFillBackground(false);
     m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
-    m_list->setModel(new OutlineModel(m_entries, current, [this](int row) { return indentOf(row); }, m_list));
+    m_list->setModel(new OutlineModel(m_entries, current, m_minLevel, m_list));
     m_list->setItemDelegate(new OutlineDelegate(m_list));
     const int rowHeight = QFontMetrics(font()).height() + 8;
     const int chrome = QFontMetrics(bold).height() + 24;
@@ -195,7 +196,7 @@ OutlinePanel::OutlinePanel(QVector<OutlineEntry> entries, int current,
 
 int OutlinePanel::indentOf(int row) const
 {
-    return indentStep + indentStep * (m_entries.at(row).level - m_minLevel);
+    return m_list ? m_list->model()->index(row, 0).data(IndentRole).toInt() : 0;
 }
 
 OutlineButton::OutlineButton(std::shared_ptr<editor::EditorController> editor, QWidget *parent)
