@@ -59,6 +59,13 @@ TEST(ExplainRenameFailureTest, PermissionFailuresPointToOpeningTheFolder)
 class FilePopoverTest : public StripFixture
 {
 protected:
+    /// Whether the test folder's disk holds extended attributes, as the
+    /// tags tests need (tmpfs and ext4 do; some overlays do not).
+    bool diskHoldsTags() const
+    {
+        return ::setxattr(QFile::encodeName(notePath).constData(), "user.nobrel-probe", "1", 1, 0) == 0;
+    }
+
     FilePopover *openFromTitle()
     {
         click(strip->titleWidget());
@@ -90,6 +97,8 @@ protected:
 
 TEST_F(FilePopoverTest, OpensWithTheNameSelectedTheTagsAndTheFolder)
 {
+    if (!diskHoldsTags())
+        GTEST_SKIP() << "the temporary folder's disk holds no extended attributes";
     ASSERT_EQ(::setxattr(QFile::encodeName(notePath).constData(), tagsAttribute, "alpha,beta", 10, 0), 0);
     showStrip();
     FilePopover *popover = openFromTitle();
@@ -109,6 +118,8 @@ TEST_F(FilePopoverTest, OpensWithTheNameSelectedTheTagsAndTheFolder)
 
 TEST_F(FilePopoverTest, ReturnWritesTheTagsWhereOtherProgramsReadThem)
 {
+    if (!diskHoldsTags())
+        GTEST_SKIP() << "the temporary folder's disk holds no extended attributes";
     showStrip();
     FilePopover *popover = openFromTitle();
     ASSERT_NE(popover, nullptr);
@@ -177,6 +188,8 @@ TEST_F(FilePopoverTest, AFailedRenameStaysOpenUntilASecondClickOutside)
 
 TEST_F(FilePopoverTest, AClickOutsideSavesAndEscapeDoesNot)
 {
+    if (!diskHoldsTags())
+        GTEST_SKIP() << "the temporary folder's disk holds no extended attributes";
     showStrip();
     FilePopover *popover = openFromTitle();
     retype(popover->tagsField(), QStringLiteral("kept"));
