@@ -9,7 +9,9 @@
 #include "../support/controller_test_support.h"
 
 #include <QElapsedTimer>
+#include <QSemaphore>
 #include <QSignalSpy>
+#include <QThreadPool>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -80,15 +82,27 @@ TEST_F(DocumentCounterTest, RawModeCountsTheSourceBeingEdited)
     EXPECT_EQ(counter.counts().lines, 3);
 }
 
-TEST_F(DocumentCounterTest, ACountOvertakenByANewerOneIsDropped)
+TEST(DocumentCounterOrderTest, ACountOvertakenByANewerOneIsDropped)
 {
+    // The first count is held on the pool until the second has ended.
+    auto release = std::make_shared<QSemaphore>();
+    int started = 0;
+    DocumentCounter counter([&]() -> CountedTextWork {
+        if (++started == 1)
+            return [release] {
+                release->acquire();
+                return QStringLiteral("old text of four words");
+            };
+        return [] { return QStringLiteral("new text"); };
+    });
     QSignalSpy recounted(&counter, &DocumentCounter::countsChanged);
     counter.recountNow(); // left running, as the timer leaves it
-    typeAtEnd(*editor, QStringLiteral(" more"));
     run(counter.recountNow());
+    release->release();
+    QThreadPool::globalInstance()->waitForDone();
     QTest::qWait(50);
     EXPECT_EQ(recounted.size(), 1);
-    EXPECT_EQ(counter.counts().words, 5);
+    EXPECT_EQ(counter.counts().words, 2);
 }
 
 TEST_F(DocumentCounterTest, CancellingStopsAPendingRecount)
