@@ -71,7 +71,12 @@ ServiceError systemReadTags(const QString &path, QStringList *tags)
         return describeFileError(path, ENOENT);
     }
     KFileMetaData::UserMetaData metaData(path);
-    *tags = metaData.isSupported() ? metaData.tags() : QStringList();
+    // A disk without extended attributes has no place for tags at all; an
+    // empty list would let the user type tags that could never be saved.
+    if (!metaData.isSupported()) {
+        return QStringLiteral("The file “%1” is on a disk that can’t hold tags.").arg(QFileInfo(path).fileName());
+    }
+    *tags = metaData.tags();
     tags->removeAll(QString());
     return std::nullopt;
 }
