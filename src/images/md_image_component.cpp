@@ -4,6 +4,7 @@
 
 #include "theme/editor_stylesheet.h"
 #include "images/image_access_controller.h"
+#include "images/image_decoding.h"
 #include "images/image_source.h"
 
 #include <QFontMetricsF>
@@ -29,13 +30,6 @@ QFont fallbackFont()
     font.setStyleHint(QFont::Monospace);
     font.setPointSizeF(14);
     return font;
-}
-
-QImage readImage(const QString &path)
-{
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    return reader.read();
 }
 
 QString fileKey(const QString &path, int generation)
@@ -70,7 +64,7 @@ ImageLoader::Result ImageLoader::file(const QString &key, const QString &path)
         if (self)
             self->finish(key, watcher->result());
     });
-    watcher->setFuture(QtConcurrent::run(readImage, path));
+    watcher->setFuture(QtConcurrent::run(readImageFile, path));
     return Result{};
 }
 
@@ -84,21 +78,46 @@ ImageLoader::Result ImageLoader::network(const QString &url)
     if (!m_network)
         m_network = new QNetworkAccessManager(this);
     QNetworkRequest request{QUrl(url)};
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    // Redirects are checked one by one: never to a local file or a scheme
+    // other than http and https.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    request.setTransferTimeout(int(ImageLimits::transferTimeout.count()));
     QNetworkReply *reply = m_network->get(request);
+    connect(reply, &QNetworkReply::redirected, reply, [reply](const QUrl &target) {
+        if (isAllowedImageRedirect(target))
+            Q_EMIT reply->redirectAllowed();
+        else
+            reply->abort();
+    });
+    // A download larger than the limit is cut off as soon as it says so or
+    // grows past it; nothing beyond the limit is held.
+    connect(reply, &QNetworkReply::metaDataChanged, reply, [reply] {
+        bool known = false;
+        const qint64 length = reply->rawHeader("Content-Length").trimmed().toLongLong(&known);
+        if (known && length > ImageLimits::maximumBytes)
+            reply->abort();
+    });
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
+        if (received > ImageLimits::maximumBytes || total > ImageLimits::maximumBytes)
+            reply->abort();
+    });
     connect(reply, &QNetworkReply::finished, this, [this, reply, key] {
         reply->deleteLater();
         if (reply->error() != QNetworkReply::NoError) {
             finish(key, QImage());
             return;
         }
-        const QByteArray data = reply->readAll();
+        const QByteArray data = reply->read(ImageLimits::maximumBytes + 1);
+        if (data.size() > ImageLimits::maximumBytes) {
+            finish(key, QImage());
+            return;
+        }
         auto *watcher = new QFutureWatcher<QImage>(this);
         connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, key] {
             watcher->deleteLater();
             finish(key, watcher->result());
         });
-        watcher->setFuture(QtConcurrent::run([data] { return QImage::fromData(data); }));
+        watcher->setFuture(QtConcurrent::run([data] { return decodeImageData(data); }));
     });
     return Result{};
 }
