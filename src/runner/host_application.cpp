@@ -66,6 +66,8 @@ QStringList HostApplication::libraryCandidates()
     }
     const QDir programFolder(QCoreApplication::applicationDirPath());
     candidates.append(QDir::cleanPath(programFolder.filePath(QStringLiteral("../lib/libnobrel_app.so"))));
+    candidates.append(QDir::cleanPath(
+        programFolder.filePath(QStringLiteral("../" NOBREL_INSTALL_APP_LIBDIR "/libnobrel_app.so"))));
     candidates.append(programFolder.filePath(QStringLiteral("libnobrel_app.so")));
     return candidates;
 }

@@ -12,22 +12,54 @@
 
 using namespace nobrel::runner;
 
-int main(int argc, char **argv)
-{
-    QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Nobrel"));
-    QApplication::setApplicationName(QStringLiteral("Nobrel"));
-    QApplication::setApplicationVersion(QStringLiteral(NOBREL_VERSION));
-    // The host ends the run when the last window is destroyed, not when it
-    // is merely closed.
-    app.setQuitOnLastWindowClosed(false);
+namespace {
 
-    QCommandLineParser parser;
+void describe(QCommandLineParser &parser)
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("Nobrel"));
+    QCoreApplication::setApplicationName(QStringLiteral("Nobrel"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(NOBREL_VERSION));
     parser.setApplicationDescription(QStringLiteral("Nobrel, a Markdown editor."));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("The Markdown file to open."),
                                  QStringLiteral("[FILE.md]"));
+}
+
+/// --help and --version answer without a display: a terminal on a server
+/// or in a package check has none.
+bool asksForInformationOnly(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray argument(argv[i]);
+        if (argument == "--")
+            return false;
+        if (argument == "-h" || argument == "--help" || argument == "--help-all" || argument == "-v"
+            || argument == "--version")
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (asksForInformationOnly(argc, argv)) {
+        QCoreApplication app(argc, argv);
+        QCommandLineParser parser;
+        describe(parser);
+        parser.process(app); // prints and exits
+        return 0;
+    }
+
+    QApplication app(argc, argv);
+    // The host ends the run when the last window is destroyed, not when it
+    // is merely closed.
+    app.setQuitOnLastWindowClosed(false);
+
+    QCommandLineParser parser;
+    describe(parser);
     parser.process(app);
     const QStringList files = SingleInstance::absolutePaths(parser.positionalArguments());
 

@@ -31,6 +31,7 @@ const char usage[] =
     "                  (a file's identity, permissions and links are kept)\n"
     "      --check     list the files that are not in normal form; change nothing\n"
     "  -h, --help      show this help and exit\n"
+    "      --version   show the version and exit\n"
     "      --          end of options: later arguments are files, even \"-i\"\n"
     "\n"
     "Without -i or --check the normal forms go to standard output, one after\n"
@@ -139,6 +140,9 @@ int main(int argc, char *argv[])
                 sawCheck = true;
             else if (argument == "-h" || argument == "--help") {
                 std::fputs(usage, stdout);
+                return 0;
+            } else if (argument == "--version") {
+                std::fputs("nobrel-format " NOBREL_VERSION "\n", stdout);
                 return 0;
             } else {
                 printError(QStringLiteral("unknown option %1\nTry 'nobrel-format --help'.")
