@@ -118,6 +118,7 @@ void DocumentSession::replaceDocument(const QString &path, const LoadedDocument 
     m_loadedVersion = loaded.version;
     m_savedMarkdown = loaded.text;
     setConflict(std::nullopt);
+    setSaveError(std::nullopt);
     notifyListeners();
 }
 
@@ -305,11 +306,16 @@ QCoro::Task<void> DocumentSession::checkAndWrite(bool force)
         m_versionAfterFailedWrite.reset();
         m_loadedVersion = version;
         m_savedMarkdown = markdown;
+    } catch (const FileSystemError &error) {
+        setSaveError(error.message());
+        failure = std::current_exception();
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!failure)
+    if (!failure) {
+        setSaveError(std::nullopt);
         co_return;
+    }
     m_lastWriteFailed = true;
     m_dirty = true;
     // A write that failed part-way may have changed the file; remember how it
@@ -444,6 +450,15 @@ void DocumentSession::setConflict(std::optional<DocumentConflict> conflict)
     m_conflict = std::move(conflict);
     if (!m_disposed)
         Q_EMIT conflictChanged();
+}
+
+void DocumentSession::setSaveError(std::optional<QString> message)
+{
+    if (m_saveError == message)
+        return;
+    m_saveError = std::move(message);
+    if (!m_disposed)
+        Q_EMIT saveErrorChanged();
 }
 
 void DocumentSession::raiseConflict(const QString &path)

@@ -108,6 +108,10 @@ public:
     const std::optional<DocumentVersion> &loadedVersion() const { return m_loadedVersion; }
     const std::optional<QString> &savedMarkdown() const { return m_savedMarkdown; }
     const std::optional<DocumentConflict> &conflict() const { return m_conflict; }
+    /// Why the last write of the document failed (the system's message), kept
+    /// until a write succeeds or another file is loaded. Autosave swallows
+    /// its failures; this is how the window still learns of them at once.
+    const std::optional<QString> &saveError() const { return m_saveError; }
     const std::optional<QString> &setAsideUnfinishedSave() const { return m_setAsideUnfinishedSave; }
     bool isIdle() const { return m_queue.isIdle(); }
     bool isDisposed() const { return m_disposed; }
@@ -122,6 +126,8 @@ Q_SIGNALS:
     void changed();
     /// A conflict was raised or cleared.
     void conflictChanged();
+    /// A write failed, or the first write after a failure succeeded.
+    void saveErrorChanged();
 
 private:
     struct LoadResult;
@@ -133,6 +139,7 @@ private:
     QCoro::Task<bool> adoptIfUnchanged(QString path);
     QCoro::Task<ExternalChange> checkForExternalChangeQueued();
     void setConflict(std::optional<DocumentConflict> conflict);
+    void setSaveError(std::optional<QString> message);
     void raiseConflict(const QString &path);
     void notifyListeners();
 
@@ -147,6 +154,7 @@ private:
     std::optional<DocumentVersion> m_loadedVersion;
     std::optional<QString> m_savedMarkdown;
     std::optional<DocumentConflict> m_conflict;
+    std::optional<QString> m_saveError;
     bool m_disposed = false;
     /// The last write failed, so the sidecar may hold its text: the next write
     /// first moves that aside instead of being refused by it.

@@ -45,6 +45,10 @@ std::shared_ptr<EditorController> EditorController::create(std::shared_ptr<Docum
         if (!raw->m_disposed)
             Q_EMIT raw->conflictChanged();
     });
+    connect(controller->m_session.get(), &DocumentSession::saveErrorChanged, raw, [raw] {
+        if (!raw->m_disposed)
+            Q_EMIT raw->saveErrorChanged();
+    });
     return controller;
 }
 
@@ -68,6 +72,7 @@ void EditorController::initializeEditor(const BlockList &blocks)
     m_tableSizeOverrides.clear();
     // Placements waiting for a frame belong to the document being replaced.
     m_frames.clear();
+    ++m_editorGeneration;
     m_document = std::make_unique<EditorDocument>(blocks);
     m_composer = std::make_unique<EditComposer>();
     m_composer->addSelectionListener([this] { Q_EMIT formattingStateChanges(); });

@@ -132,6 +132,8 @@ public:
     const std::optional<DocumentVersion> &loadedVersion() const { return m_session->loadedVersion(); }
     const std::optional<QString> &savedMarkdown() const { return m_session->savedMarkdown(); }
     const std::optional<DocumentConflict> &conflict() const { return m_session->conflict(); }
+    /// Why the last write failed, until one succeeds (see `DocumentSession`).
+    const std::optional<QString> &saveError() const { return m_session->saveError(); }
     bool isDisposed() const { return m_disposed; }
     /// The file side of the open document.
     DocumentSession &session() const { return *m_session; }
@@ -144,6 +146,11 @@ public:
     const framework::EditorDocument &document() const { return *m_document; }
     const framework::EditComposer &composer() const { return *m_composer; }
     framework::EditPipeline &editor() { return *m_editor; }
+    /// Grows by one each time the document, editor and operations are made
+    /// anew (a load, a new file, a close). A view built for an older
+    /// generation must be built again: the new objects may even sit at the
+    /// addresses of the old ones.
+    quint64 editorGeneration() const { return m_editorGeneration; }
     framework::EditOperations &operations() { return *m_operations; }
     const std::shared_ptr<DocumentLayoutKey> &documentLayoutKey() const { return m_layoutKey; }
     /// The features this controller's editors are built with; the screen
@@ -170,6 +177,8 @@ Q_SIGNALS:
     void formattingStateChanges();
     /// A conflict was raised or cleared.
     void conflictChanged();
+    /// A write failed, or the first write after a failure succeeded.
+    void saveErrorChanged();
 
 private:
     void initializeEditor(const framework::BlockList &blocks);
@@ -188,6 +197,7 @@ private:
     bool m_suppressDirty = false;
     QMap<QString, TableSizeOverrides> m_tableSizeOverrides;
 
+    quint64 m_editorGeneration = 0;
     std::unique_ptr<framework::EditorDocument> m_document;
     std::unique_ptr<framework::EditComposer> m_composer;
     std::unique_ptr<framework::EditPipeline> m_editor;
