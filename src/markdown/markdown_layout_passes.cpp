@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
 #include "markdown/markdown_layout_passes.h"
 
+#include "markdown/markdown_characters.h"
 #include "markdown/markdown_fence_tracker.h"
 #include "markdown/markdown_source_scans.h"
 
@@ -52,11 +53,6 @@ private:
     MarkdownPassStorage *const m_storage;
     QVector<QStringView> m_lines;
 };
-
-bool isSpaceChar(QChar c)
-{
-    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f' || c == u'\v';
-}
 
 // Whether a line of a list item ends in a hard line break: two spaces, or a
 // backslash where the line would otherwise be empty (the writer spells a
@@ -270,7 +266,7 @@ bool isImageLine(QStringView line)
     if (targetStart >= size - 1)
         return false; // "+": at least one character
     for (int j = targetStart; j < size - 1; ++j) {
-        if (line[j] == u')' || isSpaceChar(line[j]))
+        if (line[j] == u')' || isAsciiWhitespace(line[j]))
             return false;
     }
     return true;
