@@ -62,6 +62,11 @@ int rankOf(const Attribution &attribution)
     return -1;
 }
 
+bool isSoftBreakMark(const Attribution &attribution)
+{
+    return attribution.isNamed() && attribution.name() == MarkdownKeys::softBreak;
+}
+
 bool isRaw(const Attribution &attribution)
 {
     return attribution.isNamed() && attribution.name() == MarkdownKeys::rawMarkdown;
@@ -201,6 +206,38 @@ struct Writer
     QVector<Open> stack;
     // The last marker written opens emphasis, strikethrough or underline.
     bool openedLast = false;
+    // The offsets of the line breaks that were soft breaks in the file, in
+    // ascending order, and the next one to look at.
+    QVarLengthArray<int, 16> softBreaks;
+    int nextSoftBreak = 0;
+
+    void collectSoftBreaks()
+    {
+        for (const AttributionSpan &span : styled.spans()) {
+            if (!isSoftBreakMark(span.attribution))
+                continue;
+            for (int i = span.start; i <= span.end && i < text.size(); ++i) {
+                if (text[i] == u'\n')
+                    softBreaks.append(i);
+            }
+        }
+        std::sort(softBreaks.begin(), softBreaks.end());
+    }
+
+    // Line breaks are asked for in ascending order.
+    bool isSoftBreak(int i)
+    {
+        while (nextSoftBreak < softBreaks.size() && softBreaks[nextSoftBreak] < i)
+            ++nextSoftBreak;
+        return nextSoftBreak < softBreaks.size() && softBreaks[nextSoftBreak] == i;
+    }
+
+    // A soft break is a plain line end; a hard one is spelled as the options say.
+    const QString &lineBreakAt(int i)
+    {
+        static const QString plainLineEnd = QStringLiteral("\n");
+        return isSoftBreak(i) ? plainLineEnd : options.lineBreak;
+    }
 
     QString openMarker(const StyleKey &key, bool afterClosers, QString &closer) const
     {
@@ -305,7 +342,7 @@ struct Writer
             if (i > pieceStart)
                 out += codeSpanMarkdown(text.mid(pieceStart, i - pieceStart));
             if (i < run.end)
-                out += options.lineBreak;
+                out += lineBreakAt(i);
             pieceStart = i + 1;
         }
     }
@@ -329,10 +366,11 @@ struct Writer
                 // White space right after an emphasis marker keeps it from
                 // opening; a backslash is a hard break too (read as "\n"
                 // like a task's soft break), and punctuation.
-                if (i == run.start && openedLast && options.lineBreak.endsWith(u'\n'))
+                const QString &lineBreak = lineBreakAt(i);
+                if (i == run.start && openedLast && !isSoftBreak(i) && lineBreak.endsWith(u'\n'))
                     out += QLatin1String("\\\n");
                 else
-                    out += options.lineBreak;
+                    out += lineBreak;
                 lineStart = !(options.place == InlinePlace::Cell);
                 continue;
             }
@@ -500,6 +538,7 @@ struct Writer
 
     void write()
     {
+        collectSoftBreaks();
         const QVector<Run> runs = splitRuns(styled);
         out.reserve(text.size() + text.size() / 8 + 16);
         // Per run and key, the last run that carries the key; only needed

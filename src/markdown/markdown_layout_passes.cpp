@@ -54,14 +54,6 @@ private:
     QVector<QStringView> m_lines;
 };
 
-// Whether a line of a list item ends in a hard line break: two spaces, or a
-// backslash where the line would otherwise be empty (the writer spells a
-// break on an empty line so). The next line then continues the item.
-bool endsWithHardBreak(QStringView line)
-{
-    return line.endsWith(QLatin1String("  ")) || line.endsWith(u'\\');
-}
-
 // Builds the output of a pass line by line. The output is planned as pieces:
 // runs of input lines, which most lines are, and the few characters a pass
 // adds (empty lines, indentation). A pass that changes nothing hands its input
@@ -453,9 +445,9 @@ MarkdownLayout indentNestedLists(MarkdownLayout input, MarkdownPassStorage *stor
                 const bool task = rest.startsWith(QLatin1String("[ ] ")) || rest.startsWith(QLatin1String("[x] "))
                                   || rest == QLatin1String("[ ]") || rest == QLatin1String("[x]");
                 // A task's nested items sit under its content column like
-                // any item's; its text never continues after a hard break.
+                // any item's; the lines of its own text stay at the margin.
                 columns = {indent + int(marker.size()) + 1};
-                continuation = !task && endsWithHardBreak(line);
+                continuation = !task;
                 taskText = task;
                 out.emit(line);
                 continue;
@@ -465,7 +457,7 @@ MarkdownLayout indentNestedLists(MarkdownLayout input, MarkdownPassStorage *stor
             const int column = columns.isEmpty() ? 2 : columns.last();
             out.emitIndented(column, line.mid(indent));
             columns.append(column + int(marker.size()) + 1);
-            continuation = endsWithHardBreak(line);
+            continuation = true;
             continue;
         }
         if (continuation && !isBlankLine(line) && !columns.isEmpty()) {
@@ -477,7 +469,6 @@ MarkdownLayout indentNestedLists(MarkdownLayout input, MarkdownPassStorage *stor
             while (start < line.size() && (line[start] == u' ' || line[start] == u'\t'))
                 ++start;
             out.emitIndented(columns.last(), line.mid(start));
-            continuation = endsWithHardBreak(line);
             continue;
         }
         if (taskText && !isBlankLine(line)) {

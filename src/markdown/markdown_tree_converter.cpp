@@ -386,6 +386,8 @@ private:
             m_text.appendLiteral(node);
             break;
         case CMARK_NODE_SOFTBREAK:
+            m_text.appendStyled(QStringLiteral("\n"), m_softBreakStyle);
+            break;
         case CMARK_NODE_LINEBREAK:
             m_text.append(QChar(u'\n'));
             break;
@@ -734,6 +736,7 @@ private:
     const Attribution m_strikeStyle = Attribution::strikethrough();
     const Attribution m_codeStyle = Attribution::code();
     const Attribution m_rawStyle = Attribution::named(MarkdownKeys::rawMarkdown);
+    const Attribution m_softBreakStyle = Attribution::named(MarkdownKeys::softBreak);
 };
 
 } // namespace

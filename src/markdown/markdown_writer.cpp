@@ -187,11 +187,7 @@ QString textBlockMarkdown(const TextBlock &block, InlineWriteOptions options, bo
         const auto &task = static_cast<const TaskBlock &>(block);
         // Top-level tasks start at the margin. A nested task is indented like
         // a list item, so that the list pass moves it under its parent; at
-        // the margin it would read back as a top-level task. Its line breaks
-        // are hard breaks like an item's too: a line continuing it at the
-        // margin would end the list around it, and the items after it would
-        // lose their nesting.
-        options.lineBreak = task.indent() > 0 ? QStringLiteral("  \n") : QStringLiteral("\n");
+        // the margin it would read back as a top-level task.
         QString out = task.indent() > 0 ? QString(2 * (task.indent() + 1), u' ') : QString();
         out += task.checked() ? QStringLiteral("- [x] ") : QStringLiteral("- [ ] ");
         out += blockInlineMarkdown(task.text(), options);
@@ -222,8 +218,14 @@ QString textBlockMarkdown(const TextBlock &block, InlineWriteOptions options, bo
         }
         return QString(level, u'#') + u' ' + blockInlineMarkdown(withoutLineBreaks(block.text()), options);
     }
-    if (type == BlockTypes::blockquote)
-        return QStringLiteral("> ") + blockInlineMarkdown(block.text(), options);
+    if (type == BlockTypes::blockquote) {
+        // Every line of the quote carries the marker, as a wrapped quote
+        // does in a file: a line after a soft break must not end the quote.
+        QString out = QStringLiteral("> ") + blockInlineMarkdown(block.text(), options);
+        if (out.contains(u'\n'))
+            out.replace(u'\n', QLatin1String("\n> "));
+        return out;
+    }
     return blockInlineMarkdown(block.text(), options);
 }
 
@@ -315,8 +317,49 @@ bool mayNameLabel(const QString &text)
 // sees the block alone, where a "[docs]" of the text stays text; in the file
 // it would resolve to a definition "[docs]: …" and become a link, so such a
 // text has its brackets escaped.
-QString soundTextBlockMarkdown(const TextBlock &block, bool atMargin, bool labelsDefined)
+// Whether `text` holds a soft break that cannot be written as a plain line
+// end: one at either end of the text (a line end there is dropped) or right
+// after another line break (its line would be blank and end the block), or
+// a soft-break mark on anything but a line break. A hard break on an empty
+// line is written with a backslash, so a soft break may come before one.
+bool hasUnwritableSoftBreak(const StyledText &text)
 {
+    const QString &s = text.text();
+    for (const AttributionSpan &span : text.spans()) {
+        if (!span.attribution.isNamed() || span.attribution.name() != MarkdownKeys::softBreak)
+            continue;
+        for (int i = span.start; i <= span.end; ++i) {
+            if (s[i] != u'\n' || i == 0 || i + 1 == s.size() || s[i - 1] == u'\n')
+                return true;
+        }
+    }
+    return false;
+}
+
+// `text` with the soft breaks that cannot be written as plain line ends
+// turned into hard breaks: they are written, and read back, as hard ones.
+StyledText withWritableSoftBreaks(const StyledText &text)
+{
+    StyledText out = text;
+    const Attribution soft = Attribution::named(MarkdownKeys::softBreak);
+    const QString &s = text.text();
+    for (const AttributionSpan &span : text.spans()) {
+        if (!(span.attribution == soft))
+            continue;
+        for (int i = span.start; i <= span.end; ++i) {
+            if (s[i] != u'\n' || i == 0 || i + 1 == s.size() || s[i - 1] == u'\n')
+                out.removeAttribution(soft, i, i);
+        }
+    }
+    return out;
+}
+
+QString soundTextBlockMarkdown(const TextBlock &givenBlock, bool atMargin, bool labelsDefined)
+{
+    BlockPtr writable;
+    if (hasUnwritableSoftBreak(givenBlock.text()))
+        writable = givenBlock.withText(withWritableSoftBreaks(givenBlock.text()));
+    const TextBlock &block = writable ? static_cast<const TextBlock &>(*writable) : givenBlock;
     const QString plain = textBlockMarkdown(block, {}, atMargin);
     InlineReadBackRisk risk = blockTextRisk(block);
     const bool bracketsMayResolve = labelsDefined && mayNameLabel(block.text().text());

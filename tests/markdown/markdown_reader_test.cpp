@@ -77,10 +77,12 @@ const ReadCase blockCases[] = {
     {"blank lines only", "\n\n  \n", R"~(Paragraph[paragraph](""))~"},
     {"headings atx and setext", "# One\n\n###### Six\n\nTwo\n---",
      "Paragraph[header1](\"One\")\nParagraph[header6](\"Six\")\nParagraph[header2](\"Two\")"},
+    // Only the soft break (a wrapped line) carries the mark; the writer
+    // writes it back as a plain line end.
     {"soft and hard breaks are line breaks", "a\nb  \nc\\\nd", R"(Paragraph[paragraph]("a
 b
 c
-d"))"},
+d" softBreak[1..1]))"},
     {"block quote paragraphs", "> a\n>\n> b\n> # h", "Paragraph[blockquote](\"a\")\nParagraph[blockquote](\"b\")\nParagraph[header1](\"h\")"},
     {"rule", "a\n\n***\n\nb", "Paragraph[paragraph](\"a\")\nHorizontalRule\nParagraph[paragraph](\"b\")"},
     {"code block keeps text and language", "```js title\nx = 1\n```", "Paragraph[code](\"x = 1\n\") lang=js"},
@@ -89,7 +91,7 @@ d"))"},
      "Paragraph[paragraph](\"a\")\nParagraph[code](\"code\n\")\nParagraph[code](\"z\n\") lang=py"},
     {"four backticks close three", "```\na\n````\nb", "Paragraph[code](\"a\n\")\nParagraph[paragraph](\"b\")"},
     {"three backticks do not close four", "````\na\n```\n", "Paragraph[code](\"a\n```\n\")"},
-    {"backtick info with backtick is no fence", "``` a`b\nc", "Paragraph[paragraph](\"``` a`b\nc\")"},
+    {"backtick info with backtick is no fence", "``` a`b\nc", "Paragraph[paragraph](\"``` a`b\nc\" softBreak[7..7])"},
     {"fence inside list item keeps its own language", "- a\n\n  ```rb\n  x\n  ```\n\n```py\ny\n```",
      "ListItem[unordered,0](\"a\")\nParagraph[code](\"x\n\") lang=rb\nParagraph[code](\"y\n\") lang=py"},
     {"nested lists", "- a\n  1. b\n     - c\n- d",
@@ -163,7 +165,7 @@ const ReadCase inlineCases[] = {
     // Footnote-like brackets that are no footnote keep all their text, with
     // a definition in the file (which turns footnotes on) or without.
     {"bracket and caret over a line break", "x [^ab\ncd] y\n\n[^n]: note",
-     "Paragraph[paragraph](\"x [^ab\ncd] y\")\nParagraph[paragraph](\"[^n]: note\")"},
+     "Paragraph[paragraph](\"x [^ab\ncd] y\" softBreak[6..6])\nParagraph[paragraph](\"[^n]: note\")"},
     {"escaped caret after a bracket", "[\\^abc] [&#94;de] [&#x5e;f] [&Hat;g] [\\^1](u) [&#94;h][x]\n\n[^n]: note",
      "Paragraph[paragraph](\"[^abc] [^de] [^f] [^g] ^1 [^h][x]\" link(u)[23..24])\nParagraph[paragraph](\"[^n]: note\")"},
     // A reference without a definition reads alike whether the file has

@@ -86,6 +86,11 @@ private:
                     : Attribution::named(names[which]);
             spans.append({attribution, start, end});
         }
+        // Half the line breaks are soft, as a wrapped line read from a file.
+        for (int i = 0; i < text.size(); ++i) {
+            if (text[i] == u'\n' && chance(50))
+                spans.append({Attribution::named(MarkdownKeys::softBreak), i, i});
+        }
         return StyledText(text, spans);
     }
 
@@ -411,6 +416,40 @@ QString corpusDirectory()
         return QString::fromLocal8Bit(data) + QStringLiteral("/corpus");
     // Run by hand, outside CTest: the corpus sits beside this test's folder.
     return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../data/corpus");
+}
+
+// A wrapped line renders as a space: saving must not turn it into a forced
+// break, and a forced break stays one. The lines after a soft break keep the
+// prefix their block needs.
+TEST(MarkdownRoundTrip, SoftBreaksStaySoft)
+{
+    const struct
+    {
+        const char *markdown;
+        const char *normal;
+    } cases[] = {
+        {"a\nb *c\nd* e", "a\nb *c\nd* e"},
+        {"a  \nb\nc\\\nd", "a  \nb\nc  \nd"},
+        {"> a\nb\n> c", "> a\n> b\n> c"},
+        {"- a\nb\n  - c\n    d\n- e", "  * a\n    b\n    * c\n      d\n  * e"},
+        {"1. a\n   b  \n   c", "  1. a\n     b  \n     c"},
+        {"- [ ] a\n  b", "- [ ] a\nb"},
+        {"a\nb\n===", "a\nb\n==="},
+        // The second line would start a list: escaped, it stays text.
+        {"a\n\\- b", "a\n\\- b"},
+    };
+    for (const auto &c : cases) {
+        const QString normal = read(QString::fromUtf8(c.markdown));
+        EXPECT_EQ(normal.toStdString(), std::string(c.normal)) << c.markdown;
+        EXPECT_EQ(read(normal).toStdString(), normal.toStdString()) << c.markdown;
+    }
+    // A soft break that cannot be a plain line end (at the start of the text,
+    // or right after another break) is written as a hard break.
+    const Attribution soft = Attribution::named(MarkdownKeys::softBreak);
+    const BlockList blocks{ParagraphBlock::make(QStringLiteral("p"),
+                                                StyledText(QStringLiteral("\na\n\nb"), {{soft, 0, 0}, {soft, 2, 3}}),
+                                                BlockTypes::paragraph)};
+    EXPECT_EQ(documentToMarkdown(blocks).toStdString(), "\\\na\n\\\nb");
 }
 
 // Real notes and documentation: the normal form keeps what the file says and
