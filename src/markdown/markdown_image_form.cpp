@@ -136,10 +136,23 @@ QString imageSource(const QString &alt, const QString &url, const QString &title
                   + escaped(url, u"<>").replace(u'\n', QLatin1String("&#10;")).replace(u'\r', QLatin1String("&#13;"))
                   + u'>';
     }
-    if (!title.isEmpty())
-        source += QStringLiteral(" \"") + guardedLineBreaks(escaped(title, u"\"")) + u'"';
-    return source + u')';
+    return source + linkTitleMarkdown(title) + u')';
 }
+QString linkTitleMarkdown(const QString &title)
+{
+    if (title.isEmpty())
+        return QString();
+    QString body;
+    body.reserve(title.size() + 4);
+    for (int i = 0; i < title.size(); ++i) {
+        const QChar c = title[i];
+        if (c == u'\\' || c == u'"' || (c == u'&' && startsEntity(title, i)))
+            body += u'\\';
+        body += c;
+    }
+    return QStringLiteral(" \"") + guardedLineBreaks(body) + u'"';
+}
+
 QString imageMarkdown(const QString &alt, const QString &url)
 {
     return QStringLiteral("![") + alt + QStringLiteral("](") + url + u')';

@@ -6,10 +6,15 @@
 
 namespace nobrel::editor {
 
-/// The Markdown forms of an image. The reader decides from them which images
+/// The Markdown forms of an image and of a link's title. The reader decides from them which images
 /// become image blocks and how an inline image's source is kept; the writer
 /// writes image blocks with the same forms, so the two agree on what an
 /// image that reads back as itself looks like.
+
+/// The title of a link or an image as written after its destination: a
+/// space and the title in double quotes, escaped so that it reads back as
+/// itself; empty for no title.
+QString linkTitleMarkdown(const QString &title);
 
 /// ‹![alt](url)›, the plain form, with alt and url as they are.
 QString imageMarkdown(const QString &alt, const QString &url);

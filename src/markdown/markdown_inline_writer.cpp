@@ -4,6 +4,7 @@
 
 #include "blocks/markdown_keys.h"
 #include "markdown/markdown_characters.h"
+#include "markdown/markdown_image_form.h"
 
 #include <QVarLengthArray>
 
@@ -24,11 +25,17 @@ struct StyleKey
 {
     int rank = 0;
     QString target; // links only
+    QString title;  // links only
 
-    bool operator==(const StyleKey &other) const { return rank == other.rank && target == other.target; }
+    bool operator==(const StyleKey &other) const
+    {
+        return rank == other.rank && target == other.target && title == other.title;
+    }
     bool operator<(const StyleKey &other) const
     {
-        return rank != other.rank ? rank < other.rank : target < other.target;
+        if (rank != other.rank)
+            return rank < other.rank;
+        return target != other.target ? target < other.target : title < other.title;
     }
 };
 
@@ -145,7 +152,8 @@ QVector<Run> splitRuns(const StyledText &text)
             const int rank = rankOf(span->attribution);
             if (rank < 0)
                 continue;
-            StyleKey key{rank, rank == LinkRank ? span->attribution.linkTarget() : QString()};
+            StyleKey key{rank, rank == LinkRank ? span->attribution.linkTarget() : QString(),
+                         rank == LinkRank ? span->attribution.linkTitle() : QString()};
             if (!run.keys.contains(key))
                 run.keys.append(key);
         }
@@ -243,7 +251,7 @@ struct Writer
     {
         switch (key.rank) {
         case LinkRank:
-            closer = QStringLiteral("](") + linkDestinationMarkdown(key.target) + u')';
+            closer = linkCloserMarkdown(key.target, key.title);
             return QStringLiteral("[");
         case BoldRank:
             closer = (afterClosers && options.has(MarkerOption::UnderscoreReopen)) ? QStringLiteral("__") : QStringLiteral("**");
@@ -312,6 +320,16 @@ struct Writer
         }
         if (options.has(MarkerOption::NestByExtent)) {
             std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return extents[a] > extents[b]; });
+        } else if (!options.has(MarkerOption::LinksOutermost) && !extents.isEmpty() && !order.isEmpty()
+                   && keys[order.first()].rank == LinkRank) {
+            // A style that starts with a link and lasts at least as long
+            // goes outside it (‹**[a](u)**›, as a file writes it): inside,
+            // it would render differently, and closing the link would close
+            // and re-open it.
+            const int linkExtent = extents[order.first()];
+            std::stable_partition(order.begin(), order.end(), [&](int k) {
+                return keys[k].rank != LinkRank && extents[k] >= linkExtent;
+            });
         }
         if (options.has(MarkerOption::UnderlineInnermost)) {
             std::stable_partition(order.begin(), order.end(), [&](int k) { return keys[k].rank != UnderlineRank; });
@@ -544,7 +562,9 @@ struct Writer
         // Per run and key, the last run that carries the key; only needed
         // to nest by extent.
         QVector<QVector<int>> extents;
-        if (options.has(MarkerOption::NestByExtent)) {
+        const bool hasLinks = std::any_of(runs.begin(), runs.end(), [](const Run &run) { return hasRank(run.keys, LinkRank); });
+        const bool needExtents = options.has(MarkerOption::NestByExtent) || hasLinks;
+        if (needExtents) {
             extents.resize(runs.size());
             for (int r = int(runs.size()) - 1; r >= 0; --r) {
                 for (const StyleKey &key : runs[r].keys) {
@@ -557,7 +577,7 @@ struct Writer
         for (int r = 0; r < runs.size(); ++r) {
             const Run &run = runs[r];
             const int before = int(out.size());
-            transition(run.keys, options.has(MarkerOption::NestByExtent) ? extents[r] : noExtents);
+            transition(run.keys, needExtents ? extents[r] : noExtents);
             const bool markerBefore = int(out.size()) != before
                                       || (r > 0 && hasRank(runs[r - 1].keys, CodeRank));
             if (run.raw) {
@@ -647,6 +667,7 @@ const QVector<InlineForm> &inlineFormArrangements()
                 {MarkerOption::LiteralUnderlineAtEdges, "literal underline at edges"},
                 {MarkerOption::BareTildes, "bare tildes"},
                 {MarkerOption::MarkersApart, "markers apart"},
+                {MarkerOption::LinksOutermost, "links outermost"},
             };
             for (const auto &[option, part] : parts) {
                 if (markers.testFlag(option))
@@ -702,6 +723,15 @@ QString codeSpanMarkdown(QStringView content)
         out += u' ';
     out += fence;
     return out;
+}
+
+QString linkCloserMarkdown(const QString &target, const QString &title)
+{
+    QString destination = linkDestinationMarkdown(target);
+    // A title needs a destination before it: "( "t")" is no link.
+    if (destination.isEmpty() && !title.isEmpty())
+        destination = QStringLiteral("<>");
+    return QStringLiteral("](") + destination + linkTitleMarkdown(title) + u')';
 }
 
 QString linkDestinationMarkdown(const QString &target)

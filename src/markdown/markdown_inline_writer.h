@@ -77,6 +77,11 @@ enum class MarkerOption : unsigned {
     /// open run of its own character, which is the style it belongs to:
     /// this form reads back where the marker arrangements above do not.
     MarkersApart = 1u << 8,
+    /// Open a link before every style that starts with it, whatever their
+    /// extents. Normally a style that lasts at least as long as the link
+    /// goes outside it (‹**[a](u)**›), as files write it; inside a word,
+    /// only the link's "[" lets such a marker open (‹x[**a**](u)›).
+    LinksOutermost = 1u << 9,
 };
 Q_DECLARE_FLAGS(MarkerOptions, MarkerOption)
 Q_DECLARE_OPERATORS_FOR_FLAGS(MarkerOptions)
@@ -96,6 +101,9 @@ namespace InlineForms {
 /// The normal form: plain text written as it is, markers by rank.
 inline constexpr InlineForm plain{"plain", InlineEscaping::None, {}};
 inline constexpr InlineForm careful{"careful", InlineEscaping::Careful, {}};
+inline constexpr InlineForm linksOutermost{"links outermost", InlineEscaping::None, MarkerOption::LinksOutermost};
+inline constexpr InlineForm carefulLinksOutermost{"careful, links outermost", InlineEscaping::Careful,
+                                                  MarkerOption::LinksOutermost};
 inline constexpr InlineForm underscores{"underscores", InlineEscaping::None, MarkerOption::UnderscoreReopen};
 inline constexpr InlineForm nested{"nested", InlineEscaping::None, MarkerOption::NestByExtent};
 inline constexpr InlineForm underscoresNested{"underscores, nested", InlineEscaping::None,
@@ -198,6 +206,10 @@ bool plainFormCertainlyMisreads(const framework::StyledText &text);
 /// A code span holding `content`: a backtick run longer than any in the
 /// content, padded with a space where CommonMark would strip one.
 QString codeSpanMarkdown(QStringView content);
+
+/// What closes a link in Markdown: "](", the destination, the title when
+/// there is one, and ")".
+QString linkCloserMarkdown(const QString &target, const QString &title);
 
 /// A link or image destination as written between "(" and ")": the target
 /// unchanged when it reads back so, else in angle brackets or with escapes.

@@ -3,6 +3,7 @@
 #include "markdown/markdown_table_writer.h"
 
 #include "markdown/markdown_characters.h"
+#include "markdown/markdown_image_form.h"
 
 #include "markdown/markdown_inline_writer.h"
 #include "blocks/markdown_keys.h"
@@ -175,11 +176,11 @@ QString cellInlineMarkdown(const StyledText &text)
         }
         out += s[i];
         bool closes[5] = {};
-        QStringList linkTargets;
+        QVector<Attribution> links;
         for (; nextEnd < ends.size() && ends[nextEnd].offset == i; ++nextEnd) {
             const Attribution &a = ends[nextEnd].span->attribution;
             if (a.isLink())
-                linkTargets.append(a.linkTarget());
+                links.append(a);
             else
                 closes[styleOrder(a)] = true;
         }
@@ -187,8 +188,8 @@ QString cellInlineMarkdown(const StyledText &text)
             if (closes[order])
                 out += styleMarker(order);
         }
-        for (const QString &target : std::as_const(linkTargets))
-            out += QStringLiteral("](") + linkDestinationMarkdown(target) + u')';
+        for (const Attribution &link : std::as_const(links))
+            out += linkCloserMarkdown(link.linkTarget(), link.linkTitle());
     }
     return out;
 }

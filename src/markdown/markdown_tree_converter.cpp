@@ -4,6 +4,7 @@
 
 #include "blocks/markdown_keys.h"
 #include "markdown/markdown_image_form.h"
+#include "markdown/markdown_inline_writer.h"
 #include "markdown/markdown_logging.h"
 #include "markdown/markdown_underline_extension.h"
 #include "blocks/md_table_node.h"
@@ -659,36 +660,30 @@ private:
     void exitLink(cmark_node *node)
     {
         const QString href = urlOf(node);
-        // A target with spaces is a file name such as "my file.md": the
-        // editor writes it in angle brackets, and it must read back as a
-        // link. Spaces are the only thing a strict address parse is spared.
-        const QUrl url(QString(href).replace(u' ', QLatin1String("%20")), QUrl::StrictMode);
-        if (!href.isEmpty() && url.isValid()) {
-            const int start = m_text.closeUnstyled();
-            if (m_text.length() == start) {
-                // A link without text would leave no span to carry its target.
-                m_text.appendStyled(QStringLiteral("[](") + href + u')', m_rawStyle);
-                return;
-            }
-            // The address parsed above is the one the attribution would
-            // parse again; a target with spaces keeps its own parse.
-            const bool hasSpace = href.contains(u' ');
-            m_text.addSpanFrom(hasSpace ? Attribution::link(href)
-                                        : Attribution::link(href, url.scheme().isEmpty() ? std::optional<QUrl>()
-                                                                                         : std::optional<QUrl>(url)),
-                               start);
+        const char *rawTitle = cmark_node_get_title(node);
+        const QString title = rawTitle && *rawTitle ? fromParser(rawTitle) : QString();
+        const int start = m_text.closeUnstyled();
+        if (m_text.length() == start) {
+            // A link without text would leave no span to carry its target.
+            m_text.appendStyled(u'[' + linkCloserMarkdown(href, title), m_rawStyle);
             return;
         }
-        // The safe anchor: a target that is no address never fails the document.
-        const int start = m_text.closeUnstyled();
-        const QString inner = m_text.textFrom(start);
-        const QString error = href.isEmpty() ? QStringLiteral("the address is empty") : url.errorString();
-        qCWarning(markdownLog).noquote() << QStringLiteral("Markdown parse warning: could not parse link target \"")
-                                                + href + QStringLiteral("\" (link text: \"") + inner
-                                                + QStringLiteral("\"): ") + error
-                                                + QStringLiteral(" -- rendering as plain text instead.");
-        m_text.truncate(start);
-        m_text.append(u'[' + inner + QStringLiteral("](") + href + u')');
+        // The parsed address is kept for a target with a scheme that parses
+        // strictly. A target with spaces is a file name such as "my file.md"
+        // (the editor writes it in angle brackets) and keeps its own parse. A
+        // target the address parser refuses (a backslash or backtick in it,
+        // an empty one) stays a link with its target as written: the note
+        // keeps it, and opening it fails like opening any broken link.
+        std::optional<QUrl> address;
+        if (!href.contains(u' ')) {
+            const QUrl url(href, QUrl::StrictMode);
+            if (url.isValid() && !url.scheme().isEmpty())
+                address = url;
+        } else {
+            const Attribution plain = Attribution::link(href);
+            address = plain.linkUrl();
+        }
+        m_text.addSpanFrom(Attribution::titledLink(href, address, title), start);
     }
 
     void emitCodeBlock(cmark_node *node)

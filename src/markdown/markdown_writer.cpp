@@ -386,7 +386,10 @@ QString soundTextBlockMarkdown(const TextBlock &givenBlock, bool atMargin, bool 
     const bool underline = block.text().text().contains(QChar(0x00AC));
     QVector<InlineForm> forms;
     if (!risk.characters)
-        forms += {InlineForms::underscores, InlineForms::nested, InlineForms::underscoresNested};
+        forms += {InlineForms::linksOutermost, InlineForms::underscores, InlineForms::nested,
+                  InlineForms::underscoresNested};
+    else
+        forms += InlineForms::carefulLinksOutermost;
     forms += {InlineForms::carefulNested, InlineForms::carefulUnderscoresNested, InlineForms::full};
     if (underline)
         forms += InlineForms::fullLiteralUnderline;

@@ -157,9 +157,16 @@ const ReadCase inlineCases[] = {
     {"escaped markers are text", "\\*not\\* \\# x", R"~(Paragraph[paragraph]("*not* # x"))~"},
     {"link keeps target text", "[a **b**](docs/x.md#top)", R"~(Paragraph[paragraph]("a b" link(docs/x.md#top)[0..2] bold[2..2]))~"},
     {"autolink", "<https://e.org>", R"~(Paragraph[paragraph]("https://e.org" link(https://e.org)[0..12]))~"},
-    {"unparsable link target is plain text", "[a *b*](http://[x) ok *c*", R"~(Paragraph[paragraph]("[a b](http://[x) ok c" italics[20..20]))~"},
+    // A target the address parser refuses stays a link with its target as
+    // written, and the text keeps its styles.
+    {"unparsable link target stays a link", "[a *b*](http://[x) ok *c*",
+     R"~(Paragraph[paragraph]("a b ok c" link(http://[x)[0..2] italics[2..2] italics[7..7]))~"},
+    {"link target with a backslash stays a link", "[link](foo\\)\\:)",
+     R"~(Paragraph[paragraph]("link" link(foo):)[0..3]))~"},
+    {"link title", "[a](u \"T \\\"x\\\"\") [b](v 'W')",
+     R"~(Paragraph[paragraph]("a b" link(u "T "x"")[0..0] link(v "W")[2..2]))~"},
     {"link target with a space", "[a](<my file.md>)", R"~(Paragraph[paragraph]("a" link(my file.md)[0..0]))~"},
-    {"empty link target is plain text", "[a]()", R"~(Paragraph[paragraph]("[a]()"))~"},
+    {"empty link target stays a link", "[a]()", R"~(Paragraph[paragraph]("a" link()[0..0]))~"},
     {"styles in a heading", "## a `b`", R"~(Paragraph[header2]("a b" code[2..2]))~"},
     {"task text is styled", "- [ ] **x**", R"~(Task[ ,0]("x" bold[0..0]))~"},
     // Footnote-like brackets that are no footnote keep all their text, with
@@ -201,16 +208,12 @@ TEST(MarkdownReaderTest, RawBlocksAndSpansAreMarked)
     EXPECT_TRUE(textOf(*document.blockAt(2))->hasAttributionAt(Attribution::named(MarkdownKeys::rawMarkdown), 2));
 }
 
-TEST(MarkdownReaderTest, UnparsableLinkIsLoggedAndTheRestReads)
+TEST(MarkdownReaderTest, UnparsableLinkStaysALinkWithoutWarning)
 {
     LogCapture log;
     const QString out = read("[go](http://[x)\n\n# next");
-    EXPECT_EQ(out, QStringLiteral("Paragraph[paragraph](\"[go](http://[x)\")\nParagraph[header1](\"next\")"));
-    ASSERT_EQ(log.lines().size(), 1);
-    EXPECT_TRUE(log.lines()[0].startsWith(
-        QStringLiteral("Markdown parse warning: could not parse link target \"http://[x\" (link text: \"go\"): ")))
-        << log.lines()[0].toStdString();
-    EXPECT_TRUE(log.lines()[0].endsWith(QStringLiteral(" -- rendering as plain text instead.")));
+    EXPECT_EQ(out, QStringLiteral("Paragraph[paragraph](\"go\" link(http://[x)[0..1])\nParagraph[header1](\"next\")"));
+    EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join(u'\n').toStdString();
 }
 
 TEST(MarkdownReaderTest, TablesTakeSourceAlignmentsAndCells)

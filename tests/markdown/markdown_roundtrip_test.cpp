@@ -452,6 +452,31 @@ TEST(MarkdownRoundTrip, SoftBreaksStaySoft)
     EXPECT_EQ(documentToMarkdown(blocks).toStdString(), "\\\na\n\\\nb");
 }
 
+// A link keeps its title and a target the address parser refuses, and a
+// style around a whole link stays around it, as the file wrote them.
+TEST(MarkdownRoundTrip, LinksAreKeptWhole)
+{
+    const struct
+    {
+        const char *markdown;
+        const char *normal;
+    } cases[] = {
+        {"[a](u \"T \\\"q\\\" \\\\\")", "[a](u \"T \\\"q\\\" \\\\\")"},
+        {"[a](u 'W') [b](v (P))", "[a](u \"W\") [b](v \"P\")"},
+        {"[link](foo\\)\\:)", "[link](foo\\):)"},
+        {"[a]() [b](<> \"t\")", "[a]() [b](<> \"t\")"},
+        {"[a](a`b) [c](<x y>)", "[a](a`b) [c](<x y>)"},
+        {"**[a](u)** and *[b](v) c*", "**[a](u)** and *[b](v) c*"},
+        {"x[**a**](u)y", "x[**a**](u)y"},
+        {"| h |\n| - |\n| [a](u \"T\") |", "| h |\n| --- |\n| [a](u \"T\") |"},
+    };
+    for (const auto &c : cases) {
+        const QString normal = read(QString::fromUtf8(c.markdown));
+        EXPECT_EQ(normal.toStdString(), std::string(c.normal)) << c.markdown;
+        EXPECT_EQ(read(normal).toStdString(), normal.toStdString()) << c.markdown;
+    }
+}
+
 // Real notes and documentation: the normal form keeps what the file says and
 // is its own normal form.
 TEST(MarkdownRoundTrip, CorpusFilesKeepTheirContent)
