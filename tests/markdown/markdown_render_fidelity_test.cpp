@@ -120,6 +120,8 @@ TEST(MarkdownRenderFidelity, SavingKeepsHowFilesRender)
     const double share = double(same) / double(files.size());
     std::printf("[ fidelity ] %d of %lld files render the same after a save (%.1f%%)\n", same,
                 static_cast<long long>(files.size()), 100.0 * share);
+    if (qEnvironmentVariableIsSet("NOBREL_FIDELITY_LIST"))
+        std::printf("%s\n", qPrintable(changed.join(u'\n')));
     constexpr double reached = 0.83;
     EXPECT_GE(share, reached) << qPrintable(changed.join(u'\n'));
 }
