@@ -20,6 +20,11 @@ inline const QString rawMarkdown = QStringLiteral("rawMarkdown");
 /// On the first block: a YAML front matter block. It is a code block with
 /// language "yaml" whose text is the YAML between the two "---" lines.
 inline const QString frontMatter = QStringLiteral("frontMatter");
+/// As a named attribution on a "\n" of a text: the line break was a soft
+/// break in the file (a wrapped line, which renders as a space) and is
+/// written back as a plain line end. A "\n" without it is a hard break,
+/// such as the user types.
+inline const QString softBreak = QStringLiteral("softBreak");
 } // namespace MarkdownKeys
 
 } // namespace nobrel::editor

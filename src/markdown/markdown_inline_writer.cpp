@@ -3,6 +3,8 @@
 #include "markdown/markdown_inline_writer.h"
 
 #include "blocks/markdown_keys.h"
+#include "markdown/markdown_characters.h"
+#include "markdown/markdown_image_form.h"
 
 #include <QVarLengthArray>
 
@@ -23,11 +25,17 @@ struct StyleKey
 {
     int rank = 0;
     QString target; // links only
+    QString title;  // links only
 
-    bool operator==(const StyleKey &other) const { return rank == other.rank && target == other.target; }
+    bool operator==(const StyleKey &other) const
+    {
+        return rank == other.rank && target == other.target && title == other.title;
+    }
     bool operator<(const StyleKey &other) const
     {
-        return rank != other.rank ? rank < other.rank : target < other.target;
+        if (rank != other.rank)
+            return rank < other.rank;
+        return target != other.target ? target < other.target : title < other.title;
     }
 };
 
@@ -59,6 +67,11 @@ int rankOf(const Attribution &attribution)
     if (name == QLatin1String("code"))
         return CodeRank;
     return -1;
+}
+
+bool isSoftBreakMark(const Attribution &attribution)
+{
+    return attribution.isNamed() && attribution.name() == MarkdownKeys::softBreak;
 }
 
 bool isRaw(const Attribution &attribution)
@@ -139,7 +152,8 @@ QVector<Run> splitRuns(const StyledText &text)
             const int rank = rankOf(span->attribution);
             if (rank < 0)
                 continue;
-            StyleKey key{rank, rank == LinkRank ? span->attribution.linkTarget() : QString()};
+            StyleKey key{rank, rank == LinkRank ? span->attribution.linkTarget() : QString(),
+                         rank == LinkRank ? span->attribution.linkTitle() : QString()};
             if (!run.keys.contains(key))
                 run.keys.append(key);
         }
@@ -150,11 +164,6 @@ QVector<Run> splitRuns(const StyledText &text)
             runs.append(std::move(run));
     }
     return runs;
-}
-
-bool isSpace(QChar c)
-{
-    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f' || c == u'\v';
 }
 
 // A character that the emphasis rules of the parser take for punctuation.
@@ -168,27 +177,14 @@ bool readsAsPunctuation(QChar c)
 // which emphasis markers read the same on both sides.
 bool isWordChar(QChar c)
 {
-    return !isSpace(c) && !readsAsPunctuation(c) && !c.isSymbol();
+    return !isAsciiWhitespace(c) && !readsAsPunctuation(c) && !c.isSymbol();
 }
 
 // A character that the emphasis rules of the parser take for a letter:
 // neither white space nor punctuation (symbols count as letters there).
 bool readsAsLetter(QChar c)
 {
-    return !isSpace(c) && !readsAsPunctuation(c);
-}
-
-// "&" followed by what CommonMark would read as an entity or numeric reference.
-bool startsEntity(QStringView text, int ampersand)
-{
-    int i = ampersand + 1;
-    const int size = int(text.size());
-    if (i < size && text[i] == u'#')
-        ++i;
-    const int first = i;
-    while (i < size && i - first < 32 && text[i].unicode() < 128 && text[i].isLetterOrNumber())
-        ++i;
-    return i > first && i < size && text[i] == u';';
+    return !isAsciiWhitespace(c) && !readsAsPunctuation(c);
 }
 
 // Whether the line of `text` that starts at `lineStart` begins, after the
@@ -218,18 +214,50 @@ struct Writer
     QVector<Open> stack;
     // The last marker written opens emphasis, strikethrough or underline.
     bool openedLast = false;
+    // The offsets of the line breaks that were soft breaks in the file, in
+    // ascending order, and the next one to look at.
+    QVarLengthArray<int, 16> softBreaks;
+    int nextSoftBreak = 0;
+
+    void collectSoftBreaks()
+    {
+        for (const AttributionSpan &span : styled.spans()) {
+            if (!isSoftBreakMark(span.attribution))
+                continue;
+            for (int i = span.start; i <= span.end && i < text.size(); ++i) {
+                if (text[i] == u'\n')
+                    softBreaks.append(i);
+            }
+        }
+        std::sort(softBreaks.begin(), softBreaks.end());
+    }
+
+    // Line breaks are asked for in ascending order.
+    bool isSoftBreak(int i)
+    {
+        while (nextSoftBreak < softBreaks.size() && softBreaks[nextSoftBreak] < i)
+            ++nextSoftBreak;
+        return nextSoftBreak < softBreaks.size() && softBreaks[nextSoftBreak] == i;
+    }
+
+    // A soft break is a plain line end; a hard one is spelled as the options say.
+    const QString &lineBreakAt(int i)
+    {
+        static const QString plainLineEnd = QStringLiteral("\n");
+        return isSoftBreak(i) ? plainLineEnd : options.lineBreak;
+    }
 
     QString openMarker(const StyleKey &key, bool afterClosers, QString &closer) const
     {
         switch (key.rank) {
         case LinkRank:
-            closer = QStringLiteral("](") + linkDestinationMarkdown(key.target) + u')';
+            closer = linkCloserMarkdown(key.target, key.title);
             return QStringLiteral("[");
         case BoldRank:
-            closer = (afterClosers && options.underscoreReopen) ? QStringLiteral("__") : QStringLiteral("**");
+            closer = (afterClosers && options.has(MarkerOption::UnderscoreReopen)) ? QStringLiteral("__") : QStringLiteral("**");
             return closer;
         case ItalicRank:
-            closer = ((afterClosers && options.underscoreReopen) || options.markersApart) ? QStringLiteral("_")
+            closer = ((afterClosers && options.has(MarkerOption::UnderscoreReopen)) || options.has(MarkerOption::MarkersApart)) ? QStringLiteral("_")
                                                                                           : QStringLiteral("*");
             return closer;
         case StrikeRank:
@@ -255,7 +283,7 @@ struct Writer
                 closeFrom = i;
                 break;
             }
-            if (options.underlineInnermost && key.rank == UnderlineRank) {
+            if (options.has(MarkerOption::UnderlineInnermost) && key.rank == UnderlineRank) {
                 const bool othersOpen = std::any_of(keys.begin(), keys.end(), [&](const StyleKey &k) {
                     return k.rank != CodeRank && k.rank != UnderlineRank
                            && std::none_of(stack.begin(), stack.end(), [&](const Open &o) { return o.key == k; });
@@ -282,7 +310,7 @@ struct Writer
                 continue;
             order.append(k);
         }
-        if (options.underlineOutsideStrikethrough) {
+        if (options.has(MarkerOption::UnderlineOutsideStrikethrough)) {
             // Keys come sorted by rank: an underline right after a
             // strikethrough swaps places with it.
             for (int i = 1; i < order.size(); ++i) {
@@ -290,10 +318,20 @@ struct Writer
                     std::swap(order[i], order[i - 1]);
             }
         }
-        if (options.nestByExtent) {
+        if (options.has(MarkerOption::NestByExtent)) {
             std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return extents[a] > extents[b]; });
+        } else if (!options.has(MarkerOption::LinksOutermost) && !extents.isEmpty() && !order.isEmpty()
+                   && keys[order.first()].rank == LinkRank) {
+            // A style that starts with a link and lasts at least as long
+            // goes outside it (‹**[a](u)**›, as a file writes it): inside,
+            // it would render differently, and closing the link would close
+            // and re-open it.
+            const int linkExtent = extents[order.first()];
+            std::stable_partition(order.begin(), order.end(), [&](int k) {
+                return keys[k].rank != LinkRank && extents[k] >= linkExtent;
+            });
         }
-        if (options.underlineInnermost) {
+        if (options.has(MarkerOption::UnderlineInnermost)) {
             std::stable_partition(order.begin(), order.end(), [&](int k) { return keys[k].rank != UnderlineRank; });
         }
         openedLast = !order.isEmpty() && keys[order.last()].rank != LinkRank;
@@ -322,7 +360,7 @@ struct Writer
             if (i > pieceStart)
                 out += codeSpanMarkdown(text.mid(pieceStart, i - pieceStart));
             if (i < run.end)
-                out += options.lineBreak;
+                out += lineBreakAt(i);
             pieceStart = i + 1;
         }
     }
@@ -331,10 +369,10 @@ struct Writer
     {
         const InlineEscaping escaping = options.escaping;
         const bool inLink = hasRank(run.keys, LinkRank);
-        bool lineStart = !options.cell && (run.start == 0 || text[run.start - 1] == u'\n');
+        bool lineStart = !(options.place == InlinePlace::Cell) && (run.start == 0 || text[run.start - 1] == u'\n');
         for (int i = run.start; i < run.end; ++i) {
             const QChar c = text[i];
-            if (options.markersApart && escaping == InlineEscaping::Full
+            if (options.has(MarkerOption::MarkersApart) && escaping == InlineEscaping::Full
                 && touchesMarker(run, i, markerBefore, markerAfter)) {
                 appendReference(codePointAt(i));
                 if (c.isHighSurrogate())
@@ -346,11 +384,12 @@ struct Writer
                 // White space right after an emphasis marker keeps it from
                 // opening; a backslash is a hard break too (read as "\n"
                 // like a task's soft break), and punctuation.
-                if (i == run.start && openedLast && options.lineBreak.endsWith(u'\n'))
+                const QString &lineBreak = lineBreakAt(i);
+                if (i == run.start && openedLast && !isSoftBreak(i) && lineBreak.endsWith(u'\n'))
                     out += QLatin1String("\\\n");
                 else
-                    out += options.lineBreak;
-                lineStart = !options.cell;
+                    out += lineBreak;
+                lineStart = !(options.place == InlinePlace::Cell);
                 continue;
             }
             const bool atLineStart = lineStart;
@@ -370,18 +409,18 @@ struct Writer
             const QChar prev = i > 0 ? text[i - 1] : QChar(u' ');
             const QChar next = i + 1 < text.size() ? text[i + 1] : QChar(u' ');
             if (escaping == InlineEscaping::Full) {
-                if (options.edgeEntities && ((first && markerBefore) || (last && markerAfter)) && isWordChar(c)
+                if (options.has(MarkerOption::EdgeEntities) && ((first && markerBefore) || (last && markerAfter)) && isWordChar(c)
                     && !c.isSurrogate()) {
                     appendReference(c.unicode());
                 } else if (c == QChar(0x00AC)
-                           && (!options.underlineEntity
-                               || (options.literalUnderlineAtEdges
+                           && (options.has(MarkerOption::LiteralUnderline)
+                               || (options.has(MarkerOption::LiteralUnderlineAtEdges)
                                    && ((first && markerBefore && readsAsLetter(prev))
                                        || (last && markerAfter && readsAsLetter(next)))))) {
                     out += c;
                 } else if (c == QChar(0x00AC)) {
                     out += QStringLiteral("&not;");
-                } else if (c == u'~' && options.bareTildes) {
+                } else if (c == u'~' && options.has(MarkerOption::BareTildes)) {
                     out += c;
                 } else if (c == u'^' && first && out.endsWith(u'[') && !out.endsWith(QLatin1String("\\["))) {
                     // A caret right after a link's "[": escaped, the reader
@@ -393,14 +432,14 @@ struct Writer
                     out += c;
                 } else if ((c == u' ' || c == u'\t')
                            && (atLineStart || (first && markerBefore) || (last && markerAfter) || next == u'\n'
-                               || i + 1 == text.size() || (options.cell && i == 0))) {
+                               || i + 1 == text.size() || ((options.place == InlinePlace::Cell) && i == 0))) {
                     out += c == u' ' ? QStringLiteral("&#32;") : QStringLiteral("&#9;");
                 } else {
                     out += c;
                 }
                 continue;
             }
-            if (options.cell && (c == u' ' || c == u'\t') && (i == 0 || i + 1 == text.size())) {
+            if ((options.place == InlinePlace::Cell) && (c == u' ' || c == u'\t') && (i == 0 || i + 1 == text.size())) {
                 // A table cell's edges are trimmed on reading.
                 out += c == u' ' ? QStringLiteral("&#32;") : QStringLiteral("&#9;");
             } else if (needsCarefulEscape(i, c, prev, next, first, last, markerBefore, markerAfter, atLineStart, inLink,
@@ -445,8 +484,8 @@ struct Writer
     bool needsCarefulEscape(int i, QChar c, QChar prev, QChar next, bool first, bool last, bool markerBefore,
                             bool markerAfter, bool atLineStart, bool inLink, bool nextOpensLink) const
     {
-        const bool prevOpen = (first && markerBefore) ? false : isSpace(prev);
-        const bool nextOpen = (last && markerAfter) ? false : isSpace(next);
+        const bool prevOpen = (first && markerBefore) ? false : isAsciiWhitespace(prev);
+        const bool nextOpen = (last && markerAfter) ? false : isAsciiWhitespace(next);
         switch (c.unicode()) {
         case u'\\':
             return last || isAsciiPunctuation(next) || next == u'\n';
@@ -471,7 +510,7 @@ struct Writer
         case u'&':
             return startsEntity(text, i);
         case u'#':
-            return atLineStart || (options.heading && trailingHashRun(i));
+            return atLineStart || ((options.place == InlinePlace::Heading) && trailingHashRun(i));
         case u'-':
         case u'+':
         case u'=':
@@ -493,10 +532,10 @@ struct Writer
     {
         if (i > 0 && text[i - 1] == u'#')
             return false;
-        if (i > 0 && !isSpace(text[i - 1]))
+        if (i > 0 && !isAsciiWhitespace(text[i - 1]))
             return false;
         for (int j = i; j < text.size(); ++j) {
-            if (text[j] != u'#' && !isSpace(text[j]))
+            if (text[j] != u'#' && !isAsciiWhitespace(text[j]))
                 return false;
         }
         return true;
@@ -510,19 +549,22 @@ struct Writer
             --start;
         if (start == i)
             return false;
-        if (options.cell || (start > 0 && text[start - 1] != u'\n'))
+        if ((options.place == InlinePlace::Cell) || (start > 0 && text[start - 1] != u'\n'))
             return false;
         return orderedMarkerEnd(text, start) == i;
     }
 
     void write()
     {
+        collectSoftBreaks();
         const QVector<Run> runs = splitRuns(styled);
         out.reserve(text.size() + text.size() / 8 + 16);
         // Per run and key, the last run that carries the key; only needed
         // to nest by extent.
         QVector<QVector<int>> extents;
-        if (options.nestByExtent) {
+        const bool hasLinks = std::any_of(runs.begin(), runs.end(), [](const Run &run) { return hasRank(run.keys, LinkRank); });
+        const bool needExtents = options.has(MarkerOption::NestByExtent) || hasLinks;
+        if (needExtents) {
             extents.resize(runs.size());
             for (int r = int(runs.size()) - 1; r >= 0; --r) {
                 for (const StyleKey &key : runs[r].keys) {
@@ -535,7 +577,7 @@ struct Writer
         for (int r = 0; r < runs.size(); ++r) {
             const Run &run = runs[r];
             const int before = int(out.size());
-            transition(run.keys, options.nestByExtent ? extents[r] : noExtents);
+            transition(run.keys, needExtents ? extents[r] : noExtents);
             const bool markerBefore = int(out.size()) != before
                                       || (r > 0 && hasRank(runs[r - 1].keys, CodeRank));
             if (run.raw) {
@@ -557,63 +599,93 @@ struct Writer
     }
 };
 
-} // namespace
-
-bool isAsciiPunctuation(QChar c)
+// The arrangements in the order they are tried, unnamed.
+QVector<InlineForm> arrangementTable()
 {
-    const char16_t u = c.unicode();
-    return (u >= 0x21 && u <= 0x2F) || (u >= 0x3A && u <= 0x40) || (u >= 0x5B && u <= 0x60)
-           || (u >= 0x7B && u <= 0x7E);
-}
-
-QString escapeAllPunctuation(QStringView text)
-{
-    QString out;
-    out.reserve(text.size() + 8);
-    for (QChar c : text) {
-        if (isAsciiPunctuation(c))
-            out += u'\\';
-        out += c;
+    QVector<InlineForm> out;
+    // Every combination of the escaping and the first five options; the
+    // full form comes before the careful one at each step.
+    for (const bool innermost : {false, true}) {
+        for (const bool edges : {false, true}) {
+            for (const bool literalUnderline : {true, false}) {
+                for (const bool nest : {false, true}) {
+                    for (const bool underscores : {false, true}) {
+                        for (const InlineEscaping escaping : {InlineEscaping::Full, InlineEscaping::Careful}) {
+                            InlineForm form;
+                            form.escaping = escaping;
+                            form.markers.setFlag(MarkerOption::UnderscoreReopen, underscores);
+                            form.markers.setFlag(MarkerOption::NestByExtent, nest);
+                            form.markers.setFlag(MarkerOption::LiteralUnderline, literalUnderline);
+                            form.markers.setFlag(MarkerOption::EdgeEntities, edges);
+                            form.markers.setFlag(MarkerOption::UnderlineInnermost, innermost);
+                            out.append(form);
+                        }
+                    }
+                }
+            }
+        }
     }
+    // Full escaping with the entity, optionally with underscores or nesting
+    // by extent, and the underline outside the strikethrough, literal at
+    // marker edges, or bare tildes.
+    constexpr MarkerOptions entity;
+    constexpr MarkerOptions literal = MarkerOption::LiteralUnderline;
+    constexpr MarkerOptions u = MarkerOption::UnderscoreReopen;
+    constexpr MarkerOptions n = MarkerOption::NestByExtent;
+    constexpr MarkerOptions outside = MarkerOption::UnderlineOutsideStrikethrough;
+    constexpr MarkerOptions edges = MarkerOption::LiteralUnderlineAtEdges;
+    constexpr MarkerOptions tildes = MarkerOption::BareTildes;
+    const MarkerOptions extra[] = {
+        entity | outside,         literal | outside,         entity | u | outside,     literal | u | outside,
+        entity | n | outside,     entity | u | n | outside,  entity | edges,           entity | u | edges,
+        entity | n | edges,       entity | u | n | edges,    entity | outside | edges, entity | u | outside | edges,
+        entity | n | outside | edges, entity | u | n | outside | edges, entity | tildes, literal | tildes,
+        entity | outside | tildes, entity | edges | tildes,
+    };
+    for (const MarkerOptions markers : extra)
+        out.append(InlineForm{"", InlineEscaping::Full, markers});
+    // Last, markers kept apart.
+    out.append(InlineForm{"", InlineEscaping::Full, MarkerOption::MarkersApart});
     return out;
 }
 
-InlineWriteOptions inlineFormVariant(int variant, InlineWriteOptions base)
+} // namespace
+
+const QVector<InlineForm> &inlineFormArrangements()
 {
-    base.escaping = (variant & 1) ? InlineEscaping::Careful : InlineEscaping::Full;
-    base.underscoreReopen = variant & 2;
-    base.nestByExtent = variant & 4;
-    base.underlineEntity = variant & 8;
-    base.edgeEntities = variant & 16;
-    base.underlineInnermost = variant & 32;
-    if (variant < 64)
-        return base;
-    // Full escaping, optionally with underscores or nesting by extent.
-    static const struct
-    {
-        int plain;
-        bool outside;
-        bool literal;
-        bool bareTildes = false;
-    } extra[] = {
-        {8, true, false},       {0, true, false},       {10, true, false},     {2, true, false},
-        {12, true, false},      {14, true, false},      {8, false, true},      {10, false, true},
-        {12, false, true},      {14, false, true},      {8, true, true},       {10, true, true},
-        {12, true, true},       {14, true, true},       {8, false, false, true}, {0, false, false, true},
-        {8, true, false, true}, {8, false, true, true},
-    };
-    if (variant == 64 + int(std::size(extra))) {
-        base = inlineFormVariant(8, base);
-        base.markersApart = true;
-        return base;
-    }
-    static_assert(64 + int(std::size(extra)) + 1 == inlineFormVariantCount);
-    const auto &pick = extra[std::clamp(variant - 64, 0, int(std::size(extra)) - 1)];
-    base = inlineFormVariant(pick.plain, base);
-    base.underlineOutsideStrikethrough = pick.outside;
-    base.literalUnderlineAtEdges = pick.literal;
-    base.bareTildes = pick.bareTildes;
-    return base;
+    static const QVector<QByteArray> names = [] {
+        QVector<QByteArray> out;
+        const auto name = [](InlineEscaping escaping, MarkerOptions markers) {
+            QByteArray text = escaping == InlineEscaping::Careful ? "careful" : "full";
+            static const std::pair<MarkerOption, const char *> parts[] = {
+                {MarkerOption::UnderscoreReopen, "underscores"},
+                {MarkerOption::NestByExtent, "nested"},
+                {MarkerOption::LiteralUnderline, "literal underline"},
+                {MarkerOption::EdgeEntities, "edge entities"},
+                {MarkerOption::UnderlineInnermost, "underline innermost"},
+                {MarkerOption::UnderlineOutsideStrikethrough, "underline outside strikethrough"},
+                {MarkerOption::LiteralUnderlineAtEdges, "literal underline at edges"},
+                {MarkerOption::BareTildes, "bare tildes"},
+                {MarkerOption::MarkersApart, "markers apart"},
+                {MarkerOption::LinksOutermost, "links outermost"},
+            };
+            for (const auto &[option, part] : parts) {
+                if (markers.testFlag(option))
+                    text += QByteArray(", ") + part;
+            }
+            return text;
+        };
+        for (const InlineForm &form : arrangementTable())
+            out.append(name(form.escaping, form.markers));
+        return out;
+    }();
+    static const QVector<InlineForm> forms = [] {
+        QVector<InlineForm> out = arrangementTable();
+        for (int i = 0; i < out.size(); ++i)
+            out[i].name = names[i].constData();
+        return out;
+    }();
+    return forms;
 }
 
 QString inlineStylesToMarkdown(const StyledText &text, const InlineWriteOptions &options)
@@ -651,6 +723,15 @@ QString codeSpanMarkdown(QStringView content)
         out += u' ';
     out += fence;
     return out;
+}
+
+QString linkCloserMarkdown(const QString &target, const QString &title)
+{
+    QString destination = linkDestinationMarkdown(target);
+    // A title needs a destination before it: "( "t")" is no link.
+    if (destination.isEmpty() && !title.isEmpty())
+        destination = QStringLiteral("<>");
+    return QStringLiteral("](") + destination + linkTitleMarkdown(title) + u')';
 }
 
 QString linkDestinationMarkdown(const QString &target)
@@ -763,14 +844,14 @@ InlineReadBackRisk inlineReadBackRisk(const StyledText &text)
                         risk.characters = true;
                     break;
                 case u'\n':
-                    if (i == 0 || i + 1 == length || isSpace(view[i - 1]) || isSpace(view[i + 1]))
+                    if (i == 0 || i + 1 == length || isAsciiWhitespace(view[i - 1]) || isAsciiWhitespace(view[i + 1]))
                         risk.characters = true;
                     break;
                 default:
                     break;
                 }
                 if (i == 0 || view[i - 1] == u'\n') {
-                    if (isSpace(c) || (c != u'\n' && QStringLiteral("#>-+=|:!").contains(c))
+                    if (isAsciiWhitespace(c) || (c != u'\n' && QStringLiteral("#>-+=|:!").contains(c))
                         || orderedMarkerEnd(view, i) >= 0)
                         risk.characters = true;
                 }
@@ -825,7 +906,7 @@ InlineReadBackRisk inlineReadBackRisk(const StyledText &text)
         risk.boundaries = true;
     if (!runs.first().keys.isEmpty() && !hasRank(runs.first().keys, CodeRank) && !isWordChar(view[0]))
         risk.boundaries = true;
-    if (isSpace(lastChar) || isSpace(view[0]))
+    if (isAsciiWhitespace(lastChar) || isAsciiWhitespace(view[0]))
         risk.characters = true;
     return risk;
 }
@@ -848,10 +929,10 @@ bool plainFormCertainlyMisreads(const StyledText &text)
         for (int i = run.start; i < run.end; ++i) {
             const QChar c = view[i];
             if (c == u'*') {
-                const bool before = i == run.start ? (i == 0 || isSpace(view[i - 1])) : isSpace(view[i - 1]);
+                const bool before = i == run.start ? (i == 0 || isAsciiWhitespace(view[i - 1])) : isAsciiWhitespace(view[i - 1]);
                 const bool afterWord = i + 1 < run.end && view[i + 1].isLetterOrNumber();
                 if (opener >= 0 && i > opener + 1 && view[i - 1].isLetterOrNumber()
-                    && (i + 1 == run.end || isSpace(view[i + 1])
+                    && (i + 1 == run.end || isAsciiWhitespace(view[i + 1])
                         || (isAsciiPunctuation(view[i + 1]) && view[i + 1] != u'*')))
                     return true;
                 opener = (before && afterWord && (i == 0 || view[i - 1] != u'*')) ? i : -1;

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
 #include "markdown/markdown_layout_passes.h"
 
+#include "markdown/markdown_characters.h"
 #include "markdown/markdown_fence_tracker.h"
 #include "markdown/markdown_source_scans.h"
 
@@ -52,19 +53,6 @@ private:
     MarkdownPassStorage *const m_storage;
     QVector<QStringView> m_lines;
 };
-
-bool isSpaceChar(QChar c)
-{
-    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f' || c == u'\v';
-}
-
-// Whether a line of a list item ends in a hard line break: two spaces, or a
-// backslash where the line would otherwise be empty (the writer spells a
-// break on an empty line so). The next line then continues the item.
-bool endsWithHardBreak(QStringView line)
-{
-    return line.endsWith(QLatin1String("  ")) || line.endsWith(u'\\');
-}
 
 // Builds the output of a pass line by line. The output is planned as pieces:
 // runs of input lines, which most lines are, and the few characters a pass
@@ -270,7 +258,7 @@ bool isImageLine(QStringView line)
     if (targetStart >= size - 1)
         return false; // "+": at least one character
     for (int j = targetStart; j < size - 1; ++j) {
-        if (line[j] == u')' || isSpaceChar(line[j]))
+        if (line[j] == u')' || isAsciiWhitespace(line[j]))
             return false;
     }
     return true;
@@ -457,9 +445,9 @@ MarkdownLayout indentNestedLists(MarkdownLayout input, MarkdownPassStorage *stor
                 const bool task = rest.startsWith(QLatin1String("[ ] ")) || rest.startsWith(QLatin1String("[x] "))
                                   || rest == QLatin1String("[ ]") || rest == QLatin1String("[x]");
                 // A task's nested items sit under its content column like
-                // any item's; its text never continues after a hard break.
+                // any item's; the lines of its own text stay at the margin.
                 columns = {indent + int(marker.size()) + 1};
-                continuation = !task && endsWithHardBreak(line);
+                continuation = !task;
                 taskText = task;
                 out.emit(line);
                 continue;
@@ -469,7 +457,7 @@ MarkdownLayout indentNestedLists(MarkdownLayout input, MarkdownPassStorage *stor
             const int column = columns.isEmpty() ? 2 : columns.last();
             out.emitIndented(column, line.mid(indent));
             columns.append(column + int(marker.size()) + 1);
-            continuation = endsWithHardBreak(line);
+            continuation = true;
             continue;
         }
         if (continuation && !isBlankLine(line) && !columns.isEmpty()) {
@@ -481,7 +469,6 @@ MarkdownLayout indentNestedLists(MarkdownLayout input, MarkdownPassStorage *stor
             while (start < line.size() && (line[start] == u' ' || line[start] == u'\t'))
                 ++start;
             out.emitIndented(columns.last(), line.mid(start));
-            continuation = endsWithHardBreak(line);
             continue;
         }
         if (taskText && !isBlankLine(line)) {

@@ -52,7 +52,9 @@ MarkdownLayout separateImageLines(MarkdownLayout input, MarkdownPassStorage *sto
 MarkdownLayout separateTables(MarkdownLayout input, MarkdownPassStorage *storage = nullptr);
 
 /// Indents nested list items to their parent's content column, and lines that
-/// continue an item after a hard line break to the item's content column.
+/// continue an item's text (after a soft or a hard line break) to the item's
+/// content column. The writer sets every other block apart from a list item
+/// with an empty line, so a line right below an item's line continues it.
 MarkdownLayout indentNestedLists(MarkdownLayout input, MarkdownPassStorage *storage = nullptr);
 
 } // namespace nobrel::editor

@@ -4,6 +4,8 @@
 
 namespace nobrel::editor {
 
-Q_LOGGING_CATEGORY(markdownLog, "nobrel.markdown")
+// Debug lines (the writer naming the forms it tried) are off unless asked
+// for with QT_LOGGING_RULES="nobrel.markdown.debug=true".
+Q_LOGGING_CATEGORY(markdownLog, "nobrel.markdown", QtInfoMsg)
 
 } // namespace nobrel::editor

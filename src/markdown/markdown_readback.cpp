@@ -23,7 +23,8 @@ bool isWritable(const Attribution &attribution)
         return false;
     static const QStringList names{QStringLiteral("bold"),          QStringLiteral("italics"),
                                    QStringLiteral("strikethrough"), QStringLiteral("underline"),
-                                   QStringLiteral("code"),          MarkdownKeys::rawMarkdown};
+                                   QStringLiteral("code"),          MarkdownKeys::rawMarkdown,
+                                   MarkdownKeys::softBreak};
     return names.contains(attribution.name());
 }
 

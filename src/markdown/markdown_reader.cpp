@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
 #include "markdown/markdown_reader.h"
 
+#include "markdown/markdown_characters.h"
 #include "markdown/markdown_fence_tracker.h"
 #include "blocks/markdown_keys.h"
 #include "markdown/markdown_logging.h"
@@ -214,29 +215,8 @@ bool caretInDisguiseAt(const QString &text, int at)
     const QStringView rest = QStringView(text).mid(at);
     if (rest.startsWith(QLatin1String("\\^")) || rest.startsWith(QLatin1String("&Hat;")))
         return true;
-    if (!rest.startsWith(QLatin1String("&#")))
-        return false;
-    int i = 2;
-    const bool hex = i < rest.size() && (rest[i] == u'x' || rest[i] == u'X');
-    if (hex)
-        ++i;
-    const int first = i;
-    uint value = 0;
-    while (i < rest.size() && i - first < 8) {
-        const char16_t c = rest[i].unicode();
-        int digit = -1;
-        if (c >= u'0' && c <= u'9')
-            digit = int(c - u'0');
-        else if (hex && c >= u'a' && c <= u'f')
-            digit = int(c - u'a') + 10;
-        else if (hex && c >= u'A' && c <= u'F')
-            digit = int(c - u'A') + 10;
-        if (digit < 0)
-            break;
-        value = value * (hex ? 16 : 10) + uint(digit);
-        ++i;
-    }
-    return i > first && i < rest.size() && rest[i] == u';' && value == u'^';
+    const std::optional<NumericReference> reference = numericReferenceAt(rest, 0);
+    return reference && reference->codePoint == u'^';
 }
 
 // cmark-gfm reads "[^" + label + "]" as a footnote reference before it knows

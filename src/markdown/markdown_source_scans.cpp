@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
 #include "markdown/markdown_source_scans.h"
 
+#include "markdown/markdown_characters.h"
 #include "markdown/markdown_fence_tracker.h"
 
 #include <QRegularExpression>
@@ -24,38 +25,6 @@ bool isBlank(QStringView line)
 }
 
 
-// The code point of a numeric character reference ("&#98;", "&#x62;")
-// starting at `at`, and its length; 0 when there is none.
-uint numericEntityAt(const QVector<uint> &text, int at, int &length)
-{
-    int i = at + 2;
-    if (at + 2 >= text.size() || text[at] != u'&' || text[at + 1] != u'#')
-        return 0;
-    const bool hex = text[i] == u'x' || text[i] == u'X';
-    if (hex)
-        ++i;
-    const int first = i;
-    uint value = 0;
-    while (i < text.size() && i - first < 7) {
-        const uint c = text[i];
-        int digit = -1;
-        if (c >= u'0' && c <= u'9')
-            digit = int(c - u'0');
-        else if (hex && c >= u'a' && c <= u'f')
-            digit = int(c - u'a' + 10);
-        else if (hex && c >= u'A' && c <= u'F')
-            digit = int(c - u'A' + 10);
-        if (digit < 0)
-            break;
-        value = value * (hex ? 16 : 10) + uint(digit);
-        ++i;
-    }
-    if (i == first || i >= text.size() || text[i] != u';' || value > 0x10FFFF)
-        return 0;
-    length = i + 1 - at;
-    return value;
-}
-
 // The lower-cased letters and digits of a text, as code points. In source
 // text, numeric character references count as the character they stand
 // for: the writer
@@ -65,17 +34,18 @@ std::u32string letterDigitReduction(const QString &text, bool source)
 {
     std::u32string out;
     out.reserve(size_t(text.size()));
-    const QVector<uint> codePoints = text.toUcs4();
+    const int size = int(text.size());
     int backslashes = 0; // just before `i`
-    for (int i = 0; i < codePoints.size(); ++i) {
-        uint c = codePoints[i];
-        int length = 0;
+    for (int i = 0; i < size; ++i) {
+        uint c = text[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < size && text[i + 1].isLowSurrogate())
+            c = QChar::surrogateToUcs4(text[i], text[++i]);
         const bool escaped = backslashes % 2 == 1;
         backslashes = c == u'\\' ? backslashes + 1 : 0;
         if (source && c == u'&' && !escaped) {
-            if (const uint decoded = numericEntityAt(codePoints, i, length)) {
-                c = decoded;
-                i += length - 1;
+            if (const std::optional<NumericReference> reference = numericReferenceAt(text, i)) {
+                c = reference->codePoint;
+                i += reference->length - 1;
             }
         }
         if (QChar::isLetterOrNumber(c))

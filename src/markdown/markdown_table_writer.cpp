@@ -2,6 +2,9 @@
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
 #include "markdown/markdown_table_writer.h"
 
+#include "markdown/markdown_characters.h"
+#include "markdown/markdown_image_form.h"
+
 #include "markdown/markdown_inline_writer.h"
 #include "blocks/markdown_keys.h"
 #include "markdown/markdown_source_scans.h"
@@ -173,11 +176,11 @@ QString cellInlineMarkdown(const StyledText &text)
         }
         out += s[i];
         bool closes[5] = {};
-        QStringList linkTargets;
+        QVector<Attribution> links;
         for (; nextEnd < ends.size() && ends[nextEnd].offset == i; ++nextEnd) {
             const Attribution &a = ends[nextEnd].span->attribution;
             if (a.isLink())
-                linkTargets.append(a.linkTarget());
+                links.append(a);
             else
                 closes[styleOrder(a)] = true;
         }
@@ -185,8 +188,8 @@ QString cellInlineMarkdown(const StyledText &text)
             if (closes[order])
                 out += styleMarker(order);
         }
-        for (const QString &target : std::as_const(linkTargets))
-            out += QStringLiteral("](") + linkDestinationMarkdown(target) + u')';
+        for (const Attribution &link : std::as_const(links))
+            out += linkCloserMarkdown(link.linkTarget(), link.linkTitle());
     }
     return out;
 }
@@ -242,33 +245,34 @@ QString withEdgeWhitespaceReferences(QString markdown)
     return markdown;
 }
 
-QString tableCellMarkdown(const TextBlock &cell, CellForm form)
+const QVector<InlineForm> &cellFallbackForms()
+{
+    // "&not;" is punctuation to the emphasis rules and "¬" is not: a
+    // marker that meets a literal "¬" may flank only with the character.
+    // Nesting by extent closes fewer markers; by rank, styles that start
+    // together open in the fixed order, which reads back where a marker
+    // would otherwise follow the underline mark. The last forms try every
+    // other arrangement of markers and escapes, for the rare cell where
+    // punctuation, the underline mark and several markers all meet.
+    static const QVector<InlineForm> forms = QVector<InlineForm>{InlineForms::carefulUnderscoresNested,
+                                                                 InlineForms::full,
+                                                                 InlineForms::fullEdgeEntities,
+                                                                 InlineForms::fullByRank,
+                                                                 InlineForms::fullLiteralUnderline,
+                                                                 InlineForms::fullUnderlineInnermost}
+                                             + inlineFormArrangements();
+    return forms;
+}
+
+QString tableCellMarkdown(const TextBlock &cell, const CellForm &form)
 {
     if (isRawCell(cell))
         return escapeUnescapedPipes(cellInlineMarkdown(lineEndingsToBreaks(cell.text())));
     const StyledText text = lineEndingsToBreaks(cellTextAsWritten(cell.text()));
-    if (form == CellForm::Normal)
+    if (!form)
         return fullCellEscape(cellInlineMarkdown(text));
-    InlineWriteOptions options;
-    if (form >= CellForm::FirstVariant) {
-        options.cell = true;
-        options = inlineFormVariant(int(form) - int(CellForm::FirstVariant), options);
-        return withEdgeWhitespaceReferences(escapeUnescapedPipes(inlineStylesToMarkdown(text, options)));
-    }
-    options.escaping = form == CellForm::Careful ? InlineEscaping::Careful : InlineEscaping::Full;
-    options.edgeEntities = form == CellForm::FullEdgeEntities;
-    // "&not;" is punctuation to the emphasis rules and "¬" is not: a
-    // marker that meets a literal "¬" may flank only with the character.
-    options.underlineEntity = form != CellForm::FullLiteralUnderline;
-    options.cell = true;
-    options.underscoreReopen = true;
-    // Nesting by extent closes fewer markers; by rank, styles that start
-    // together open in the fixed order, which reads back where a marker
-    // would otherwise follow the underline mark.
-    options.nestByExtent = form != CellForm::FullByRank;
-    options.underlineInnermost = form == CellForm::FullUnderlineInnermost;
-    // Underscores re-opened right after the mark would not flank.
-    options.underscoreReopen = !options.underlineInnermost;
+    InlineWriteOptions options(*form);
+    options.place = InlinePlace::Cell;
     return withEdgeWhitespaceReferences(escapeUnescapedPipes(inlineStylesToMarkdown(text, options)));
 }
 
@@ -292,12 +296,8 @@ bool tableCellMayNotReadBack(const TextBlock &cell)
             return true;
         case u'&':
             // Only "&" that starts a character reference changes on reading.
-            for (int j = i + 1; j < s.size() && j - i < 34; ++j) {
-                if (s[j] == u';')
-                    return true;
-                if (!(s[j].isLetterOrNumber() || (j == i + 1 && s[j] == u'#')))
-                    break;
-            }
+            if (startsEntity(s, i))
+                return true;
             break;
         default:
             break;
@@ -329,7 +329,7 @@ QString tableToMarkdown(const MdTableNode &table, const CellForms &forms)
             if (c > 0)
                 line += QLatin1String(" | ");
             const CellForm form =
-                r < forms.size() && c < forms[r].size() ? forms[r][c] : CellForm::Normal;
+                r < forms.size() && c < forms[r].size() ? forms[r][c] : CellForm();
             if (row[c])
                 line += tableCellMarkdown(*row[c], form);
         }

@@ -3,33 +3,26 @@
 #pragma once
 
 #include "blocks/md_table_node.h"
+#include "markdown/markdown_inline_writer.h"
 
 #include <QString>
 #include <QVector>
 
+#include <optional>
+
 namespace nobrel::editor {
 
-/// How a table cell is spelled. `Normal` is the normal form (markers hug the
-/// characters they style, backslashes doubled, pipes escaped); the others
-/// escape the cell's plain text more and more, for the rare cell whose normal
-/// form would not read back as itself.
-enum class CellForm {
-    Normal,
-    Careful,
-    Full,
-    FullEdgeEntities,
-    FullByRank,
-    FullLiteralUnderline,
-    FullUnderlineInnermost,
-    /// The first of `inlineFormVariantCount` forms, one per `inlineFormVariant`:
-    /// `cellFormVariant(n)` is the n-th.
-    FirstVariant,
-};
+/// How a table cell is spelled: none is the normal form of cells (markers
+/// hug the characters they style, backslashes doubled, pipes escaped); an
+/// inline form escapes the cell's plain text more, for the rare cell whose
+/// normal form would not read back as itself.
+using CellForm = std::optional<InlineForm>;
 
-/// The cell form that writes the cell's text with `inlineFormVariant(variant)`.
-inline CellForm cellFormVariant(int variant) { return CellForm(int(CellForm::FirstVariant) + variant); }
+/// The forms a cell that does not read back is given in turn, from the
+/// least escaped to the most.
+const QVector<InlineForm> &cellFallbackForms();
 
-/// The cell forms of a table, row by row; a missing entry means `Normal`.
+/// The cell forms of a table, row by row; a missing entry means the normal form.
 using CellForms = QVector<QVector<CellForm>>;
 
 /// The Markdown of a table: header row, delimiter row, body rows, joined with
@@ -37,7 +30,7 @@ using CellForms = QVector<QVector<CellForm>>;
 QString tableToMarkdown(const MdTableNode &table, const CellForms &forms = {});
 
 /// The Markdown of one cell, as it stands between the pipes of its row.
-QString tableCellMarkdown(const framework::TextBlock &cell, CellForm form = CellForm::Normal);
+QString tableCellMarkdown(const framework::TextBlock &cell, const CellForm &form = std::nullopt);
 
 /// A cell's text as the table writer can spell it. A cell reads a "<br>" tag
 /// as a line break even inside a code span, where nothing can be escaped, and

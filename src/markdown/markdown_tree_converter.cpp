@@ -3,6 +3,8 @@
 #include "markdown/markdown_tree_converter.h"
 
 #include "blocks/markdown_keys.h"
+#include "markdown/markdown_image_form.h"
+#include "markdown/markdown_inline_writer.h"
 #include "markdown/markdown_logging.h"
 #include "markdown/markdown_underline_extension.h"
 #include "blocks/md_table_node.h"
@@ -186,153 +188,6 @@ QString plainTextOf(cmark_node *node)
     }
     cmark_iter_free(iter);
     return text;
-}
-
-QString escaped(const QString &text, QStringView specials)
-{
-    QString out;
-    out.reserve(text.size());
-    for (QChar c : text) {
-        if (c == u'\\' || specials.contains(c))
-            out += u'\\';
-        out += c;
-    }
-    return out;
-}
-
-// Whether an image can be written back in the plain ‹![alt](url)› form that
-// the writer uses for image blocks and reads back as the same image.
-bool isPlainImageSource(const QString &alt, const QString &url)
-{
-    for (QChar c : alt) {
-        if (c == u'[' || c == u']' || c == u'\\' || c == u'\n' || c == u'\r')
-            return false;
-    }
-    if (url.isEmpty())
-        return false;
-    for (QChar c : url) {
-        if (c.isSpace() || c == u'(' || c == u')' || c == u'<' || c == u'>' || c == u'\\')
-            return false;
-    }
-    return true;
-}
-
-// "&" followed by what CommonMark would read as an entity or numeric reference.
-bool startsEntity(const QString &text, int ampersand)
-{
-    int i = ampersand + 1;
-    if (i < text.size() && text[i] == u'#')
-        ++i;
-    const int first = i;
-    while (i < text.size() && i - first < 32 && text[i].unicode() < 128 && text[i].isLetterOrNumber())
-        ++i;
-    return i > first && i < text.size() && text[i] == u';';
-}
-
-// An image's alternative text as written inside "![" and "]": every
-// character that would take on meaning there (emphasis, code, brackets, an
-// entity, the underline mark) is escaped, so that the plain text of the
-// re-read description is the same.
-QString escapedAltText(const QString &alt)
-{
-    QString out;
-    out.reserve(alt.size() + 4);
-    for (int i = 0; i < alt.size(); ++i) {
-        const QChar c = alt[i];
-        switch (c.unicode()) {
-        case u'\\':
-        case u'[':
-        case u']':
-        case u'`':
-        case u'*':
-        case u'_':
-        case u'~':
-        case u'<':
-        case u'!':
-            out += u'\\';
-            out += c;
-            break;
-        case u'&':
-            if (startsEntity(alt, i))
-                out += u'\\';
-            out += c;
-            break;
-        case 0x00AC:
-            out += QLatin1String("&not;");
-            break;
-        default:
-            out += c;
-            break;
-        }
-    }
-    return out;
-}
-
-// Line breaks inside an image's description or title, written so that the
-// text reads back as itself. A line break stays a line break, as a wrapped
-// paragraph holds it, but the parser drops spaces at either side of it, two
-// in a row end the paragraph, a carriage return is one too, and the next line
-// must not start a block (a heading, a list item, a rule, a table row), so
-// those are written as character references or escaped. `text` is already
-// escaped for its place.
-QString guardedLineBreaks(const QString &text)
-{
-    if (!text.contains(u'\n') && !text.contains(u'\r'))
-        return text;
-    QString out;
-    out.reserve(text.size() + 8);
-    const auto isBlank = [](QChar c) { return c == u' ' || c == u'\t'; };
-    const auto reference = [](QChar c) { return QStringLiteral("&#%1;").arg(c.unicode()); };
-    for (int i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c == u'\r' || (c == u'\n' && i > 0 && text[i - 1] == u'\n')) {
-            out += reference(c);
-            continue;
-        }
-        if (c != u'\n') {
-            const bool edge = isBlank(c) && i + 1 < text.size() && text[i + 1] == u'\n';
-            out += edge ? reference(c) : QString(c);
-            continue;
-        }
-        out += c;
-        if (i + 1 >= text.size())
-            continue;
-        const QChar next = text[i + 1];
-        if (isBlank(next)) {
-            out += reference(next);
-            ++i;
-        } else if (QStringView(u"#-+=|:>").contains(next)) {
-            out += u'\\';
-        } else if (next.unicode() < 128 && next.isDigit()) {
-            // "1." or "1)" would start an ordered item: escape the delimiter.
-            int end = i + 1;
-            while (end < text.size() && text[end].unicode() < 128 && text[end].isDigit())
-                ++end;
-            if (end < text.size() && (text[end] == u'.' || text[end] == u')')) {
-                out += text.mid(i + 1, end - i - 1) + u'\\';
-                i = end - 1;
-            }
-        }
-    }
-    return out;
-}
-
-// The Markdown source of an inline image, rebuilt so that it reads back as
-// the same image.
-QString imageSource(const QString &alt, const QString &url, const QString &title)
-{
-    QString source = QStringLiteral("![") + guardedLineBreaks(escapedAltText(alt)) + QStringLiteral("](");
-    if (isPlainImageSource(QStringLiteral("x"), url)) {
-        source += url;
-    } else {
-        // No line break may stand between the angle brackets.
-        source += u'<'
-                  + escaped(url, u"<>").replace(u'\n', QLatin1String("&#10;")).replace(u'\r', QLatin1String("&#13;"))
-                  + u'>';
-    }
-    if (!title.isEmpty())
-        source += QStringLiteral(" \"") + guardedLineBreaks(escaped(title, u"\"")) + u'"';
-    return source + u')';
 }
 
 QString firstWord(const QString &info)
@@ -532,6 +387,8 @@ private:
             m_text.appendLiteral(node);
             break;
         case CMARK_NODE_SOFTBREAK:
+            m_text.appendStyled(QStringLiteral("\n"), m_softBreakStyle);
+            break;
         case CMARK_NODE_LINEBREAK:
             m_text.append(QChar(u'\n'));
             break;
@@ -803,36 +660,30 @@ private:
     void exitLink(cmark_node *node)
     {
         const QString href = urlOf(node);
-        // A target with spaces is a file name such as "my file.md": the
-        // editor writes it in angle brackets, and it must read back as a
-        // link. Spaces are the only thing a strict address parse is spared.
-        const QUrl url(QString(href).replace(u' ', QLatin1String("%20")), QUrl::StrictMode);
-        if (!href.isEmpty() && url.isValid()) {
-            const int start = m_text.closeUnstyled();
-            if (m_text.length() == start) {
-                // A link without text would leave no span to carry its target.
-                m_text.appendStyled(QStringLiteral("[](") + href + u')', m_rawStyle);
-                return;
-            }
-            // The address parsed above is the one the attribution would
-            // parse again; a target with spaces keeps its own parse.
-            const bool hasSpace = href.contains(u' ');
-            m_text.addSpanFrom(hasSpace ? Attribution::link(href)
-                                        : Attribution::link(href, url.scheme().isEmpty() ? std::optional<QUrl>()
-                                                                                         : std::optional<QUrl>(url)),
-                               start);
+        const char *rawTitle = cmark_node_get_title(node);
+        const QString title = rawTitle && *rawTitle ? fromParser(rawTitle) : QString();
+        const int start = m_text.closeUnstyled();
+        if (m_text.length() == start) {
+            // A link without text would leave no span to carry its target.
+            m_text.appendStyled(u'[' + linkCloserMarkdown(href, title), m_rawStyle);
             return;
         }
-        // The safe anchor: a target that is no address never fails the document.
-        const int start = m_text.closeUnstyled();
-        const QString inner = m_text.textFrom(start);
-        const QString error = href.isEmpty() ? QStringLiteral("the address is empty") : url.errorString();
-        qCWarning(markdownLog).noquote() << QStringLiteral("Markdown parse warning: could not parse link target \"")
-                                                + href + QStringLiteral("\" (link text: \"") + inner
-                                                + QStringLiteral("\"): ") + error
-                                                + QStringLiteral(" -- rendering as plain text instead.");
-        m_text.truncate(start);
-        m_text.append(u'[' + inner + QStringLiteral("](") + href + u')');
+        // The parsed address is kept for a target with a scheme that parses
+        // strictly. A target with spaces is a file name such as "my file.md"
+        // (the editor writes it in angle brackets) and keeps its own parse. A
+        // target the address parser refuses (a backslash or backtick in it,
+        // an empty one) stays a link with its target as written: the note
+        // keeps it, and opening it fails like opening any broken link.
+        std::optional<QUrl> address;
+        if (!href.contains(u' ')) {
+            const QUrl url(href, QUrl::StrictMode);
+            if (url.isValid() && !url.scheme().isEmpty())
+                address = url;
+        } else {
+            const Attribution plain = Attribution::link(href);
+            address = plain.linkUrl();
+        }
+        m_text.addSpanFrom(Attribution::titledLink(href, address, title), start);
     }
 
     void emitCodeBlock(cmark_node *node)
@@ -880,6 +731,7 @@ private:
     const Attribution m_strikeStyle = Attribution::strikethrough();
     const Attribution m_codeStyle = Attribution::code();
     const Attribution m_rawStyle = Attribution::named(MarkdownKeys::rawMarkdown);
+    const Attribution m_softBreakStyle = Attribution::named(MarkdownKeys::softBreak);
 };
 
 } // namespace

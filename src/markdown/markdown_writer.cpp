@@ -3,6 +3,9 @@
 #include "markdown/markdown_writer.h"
 
 #include "markdown/markdown_inline_writer.h"
+#include "markdown/markdown_characters.h"
+#include "markdown/markdown_image_form.h"
+#include "markdown/markdown_logging.h"
 #include "blocks/markdown_keys.h"
 #include "markdown/markdown_layout_passes.h"
 #include "markdown/markdown_readback.h"
@@ -10,6 +13,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <optional>
 
 namespace nobrel::editor {
@@ -127,14 +131,6 @@ QString codeBlockMarkdown(const ParagraphBlock &block)
     return out;
 }
 
-QString imageMarkdown(const ImageBlock &image, bool escaped)
-{
-    if (!escaped)
-        return QStringLiteral("![") + image.altText() + QStringLiteral("](") + image.url() + u')';
-    return QStringLiteral("![") + escapeAllPunctuation(image.altText()) + QStringLiteral("](")
-           + linkDestinationMarkdown(image.url()) + u')';
-}
-
 bool imageMayNotReadBack(const ImageBlock &image)
 {
     for (QChar c : image.altText()) {
@@ -191,11 +187,7 @@ QString textBlockMarkdown(const TextBlock &block, InlineWriteOptions options, bo
         const auto &task = static_cast<const TaskBlock &>(block);
         // Top-level tasks start at the margin. A nested task is indented like
         // a list item, so that the list pass moves it under its parent; at
-        // the margin it would read back as a top-level task. Its line breaks
-        // are hard breaks like an item's too: a line continuing it at the
-        // margin would end the list around it, and the items after it would
-        // lose their nesting.
-        options.lineBreak = task.indent() > 0 ? QStringLiteral("  \n") : QStringLiteral("\n");
+        // the margin it would read back as a top-level task.
         QString out = task.indent() > 0 ? QString(2 * (task.indent() + 1), u' ') : QString();
         out += task.checked() ? QStringLiteral("- [x] ") : QStringLiteral("- [ ] ");
         out += blockInlineMarkdown(task.text(), options);
@@ -215,19 +207,25 @@ QString textBlockMarkdown(const TextBlock &block, InlineWriteOptions options, bo
                                                               : BlockTypes::paragraph;
     const int level = BlockTypes::headerLevel(type);
     if (level > 0) {
-        options.heading = true;
+        options.place = InlinePlace::Heading;
         const bool multiLine = block.text().text().contains(u'\n');
         if (multiLine && level <= 2) {
             // Only setext headings span lines; an ATX heading would end at
             // the first line break and leave the rest as a paragraph.
-            options.heading = false;
+            options.place = InlinePlace::Block;
             return blockInlineMarkdown(block.text(), options)
                    + (level == 1 ? QStringLiteral("\n===") : QStringLiteral("\n---"));
         }
         return QString(level, u'#') + u' ' + blockInlineMarkdown(withoutLineBreaks(block.text()), options);
     }
-    if (type == BlockTypes::blockquote)
-        return QStringLiteral("> ") + blockInlineMarkdown(block.text(), options);
+    if (type == BlockTypes::blockquote) {
+        // Every line of the quote carries the marker, as a wrapped quote
+        // does in a file: a line after a soft break must not end the quote.
+        QString out = QStringLiteral("> ") + blockInlineMarkdown(block.text(), options);
+        if (out.contains(u'\n'))
+            out.replace(u'\n', QLatin1String("\n> "));
+        return out;
+    }
     return blockInlineMarkdown(block.text(), options);
 }
 
@@ -319,8 +317,49 @@ bool mayNameLabel(const QString &text)
 // sees the block alone, where a "[docs]" of the text stays text; in the file
 // it would resolve to a definition "[docs]: …" and become a link, so such a
 // text has its brackets escaped.
-QString soundTextBlockMarkdown(const TextBlock &block, bool atMargin, bool labelsDefined)
+// Whether `text` holds a soft break that cannot be written as a plain line
+// end: one at either end of the text (a line end there is dropped) or right
+// after another line break (its line would be blank and end the block), or
+// a soft-break mark on anything but a line break. A hard break on an empty
+// line is written with a backslash, so a soft break may come before one.
+bool hasUnwritableSoftBreak(const StyledText &text)
 {
+    const QString &s = text.text();
+    for (const AttributionSpan &span : text.spans()) {
+        if (!span.attribution.isNamed() || span.attribution.name() != MarkdownKeys::softBreak)
+            continue;
+        for (int i = span.start; i <= span.end; ++i) {
+            if (s[i] != u'\n' || i == 0 || i + 1 == s.size() || s[i - 1] == u'\n')
+                return true;
+        }
+    }
+    return false;
+}
+
+// `text` with the soft breaks that cannot be written as plain line ends
+// turned into hard breaks: they are written, and read back, as hard ones.
+StyledText withWritableSoftBreaks(const StyledText &text)
+{
+    StyledText out = text;
+    const Attribution soft = Attribution::named(MarkdownKeys::softBreak);
+    const QString &s = text.text();
+    for (const AttributionSpan &span : text.spans()) {
+        if (!(span.attribution == soft))
+            continue;
+        for (int i = span.start; i <= span.end; ++i) {
+            if (s[i] != u'\n' || i == 0 || i + 1 == s.size() || s[i - 1] == u'\n')
+                out.removeAttribution(soft, i, i);
+        }
+    }
+    return out;
+}
+
+QString soundTextBlockMarkdown(const TextBlock &givenBlock, bool atMargin, bool labelsDefined)
+{
+    BlockPtr writable;
+    if (hasUnwritableSoftBreak(givenBlock.text()))
+        writable = givenBlock.withText(withWritableSoftBreaks(givenBlock.text()));
+    const TextBlock &block = writable ? static_cast<const TextBlock &>(*writable) : givenBlock;
     const QString plain = textBlockMarkdown(block, {}, atMargin);
     InlineReadBackRisk risk = blockTextRisk(block);
     const bool bracketsMayResolve = labelsDefined && mayNameLabel(block.text().text());
@@ -334,74 +373,44 @@ QString soundTextBlockMarkdown(const TextBlock &block, bool atMargin, bool label
         // Only characters of the text could take on meaning: the same
         // markers with those characters escaped is the least change, and
         // the usual one (an escaped "*" in prose).
-        InlineWriteOptions careful;
-        careful.escaping = InlineEscaping::Careful;
+        const InlineWriteOptions careful(InlineForms::careful);
         const QString candidate = textBlockMarkdown(block, careful, atMargin);
         if (candidate != plain && trial.readsBack(careful))
             return candidate;
     }
     // From the least change to the most: re-opened emphasis with
-    // underscores, styles nested by where they end, then escapes.
-    struct Fallback
-    {
-        InlineEscaping escaping;
-        bool underscores;
-        bool nest;
-    };
-    static const Fallback fallbacks[] = {
-        {InlineEscaping::None, true, false},   {InlineEscaping::None, false, true},
-        {InlineEscaping::None, true, true},    {InlineEscaping::Careful, false, true},
-        {InlineEscaping::Careful, true, true},
-    };
-    const auto options = [](const Fallback &f) {
-        InlineWriteOptions o;
-        o.escaping = f.escaping;
-        o.underscoreReopen = f.underscores;
-        o.nestByExtent = f.nest;
-        return o;
-    };
-    // Characters that took on meaning in the plain form keep doing so
-    // whatever the markers do: such a text goes straight to the escaped
-    // forms (each trial is a parse, and this is the common case).
-    for (const Fallback &fallback : fallbacks) {
-        if (risk.characters && fallback.escaping == InlineEscaping::None)
-            continue;
-        if (auto form = trial.formIfReadsBack(options(fallback)))
-            return *std::move(form);
-    }
-    const InlineWriteOptions full = options({InlineEscaping::Full, true, true});
-    if (auto form = trial.formIfReadsBack(full))
-        return *std::move(form);
-    if (block.text().text().contains(QChar(0x00AC))) {
-        InlineWriteOptions literalUnderline = full;
-        literalUnderline.underlineEntity = false;
-        if (auto form = trial.formIfReadsBack(literalUnderline))
-            return *std::move(form);
-    }
+    // underscores, styles nested by where they end, then escapes. Characters
+    // that took on meaning in the plain form keep doing so whatever the
+    // markers do: such a text goes straight to the escaped forms (each trial
+    // is a parse, and this is the common case).
+    const bool underline = block.text().text().contains(QChar(0x00AC));
+    QVector<InlineForm> forms;
+    if (!risk.characters)
+        forms += {InlineForms::linksOutermost, InlineForms::underscores, InlineForms::nested,
+                  InlineForms::underscoresNested};
+    else
+        forms += InlineForms::carefulLinksOutermost;
+    forms += {InlineForms::carefulNested, InlineForms::carefulUnderscoresNested, InlineForms::full};
+    if (underline)
+        forms += InlineForms::fullLiteralUnderline;
     // Markers that meet punctuation inside a word flank only with an
     // entity on their outer side.
-    InlineWriteOptions edges = full;
-    edges.edgeEntities = true;
-    if (auto form = trial.formIfReadsBack(edges))
-        return *std::move(form);
-    if (block.text().text().contains(QChar(0x00AC))) {
-        // To the emphasis rules a "¬" is no punctuation, so a marker between
-        // punctuation and the underline mark neither opens nor closes: the
-        // underline then goes inside every other style.
-        InlineWriteOptions innermost = full;
-        innermost.underlineInnermost = true;
-        innermost.underscoreReopen = false;
-        if (auto form = trial.formIfReadsBack(innermost))
-            return *std::move(form);
-    }
+    forms += InlineForms::fullEdgeEntities;
+    // To the emphasis rules a "¬" is no punctuation, so a marker between
+    // punctuation and the underline mark neither opens nor closes: the
+    // underline then goes inside every other style.
+    if (underline)
+        forms += InlineForms::fullUnderlineInnermost;
     // The rare text that none of the forms above brings back (punctuation,
     // the underline mark and several markers all meeting) gets the other
     // arrangements of the same markers and escapes in turn.
-    for (int variant = 0; variant < inlineFormVariantCount; ++variant) {
-        const InlineWriteOptions options = inlineFormVariant(variant, full);
-        if (auto form = trial.formIfReadsBack(options))
-            return *std::move(form);
+    forms += inlineFormArrangements();
+    for (const InlineForm &form : std::as_const(forms)) {
+        if (auto written = trial.formIfReadsBack(form))
+            return *std::move(written);
     }
+    qCDebug(markdownLog).noquote() << "Markdown writer: no form reads back (tried" << forms.size()
+                                   << "forms, the last" << forms.last().name << "); dropping styles";
     // No form brings every style back: keep every character, and as much of
     // the styling as a plain or fully escaped form brings back.
     std::optional<QString> lessStyled;
@@ -410,18 +419,18 @@ QString soundTextBlockMarkdown(const TextBlock &block, bool atMargin, bool label
         const TrialForm lesserTrial(static_cast<const TextBlock &>(*lesser), atMargin);
         lessStyled = lesserTrial.formIfReadsBack({});
         if (!lessStyled)
-            lessStyled = lesserTrial.formIfReadsBack(full);
+            lessStyled = lesserTrial.formIfReadsBack(InlineForms::full);
         return lessStyled.has_value();
     });
-    return lessStyled ? *std::move(lessStyled) : textBlockMarkdown(block, full, atMargin);
+    return lessStyled ? *std::move(lessStyled) : textBlockMarkdown(block, InlineForms::full, atMargin);
 }
 
 QString soundImageMarkdown(const ImageBlock &image)
 {
-    const QString plain = imageMarkdown(image, false);
+    const QString plain = imageMarkdown(image.altText(), image.url());
     if (!imageMayNotReadBack(image) || blockReadsBack(plain, image))
         return plain;
-    return imageMarkdown(image, true);
+    return imageSource(image.altText(), image.url());
 }
 
 QString soundTableMarkdown(const MdTableNode &table, bool labelsDefined)
@@ -438,7 +447,7 @@ QString soundTableMarkdown(const MdTableNode &table, bool labelsDefined)
             if (labelsDefined && cell && mayNameLabel(cell->text().text())) {
                 forms.resize(table.rowCount());
                 forms[r].resize(row.size());
-                forms[r][c] = CellForm::Careful;
+                forms[r][c] = InlineForms::carefulUnderscoresNested;
             }
         }
     }
@@ -447,15 +456,7 @@ QString soundTableMarkdown(const MdTableNode &table, bool labelsDefined)
         return markdown;
     // Cells whose normal form does not read back are written more carefully,
     // one step at a time; the other cells keep their normal form.
-    // The last of them try every other arrangement of markers and escapes,
-    // for the rare cell where punctuation, the underline mark and several
-    // markers all meet.
-    QVector<CellForm> steps{CellForm::Careful,   CellForm::Full,
-                            CellForm::FullEdgeEntities, CellForm::FullByRank,
-                            CellForm::FullLiteralUnderline, CellForm::FullUnderlineInnermost};
-    for (int variant = 0; variant < inlineFormVariantCount; ++variant)
-        steps.append(cellFormVariant(variant));
-    for (const CellForm next : std::as_const(steps)) {
+    for (const InlineForm &next : cellFallbackForms()) {
         const QVector<QVector<bool>> mismatches = tableCellsReadBack(markdown, table);
         if (mismatches.isEmpty())
             return markdown;
@@ -476,9 +477,11 @@ QString soundTableMarkdown(const MdTableNode &table, bool labelsDefined)
         return markdown;
     for (int r = 0; r < forms.size(); ++r) {
         for (int c = 0; c < forms[r].size(); ++c) {
-            if (forms[r][c] > CellForm::Full && r < mismatches.size() && c < mismatches[r].size()
-                && mismatches[r][c])
-                forms[r][c] = CellForm::Full;
+            const CellForm &form = forms[r][c];
+            const bool pastFull = form && std::strcmp(form->name, InlineForms::full.name) != 0
+                                  && std::strcmp(form->name, InlineForms::carefulUnderscoresNested.name) != 0;
+            if (pastFull && r < mismatches.size() && c < mismatches[r].size() && mismatches[r][c])
+                forms[r][c] = InlineForms::full;
         }
     }
     return tableToMarkdown(table, forms);

@@ -77,10 +77,12 @@ const ReadCase blockCases[] = {
     {"blank lines only", "\n\n  \n", R"~(Paragraph[paragraph](""))~"},
     {"headings atx and setext", "# One\n\n###### Six\n\nTwo\n---",
      "Paragraph[header1](\"One\")\nParagraph[header6](\"Six\")\nParagraph[header2](\"Two\")"},
+    // Only the soft break (a wrapped line) carries the mark; the writer
+    // writes it back as a plain line end.
     {"soft and hard breaks are line breaks", "a\nb  \nc\\\nd", R"(Paragraph[paragraph]("a
 b
 c
-d"))"},
+d" softBreak[1..1]))"},
     {"block quote paragraphs", "> a\n>\n> b\n> # h", "Paragraph[blockquote](\"a\")\nParagraph[blockquote](\"b\")\nParagraph[header1](\"h\")"},
     {"rule", "a\n\n***\n\nb", "Paragraph[paragraph](\"a\")\nHorizontalRule\nParagraph[paragraph](\"b\")"},
     {"code block keeps text and language", "```js title\nx = 1\n```", "Paragraph[code](\"x = 1\n\") lang=js"},
@@ -89,7 +91,7 @@ d"))"},
      "Paragraph[paragraph](\"a\")\nParagraph[code](\"code\n\")\nParagraph[code](\"z\n\") lang=py"},
     {"four backticks close three", "```\na\n````\nb", "Paragraph[code](\"a\n\")\nParagraph[paragraph](\"b\")"},
     {"three backticks do not close four", "````\na\n```\n", "Paragraph[code](\"a\n```\n\")"},
-    {"backtick info with backtick is no fence", "``` a`b\nc", "Paragraph[paragraph](\"``` a`b\nc\")"},
+    {"backtick info with backtick is no fence", "``` a`b\nc", "Paragraph[paragraph](\"``` a`b\nc\" softBreak[7..7])"},
     {"fence inside list item keeps its own language", "- a\n\n  ```rb\n  x\n  ```\n\n```py\ny\n```",
      "ListItem[unordered,0](\"a\")\nParagraph[code](\"x\n\") lang=rb\nParagraph[code](\"y\n\") lang=py"},
     {"nested lists", "- a\n  1. b\n     - c\n- d",
@@ -155,15 +157,22 @@ const ReadCase inlineCases[] = {
     {"escaped markers are text", "\\*not\\* \\# x", R"~(Paragraph[paragraph]("*not* # x"))~"},
     {"link keeps target text", "[a **b**](docs/x.md#top)", R"~(Paragraph[paragraph]("a b" link(docs/x.md#top)[0..2] bold[2..2]))~"},
     {"autolink", "<https://e.org>", R"~(Paragraph[paragraph]("https://e.org" link(https://e.org)[0..12]))~"},
-    {"unparsable link target is plain text", "[a *b*](http://[x) ok *c*", R"~(Paragraph[paragraph]("[a b](http://[x) ok c" italics[20..20]))~"},
+    // A target the address parser refuses stays a link with its target as
+    // written, and the text keeps its styles.
+    {"unparsable link target stays a link", "[a *b*](http://[x) ok *c*",
+     R"~(Paragraph[paragraph]("a b ok c" link(http://[x)[0..2] italics[2..2] italics[7..7]))~"},
+    {"link target with a backslash stays a link", "[link](foo\\)\\:)",
+     R"~(Paragraph[paragraph]("link" link(foo):)[0..3]))~"},
+    {"link title", "[a](u \"T \\\"x\\\"\") [b](v 'W')",
+     R"~(Paragraph[paragraph]("a b" link(u "T "x"")[0..0] link(v "W")[2..2]))~"},
     {"link target with a space", "[a](<my file.md>)", R"~(Paragraph[paragraph]("a" link(my file.md)[0..0]))~"},
-    {"empty link target is plain text", "[a]()", R"~(Paragraph[paragraph]("[a]()"))~"},
+    {"empty link target stays a link", "[a]()", R"~(Paragraph[paragraph]("a" link()[0..0]))~"},
     {"styles in a heading", "## a `b`", R"~(Paragraph[header2]("a b" code[2..2]))~"},
     {"task text is styled", "- [ ] **x**", R"~(Task[ ,0]("x" bold[0..0]))~"},
     // Footnote-like brackets that are no footnote keep all their text, with
     // a definition in the file (which turns footnotes on) or without.
     {"bracket and caret over a line break", "x [^ab\ncd] y\n\n[^n]: note",
-     "Paragraph[paragraph](\"x [^ab\ncd] y\")\nParagraph[paragraph](\"[^n]: note\")"},
+     "Paragraph[paragraph](\"x [^ab\ncd] y\" softBreak[6..6])\nParagraph[paragraph](\"[^n]: note\")"},
     {"escaped caret after a bracket", "[\\^abc] [&#94;de] [&#x5e;f] [&Hat;g] [\\^1](u) [&#94;h][x]\n\n[^n]: note",
      "Paragraph[paragraph](\"[^abc] [^de] [^f] [^g] ^1 [^h][x]\" link(u)[23..24])\nParagraph[paragraph](\"[^n]: note\")"},
     // A reference without a definition reads alike whether the file has
@@ -199,16 +208,12 @@ TEST(MarkdownReaderTest, RawBlocksAndSpansAreMarked)
     EXPECT_TRUE(textOf(*document.blockAt(2))->hasAttributionAt(Attribution::named(MarkdownKeys::rawMarkdown), 2));
 }
 
-TEST(MarkdownReaderTest, UnparsableLinkIsLoggedAndTheRestReads)
+TEST(MarkdownReaderTest, UnparsableLinkStaysALinkWithoutWarning)
 {
     LogCapture log;
     const QString out = read("[go](http://[x)\n\n# next");
-    EXPECT_EQ(out, QStringLiteral("Paragraph[paragraph](\"[go](http://[x)\")\nParagraph[header1](\"next\")"));
-    ASSERT_EQ(log.lines().size(), 1);
-    EXPECT_TRUE(log.lines()[0].startsWith(
-        QStringLiteral("Markdown parse warning: could not parse link target \"http://[x\" (link text: \"go\"): ")))
-        << log.lines()[0].toStdString();
-    EXPECT_TRUE(log.lines()[0].endsWith(QStringLiteral(" -- rendering as plain text instead.")));
+    EXPECT_EQ(out, QStringLiteral("Paragraph[paragraph](\"go\" link(http://[x)[0..1])\nParagraph[header1](\"next\")"));
+    EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join(u'\n').toStdString();
 }
 
 TEST(MarkdownReaderTest, TablesTakeSourceAlignmentsAndCells)

@@ -86,6 +86,11 @@ private:
                     : Attribution::named(names[which]);
             spans.append({attribution, start, end});
         }
+        // Half the line breaks are soft, as a wrapped line read from a file.
+        for (int i = 0; i < text.size(); ++i) {
+            if (text[i] == u'\n' && chance(50))
+                spans.append({Attribution::named(MarkdownKeys::softBreak), i, i});
+        }
         return StyledText(text, spans);
     }
 
@@ -411,6 +416,65 @@ QString corpusDirectory()
         return QString::fromLocal8Bit(data) + QStringLiteral("/corpus");
     // Otherwise the folder the build knows.
     return QStringLiteral(NOBREL_TEST_DATA_DIR "/corpus");
+}
+
+// A wrapped line renders as a space: saving must not turn it into a forced
+// break, and a forced break stays one. The lines after a soft break keep the
+// prefix their block needs.
+TEST(MarkdownRoundTrip, SoftBreaksStaySoft)
+{
+    const struct
+    {
+        const char *markdown;
+        const char *normal;
+    } cases[] = {
+        {"a\nb *c\nd* e", "a\nb *c\nd* e"},
+        {"a  \nb\nc\\\nd", "a  \nb\nc  \nd"},
+        {"> a\nb\n> c", "> a\n> b\n> c"},
+        {"- a\nb\n  - c\n    d\n- e", "  * a\n    b\n    * c\n      d\n  * e"},
+        {"1. a\n   b  \n   c", "  1. a\n     b  \n     c"},
+        {"- [ ] a\n  b", "- [ ] a\nb"},
+        {"a\nb\n===", "a\nb\n==="},
+        // The second line would start a list: escaped, it stays text.
+        {"a\n\\- b", "a\n\\- b"},
+    };
+    for (const auto &c : cases) {
+        const QString normal = read(QString::fromUtf8(c.markdown));
+        EXPECT_EQ(normal.toStdString(), std::string(c.normal)) << c.markdown;
+        EXPECT_EQ(read(normal).toStdString(), normal.toStdString()) << c.markdown;
+    }
+    // A soft break that cannot be a plain line end (at the start of the text,
+    // or right after another break) is written as a hard break.
+    const Attribution soft = Attribution::named(MarkdownKeys::softBreak);
+    const BlockList blocks{ParagraphBlock::make(QStringLiteral("p"),
+                                                StyledText(QStringLiteral("\na\n\nb"), {{soft, 0, 0}, {soft, 2, 3}}),
+                                                BlockTypes::paragraph)};
+    EXPECT_EQ(documentToMarkdown(blocks).toStdString(), "\\\na\n\\\nb");
+}
+
+// A link keeps its title and a target the address parser refuses, and a
+// style around a whole link stays around it, as the file wrote them.
+TEST(MarkdownRoundTrip, LinksAreKeptWhole)
+{
+    const struct
+    {
+        const char *markdown;
+        const char *normal;
+    } cases[] = {
+        {"[a](u \"T \\\"q\\\" \\\\\")", "[a](u \"T \\\"q\\\" \\\\\")"},
+        {"[a](u 'W') [b](v (P))", "[a](u \"W\") [b](v \"P\")"},
+        {"[link](foo\\)\\:)", "[link](foo\\):)"},
+        {"[a]() [b](<> \"t\")", "[a]() [b](<> \"t\")"},
+        {"[a](a`b) [c](<x y>)", "[a](a`b) [c](<x y>)"},
+        {"**[a](u)** and *[b](v) c*", "**[a](u)** and *[b](v) c*"},
+        {"x[**a**](u)y", "x[**a**](u)y"},
+        {"| h |\n| - |\n| [a](u \"T\") |", "| h |\n| --- |\n| [a](u \"T\") |"},
+    };
+    for (const auto &c : cases) {
+        const QString normal = read(QString::fromUtf8(c.markdown));
+        EXPECT_EQ(normal.toStdString(), std::string(c.normal)) << c.markdown;
+        EXPECT_EQ(read(normal).toStdString(), normal.toStdString()) << c.markdown;
+    }
 }
 
 // Real notes and documentation: the normal form keeps what the file says and

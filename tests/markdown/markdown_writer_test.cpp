@@ -148,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {para(styled("gone under", {{strike, 0, 3}, {underline, 5, 9}}))},
                   QStringLiteral("~gone~ \u00ACunder\u00AC")},
         WriteCase{"HeadingLevels", {heading(1, "One"), heading(6, "Six")}, "# One\n\n###### Six"},
-        WriteCase{"QuoteHardBreak", {quote("a\nb"), para("c")}, "> a  \nb\n\nc"},
+        WriteCase{"QuoteHardBreak", {quote("a\nb"), para("c")}, "> a  \n> b\n\nc"},
         WriteCase{"ParagraphHardBreak", {para("a\nb")}, "a  \nb"},
         WriteCase{"CodeFenceSizedAgainstCode",
                   {codeBlock("x\n```\ny\n"), codeBlock("a `b` c\n")},
@@ -169,7 +169,9 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"NestedTasksUnderTheirParent",
                   {task(false, "a"), task(true, "b", 1), task(false, "c", 2), bullet("d"), task(false, "e", 1)},
                   "- [ ] a\n  - [x] b\n    - [ ] c\n\n* d\n\n  - [ ] e"},
-        WriteCase{"TaskKeepsItsLineBreak", {task(false, "a\nb")}, "- [ ] a\nb"},
+        // A typed line break is a hard break in a task too; its next line
+        // stays at the margin, as a continuation of the task's text.
+        WriteCase{"TaskLineBreakIsHard", {task(false, "a\nb")}, "- [ ] a  \nb"},
         // Nested, its second line stays inside the list, so "d" stays nested.
         WriteCase{"NestedTaskLineBreakStaysInTheList",
                   {bullet("a"), task(false, "b\nc", 1), bullet("d", 2)},
@@ -201,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(
         // block: a break there is a backslash.
         WriteCase{"LineBreakOnAnEmptyLine",
                   {para("\nb"), quote("a\n\nb"), bullet("a"), bullet("\n\nc", 1), bullet("d", 2), task(false, "\nx")},
-                  "\\\nb\n\n> a  \n\\\nb\n\n  * a\n    * \\\n      \\\n      c\n      * d\n\n- [ ] \\\nx"},
+                  "\\\nb\n\n> a  \n> \\\n> b\n\n  * a\n    * \\\n      \\\n      c\n      * d\n\n- [ ] \\\nx"},
         WriteCase{"EmptyParagraphAddsTwoLines", {para("a"), para(""), para("b")}, "a\n\n\n\nb"},
         WriteCase{"NoLineEndingAtTheEnd", {para("a"), rule()}, "a\n\n---"}));
 

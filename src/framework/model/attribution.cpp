@@ -16,6 +16,7 @@ struct alignas(8) Attribution::Record
 {
     QString text;
     std::optional<QUrl> url;
+    QString title;
 };
 
 namespace {
@@ -41,23 +42,23 @@ public:
         std::lock_guard lock(m_mutex);
         const void *&record = m_names[name];
         if (!record)
-            record = new Record{name, std::nullopt};
+            record = new Record{name, std::nullopt, QString()};
         return static_cast<const Record *>(record);
     }
 
-    /// The record of `target` with exactly `url`; a target given different
-    /// parsed addresses keeps one record for each.
+    /// The record of `target` with exactly `url` and `title`; a target given
+    /// different parsed addresses or titles keeps one record for each.
     template<typename Record>
-    const Record *link(const QString &target, std::optional<QUrl> url)
+    const Record *link(const QString &target, std::optional<QUrl> url, const QString &title)
     {
         std::lock_guard lock(m_mutex);
         QVarLengthArray<const void *, 1> &records = m_links[target];
         for (const void *entry : records) {
             const auto *record = static_cast<const Record *>(entry);
-            if (record->url == url)
+            if (record->url == url && record->title == title)
                 return record;
         }
-        const Record *record = new Record{target, std::move(url)};
+        const Record *record = new Record{target, std::move(url), title};
         records.append(record);
         return record;
     }
@@ -92,7 +93,7 @@ const QString &Attribution::text() const
 
 bool Attribution::textEquals(const Attribution &other) const
 {
-    return text() == other.text();
+    return text() == other.text() && linkTitle() == other.linkTitle();
 }
 
 Attribution Attribution::bold()
@@ -146,7 +147,12 @@ Attribution Attribution::link(const QString &target)
 
 Attribution Attribution::link(const QString &target, std::optional<QUrl> url)
 {
-    return fromRecord(Type::Link, RecordTable::shared().link<Record>(target, std::move(url)));
+    return fromRecord(Type::Link, RecordTable::shared().link<Record>(target, std::move(url), QString()));
+}
+
+Attribution Attribution::titledLink(const QString &target, std::optional<QUrl> url, const QString &title)
+{
+    return fromRecord(Type::Link, RecordTable::shared().link<Record>(target, std::move(url), title));
 }
 
 QString Attribution::name() const
@@ -163,6 +169,11 @@ const std::optional<QUrl> &Attribution::linkUrl() const
 {
     static const std::optional<QUrl> none;
     return isLink() ? record()->url : none;
+}
+
+QString Attribution::linkTitle() const
+{
+    return isLink() ? record()->title : QString();
 }
 
 QUrl Attribution::openableUrl() const
@@ -185,7 +196,11 @@ bool Attribution::operator<(const Attribution &other) const
         return type() < other.type();
     if (isColor())
         return argb() < other.argb();
-    return m_bits != other.m_bits && text() < other.text();
+    if (m_bits == other.m_bits)
+        return false;
+    if (text() != other.text())
+        return text() < other.text();
+    return linkTitle() < other.linkTitle();
 }
 
 QString Attribution::toString() const
@@ -194,7 +209,8 @@ QString Attribution::toString() const
     case Type::Named:
         return text();
     case Type::Link:
-        return QStringLiteral("link(%1)").arg(text());
+        return linkTitle().isEmpty() ? QStringLiteral("link(%1)").arg(text())
+                                     : QStringLiteral("link(%1 \"%2\")").arg(text(), linkTitle());
     case Type::Color:
         return QStringLiteral("color(#%1)").arg(argb(), 8, 16, QLatin1Char('0'));
     }

@@ -16,8 +16,8 @@ namespace nobrel::framework {
 /// "italics", "underline", "strikethrough", "code", and the block-type names)
 /// are equal when their names are. Link attributions carry the target text
 /// exactly as it is written in Markdown, plus the parsed address when the
-/// target has a scheme; they are equal when their targets are, whatever the
-/// parsed address. Colour attributions carry a 32-bit ARGB value and are equal
+/// target has a scheme, and an optional title; they are equal when their
+/// targets and titles are, whatever the parsed address. Colour attributions carry a 32-bit ARGB value and are equal
 /// when the values are.
 ///
 /// Code blocks carry thousands of colour spans that every keystroke copies,
@@ -39,6 +39,9 @@ public:
     static Attribution link(const QString &target);
     /// A link with an explicitly given parsed address (or none).
     static Attribution link(const QString &target, std::optional<QUrl> url);
+    /// A link with a title (the ‹"title"› after its target in Markdown,
+    /// shown as its tooltip) and the parsed address given, or none.
+    static Attribution titledLink(const QString &target, std::optional<QUrl> url, const QString &title);
     static Attribution color(quint32 argb) { return Attribution((quint64(argb) << 32) | quint64(Type::Color)); }
 
     static Attribution bold();
@@ -58,6 +61,8 @@ public:
     QString linkTarget() const;
     /// The parsed address of a link whose target has a scheme.
     const std::optional<QUrl> &linkUrl() const;
+    /// The title of a link; empty when it has none, and for the other kinds.
+    QString linkTitle() const;
     quint32 argb() const { return isColor() ? quint32(m_bits >> 32) : 0; }
 
     /// The address a click on this link opens: the parsed address when there
