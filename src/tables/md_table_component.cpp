@@ -306,7 +306,9 @@ std::optional<NodePosition> MdTableComponent::moveUp(const NodePosition &positio
     const int column = std::min(at.column(), columnCount(row) - 1);
     if (column < 0)
         return std::nullopt;
-    return cellNodePosition(row, column, m_cells[size_t(row)][size_t(column)].text->length());
+    // Like lines of text: the caret keeps its x, on the last line of the cell above.
+    const Cell &above = cell(row, column);
+    return cellPosition(row, column, above.text->lastPositionNearX(x - above.textOrigin.x()));
 }
 
 std::optional<NodePosition> MdTableComponent::moveDown(const NodePosition &position, qreal x) const
@@ -323,7 +325,8 @@ std::optional<NodePosition> MdTableComponent::moveDown(const NodePosition &posit
     const int column = std::min(at.column(), columnCount(row) - 1);
     if (column < 0)
         return std::nullopt;
-    return cellNodePosition(row, column, m_cells[size_t(row)][size_t(column)].text->length());
+    const Cell &below = cell(row, column);
+    return cellPosition(row, column, below.text->firstPositionNearX(x - below.textOrigin.x()));
 }
 
 int MdTableComponent::columnNearX(int row, qreal x) const
