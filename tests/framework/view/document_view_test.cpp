@@ -105,6 +105,20 @@ TEST(DocumentViewKeys, PageDownMovesAboutAViewportAndScrollsTheCaretIntoView)
     EXPECT_LT(h.editor.document.indexOf(h.caret().blockId), 199);
 }
 
+TEST(DocumentViewKeys, CtrlHomeShowsTheTopOfTheFirstBlock)
+{
+    BlockList blocks{ParagraphBlock::make(QStringLiteral("h"), StyledText(QStringLiteral("Title")), BlockTypes::header(1))};
+    for (int i = 0; i < 100; ++i)
+        blocks.append(ParagraphBlock::make(QStringLiteral("p%1").arg(i), StyledText(QStringLiteral("line %1").arg(i))));
+    TestDoc start{blocks, DocSelection::collapsed({QStringLiteral("p99"), NodePosition::text(0)})};
+    ViewHarness h(start, {400, 300});
+    h.key(Qt::Key_End, Qt::ControlModifier);
+    ASSERT_GT(h.view->verticalScrollBar()->value(), 500);
+    h.key(Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(h.caret().blockId, QStringLiteral("h"));
+    EXPECT_EQ(h.view->verticalScrollBar()->value(), 0);
+}
+
 TEST(DocumentViewKeys, ApplicationActionsComeBeforeTheFrameworksAndTabStaysInTheDocument)
 {
     DocumentViewConfig config;
