@@ -50,6 +50,7 @@ public:
     NodePosition lastPositionNearX(qreal x) const override;
     std::pair<NodePosition, NodePosition> wordAt(const NodePosition &position) const override;
     Qt::CursorShape cursorShapeAt(const QPointF &point) const override;
+    void reuseLayoutOf(BlockComponent &previous) override;
     void setPreedit(const std::optional<PreeditText> &preedit) override;
     std::optional<QRectF> preeditCursorRect() const override;
     QString accessibleText() const override { return m_text.text().text(); }
