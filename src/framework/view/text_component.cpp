@@ -36,7 +36,9 @@ QVector<QTextLayout::FormatRange> formatRangesFor(const StyledText &text, const 
     std::vector<std::pair<int, int>> events; // (offset, span index + 1 to start, -(index + 1) to stop)
     for (int i = 0; i < spans.size(); ++i) {
         const AttributionSpan &span = spans[i];
-        if (span.end < start || span.start >= end)
+        if (span.start >= end)
+            break; // spans are sorted by their start
+        if (span.end < start)
             continue;
         events.push_back({std::max(span.start, start), i + 1});
         if (span.end + 1 < end)
@@ -228,7 +230,28 @@ QVector<QTextLayout::FormatRange> TextComponent::displayFormats(int start, int e
     return clipped;
 }
 
-TextComponent::Piece TextComponent::layoutPiece(const QString &display, int start, qreal width, int syncAt) const
+namespace {
+
+/// The part [start, end) of format ranges that cover a text in order, with offsets from `start`.
+QVector<QTextLayout::FormatRange> sliceFormats(const QVector<QTextLayout::FormatRange> &all, int start, int end)
+{
+    QVector<QTextLayout::FormatRange> slice;
+    auto it = std::upper_bound(all.begin(), all.end(), start, [](int offset, const QTextLayout::FormatRange &range) {
+        return offset < range.start + range.length;
+    });
+    for (; it != all.end() && it->start < end; ++it) {
+        const int from = std::max(it->start, start);
+        const int to = std::min(it->start + it->length, end);
+        if (to > from)
+            slice.append({from - start, to - from, it->format});
+    }
+    return slice;
+}
+
+} // namespace
+
+TextComponent::Piece TextComponent::layoutPiece(const QString &display, int start, qreal width, int syncAt,
+                                                const QVector<QTextLayout::FormatRange> *allFormats) const
 {
     const int total = int(display.size());
     int laidEnd = total;
@@ -247,7 +270,7 @@ TextComponent::Piece TextComponent::layoutPiece(const QString &display, int star
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     piece.layout->setTextOption(option);
     piece.layout->setCacheEnabled(true);
-    piece.layout->setFormats(displayFormats(start, laidEnd));
+    piece.layout->setFormats(allFormats ? sliceFormats(*allFormats, start, laidEnd) : displayFormats(start, laidEnd));
     const qreal base = baseLineHeight();
     const bool cut = laidEnd < total;
     qreal y = 0;
@@ -286,9 +309,12 @@ TextComponent::Piece TextComponent::layoutPiece(const QString &display, int star
 void TextComponent::layoutAll(const QString &display, qreal width)
 {
     m_pieces.clear();
+    // The styles of the whole text in one sweep, cut up for the pieces:
+    // asking the spans once per piece would cost pieces times spans.
+    const QVector<QTextLayout::FormatRange> formats = displayFormats(0, int(display.size()));
     int start = 0;
     do {
-        m_pieces.push_back(layoutPiece(display, start, width, -1));
+        m_pieces.push_back(layoutPiece(display, start, width, -1, &formats));
         start = m_pieces.back().end;
         ++m_piecesLaidOut;
     } while (start < display.size());
@@ -372,7 +398,7 @@ bool TextComponent::layoutChanged(const QString &display, qreal width)
     int start = old[size_t(first)].start;
     for (;;) {
         const int syncAt = nextSync(start);
-        Piece piece = layoutPiece(display, start, width, syncAt);
+        Piece piece = layoutPiece(display, start, width, syncAt, nullptr);
         ++m_piecesLaidOut;
         start = piece.end;
         pieces.push_back(std::move(piece));

@@ -146,7 +146,9 @@ private:
     QString displayText() const;
     QVector<QTextLayout::FormatRange> displayFormats(int start, int end) const;
     /// Lays out one piece from `start`; it stops at `syncAt` when a line starts there.
-    Piece layoutPiece(const QString &display, int start, qreal width, int syncAt) const;
+    /// `allFormats`, when given, are the whole text's formats to take the piece's from.
+    Piece layoutPiece(const QString &display, int start, qreal width, int syncAt,
+                      const QVector<QTextLayout::FormatRange> *allFormats) const;
     void layoutAll(const QString &display, qreal width);
     bool layoutChanged(const QString &display, qreal width);
     void placePieces();

@@ -289,5 +289,24 @@ TEST(DocumentViewLayout, ABigDocumentLaysOutOnlyWhatIsNearTheViewport)
     EXPECT_EQ(h.view->componentFor(QStringLiteral("p10000"))->accessibleText(), QStringLiteral("Parzagraph number 10000"));
 }
 
+TEST(DocumentViewLayout, TypingInALongParagraphLaysOutOnlyThePieceItChanges)
+{
+    QString words;
+    while (words.size() < 60000)
+        words += QStringLiteral("lorem ipsum dolor sit amet ");
+    const int middle = int(words.size()) / 2;
+    TestDoc start{{ParagraphBlock::make(QStringLiteral("long"), StyledText(words))},
+                  DocSelection::collapsed({QStringLiteral("long"), NodePosition::text(middle)})};
+    ViewHarness h(start);
+    const auto *before = dynamic_cast<TextBlockComponent *>(h.view->componentFor(QStringLiteral("long")));
+    ASSERT_TRUE(before);
+    ASSERT_GT(before->textLayout().pieceCount(), 10);
+    h.type(QStringLiteral("x"));
+    const auto *after = dynamic_cast<TextBlockComponent *>(h.view->componentFor(QStringLiteral("long")));
+    ASSERT_TRUE(after);
+    EXPECT_LE(after->textLayout().piecesLaidOutLast(), 2);
+    EXPECT_EQ(h.describe().mid(3 + middle, 2), QStringLiteral("x|"));
+}
+
 } // namespace
 } // namespace nobrel::framework
