@@ -251,17 +251,22 @@ QVector<QTextLayout::FormatRange> sliceFormats(const QVector<QTextLayout::Format
 } // namespace
 
 TextComponent::Piece TextComponent::layoutPiece(const QString &display, int start, qreal width, int syncAt,
-                                                const QVector<QTextLayout::FormatRange> *allFormats) const
+                                                const QVector<QTextLayout::FormatRange> *allFormats,
+                                                bool endAtSync) const
 {
     const int total = int(display.size());
     int laidEnd = total;
-    if (total - start > 2 * kPieceLength) {
+    bool cut = false;
+    if (endAtSync) {
+        laidEnd = syncAt; // the piece's last line ends there, whether it is full or not
+    } else if (total - start > 2 * kPieceLength) {
         laidEnd = start + kPieceLength;
         // Reaching the next piece's old start lets the pieces after it stay.
         if (syncAt >= laidEnd && syncAt <= start + 2 * kPieceLength)
             laidEnd = syncAt + 1;
         if (laidEnd < total && display.at(laidEnd).isLowSurrogate())
             ++laidEnd;
+        cut = laidEnd < total;
     }
     Piece piece;
     piece.start = start;
@@ -272,7 +277,6 @@ TextComponent::Piece TextComponent::layoutPiece(const QString &display, int star
     piece.layout->setCacheEnabled(true);
     piece.layout->setFormats(allFormats ? sliceFormats(*allFormats, start, laidEnd) : displayFormats(start, laidEnd));
     const qreal base = baseLineHeight();
-    const bool cut = laidEnd < total;
     qreal y = 0;
     piece.end = laidEnd;
     piece.layout->beginLayout();
@@ -396,9 +400,21 @@ bool TextComponent::layoutChanged(const QString &display, qreal width)
         return reuse < old.size() ? old[reuse].start + delta : -1;
     };
     int start = old[size_t(first)].start;
+    int laidPastChange = 0;
     for (;;) {
         const int syncAt = nextSync(start);
-        Piece piece = layoutPiece(display, start, width, syncAt, nullptr);
+        // Lines usually fall back into step within a line or two of the
+        // change. In a text that repeats itself with the period of a line
+        // they may not, and every line after the change would move: rather
+        // than lay out megabytes for a keystroke, the piece after the change
+        // is made to end where the next one starts, which leaves one line
+        // short there until the text is laid out afresh (a new width, the
+        // next opening). One whole piece after the change gets the chance to
+        // fall into step first.
+        const bool force = laidPastChange > 0 && syncAt > start && syncAt - start <= 2 * kPieceLength;
+        if (start >= changeEnd)
+            ++laidPastChange;
+        Piece piece = layoutPiece(display, start, width, syncAt, nullptr, force);
         ++m_piecesLaidOut;
         start = piece.end;
         pieces.push_back(std::move(piece));

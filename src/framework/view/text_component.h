@@ -146,9 +146,10 @@ private:
     QString displayText() const;
     QVector<QTextLayout::FormatRange> displayFormats(int start, int end) const;
     /// Lays out one piece from `start`; it stops at `syncAt` when a line starts there.
-    /// `allFormats`, when given, are the whole text's formats to take the piece's from.
+    /// `allFormats`, when given, are the whole text's formats to take the
+    /// piece's from; with `endAtSync` the piece ends at `syncAt` exactly.
     Piece layoutPiece(const QString &display, int start, qreal width, int syncAt,
-                      const QVector<QTextLayout::FormatRange> *allFormats) const;
+                      const QVector<QTextLayout::FormatRange> *allFormats, bool endAtSync = false) const;
     void layoutAll(const QString &display, qreal width);
     bool layoutChanged(const QString &display, qreal width);
     void placePieces();

@@ -254,4 +254,39 @@ TEST(TextComponentPieces, AnEditLaysOutOnlyThePiecesItChangesAndEndsAsAFreshLayo
     EXPECT_EQ(lineStarts(wider), lineStarts(fresh));
 }
 
+TEST(TextComponentPieces, AKeystrokeInATextThatRepeatsLineByLineStillLaysOutAFewPieces)
+{
+    // The same sentence again and again, about a line long: a character
+    // pushed into one line could push a word down every line after it.
+    QString text;
+    QVector<AttributionSpan> spans;
+    for (int n = 0; text.size() < 100000; ++n) {
+        const int start = int(text.size());
+        text += QStringLiteral("word %1 bold %1").arg(n % 10);
+        spans.append({Attribution::bold(), start + 7, int(text.size()) - 1});
+        text += QStringLiteral(" and italic then a link with code and more; ");
+    }
+    const StyledText original(text, spans);
+    StyledText typed = original;
+    typed.insertText(original.length() / 2, QStringLiteral("a"));
+    for (const qreal width : {300.0, 600.0, 860.0}) {
+        TextComponent before;
+        before.setText(original, bodyStyle(), defaultInlineTextStyler);
+        before.layout(width);
+        TextComponent edited;
+        edited.setText(typed, bodyStyle(), defaultInlineTextStyler);
+        edited.reuseLayoutOf(before);
+        edited.layout(width);
+        EXPECT_LE(edited.piecesLaidOutLast(), 3) << width;
+        // At most one line more than a fresh layout has, where a piece was made to end.
+        TextComponent fresh;
+        fresh.setText(typed, bodyStyle(), defaultInlineTextStyler);
+        fresh.layout(width);
+        EXPECT_LE(edited.lineCount() - fresh.lineCount(), 1) << width;
+        EXPECT_GE(edited.lineCount(), fresh.lineCount()) << width;
+        for (int offset = 0; offset <= edited.length(); offset += 331)
+            EXPECT_EQ(edited.offsetAt(edited.caretRect(offset).center()), offset) << width << " " << offset;
+    }
+}
+
 } // namespace nobrel::framework
