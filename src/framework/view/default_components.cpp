@@ -73,6 +73,7 @@ void TextBlockComponent::paintBackground(QPainter &painter, const QRectF &conten
 
 void TextBlockComponent::paint(QPainter &painter, const PaintContext &context) const
 {
+    m_paintExposed = context.exposed;
     paintBackground(painter, m_contentBox);
     const qreal firstLine = m_text.caretRect(0).height();
     paintLeading(painter, QRectF(m_contentBox.left(), m_textOrigin.y(), leadingWidth(), firstLine));

@@ -67,9 +67,13 @@ protected:
     virtual void paintLeading(QPainter &painter, const QRectF &area) const {}
     /// Paints behind the text (backgrounds); the content box is given.
     virtual void paintBackground(QPainter &painter, const QRectF &contentBox) const;
+    /// While painting: the part of the component being painted (invalid for
+    /// all of it), so that decorations of a long text draw only what shows.
+    const QRectF &paintExposed() const { return m_paintExposed; }
 
     ComponentContext m_context;
     TextComponent m_text;
+    mutable QRectF m_paintExposed;
     Padding m_padding;
     qreal m_maxWidth = unlimitedWidth;
     std::optional<QColor> m_backgroundColor;
