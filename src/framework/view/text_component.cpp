@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <set>
 
@@ -352,14 +353,17 @@ bool TextComponent::layoutChanged(const QString &display, qreal width)
     const QVector<AttributionSpan> &newSpans = m_text.spans();
     int same = 0;
     const int common = int(std::min(oldSpans.size(), newSpans.size()));
-    while (same < common && oldSpans[same] == newSpans[same])
+    // Offsets first: they tell most spans apart without comparing attributions.
+    const auto equal = [](const AttributionSpan &a, const AttributionSpan &b, int shift) {
+        return a.start + shift == b.start && a.end + shift == b.end && a.attribution == b.attribution;
+    };
+    while (same < common && equal(oldSpans[same], newSpans[same], 0))
         ++same;
     int sameAtEnd = 0;
     while (sameAtEnd < common - same) {
         const AttributionSpan &o = oldSpans[oldSpans.size() - 1 - sameAtEnd];
         const AttributionSpan &n = newSpans[newSpans.size() - 1 - sameAtEnd];
-        if (o.start < unchangedEnd || !(o.attribution == n.attribution) || o.start + delta != n.start
-            || o.end + delta != n.end)
+        if (o.start < unchangedEnd || !equal(o, n, delta))
             break;
         ++sameAtEnd;
     }
@@ -389,7 +393,7 @@ bool TextComponent::layoutChanged(const QString &display, qreal width)
     if (first > 0 && old[size_t(first)].ownedLines > 0
         && changeStart <= old[size_t(first)].start + old[size_t(first)].layout->lineAt(0).textLength())
         --first;
-    std::vector<Piece> pieces(old.begin(), old.begin() + first);
+    std::vector<Piece> pieces(std::make_move_iterator(old.begin()), std::make_move_iterator(old.begin() + first));
     // Old pieces that start after the change, at their new offsets: where a
     // new piece ends at one of them, the rest are kept as they are.
     size_t reuse = size_t(first) + 1;
