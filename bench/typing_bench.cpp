@@ -114,4 +114,52 @@ void BM_TypeInCodeBlockKeepingHistory(benchmark::State &state)
 }
 BENCHMARK(BM_TypeInCodeBlockKeepingHistory)->Arg(20)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
+/// One letter typed in the middle of a paragraph of one 2 MB line dense with
+/// styles, and erased again, through the whole editor with every typing
+/// rule: what a keystroke costs before the view, which BM_TypeInHugeParagraph
+/// adds.
+void BM_TypeInHugeParagraphEditor(benchmark::State &state)
+{
+    ensureApplication();
+    QString text;
+    QVector<AttributionSpan> spans;
+    constexpr int length = 2 * 1024 * 1024;
+    text.reserve(length + 100);
+    for (int n = 0; text.size() < length; ++n) {
+        const auto styled = [&](const QString &part, const Attribution &attribution) {
+            const int start = int(text.size());
+            text += part;
+            spans.append({attribution, start, int(text.size()) - 1});
+        };
+        text += QStringLiteral("word %1 ").arg(n);
+        styled(QStringLiteral("bold %1").arg(n), Attribution::bold());
+        text += QStringLiteral(" then ");
+        styled(QStringLiteral("a link %1").arg(n), Attribution::link(QStringLiteral("https://example.com/p/%1").arg(n)));
+        text += QStringLiteral(" with ");
+        styled(QStringLiteral("code %1").arg(n), Attribution::code());
+        text += QStringLiteral(" and more; ");
+    }
+    auto controller = createEditorController();
+    EditPipeline &editor = controller->editor();
+    const QString id = QStringLiteral("huge");
+    editor.submit(makeRequest(ReplaceAllBlocksRequest({ParagraphBlock::make(id, StyledText(text, spans))})));
+    CodeBlockSafeMarkdownPlugin().attach(editor);
+    editor.submit(makeRequest(SetSelectionRequest(DocSelection::collapsed({id, NodePosition::text(length / 2)}),
+                                                  SelectionChangeKind::caretPlacement,
+                                                  SelectionReasons::userInteraction)));
+    const EditRequestPtr type = makeRequest(InsertTextAtCaretRequest(QStringLiteral("x")));
+    const EditRequestPtr erase = makeRequest(DeleteBackwardRequest());
+    for (auto _ : state) {
+        editor.submit(type);
+        state.PauseTiming();
+        editor.submit(erase);
+        editor.history().clear();
+        state.ResumeTiming();
+    }
+    if (textOf(*controller->document().blockAt(0))->text() != text)
+        state.SkipWithError("the text did not come back");
+    controller->dispose();
+}
+BENCHMARK(BM_TypeInHugeParagraphEditor)->Name("BM_TypeInHugeParagraphEditor/2MB")->Unit(benchmark::kMicrosecond);
+
 } // namespace

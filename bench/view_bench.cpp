@@ -2,12 +2,15 @@
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
 // The document view: a keystroke into the middle of a document through to the
 // finished repaint, and painting one viewport at the top, middle and end of a
-// large document. Offscreen, so the figures are the view's own work.
+// large document. Offscreen, so the figures are the view's own work. The
+// same for one paragraph of 2 MB on a single line: a keystroke, a blink of
+// the caret, and the processor time of a window that only blinks.
 #include "bench_support.h"
 #include "framework/edit/default_handlers.h"
 #include "framework/edit/default_reactions.h"
 #include "framework/edit/edit_operations.h"
 #include "framework/edit/edit_pipeline.h"
+#include "framework/view/default_components.h"
 #include "framework/view/document_view.h"
 
 #include <QApplication>
@@ -17,6 +20,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <ctime>
 #include <memory>
 
 namespace nobrel::framework {
@@ -48,6 +56,32 @@ BlockList sampleBlocks(int count)
     return blocks;
 }
 
+/// One paragraph of about `length` characters on a single line, dense with
+/// bold, italics, links and code, as a 2 MB line of a note reads in.
+BlockList hugeParagraph(int length)
+{
+    QString text;
+    text.reserve(length + 100);
+    QVector<AttributionSpan> spans;
+    for (int n = 0; text.size() < length; ++n) {
+        const auto styled = [&](const QString &part, const Attribution &attribution) {
+            const int start = int(text.size());
+            text += part;
+            spans.append({attribution, start, int(text.size()) - 1});
+        };
+        text += QStringLiteral("word %1 ").arg(n);
+        styled(QStringLiteral("bold %1").arg(n), Attribution::bold());
+        text += QStringLiteral(" and ");
+        styled(QStringLiteral("italic"), Attribution::italics());
+        text += QStringLiteral(" then ");
+        styled(QStringLiteral("a link %1").arg(n), Attribution::link(QStringLiteral("https://example.com/p/%1").arg(n)));
+        text += QStringLiteral(" with ");
+        styled(QStringLiteral("code %1").arg(n), Attribution::code());
+        text += QStringLiteral(" and more; ");
+    }
+    return {ParagraphBlock::make(QStringLiteral("huge"), StyledText(text, spans))};
+}
+
 struct ViewFixture
 {
     EditorDocument document;
@@ -56,7 +90,8 @@ struct ViewFixture
     EditOperations operations{pipeline};
     std::unique_ptr<DocumentView> view;
 
-    explicit ViewFixture(int count) : document(sampleBlocks(count))
+    explicit ViewFixture(int count) : ViewFixture(sampleBlocks(count)) {}
+    explicit ViewFixture(const BlockList &blocks) : document(blocks)
     {
         pipeline.requestHandlers() = defaultRequestHandlers();
         pipeline.reactions() = defaultReactions();
@@ -135,6 +170,106 @@ void BM_PaintViewport(benchmark::State &state)
     state.counters["framesPerIteration"] = double(fixture->frames) / double(state.iterations());
 }
 BENCHMARK(BM_PaintViewport)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+constexpr int kTwoMegabytes = 2 * 1024 * 1024;
+
+/// The 2 MB paragraph shown with the caret in its middle, laid out once.
+ViewFixture &hugeFixture()
+{
+    static std::unique_ptr<ViewFixture> fixture;
+    if (!fixture) {
+        fixture = std::make_unique<ViewFixture>(hugeParagraph(kTwoMegabytes));
+        fixture->placeCaret(0, kTwoMegabytes / 2);
+    }
+    return *fixture;
+}
+
+/// Showing the 2 MB line: the window's first paint, the whole line laid out.
+void BM_FirstPaintHugeParagraph(benchmark::State &state)
+{
+    const BlockList blocks = hugeParagraph(kTwoMegabytes);
+    for (auto _ : state) {
+        ViewFixture fixture(blocks);
+        fixture.view->viewport()->repaint();
+        state.PauseTiming();
+        fixture.view.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FirstPaintHugeParagraph)->Name("BM_FirstPaintHugeParagraph/2MB")->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_TypeInHugeParagraph(benchmark::State &state)
+{
+    ViewFixture &fixture = hugeFixture();
+    fixture.placeCaret(0, kTwoMegabytes / 2);
+    fixture.frames = 0;
+    for (auto _ : state) {
+        fixture.press(Qt::Key_A, QStringLiteral("a"));
+        state.PauseTiming();
+        if (const auto *text = dynamic_cast<TextBlockComponent *>(fixture.view->componentFor(QStringLiteral("huge"))))
+            state.counters["piecesLaidOut"] = text->textLayout().piecesLaidOutLast();
+        fixture.press(Qt::Key_Backspace, QString());
+        fixture.pipeline.history().clear();
+        state.ResumeTiming();
+    }
+    state.counters["framesPerIteration"] = double(fixture.frames) / double(state.iterations());
+}
+BENCHMARK(BM_TypeInHugeParagraph)->Name("BM_TypeInHugeParagraph/2MB")->Unit(benchmark::kMicrosecond);
+
+/// What one blink paints: the caret's rectangle, as the blink timer asks.
+void blink(ViewFixture &fixture)
+{
+    const std::optional<QRectF> caret = fixture.view->caretRectFor(fixture.composer.selection()->extent);
+    fixture.view->viewport()->repaint(caret->toAlignedRect().adjusted(-2, 0, 2, 0));
+}
+
+void BM_CaretBlinkHugeParagraph(benchmark::State &state)
+{
+    ViewFixture &fixture = hugeFixture();
+    fixture.placeCaret(0, kTwoMegabytes / 2);
+    for (auto _ : state)
+        blink(fixture);
+}
+BENCHMARK(BM_CaretBlinkHugeParagraph)->Name("BM_CaretBlinkHugeParagraph/2MB")->Unit(benchmark::kMicrosecond);
+
+/// A blink in a short paragraph of the same dense text: what a blink should
+/// cost however long the paragraph.
+void BM_CaretBlinkShortParagraph(benchmark::State &state)
+{
+    ViewFixture fixture(hugeParagraph(300));
+    fixture.placeCaret(0, 150);
+    for (auto _ : state)
+        blink(fixture);
+}
+BENCHMARK(BM_CaretBlinkShortParagraph)->Unit(benchmark::kMicrosecond);
+
+/// A focused window showing the 2 MB line with nothing typed, for 10 s of
+/// its event loop: the share of one core the process used meanwhile.
+void BM_IdleCpuHugeParagraph(benchmark::State &state)
+{
+    ViewFixture &fixture = hugeFixture();
+    fixture.placeCaret(0, kTwoMegabytes / 2);
+    QApplication::setActiveWindow(fixture.view.get());
+    fixture.view->setFocus();
+    double percent = 0;
+    for (auto _ : state) {
+        timespec cpuBefore{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpuBefore);
+        QElapsedTimer wall;
+        wall.start();
+        fixture.frames = 0;
+        QEventLoop loop;
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        loop.exec();
+        timespec cpuAfter{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpuAfter);
+        const double cpu = double(cpuAfter.tv_sec - cpuBefore.tv_sec) + double(cpuAfter.tv_nsec - cpuBefore.tv_nsec) / 1e9;
+        percent = 100.0 * cpu / (double(wall.nsecsElapsed()) / 1e9);
+    }
+    state.counters["cpuPercent"] = percent;
+    state.counters["frames"] = fixture.frames;
+}
+BENCHMARK(BM_IdleCpuHugeParagraph)->Name("BM_IdleCpuHugeParagraph/2MB")->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace
 } // namespace nobrel::framework

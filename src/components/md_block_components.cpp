@@ -78,12 +78,14 @@ bool hasInlineCode(const framework::StyledText &text)
     return false;
 }
 
-QVector<QRectF> inlineCodeBoxes(const framework::TextComponent &text)
+namespace {
+
+QVector<QRectF> inlineCodeBoxesBetween(const framework::TextComponent &text, int from, int to)
 {
     QVector<QRectF> boxes;
     const QString &plain = text.text().text();
     for (const framework::AttributionSpan &span : text.text().spans()) {
-        if (span.attribution != Attribution::code())
+        if (span.attribution != Attribution::code() || span.end < from || span.start > to)
             continue;
         const int after = span.end + 1;
         // A full stop right after the code sits close to it, as in prose.
@@ -92,6 +94,24 @@ QVector<QRectF> inlineCodeBoxes(const framework::TextComponent &text)
             boxes.append(line.adjusted(-1.5, 1, right, -1));
     }
     return boxes;
+}
+
+} // namespace
+
+QVector<QRectF> inlineCodeBoxes(const framework::TextComponent &text)
+{
+    return inlineCodeBoxesBetween(text, 0, text.length());
+}
+
+QVector<QRectF> inlineCodeBoxes(const framework::TextComponent &text, const QRectF &exposed)
+{
+    const int from = text.move(text.positionAt(exposed.topLeft()), framework::CaretMovement::LineStart)
+                         .value_or(framework::TextOffsetPosition{0})
+                         .offset;
+    const int to = text.move(text.positionAt(exposed.bottomRight()), framework::CaretMovement::LineEnd)
+                       .value_or(framework::TextOffsetPosition{text.length()})
+                       .offset;
+    return inlineCodeBoxesBetween(text, from, to + 1);
 }
 
 ViewModelPtr MdInlineCodeComponentBuilder::createViewModel(const framework::Block &,

@@ -17,6 +17,8 @@ namespace nobrel::editor {
 /// on the left and on the right (none on the right when a full stop follows
 /// the span), 1 point shorter at top and bottom.
 QVector<QRectF> inlineCodeBoxes(const framework::TextComponent &text);
+/// The same for the spans on the lines that meet `exposed` (text coordinates) only.
+QVector<QRectF> inlineCodeBoxes(const framework::TextComponent &text, const QRectF &exposed);
 
 /// Whether the text holds at least one inline code span.
 bool hasInlineCode(const framework::StyledText &text);
@@ -49,8 +51,12 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(QPen(m_outline, 0.5));
         painter.setBrush(m_fill);
-        for (const QRectF &box : codeBoxes())
-            painter.drawRoundedRect(box, 3, 3);
+        // Only the boxes that show: a long line may hold thousands of spans.
+        const QRectF exposed = this->paintExposed();
+        QVector<QRectF> boxes = exposed.isValid() ? inlineCodeBoxes(this->m_text, exposed.translated(-this->m_textOrigin))
+                                                  : inlineCodeBoxes(this->m_text);
+        for (QRectF &box : boxes)
+            painter.drawRoundedRect(box.translated(this->m_textOrigin), 3, 3);
         painter.restore();
     }
 

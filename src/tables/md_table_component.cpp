@@ -94,6 +94,19 @@ MdTableComponent::MdTableComponent(const MdTableComponentViewModel &viewModel, c
 
 MdTableComponent::~MdTableComponent() = default;
 
+void MdTableComponent::reuseLayoutOf(framework::BlockComponent &previous)
+{
+    // A cell holding a long text keeps the lines an edit left alone; rows
+    // inserted or removed only cost the cells that moved.
+    auto *table = dynamic_cast<MdTableComponent *>(&previous);
+    if (!table)
+        return;
+    for (size_t row = 0; row < m_cells.size() && row < table->m_cells.size(); ++row) {
+        for (size_t column = 0; column < m_cells[row].size() && column < table->m_cells[row].size(); ++column)
+            m_cells[row][column].text->reuseLayoutOf(*table->m_cells[row][column].text);
+    }
+}
+
 int MdTableComponent::columnCount(int row) const
 {
     return row >= 0 && row < rowCount() ? int(m_cells[size_t(row)].size()) : 0;
@@ -306,7 +319,9 @@ std::optional<NodePosition> MdTableComponent::moveUp(const NodePosition &positio
     const int column = std::min(at.column(), columnCount(row) - 1);
     if (column < 0)
         return std::nullopt;
-    return cellNodePosition(row, column, m_cells[size_t(row)][size_t(column)].text->length());
+    // Like lines of text: the caret keeps its x, on the last line of the cell above.
+    const Cell &above = cell(row, column);
+    return cellPosition(row, column, above.text->lastPositionNearX(x - above.textOrigin.x()));
 }
 
 std::optional<NodePosition> MdTableComponent::moveDown(const NodePosition &position, qreal x) const
@@ -323,7 +338,8 @@ std::optional<NodePosition> MdTableComponent::moveDown(const NodePosition &posit
     const int column = std::min(at.column(), columnCount(row) - 1);
     if (column < 0)
         return std::nullopt;
-    return cellNodePosition(row, column, m_cells[size_t(row)][size_t(column)].text->length());
+    const Cell &below = cell(row, column);
+    return cellPosition(row, column, below.text->firstPositionNearX(x - below.textOrigin.x()));
 }
 
 int MdTableComponent::columnNearX(int row, qreal x) const
@@ -479,9 +495,15 @@ void MdTableComponent::paintCells(QPainter &painter, const PaintContext &context
                 from.reset();
         }
     }
+    const bool clipped = context.exposed.isValid();
     for (int r = 0; r < rowCount(); ++r) {
         for (int c = 0; c < columnCount(r); ++c) {
             const Cell &found = m_cells[size_t(r)][size_t(c)];
+            if (clipped && !found.rect.intersects(context.exposed))
+                continue;
+            // Only the exposed lines of a cell are drawn: a cell may hold a huge text.
+            const std::optional<QRectF> exposed = clipped ? std::optional<QRectF>(context.exposed.translated(-found.textOrigin))
+                                                          : std::nullopt;
             std::optional<std::pair<int, int>> selected;
             if (from) {
                 const MdTableCellPosition here(r, c);
@@ -513,7 +535,7 @@ void MdTableComponent::paintCells(QPainter &painter, const PaintContext &context
                 }
             }
             found.text->paint(painter, found.textOrigin, selected, context.selectionColor, context.selectedTextColor,
-                              wholeEmpty);
+                              wholeEmpty, exposed);
             painter.restore();
         }
     }

@@ -64,6 +64,7 @@ public:
 
     qreal layout(qreal width) override;
     void paint(QPainter &painter, const framework::PaintContext &context) const override;
+    void reuseLayoutOf(framework::BlockComponent &previous) override;
 
     framework::NodePosition firstPosition() const override;
     framework::NodePosition lastPosition() const override;

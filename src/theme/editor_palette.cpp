@@ -27,7 +27,8 @@ EditorPalette makeLight()
     p.findMatchText = rgb(0x333333);
     p.heading = rgb(0x333333);
     p.headingHairline = rgb(0xEAEAEA);
-    p.blockquoteText = rgb(0x9E9E9E);
+    // Lighter than body text, yet at least 4.5:1 against a white page.
+    p.blockquoteText = rgb(0x707070);
     p.blockquoteBar = rgb(0xDDDDDD);
     p.codeBlockBackground = rgb(0xF0F0F0);
     p.codeBlockBorder = rgb(0xE7EAED);
@@ -57,12 +58,13 @@ EditorPalette makeDark()
     p.blockquoteBar = rgb(0x5C6268);
     p.codeBlockBackground = rgb(0x2A2A2A);
     p.codeBlockBorder = rgb(0x5C5C5C);
-    p.inlineCodeBackground = rgb(0x585F65);
+    // Dark enough behind body text for 4.5:1, like the zebra rows.
+    p.inlineCodeBackground = rgb(0x42484E);
     p.inlineCodeBorder = rgb(0x6E767D);
     p.tableHeaderText = rgb(0xF2F2F2);
     p.tableBorderLine = rgb(0x5C5C5C);
     p.tableHeaderBackground = rgb(0x4D545B);
-    p.tableZebraRow = rgb(0x494F55);
+    p.tableZebraRow = rgb(0x40464C);
     return p;
 }
 

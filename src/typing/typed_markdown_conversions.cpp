@@ -52,7 +52,15 @@ bool convertTypedLink(EditPipeline &editor, const ChangeList &changes)
     if (!caret)
         return false;
     const StyledText &text = caret->block->text();
-    const QRegularExpressionMatch match = typedLinkMarkdown().match(text.text().left(caret->offset));
+    // The pattern ends in ")" or ") " at the caret; checking that first spares
+    // a long paragraph the copy and the search on every keystroke.
+    const QString &plain = text.text();
+    const int end = caret->offset;
+    const bool closesLink = (end >= 1 && plain.at(end - 1) == QLatin1Char(')'))
+                            || (end >= 2 && plain.at(end - 1) == QLatin1Char(' ') && plain.at(end - 2) == QLatin1Char(')'));
+    if (!closesLink)
+        return false;
+    const QRegularExpressionMatch match = typedLinkMarkdown().match(plain.left(end));
     if (!match.hasMatch())
         return false;
     const QString id = caret->block->id();
@@ -93,7 +101,11 @@ void CodeBlockSafeMarkdownInlineSyntaxReaction::react(EditPipeline &editor, cons
         if (block && block->kind() == BlockKind::Paragraph && selection->extent.position.isText()) {
             static const QRegularExpression imageJustCompleted(QStringLiteral("!\\[[^\\]]*\\]\\([^)\\s]+\\)\\s$"));
             const int offset = selection->extent.position.asText().offset;
-            if (imageJustCompleted.match(textOf(*block)->text().left(offset)).hasMatch())
+            const QString &plain = textOf(*block)->text();
+            // Only ")" and a space before the caret can end a typed image.
+            const bool afterImage = offset >= 2 && offset <= plain.size() && plain.at(offset - 1).isSpace()
+                                    && plain.at(offset - 2) == QLatin1Char(')');
+            if (afterImage && imageJustCompleted.match(plain.left(offset)).hasMatch())
                 return;
         }
     }

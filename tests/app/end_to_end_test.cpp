@@ -105,6 +105,42 @@ protected:
         ASSERT_TRUE(process.waitForFinished(20000)) << arguments.join(QLatin1Char(' ')).toStdString();
     }
 
+    /// Starts the program on `path` and focuses its window, found by its title.
+    void openFocused(const QString &path, const QString &title)
+    {
+        app.setProcessEnvironment(environment);
+        app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        app.start(QStringLiteral(NOBREL_HOST_BINARY), {path});
+        ASSERT_TRUE(app.waitForStarted(5000));
+        QString window;
+        QElapsedTimer timer;
+        timer.start();
+        while (window.isEmpty() && timer.elapsed() < 30000 && app.state() == QProcess::Running) {
+            window = runTool(xdotool, {QStringLiteral("search"), QStringLiteral("--name"), title}, environment)
+                         .section(QLatin1Char('\n'), 0, 0);
+            if (window.isEmpty())
+                QTest::qWait(200);
+        }
+        ASSERT_FALSE(window.isEmpty()) << "no window titled " << title.toStdString();
+        xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+        QTest::qWait(300);
+    }
+
+    /// The file once it holds `expected`, or what it held after 10 s.
+    QString savedOnceItHolds(const QString &path, const QString &expected)
+    {
+        QByteArray saved;
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 10000) {
+            saved = readAll(path);
+            if (QString::fromUtf8(saved).contains(expected))
+                break;
+            QTest::qWait(200);
+        }
+        return QString::fromUtf8(saved);
+    }
+
     QTemporaryDir dir;
     QString xvfb, xdotool, display;
     QProcess server, app;
@@ -171,4 +207,23 @@ TEST_F(EndToEnd, TypedHeadingListAndTableReachTheFile)
     EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("[*-] apples\\n\\s*[*-] pears\\n")))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("| Item | Price |"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("| milk | 2 |"))) << text.toStdString();
+}
+
+TEST_F(EndToEnd, TypedRuleAndDashesInCodeReachTheFileAsTyped)
+{
+    const QString path = dir.filePath(QStringLiteral("rule.md"));
+    QFile::remove(path);
+    ASSERT_NO_FATAL_FAILURE(openFocused(path, QStringLiteral("^rule\\.md$")));
+    const auto type = [&](const QString &text) {
+        xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("--"), text});
+        QTest::qWait(200);
+    };
+    const auto key = [&](const QString &name) { xdo({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("40"), name}); };
+
+    type(QStringLiteral("---"));
+    key(QStringLiteral("Return"));
+    type(QStringLiteral("`ls --all`"));
+    const QString text = savedOnceItHolds(path, QStringLiteral("`ls --all`"));
+    EXPECT_TRUE(text.startsWith(QStringLiteral("---\n"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("`ls --all`"))) << text.toStdString();
 }

@@ -86,17 +86,29 @@ TEST(MdTableComponentTest, HorizontalMovesCrossCellsInReadingOrder)
     EXPECT_FALSE(c.move(NodePosition::upstream(), CaretMovement::Left));
 }
 
-TEST(MdTableComponentTest, VerticalMovesGoToTheEndOfTheCellAboveOrBelow)
+TEST(MdTableComponentTest, VerticalMovesKeepTheCaretsXAcrossRows)
 {
-    Table table({{"Name", "Price"}, {"apple", "1"}, {"a much longer pear", "2"}});
+    Table table({{"Name", "Price"}, {"apple", "1"}, {"apple pie", "2"}, {"a longer text that wraps in its cell", "3"}},
+                {{0, 120}});
     const MdTableComponent &c = *table.component;
-    const qreal x = c.cellRect(1, 0).left() + 14;
-    EXPECT_EQ(describe(c.moveDown(cellNodePosition(1, 0, 1), x)), QStringLiteral("2,0:18"))
-        << "the end of the cell below, not the same x";
-    EXPECT_EQ(describe(c.moveUp(cellNodePosition(1, 1, 0), x)), QStringLiteral("0,1:5"));
-    EXPECT_EQ(describe(c.moveDown(cellNodePosition(2, 1, 0), x)), QStringLiteral("none"));
-    EXPECT_EQ(describe(c.moveUp(cellNodePosition(0, 0, 2), x)), QStringLiteral("none"));
-    EXPECT_FALSE(c.moveDown(NodePosition::upstream(), x));
+    const auto xOf = [&](const NodePosition &p) { return c.caretRect(p).x(); };
+    EXPECT_EQ(describe(c.moveDown(cellNodePosition(1, 0, 3), xOf(cellNodePosition(1, 0, 3)))), QStringLiteral("2,0:3"));
+    EXPECT_EQ(describe(c.moveUp(cellNodePosition(2, 0, 3), xOf(cellNodePosition(2, 0, 3)))), QStringLiteral("1,0:3"));
+    EXPECT_EQ(describe(c.moveUp(cellNodePosition(2, 0, 9), xOf(cellNodePosition(2, 0, 9)))), QStringLiteral("1,0:5"))
+        << "past the end of a shorter cell, its end";
+    EXPECT_EQ(describe(c.moveDown(cellNodePosition(2, 1, 1), xOf(cellNodePosition(2, 1, 1)))), QStringLiteral("3,1:1"))
+        << "the same column";
+    // Into a wrapped cell: its first line going down, its last line going up.
+    const QRectF wrapped = c.caretRect(cellNodePosition(3, 0, 0));
+    const auto down = c.moveDown(cellNodePosition(2, 0, 0), xOf(cellNodePosition(2, 0, 0)));
+    ASSERT_TRUE(down);
+    EXPECT_EQ(c.caretRect(*down).top(), wrapped.top());
+    const int lastLineStart = cellPositionOf(c.lastPositionNearX(xOf(cellNodePosition(3, 0, 0))))->offset();
+    EXPECT_GT(lastLineStart, 0) << "the cell wraps";
+    EXPECT_EQ(describe(c.moveDown(cellNodePosition(2, 1, 0), xOf(cellNodePosition(2, 1, 0)))), QStringLiteral("3,1:0"));
+    EXPECT_EQ(describe(c.moveDown(cellNodePosition(3, 1, 0), 0)), QStringLiteral("none"));
+    EXPECT_EQ(describe(c.moveUp(cellNodePosition(0, 0, 2), 0)), QStringLiteral("none"));
+    EXPECT_FALSE(c.moveDown(NodePosition::upstream(), 0));
 }
 
 TEST(MdTableComponentTest, HitTestingFindsCellsAndGivesTheEdgeOutsideThem)

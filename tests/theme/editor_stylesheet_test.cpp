@@ -93,7 +93,7 @@ TEST(EditorStylesheetTest, TableKeysAreSetOnTablesOnly)
     const auto cell = [](const QString &text) { return std::make_shared<TextBlock>(QStringLiteral("c"), StyledText(text)); };
     const BlockPtr table = std::make_shared<MdTableNode>(QStringLiteral("t"), QVector<MdTableRow>{{cell("a")}, {cell("b")}});
     const Styles styles = stylesOf(sheet, table);
-    EXPECT_EQ(styles.color(EditorStyleKeys::tableZebraRowColor), QColor(0x49, 0x4F, 0x55));
+    EXPECT_EQ(styles.color(EditorStyleKeys::tableZebraRowColor), QColor(0x40, 0x46, 0x4C));
     EXPECT_EQ(styles.color(EditorStyleKeys::tableHeaderBackgroundColor), EditorPalette::dark().tableHeaderBackground);
     EXPECT_EQ(styles.get<MdTableBorder>(EditorStyleKeys::tableBorder)->color, EditorPalette::dark().tableBorderLine);
     EXPECT_EQ(styles.get<Padding>(EditorStyleKeys::tableCellPadding), (Padding{12, 12, 10, 10}));

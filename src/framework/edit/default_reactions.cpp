@@ -187,6 +187,29 @@ const QRegularExpression &HorizontalRuleConversionReaction::pattern() const
     return re;
 }
 
+void HorizontalRuleConversionReaction::react(EditPipeline &editor, const ChangeList &changes)
+{
+    if (!endsWithParagraphSubmit(changes)) {
+        BlockPrefixConversionReaction::react(editor, changes);
+        return;
+    }
+    // Enter after a paragraph holding only the rule's three characters makes
+    // the rule too: users type "---" and Enter far more often than "--- ".
+    // Enter at the start of the text leaves the caret in the paragraph; that
+    // only pushes it down and is no submit.
+    const SelectionChangeEvent *change = lastSelectionChange(changes);
+    if (!change || !change->oldSelection() || !change->newSelection()
+        || change->newSelection()->extent.blockId == change->oldSelection()->extent.blockId)
+        return;
+    const BlockPtr block = editor.document().blockById(change->oldSelection()->extent.blockId);
+    if (!block || !isPlainParagraph(*block))
+        return;
+    static const QRegularExpression whole(QStringLiteral("^(---|\u2014-|\\*\\*\\*|___)$"));
+    if (!whole.match(textOf(*block)->text()).hasMatch())
+        return;
+    editor.submit(makeRequest(ReplaceBlockRequest(block->id(), std::make_shared<HorizontalRuleBlock>(block->id()))));
+}
+
 void HorizontalRuleConversionReaction::convert(EditPipeline &editor, const TextBlock &block,
                                                const QRegularExpressionMatch &)
 {
@@ -228,6 +251,35 @@ void PastedImageUrlConversionReaction::react(EditPipeline &editor, const ChangeL
 
 // ---------------------------------------------------------------------------
 
+bool isInsideCodeSpan(const StyledText &text, int offset)
+{
+    if (offset > 0 && text.hasAttributionAt(Attribution::code(), offset - 1))
+        return true;
+    // A span still being typed has no style yet: its opening backticks stand
+    // unclosed before the offset. A run closes only a run of its own length,
+    // and a backslash keeps a backtick literal outside a span.
+    const QString &s = text.text();
+    int open = 0;
+    for (int i = 0; i < offset && i < s.size(); ++i) {
+        const QChar c = s.at(i);
+        if (c == QLatin1Char('\\') && open == 0) {
+            ++i;
+            continue;
+        }
+        if (c != QLatin1Char('`') || text.hasAttributionAt(Attribution::code(), i))
+            continue;
+        int run = 1;
+        while (i + run < offset && s.at(i + run) == QLatin1Char('`'))
+            ++run;
+        if (open == 0)
+            open = run;
+        else if (run == open)
+            open = 0;
+        i += run - 1;
+    }
+    return open > 0;
+}
+
 void DashConversionReaction::react(EditPipeline &editor, const ChangeList &changes)
 {
     const auto typed = lastTypedText(changes);
@@ -243,6 +295,9 @@ void DashConversionReaction::react(EditPipeline &editor, const ChangeList &chang
         return;
     const auto caret = caretInTextBlock(editor.document(), editor.composer().selection());
     if (!caret || caret->block->id() != block->id() || caret->offset != second + 1)
+        return;
+    // "--" in code is an option or a decrement, never a dash.
+    if (isInsideCodeSpan(text, second))
         return;
     const QString id = block->id();
     editor.submit({

@@ -100,11 +100,13 @@ protected:
 
 /// "--- " (or "—- " after the dash rule), "*** " or "___ " alone in a
 /// paragraph make a horizontal rule, with an empty paragraph after it for
-/// the caret.
+/// the caret. The same three characters followed by Enter make the rule
+/// too, and the paragraph Enter created keeps the caret.
 class HorizontalRuleConversionReaction : public BlockPrefixConversionReaction
 {
 public:
     QString name() const override { return QStringLiteral("horizontalRuleConversion"); }
+    void react(EditPipeline &editor, const ChangeList &changes) override;
 
 protected:
     const QRegularExpression &pattern() const override;
@@ -121,7 +123,9 @@ public:
     void react(EditPipeline &editor, const ChangeList &changes) override;
 };
 
-/// A second typed "-" right after a "-" turns the pair into an em dash "—".
+/// A second typed "-" right after a "-" turns the pair into an em dash "—",
+/// except in a code block or an inline code span (styled, or still being
+/// typed after its opening backtick).
 class DashConversionReaction : public EditReaction
 {
 public:
@@ -146,6 +150,10 @@ public:
 /// conversion, block quote conversion, horizontal rule conversion, pasted
 /// image address conversion, dash conversion, sub-task indentation upkeep.
 QVector<EditReactionPtr> defaultReactions();
+
+/// Whether `offset` lies in inline code: the character before it is styled
+/// as code, or an unclosed run of backticks stands before it.
+bool isInsideCodeSpan(const StyledText &text, int offset);
 
 /// Whether `word` is a web address a typed space turns into a link.
 bool isTypedWebAddress(const QString &word);

@@ -130,6 +130,12 @@ public:
     /// answers false to let the view place the caret.
     virtual bool handlePress(const QPointF &point, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
 
+    /// Offered the component this one replaces after an edit of the same
+    /// block, before the first `layout`: a component may take over what it
+    /// can of the old layout (the unchanged lines of a long text) instead of
+    /// laying everything out again. The default takes nothing.
+    virtual void reuseLayoutOf(BlockComponent &) {}
+
     /// Shows or clears the input method's preedit; the caller lays the block
     /// out again afterwards. Components without text ignore it.
     virtual void setPreedit(const std::optional<PreeditText> &preedit);

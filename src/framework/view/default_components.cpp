@@ -73,6 +73,7 @@ void TextBlockComponent::paintBackground(QPainter &painter, const QRectF &conten
 
 void TextBlockComponent::paint(QPainter &painter, const PaintContext &context) const
 {
+    m_paintExposed = context.exposed;
     paintBackground(painter, m_contentBox);
     const qreal firstLine = m_text.caretRect(0).height();
     paintLeading(painter, QRectF(m_contentBox.left(), m_textOrigin.y(), leadingWidth(), firstLine));
@@ -82,7 +83,17 @@ void TextBlockComponent::paint(QPainter &painter, const PaintContext &context) c
         selection = textRangeOf(*context.selection, m_text.length());
         selectEnd = context.selection->continuesAfter;
     }
-    m_text.paint(painter, m_textOrigin, selection, context.selectionColor, context.selectedTextColor, selectEnd);
+    const std::optional<QRectF> exposed = context.exposed.isValid()
+                                              ? std::optional<QRectF>(context.exposed.translated(-m_textOrigin))
+                                              : std::nullopt;
+    m_text.paint(painter, m_textOrigin, selection, context.selectionColor, context.selectedTextColor, selectEnd,
+                 exposed);
+}
+
+void TextBlockComponent::reuseLayoutOf(BlockComponent &previous)
+{
+    if (auto *text = dynamic_cast<TextBlockComponent *>(&previous))
+        m_text.reuseLayoutOf(text->m_text);
 }
 
 NodePosition TextBlockComponent::positionAt(const QPointF &point) const

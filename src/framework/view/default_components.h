@@ -50,6 +50,7 @@ public:
     NodePosition lastPositionNearX(qreal x) const override;
     std::pair<NodePosition, NodePosition> wordAt(const NodePosition &position) const override;
     Qt::CursorShape cursorShapeAt(const QPointF &point) const override;
+    void reuseLayoutOf(BlockComponent &previous) override;
     void setPreedit(const std::optional<PreeditText> &preedit) override;
     std::optional<QRectF> preeditCursorRect() const override;
     QString accessibleText() const override { return m_text.text().text(); }
@@ -66,9 +67,13 @@ protected:
     virtual void paintLeading(QPainter &painter, const QRectF &area) const {}
     /// Paints behind the text (backgrounds); the content box is given.
     virtual void paintBackground(QPainter &painter, const QRectF &contentBox) const;
+    /// While painting: the part of the component being painted (invalid for
+    /// all of it), so that decorations of a long text draw only what shows.
+    const QRectF &paintExposed() const { return m_paintExposed; }
 
     ComponentContext m_context;
     TextComponent m_text;
+    mutable QRectF m_paintExposed;
     Padding m_padding;
     qreal m_maxWidth = unlimitedWidth;
     std::optional<QColor> m_backgroundColor;

@@ -308,6 +308,10 @@ void DocumentView::ensureCaretVisible()
         qreal target = top;
         if (caret->top() - margin < top)
             target = std::floor(caret->top() - margin);
+        // In the first block, show the document's top: the block's padding
+        // (a heading's room above its text) belongs on screen with it.
+        if (target < top && caret->bottom() + margin <= height && m_cache.indexOf(selection->extent.blockId) == 0)
+            target = 0;
         else if (caret->bottom() + margin > top + height)
             target = std::ceil(caret->bottom() + margin - height);
         if (target == top && round > 0)

@@ -376,7 +376,13 @@ BlockComponent *LayoutCache::component(int index)
         return entry.component.get();
     const bool wasLive = entry.component != nullptr;
     entry.viewModel = viewModel;
+    std::unique_ptr<BlockComponent> previous = std::move(entry.component);
     entry.component = viewModel ? buildComponent(*viewModel) : nullptr;
+    // The block was edited (an invalidated layout leaves no component): the
+    // new component may keep what the edit left of the old one's layout.
+    if (entry.component && previous)
+        entry.component->reuseLayoutOf(*previous);
+    previous.reset();
     if (!entry.component) {
         if (wasLive)
             m_live.erase(std::remove(m_live.begin(), m_live.end(), index), m_live.end());

@@ -9,6 +9,9 @@
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <limits>
 #include <set>
 
 namespace nobrel::framework {
@@ -16,38 +19,102 @@ namespace nobrel::framework {
 QVector<QTextLayout::FormatRange> formatRangesFor(const StyledText &text, const TextStyle &base,
                                                   const InlineTextStyler &styler)
 {
+    return formatRangesFor(text, base, styler, 0, text.length());
+}
+
+QVector<QTextLayout::FormatRange> formatRangesFor(const StyledText &text, const TextStyle &base,
+                                                  const InlineTextStyler &styler, int start, int end)
+{
     QVector<QTextLayout::FormatRange> ranges;
-    const int length = text.length();
-    if (length == 0)
+    start = std::clamp(start, 0, text.length());
+    end = std::clamp(end, start, text.length());
+    if (end == start)
         return ranges;
-    std::set<int> cuts{0, length};
-    for (const AttributionSpan &span : text.spans()) {
-        cuts.insert(std::clamp(span.start, 0, length));
-        cuts.insert(std::clamp(span.end + 1, 0, length));
+    // One sweep over the cuts where spans start and stop: a text dense with
+    // styles has many spans, and asking every span at every cut would cost
+    // their square.
+    const QVector<AttributionSpan> &spans = text.spans();
+    std::vector<std::pair<int, int>> events; // (offset, span index + 1 to start, -(index + 1) to stop)
+    for (int i = 0; i < spans.size(); ++i) {
+        const AttributionSpan &span = spans[i];
+        if (span.start >= end)
+            break; // spans are sorted by their start
+        if (span.end < start)
+            continue;
+        events.push_back({std::max(span.start, start), i + 1});
+        if (span.end + 1 < end)
+            events.push_back({span.end + 1, -(i + 1)});
     }
+    std::sort(events.begin(), events.end());
     const TextStyle plain = styler ? styler({}, base) : base;
-    int previous = -1;
-    for (const int cut : cuts) {
-        if (previous >= 0 && cut > previous) {
-            QVector<Attribution> present;
-            for (const AttributionSpan &span : text.spans()) {
-                if (span.start <= previous && span.end >= previous)
-                    present.append(span.attribution);
-            }
-            const TextStyle style = present.isEmpty() || !styler ? plain : styler(present, base);
-            const QTextCharFormat format = style.charFormat();
-            if (!ranges.isEmpty() && ranges.last().format == format
-                && ranges.last().start + ranges.last().length == previous)
-                ranges.last().length += cut - previous;
+    std::set<int> active; // span indexes, in the span list's order
+    size_t next = 0;
+    int previous = start;
+    const auto emit = [&](int from, int to) {
+        if (to <= from)
+            return;
+        QVector<Attribution> present;
+        for (const int index : active)
+            present.append(spans[index].attribution);
+        const TextStyle style = present.isEmpty() || !styler ? plain : styler(present, base);
+        const QTextCharFormat format = style.charFormat();
+        if (!ranges.isEmpty() && ranges.last().format == format && ranges.last().start + ranges.last().length == from - start)
+            ranges.last().length += to - from;
+        else
+            ranges.append({from - start, to - from, format});
+    };
+    while (next < events.size()) {
+        const int at = events[next].first;
+        emit(previous, at);
+        for (; next < events.size() && events[next].first == at; ++next) {
+            const int event = events[next].second;
+            if (event > 0)
+                active.insert(event - 1);
             else
-                ranges.append({previous, cut - previous, format});
+                active.erase(-event - 1);
         }
-        previous = cut;
+        previous = at;
     }
+    emit(previous, end);
     return ranges;
 }
 
-TextComponent::TextComponent() : m_layout(std::make_unique<QTextLayout>()) {}
+namespace {
+
+/// Texts up to this long are one piece; longer ones are cut into pieces of
+/// about `kPieceLength` characters, so that an edit lays out about that many.
+constexpr int kPieceLength = 2048;
+
+/// The length of the common start of two strings.
+int commonPrefix(const QString &a, const QString &b)
+{
+    const int limit = int(std::min(a.size(), b.size()));
+    const QChar *x = a.constData();
+    const QChar *y = b.constData();
+    int i = 0;
+    // Compare in blocks first: a 2 MB text is compared on every keystroke.
+    constexpr int block = 64;
+    while (i + block <= limit && std::memcmp(x + i, y + i, block * sizeof(QChar)) == 0)
+        i += block;
+    while (i < limit && x[i] == y[i])
+        ++i;
+    return i;
+}
+
+/// The length of the common end of two strings, at most `limit`.
+int commonSuffix(const QString &a, const QString &b, int limit)
+{
+    const QChar *x = a.constData() + a.size();
+    const QChar *y = b.constData() + b.size();
+    int i = 0;
+    while (i < limit && x[-1 - i] == y[-1 - i])
+        ++i;
+    return i;
+}
+
+} // namespace
+
+TextComponent::TextComponent() = default;
 TextComponent::~TextComponent() = default;
 
 void TextComponent::setText(const StyledText &text, const TextStyle &baseStyle, const InlineTextStyler &styler)
@@ -56,6 +123,17 @@ void TextComponent::setText(const StyledText &text, const TextStyle &baseStyle, 
     m_baseStyle = baseStyle;
     m_styler = styler;
     m_dirty = true;
+}
+
+void TextComponent::reuseLayoutOf(TextComponent &previous)
+{
+    if (previous.m_pieces.empty() || previous.m_dirty || previous.m_preeditOffset)
+        return;
+    m_previous = Previous{previous.m_text, previous.m_baseStyle, previous.m_alignment, previous.m_width,
+                          std::move(previous.m_pieces)};
+    previous.m_pieces.clear();
+    previous.m_lineCount = 0;
+    previous.m_dirty = true;
 }
 
 void TextComponent::setPreedit(std::optional<int> offset, const QString &preedit, int preeditCursor)
@@ -101,118 +179,378 @@ int TextComponent::fromLayout(int layoutOffset) const
     return layoutOffset >= end ? layoutOffset - int(m_preedit.size()) : *m_preeditOffset;
 }
 
-void TextComponent::rebuild()
+QString TextComponent::displayText() const
 {
     QString display = m_text.text();
-    QVector<QTextLayout::FormatRange> formats = formatRangesFor(m_text, m_baseStyle, m_styler);
-    if (m_preeditOffset) {
-        const int at = *m_preeditOffset;
-        const int length = int(m_preedit.size());
-        display.insert(at, m_preedit);
-        for (QTextLayout::FormatRange &range : formats) {
-            if (range.start >= at)
-                range.start += length;
-            else if (range.start + range.length > at) {
-                // A range that straddles the preedit continues after it.
-                QTextLayout::FormatRange tail = range;
-                tail.start = at + length;
-                tail.length = range.start + range.length - at;
-                range.length = at - range.start;
-                formats.append(tail);
-            }
-        }
-        // The composing text takes the style around it, underlined.
-        const TextStyle around = m_styler ? m_styler(at > 0 ? m_text.attributionsAt(at - 1) : QVector<Attribution>{},
-                                                     m_baseStyle)
-                                          : m_baseStyle;
-        QTextCharFormat composing = around.charFormat();
-        composing.setFontUnderline(true);
-        composing.setUnderlineStyle(QTextCharFormat::SingleUnderline);
-        formats.append({at, length, composing});
-    }
+    if (m_preeditOffset)
+        display.insert(*m_preeditOffset, m_preedit);
     // QTextLayout breaks lines only at the Unicode line separator; a "\n"
     // (code block lines, Shift+Enter in a paragraph) would be drawn as a
     // space. Same length, so offsets are unchanged.
     display.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    m_layout = std::make_unique<QTextLayout>(display, m_baseStyle.font());
+    return display;
+}
+
+QVector<QTextLayout::FormatRange> TextComponent::displayFormats(int start, int end) const
+{
+    if (!m_preeditOffset)
+        return formatRangesFor(m_text, m_baseStyle, m_styler, start, end);
+    // While composing, the formats of the whole text moved around the
+    // preedit, then cut to the piece.
+    QVector<QTextLayout::FormatRange> formats = formatRangesFor(m_text, m_baseStyle, m_styler);
+    const int at = *m_preeditOffset;
+    const int length = int(m_preedit.size());
+    for (int i = 0, count = int(formats.size()); i < count; ++i) {
+        QTextLayout::FormatRange &range = formats[i];
+        if (range.start >= at) {
+            range.start += length;
+        } else if (range.start + range.length > at) {
+            // A range that straddles the preedit continues after it.
+            QTextLayout::FormatRange tail = range;
+            tail.start = at + length;
+            tail.length = range.start + range.length - at;
+            range.length = at - range.start;
+            formats.append(tail);
+        }
+    }
+    // The composing text takes the style around it, underlined.
+    const TextStyle around = m_styler ? m_styler(at > 0 ? m_text.attributionsAt(at - 1) : QVector<Attribution>{},
+                                                 m_baseStyle)
+                                      : m_baseStyle;
+    QTextCharFormat composing = around.charFormat();
+    composing.setFontUnderline(true);
+    composing.setUnderlineStyle(QTextCharFormat::SingleUnderline);
+    formats.append({at, length, composing});
+    QVector<QTextLayout::FormatRange> clipped;
+    for (const QTextLayout::FormatRange &range : std::as_const(formats)) {
+        const int from = std::max(range.start, start);
+        const int to = std::min(range.start + range.length, end);
+        if (to > from)
+            clipped.append({from - start, to - from, range.format});
+    }
+    return clipped;
+}
+
+namespace {
+
+/// The part [start, end) of format ranges that cover a text in order, with offsets from `start`.
+QVector<QTextLayout::FormatRange> sliceFormats(const QVector<QTextLayout::FormatRange> &all, int start, int end)
+{
+    QVector<QTextLayout::FormatRange> slice;
+    auto it = std::upper_bound(all.begin(), all.end(), start, [](int offset, const QTextLayout::FormatRange &range) {
+        return offset < range.start + range.length;
+    });
+    for (; it != all.end() && it->start < end; ++it) {
+        const int from = std::max(it->start, start);
+        const int to = std::min(it->start + it->length, end);
+        if (to > from)
+            slice.append({from - start, to - from, it->format});
+    }
+    return slice;
+}
+
+} // namespace
+
+TextComponent::Piece TextComponent::layoutPiece(const QString &display, int start, qreal width, int syncAt,
+                                                const QVector<QTextLayout::FormatRange> *allFormats,
+                                                bool endAtSync) const
+{
+    const int total = int(display.size());
+    int laidEnd = total;
+    bool cut = false;
+    if (endAtSync) {
+        laidEnd = syncAt; // the piece's last line ends there, whether it is full or not
+    } else if (total - start > 2 * kPieceLength) {
+        laidEnd = start + kPieceLength;
+        // Reaching the next piece's old start lets the pieces after it stay.
+        if (syncAt >= laidEnd && syncAt <= start + 2 * kPieceLength)
+            laidEnd = syncAt + 1;
+        if (laidEnd < total && display.at(laidEnd).isLowSurrogate())
+            ++laidEnd;
+        cut = laidEnd < total;
+    }
+    Piece piece;
+    piece.start = start;
+    piece.layout = std::make_shared<QTextLayout>(display.mid(start, laidEnd - start), m_baseStyle.font());
     QTextOption option(m_alignment);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    m_layout->setTextOption(option);
-    m_layout->setCacheEnabled(true);
-    m_layout->setFormats(formats);
+    piece.layout->setTextOption(option);
+    piece.layout->setCacheEnabled(true);
+    piece.layout->setFormats(allFormats ? sliceFormats(*allFormats, start, laidEnd) : displayFormats(start, laidEnd));
+    const qreal base = baseLineHeight();
+    qreal y = 0;
+    piece.end = laidEnd;
+    piece.layout->beginLayout();
+    for (;;) {
+        QTextLine line = piece.layout->createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(std::max<qreal>(width, 1));
+        const int lineStart = start + line.textStart();
+        const int lineEnd = lineStart + line.textLength();
+        if (piece.ownedLines > 0 && (lineStart == syncAt || (cut && lineEnd >= laidEnd))) {
+            // The last line may run on past the laid text: it starts the next piece.
+            piece.end = lineStart;
+            break;
+        }
+        const qreal natural = line.height();
+        const qreal boxHeight = std::max(base, natural);
+        // Glyphs sit in the middle of the line box, as with CSS line heights.
+        line.setPosition(QPointF(0, y + (boxHeight - natural) / 2));
+        piece.lineTops.append(y);
+        piece.lineHeights.append(boxHeight);
+        ++piece.ownedLines;
+        y += boxHeight;
+        if (cut && lineEnd >= laidEnd) {
+            piece.end = lineEnd; // one line longer than a piece: it has to be cut somewhere
+            break;
+        }
+    }
+    piece.layout->endLayout();
+    piece.height = y;
+    return piece;
+}
+
+void TextComponent::layoutAll(const QString &display, qreal width)
+{
+    m_pieces.clear();
+    // The styles of the whole text in one sweep, cut up for the pieces:
+    // asking the spans once per piece would cost pieces times spans.
+    const QVector<QTextLayout::FormatRange> formats = displayFormats(0, int(display.size()));
+    int start = 0;
+    do {
+        m_pieces.push_back(layoutPiece(display, start, width, -1, &formats));
+        start = m_pieces.back().end;
+        ++m_piecesLaidOut;
+    } while (start < display.size());
+}
+
+bool TextComponent::layoutChanged(const QString &display, qreal width)
+{
+    // Only a plain edit of the same text at the same width and style: then
+    // the pieces before the change and those after it whose lines still
+    // start where they did are kept.
+    Previous previous = std::move(*m_previous);
+    m_previous.reset();
+    if (m_preeditOffset || !qFuzzyCompare(previous.width, width) || !(previous.baseStyle == m_baseStyle)
+        || previous.alignment != m_alignment || previous.pieces.size() < 2)
+        return false;
+    const QString &before = previous.text.text();
+    const QString &after = m_text.text();
+    const int oldLength = int(before.size());
+    const int newLength = int(after.size());
+    const int prefix = commonPrefix(before, after);
+    const int suffix = commonSuffix(before, after, std::min(oldLength, newLength) - prefix);
+    const int delta = newLength - oldLength;
+    // Where the unchanged end of the old text begins; all of it when only styles changed.
+    const bool sameText = prefix == oldLength && oldLength == newLength;
+    const int unchangedEnd = sameText ? 0 : oldLength - suffix;
+    // The changed range in the new text: the changed characters, widened by
+    // every span that differs (a style added or taken away).
+    int changeStart = sameText ? newLength : prefix;
+    int changeEnd = sameText ? 0 : newLength - suffix;
+    const QVector<AttributionSpan> &oldSpans = previous.text.spans();
+    const QVector<AttributionSpan> &newSpans = m_text.spans();
+    int same = 0;
+    const int common = int(std::min(oldSpans.size(), newSpans.size()));
+    // Offsets first: they tell most spans apart without comparing attributions.
+    const auto equal = [](const AttributionSpan &a, const AttributionSpan &b, int shift) {
+        return a.start + shift == b.start && a.end + shift == b.end && a.attribution == b.attribution;
+    };
+    while (same < common && equal(oldSpans[same], newSpans[same], 0))
+        ++same;
+    int sameAtEnd = 0;
+    while (sameAtEnd < common - same) {
+        const AttributionSpan &o = oldSpans[oldSpans.size() - 1 - sameAtEnd];
+        const AttributionSpan &n = newSpans[newSpans.size() - 1 - sameAtEnd];
+        if (o.start < unchangedEnd || !equal(o, n, delta))
+            break;
+        ++sameAtEnd;
+    }
+    const auto toNew = [&](int oldOffset) {
+        if (oldOffset < prefix)
+            return oldOffset;
+        return oldOffset >= oldLength - suffix ? oldOffset + delta : newLength - suffix;
+    };
+    for (int i = same; i < newSpans.size() - sameAtEnd; ++i) {
+        changeStart = std::min(changeStart, newSpans[i].start);
+        changeEnd = std::max(changeEnd, newSpans[i].end + 1);
+    }
+    for (int i = same; i < oldSpans.size() - sameAtEnd; ++i) {
+        changeStart = std::min(changeStart, toNew(oldSpans[i].start));
+        changeEnd = std::max(changeEnd, toNew(oldSpans[i].end + 1));
+    }
+    std::vector<Piece> &old = previous.pieces;
+    if (sameText && changeStart >= changeEnd) {
+        m_pieces = std::move(old); // nothing to see changed
+        return true;
+    }
+    // A change in the first line of a piece may pull words up onto the line
+    // before, which the piece before holds.
+    int first = 0;
+    while (first + 1 < int(old.size()) && old[size_t(first) + 1].start <= changeStart)
+        ++first;
+    if (first > 0 && old[size_t(first)].ownedLines > 0
+        && changeStart <= old[size_t(first)].start + old[size_t(first)].layout->lineAt(0).textLength())
+        --first;
+    std::vector<Piece> pieces(std::make_move_iterator(old.begin()), std::make_move_iterator(old.begin() + first));
+    // Old pieces that start after the change, at their new offsets: where a
+    // new piece ends at one of them, the rest are kept as they are.
+    size_t reuse = size_t(first) + 1;
+    const auto nextSync = [&](int from) {
+        while (reuse < old.size() && (old[reuse].start < unchangedEnd || old[reuse].start + delta <= from
+                                      || old[reuse].start + delta < changeEnd))
+            ++reuse;
+        return reuse < old.size() ? old[reuse].start + delta : -1;
+    };
+    int start = old[size_t(first)].start;
+    int laidPastChange = 0;
+    for (;;) {
+        const int syncAt = nextSync(start);
+        // Lines usually fall back into step within a line or two of the
+        // change. In a text that repeats itself with the period of a line
+        // they may not, and every line after the change would move: rather
+        // than lay out megabytes for a keystroke, the piece after the change
+        // is made to end where the next one starts, which leaves one line
+        // short there until the text is laid out afresh (a new width, the
+        // next opening). One whole piece after the change gets the chance to
+        // fall into step first.
+        const bool force = laidPastChange > 0 && syncAt > start && syncAt - start <= 2 * kPieceLength;
+        if (start >= changeEnd)
+            ++laidPastChange;
+        Piece piece = layoutPiece(display, start, width, syncAt, nullptr, force);
+        ++m_piecesLaidOut;
+        start = piece.end;
+        pieces.push_back(std::move(piece));
+        if (start >= display.size())
+            break;
+        if (start == syncAt) {
+            for (size_t i = reuse; i < old.size(); ++i) {
+                Piece kept = std::move(old[i]);
+                kept.start += delta;
+                kept.end += delta;
+                pieces.push_back(std::move(kept));
+            }
+            break;
+        }
+    }
+    m_pieces = std::move(pieces);
+    return true;
+}
+
+void TextComponent::placePieces()
+{
+    qreal top = 0;
+    int line = 0;
+    for (Piece &piece : m_pieces) {
+        piece.top = top;
+        piece.firstLine = line;
+        top += piece.height;
+        line += piece.ownedLines;
+    }
+    m_lineCount = line;
+    m_height = top;
 }
 
 qreal TextComponent::layout(qreal width)
 {
     if (!m_dirty && qFuzzyCompare(width, m_width))
         return m_height;
-    if (m_dirty)
-        rebuild();
+    m_piecesLaidOut = 0;
+    const QString display = displayText();
+    if (!m_previous || !layoutChanged(display, width))
+        layoutAll(display, width);
+    m_previous.reset();
     m_dirty = false;
     m_width = width;
-    const qreal base = baseLineHeight();
-    m_lineTops.clear();
-    m_lineHeights.clear();
-    qreal y = 0;
-    m_layout->beginLayout();
-    for (;;) {
-        QTextLine line = m_layout->createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(std::max<qreal>(width, 1));
-        const qreal natural = line.height();
-        const qreal boxHeight = std::max(base, natural);
-        // Glyphs sit in the middle of the line box, as with CSS line heights.
-        line.setPosition(QPointF(0, y + (boxHeight - natural) / 2));
-        m_lineTops.append(y);
-        m_lineHeights.append(boxHeight);
-        y += boxHeight;
-    }
-    m_layout->endLayout();
-    m_height = y;
+    placePieces();
     return m_height;
 }
 
 int TextComponent::lineCount() const
 {
-    return m_layout->lineCount();
+    return m_lineCount;
+}
+
+TextComponent::LineRef TextComponent::lineRef(int line) const
+{
+    if (line < 0 || line >= m_lineCount)
+        return {};
+    const auto it = std::upper_bound(m_pieces.begin(), m_pieces.end(), line,
+                                     [](int l, const Piece &piece) { return l < piece.firstLine; });
+    const int piece = int(it - m_pieces.begin()) - 1;
+    return {piece, line - m_pieces[size_t(piece)].firstLine};
+}
+
+QTextLine TextComponent::textLine(int line) const
+{
+    const LineRef ref = lineRef(line);
+    return ref.isValid() ? m_pieces[size_t(ref.piece)].layout->lineAt(ref.line) : QTextLine();
+}
+
+std::pair<int, int> TextComponent::lineRange(int line) const
+{
+    const LineRef ref = lineRef(line);
+    if (!ref.isValid())
+        return {0, 0};
+    const Piece &piece = m_pieces[size_t(ref.piece)];
+    const QTextLine text = piece.layout->lineAt(ref.line);
+    return {piece.start + text.textStart(), piece.start + text.textStart() + text.textLength()};
 }
 
 qreal TextComponent::lineTop(int line) const
 {
-    return m_lineTops.value(line, 0);
+    const LineRef ref = lineRef(line);
+    if (!ref.isValid())
+        return 0;
+    const Piece &piece = m_pieces[size_t(ref.piece)];
+    return piece.top + piece.lineTops[ref.line];
 }
 
 qreal TextComponent::lineHeightOf(int line) const
 {
-    return m_lineHeights.value(line, baseLineHeight());
+    const LineRef ref = lineRef(line);
+    return ref.isValid() ? m_pieces[size_t(ref.piece)].lineHeights[ref.line] : baseLineHeight();
+}
+
+int TextComponent::pieceAtOffset(int displayOffset) const
+{
+    const auto it = std::upper_bound(m_pieces.begin(), m_pieces.end(), displayOffset,
+                                     [](int offset, const Piece &piece) { return offset < piece.start; });
+    return std::max(0, int(it - m_pieces.begin()) - 1);
 }
 
 int TextComponent::lineIndexFor(const TextOffsetPosition &position) const
 {
-    const int count = m_layout->lineCount();
-    if (count == 0)
+    if (m_lineCount == 0)
         return -1;
     const int at = toLayout(std::clamp(position.offset, 0, m_text.length()));
-    int index = count - 1;
-    for (int i = 0; i < count; ++i) {
-        const QTextLine line = m_layout->lineAt(i);
-        if (at < line.textStart() + line.textLength()) {
-            index = i;
-            break;
-        }
+    const Piece &piece = m_pieces[size_t(pieceAtOffset(at))];
+    // The first line of the piece whose end lies after the offset, else its last.
+    int low = 0;
+    int high = piece.ownedLines - 1;
+    while (low < high) {
+        const int middle = (low + high) / 2;
+        const QTextLine line = piece.layout->lineAt(middle);
+        if (at - piece.start < line.textStart() + line.textLength())
+            high = middle;
+        else
+            low = middle + 1;
     }
+    int index = piece.firstLine + low;
+    if (at >= lineRange(index).second && index + 1 < m_lineCount)
+        ++index; // the offset where a piece ends starts the next one
     // An offset where a wrapped line ends belongs to the upper line upstream.
-    if (index > 0 && position.affinity == TextAffinity::Upstream && at == m_layout->lineAt(index).textStart())
+    if (index > 0 && position.affinity == TextAffinity::Upstream && at == lineRange(index).first)
         --index;
     return index;
 }
 
 void TextComponent::paint(QPainter &painter, const QPointF &origin, std::optional<std::pair<int, int>> selection,
                           const QColor &selectionColor, const std::optional<QColor> &selectedTextColor,
-                          bool selectEnd) const
+                          bool selectEnd, const std::optional<QRectF> &exposed) const
 {
-    QVector<QTextLayout::FormatRange> overlays;
+    std::optional<std::pair<int, int>> selected;
     if (selection) {
         const int start = std::clamp(std::min(selection->first, selection->second), 0, m_text.length());
         const int end = std::clamp(std::max(selection->first, selection->second), 0, m_text.length());
@@ -223,26 +561,52 @@ void TextComponent::paint(QPainter &painter, const QPointF &origin, std::optiona
             const qreal room = QFontMetricsF(m_baseStyle.font()).horizontalAdvance(QLatin1Char(' '));
             rects.append(QRectF(last.left(), last.top(), room, last.height()));
         }
-        for (const QRectF &rect : std::as_const(rects))
-            painter.fillRect(rect.translated(origin), selectionColor);
-        if (selectedTextColor && end > start) {
+        for (const QRectF &rect : std::as_const(rects)) {
+            if (!exposed || rect.intersects(*exposed))
+                painter.fillRect(rect.translated(origin), selectionColor);
+        }
+        if (selectedTextColor && end > start)
+            selected = std::pair<int, int>{toLayout(start), toLayout(end)};
+    }
+    const qreal exposedTop = exposed ? exposed->top() : -std::numeric_limits<qreal>::max();
+    const qreal exposedBottom = exposed ? exposed->bottom() : std::numeric_limits<qreal>::max();
+    auto it = std::upper_bound(m_pieces.begin(), m_pieces.end(), exposedTop,
+                               [](qreal y, const Piece &piece) { return y < piece.top + piece.height; });
+    for (; it != m_pieces.end() && it->top <= exposedBottom; ++it) {
+        const Piece &piece = *it;
+        QVector<QTextLayout::FormatRange> overlays;
+        if (selected && selected->second > piece.start && selected->first < piece.end) {
             QTextCharFormat format;
             format.setForeground(*selectedTextColor);
-            overlays.append({toLayout(start), toLayout(end) - toLayout(start), format});
+            const int from = std::max(selected->first, piece.start) - piece.start;
+            const int to = std::min(selected->second, piece.end) - piece.start;
+            overlays.append({from, to - from, format});
         }
+        // The clip leaves out the lines that belong to the next piece, and
+        // lines off screen: a 2 MB line has tens of thousands.
+        const qreal clipTop = std::max<qreal>(0, exposedTop - piece.top);
+        const qreal clipBottom = std::min(piece.height, exposedBottom - piece.top);
+        // QTextLayout takes the clip in the painter's coordinates.
+        const QPointF at = origin + QPointF(0, piece.top);
+        const QRectF clip(-1e6, at.y() + clipTop, 2e6, std::max<qreal>(0.01, clipBottom - clipTop - 0.01));
+        piece.layout->draw(&painter, at, overlays, clip);
     }
-    m_layout->draw(&painter, origin, overlays);
 }
 
 TextOffsetPosition TextComponent::positionOnLine(int index, qreal x) const
 {
-    const QTextLine line = m_layout->lineAt(index);
-    const int layoutOffset = line.xToCursor(x, QTextLine::CursorBetweenCharacters);
+    const LineRef ref = lineRef(index);
+    if (!ref.isValid())
+        return {};
+    const Piece &piece = m_pieces[size_t(ref.piece)];
+    const QTextLine line = piece.layout->lineAt(ref.line);
+    const int layoutOffset = piece.start + line.xToCursor(x, QTextLine::CursorBetweenCharacters);
     const int offset = fromLayout(layoutOffset);
-    const bool lastLine = index == m_layout->lineCount() - 1;
-    if (!lastLine && layoutOffset >= line.textStart() + line.textLength()) {
+    const bool lastLine = index == m_lineCount - 1;
+    const int lineEnd = piece.start + line.textStart() + line.textLength();
+    if (!lastLine && layoutOffset >= lineEnd) {
         // Past the end of a wrapped line: stay before its trailing space.
-        const int end = fromLayout(line.textStart() + line.textLength());
+        const int end = fromLayout(lineEnd);
         if (end > 0 && m_text.text().at(end - 1).isSpace())
             return {end - 1, TextAffinity::Downstream};
         return {end, TextAffinity::Upstream};
@@ -252,17 +616,17 @@ TextOffsetPosition TextComponent::positionOnLine(int index, qreal x) const
 
 TextOffsetPosition TextComponent::positionAt(const QPointF &point) const
 {
-    const int count = m_layout->lineCount();
-    if (count == 0)
+    if (m_lineCount == 0)
         return {};
-    int index = count - 1;
-    for (int i = 0; i < count; ++i) {
-        if (point.y() < lineTop(i) + lineHeightOf(i)) {
-            index = i;
-            break;
-        }
-    }
-    return positionOnLine(index, point.x());
+    auto it = std::upper_bound(m_pieces.begin(), m_pieces.end(), point.y(),
+                               [](qreal y, const Piece &piece) { return y < piece.top + piece.height; });
+    if (it == m_pieces.end())
+        return positionOnLine(m_lineCount - 1, point.x());
+    const Piece &piece = *it;
+    const qreal y = point.y() - piece.top;
+    int line = int(std::upper_bound(piece.lineTops.begin(), piece.lineTops.end(), y) - piece.lineTops.begin()) - 1;
+    line = std::clamp(line, 0, piece.ownedLines - 1);
+    return positionOnLine(piece.firstLine + line, point.x());
 }
 
 QRectF TextComponent::caretRect(const TextOffsetPosition &position) const
@@ -270,26 +634,31 @@ QRectF TextComponent::caretRect(const TextOffsetPosition &position) const
     const int index = lineIndexFor(position);
     if (index < 0)
         return QRectF(0, 0, 0, baseLineHeight());
-    const QTextLine line = m_layout->lineAt(index);
-    const qreal x = line.cursorToX(toLayout(std::clamp(position.offset, 0, m_text.length())));
+    const LineRef ref = lineRef(index);
+    const Piece &piece = m_pieces[size_t(ref.piece)];
+    const QTextLine line = piece.layout->lineAt(ref.line);
+    const qreal x = line.cursorToX(toLayout(std::clamp(position.offset, 0, m_text.length())) - piece.start);
     return QRectF(x, lineTop(index), 0, lineHeightOf(index));
 }
 
 QVector<QRectF> TextComponent::rectsForRange(int start, int end) const
 {
     QVector<QRectF> rects;
-    if (end <= start)
+    if (end <= start || m_lineCount == 0)
         return rects;
     const int from = toLayout(start);
     const int to = toLayout(end);
-    for (int i = 0; i < m_layout->lineCount(); ++i) {
-        const QTextLine line = m_layout->lineAt(i);
-        const int lineStart = line.textStart();
-        const int lineEnd = lineStart + line.textLength();
-        if (lineEnd <= from || lineStart >= to)
+    for (int i = std::max(0, lineIndexFor(TextOffsetPosition{start}) - 1); i < m_lineCount; ++i) {
+        const auto [lineStart, lineEnd] = lineRange(i);
+        if (lineStart >= to)
+            break;
+        if (lineEnd <= from)
             continue;
-        const qreal x1 = line.cursorToX(std::max(from, lineStart));
-        const qreal x2 = line.cursorToX(std::min(to, lineEnd));
+        const LineRef ref = lineRef(i);
+        const Piece &piece = m_pieces[size_t(ref.piece)];
+        const QTextLine line = piece.layout->lineAt(ref.line);
+        const qreal x1 = line.cursorToX(std::max(from, lineStart) - piece.start);
+        const qreal x2 = line.cursorToX(std::min(to, lineEnd) - piece.start);
         rects.append(QRectF(std::min(x1, x2), lineTop(i), std::abs(x2 - x1), lineHeightOf(i)));
     }
     return rects;
@@ -297,14 +666,15 @@ QVector<QRectF> TextComponent::rectsForRange(int start, int end) const
 
 std::optional<QRectF> TextComponent::preeditCursorRect() const
 {
-    if (!m_preeditOffset)
+    if (!m_preeditOffset || m_lineCount == 0)
         return std::nullopt;
     const int at = *m_preeditOffset + m_preeditCursor;
-    const QTextLine line = m_layout->lineForTextPosition(at);
-    if (!line.isValid())
+    const Piece &piece = m_pieces[size_t(pieceAtOffset(at))];
+    const QTextLine line = piece.layout->lineForTextPosition(at - piece.start);
+    if (!line.isValid() || line.lineNumber() >= piece.ownedLines)
         return std::nullopt;
-    const int index = line.lineNumber();
-    return QRectF(line.cursorToX(at), lineTop(index), 0, lineHeightOf(index));
+    const int index = piece.firstLine + line.lineNumber();
+    return QRectF(line.cursorToX(at - piece.start), lineTop(index), 0, lineHeightOf(index));
 }
 
 std::optional<TextOffsetPosition> TextComponent::move(const TextOffsetPosition &position,
@@ -334,11 +704,11 @@ std::optional<TextOffsetPosition> TextComponent::move(const TextOffsetPosition &
         const int index = lineIndexFor(position);
         if (index < 0)
             return TextOffsetPosition{offset};
-        const QTextLine line = m_layout->lineAt(index);
+        const auto [lineStart, lineEnd] = lineRange(index);
         if (movement == CaretMovement::LineStart)
-            return TextOffsetPosition{fromLayout(line.textStart())};
-        const int end = fromLayout(line.textStart() + line.textLength());
-        if (index == m_layout->lineCount() - 1)
+            return TextOffsetPosition{fromLayout(lineStart)};
+        const int end = fromLayout(lineEnd);
+        if (index == m_lineCount - 1)
             return TextOffsetPosition{end};
         if (end > 0 && plain.at(end - 1).isSpace())
             return TextOffsetPosition{end - 1};
@@ -359,23 +729,23 @@ std::optional<TextOffsetPosition> TextComponent::moveUp(const TextOffsetPosition
 std::optional<TextOffsetPosition> TextComponent::moveDown(const TextOffsetPosition &position, qreal x) const
 {
     const int index = lineIndexFor(position);
-    if (index < 0 || index >= m_layout->lineCount() - 1)
+    if (index < 0 || index >= m_lineCount - 1)
         return std::nullopt;
     return positionOnLine(index + 1, x);
 }
 
 TextOffsetPosition TextComponent::firstPositionNearX(qreal x) const
 {
-    if (m_layout->lineCount() == 0)
+    if (m_lineCount == 0)
         return {};
     return positionOnLine(0, x);
 }
 
 TextOffsetPosition TextComponent::lastPositionNearX(qreal x) const
 {
-    if (m_layout->lineCount() == 0)
+    if (m_lineCount == 0)
         return {m_text.length()};
-    return positionOnLine(m_layout->lineCount() - 1, x);
+    return positionOnLine(m_lineCount - 1, x);
 }
 
 std::pair<int, int> TextComponent::wordAt(int offset) const

@@ -18,6 +18,13 @@
 // Positions are text offsets (UTF-16 code units). An offset where a wrapped
 // line ends is drawn at the end of the upper line when its affinity is
 // upstream and at the start of the lower line otherwise.
+//
+// A long text is laid out in pieces of a few thousand characters, each its
+// own `QTextLayout` that starts where a line of the whole text starts, so
+// the lines are those of one layout. Painting, hit testing and caret
+// questions look up the piece they need, and a text that replaces another
+// (`reuseLayoutOf`) lays out again only the pieces its change touches: a
+// keystroke in a 2 MB line costs a piece, not the line.
 
 #include "framework/model/positions.h"
 #include "framework/model/styled_text.h"
@@ -28,6 +35,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace nobrel::framework {
 
@@ -35,6 +43,9 @@ namespace nobrel::framework {
 /// format ranges over the text.
 QVector<QTextLayout::FormatRange> formatRangesFor(const StyledText &text, const TextStyle &base,
                                                   const InlineTextStyler &styler);
+/// The same for the characters [start, end) only, with offsets from `start`.
+QVector<QTextLayout::FormatRange> formatRangesFor(const StyledText &text, const TextStyle &base,
+                                                  const InlineTextStyler &styler, int start, int end);
 
 class TextComponent
 {
@@ -46,6 +57,11 @@ public:
 
     /// Sets the text and its styles; the next `layout` lays it out again.
     void setText(const StyledText &text, const TextStyle &baseStyle, const InlineTextStyler &styler);
+    /// Takes over the layout of `previous`, the same block's text before an
+    /// edit, so that the next `layout` at the same width lays out again only
+    /// the pieces the edit changed. Call after `setText`; `previous` is left
+    /// without a layout.
+    void reuseLayoutOf(TextComponent &previous);
     void setAlignment(Qt::Alignment alignment) { m_alignment = alignment; }
     /// Shows `preedit` at `offset` until cleared (nothing).
     void setPreedit(std::optional<int> offset, const QString &preedit = {}, int preeditCursor = 0);
@@ -65,9 +81,11 @@ public:
     /// Paints at `origin`. `selectionStart`/`selectionEnd` (offsets) mark a
     /// selected range; `selectEnd` also shows the end of the last line selected
     /// (the selection continues into the next block), as does an empty text.
+    /// Only lines meeting `exposed` (in the text's own coordinates) are
+    /// drawn when it is given.
     void paint(QPainter &painter, const QPointF &origin, std::optional<std::pair<int, int>> selection,
                const QColor &selectionColor, const std::optional<QColor> &selectedTextColor,
-               bool selectEnd = false) const;
+               bool selectEnd = false, const std::optional<QRectF> &exposed = std::nullopt) const;
 
     /// The offset nearest to `point`, with the affinity of the line it is on.
     TextOffsetPosition positionAt(const QPointF &point) const;
@@ -86,15 +104,55 @@ public:
     TextOffsetPosition lastPositionNearX(qreal x) const;
     /// The word around `offset`: [start, end).
     std::pair<int, int> wordAt(int offset) const;
+    /// How many pieces the text is laid out in (one for a short text).
+    int pieceCount() const { return int(m_pieces.size()); }
+    /// How many pieces the last `layout` laid out anew.
+    int piecesLaidOutLast() const { return m_piecesLaidOut; }
 
 private:
+    /// A run of whole lines of the text, laid out on its own. Its layout
+    /// holds the text from `start` on; lines from `ownedLines` on belong to
+    /// the next piece (the layout had to stop somewhere) and are not drawn.
+    struct Piece
+    {
+        int start = 0; ///< display offset of the first character
+        int end = 0;   ///< display offset after the last owned character
+        std::shared_ptr<QTextLayout> layout;
+        int ownedLines = 0;
+        int firstLine = 0; ///< index of the first line in the whole text
+        qreal top = 0;
+        qreal height = 0;
+        QVector<qreal> lineTops; ///< from the piece's top
+        QVector<qreal> lineHeights;
+    };
+    struct LineRef
+    {
+        int piece = -1;
+        int line = -1;
+        bool isValid() const { return piece >= 0; }
+    };
+
     int lineIndexFor(const TextOffsetPosition &position) const;
     int toLayout(int offset) const;
     int fromLayout(int layoutOffset) const;
     TextOffsetPosition positionOnLine(int line, qreal x) const;
     qreal lineTop(int line) const;
     qreal lineHeightOf(int line) const;
-    void rebuild();
+    LineRef lineRef(int line) const;
+    QTextLine textLine(int line) const;
+    /// Display offsets of a line: its start and end.
+    std::pair<int, int> lineRange(int line) const;
+    int pieceAtOffset(int displayOffset) const;
+    QString displayText() const;
+    QVector<QTextLayout::FormatRange> displayFormats(int start, int end) const;
+    /// Lays out one piece from `start`; it stops at `syncAt` when a line starts there.
+    /// `allFormats`, when given, are the whole text's formats to take the
+    /// piece's from; with `endAtSync` the piece ends at `syncAt` exactly.
+    Piece layoutPiece(const QString &display, int start, qreal width, int syncAt,
+                      const QVector<QTextLayout::FormatRange> *allFormats, bool endAtSync = false) const;
+    void layoutAll(const QString &display, qreal width);
+    bool layoutChanged(const QString &display, qreal width);
+    void placePieces();
 
     StyledText m_text;
     TextStyle m_baseStyle;
@@ -104,9 +162,19 @@ private:
     QString m_preedit;
     int m_preeditCursor = 0;
 
-    std::unique_ptr<QTextLayout> m_layout;
-    QVector<qreal> m_lineTops;
-    QVector<qreal> m_lineHeights;
+    std::vector<Piece> m_pieces;
+    int m_lineCount = 0;
+    int m_piecesLaidOut = 0;
+    /// What `reuseLayoutOf` took over, for the next `layout`.
+    struct Previous
+    {
+        StyledText text;
+        TextStyle baseStyle;
+        Qt::Alignment alignment;
+        qreal width = 0;
+        std::vector<Piece> pieces;
+    };
+    std::optional<Previous> m_previous;
     bool m_dirty = true;
     qreal m_width = 0;
     qreal m_height = 0;

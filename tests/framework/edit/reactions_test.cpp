@@ -68,7 +68,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TypingCase{"emDash", doc({para("a|")}), " -- b", "p: a \u2014 b|"},
         TypingCase{"singleDashStays", doc({para("|")}), "a-b", "p: a-b|"},
-        TypingCase{"dashNotInCode", doc({code("|")}), "--", "code: --|"}),
+        TypingCase{"dashNotInCode", doc({code("|")}), "--", "code: --|"},
+        TypingCase{"dashNotInATypedCodeSpan", doc({para("|")}), "`ls --all` ok", "p: ls --all ok|"},
+        TypingCase{"dashNotInAnOpenCodeSpan", doc({para("|")}), "run `ls --", "p: run `ls --|"},
+        TypingCase{"dashAfterAClosedCodeSpan", doc({para("|")}), "`a` --", "p: a \u2014|"},
+        TypingCase{"dashAfterAnEscapedBacktick", doc({para("|")}), "\\` --", "p: \\` \u2014|"},
+        TypingCase{"dashAfterARunClosedByItsOwnLength", doc({para("``a`b`` |")}), "--", "p: ``a`b`` \u2014|"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(TypingReactionTest, TypedWebAddressFollowedBySpaceBecomesALink)
@@ -105,6 +110,42 @@ TEST(TypingReactionTest, ConversionIsUndoneBeforeTheTypingBehindIt)
     EXPECT_EQ(ed.describe(), "ul0: |");
     ed.pipeline.undo();
     EXPECT_EQ(ed.describe(), "p: - |");
+}
+
+TEST(TypingReactionTest, DashInStyledCodeStaysTwoHyphens)
+{
+    TestEditor ed(doc({para("ls -|all")}));
+    ed.submit(AddStylesRequest({{"b1", NodePosition::text(0)}, {"b1", NodePosition::text(7)}}, {Attribution::code()}));
+    ed.type(QStringLiteral("-"));
+    EXPECT_EQ(ed.describe(), "p: ls --|all");
+}
+
+TEST(TypingReactionTest, RuleCharactersFollowedByEnterMakeARule)
+{
+    struct Case { QString typed; QString expected; };
+    const QVector<Case> cases{
+        {"---", "hr\np: |"},  // the dash rule has made it "—-" by then
+        {"***", "hr\np: |"},
+        {"___", "hr\np: |"},
+        {"----", "p: \u2014\u2014\np: |"},
+        {"a---", "p: a\u2014-\np: |"},
+    };
+    for (const Case &c : cases) {
+        TestEditor ed(doc({para("|")}));
+        ed.type(c.typed);
+        ed.submit(NewlineAtCaretRequest(QStringLiteral("new")));
+        EXPECT_EQ(ed.describe(), c.expected) << c.typed.toStdString();
+    }
+    // Enter before the characters only pushes them down.
+    TestEditor before(doc({para("|***")}));
+    before.submit(NewlineAtCaretRequest(QStringLiteral("new")));
+    EXPECT_EQ(before.describe(), "p: \np: |***");
+    // Undo takes back the rule and leaves what was typed.
+    TestEditor undone(doc({para("|")}));
+    undone.type(QStringLiteral("***"));
+    undone.submit(NewlineAtCaretRequest(QStringLiteral("new")));
+    undone.pipeline.undo();
+    EXPECT_EQ(undone.describe(), "p: ***\np: |");
 }
 
 TEST(TypingReactionTest, PastedImageAddressMakingUpAParagraphBecomesAnImage)

@@ -105,6 +105,20 @@ TEST(DocumentViewKeys, PageDownMovesAboutAViewportAndScrollsTheCaretIntoView)
     EXPECT_LT(h.editor.document.indexOf(h.caret().blockId), 199);
 }
 
+TEST(DocumentViewKeys, CtrlHomeShowsTheTopOfTheFirstBlock)
+{
+    BlockList blocks{ParagraphBlock::make(QStringLiteral("h"), StyledText(QStringLiteral("Title")), BlockTypes::header(1))};
+    for (int i = 0; i < 100; ++i)
+        blocks.append(ParagraphBlock::make(QStringLiteral("p%1").arg(i), StyledText(QStringLiteral("line %1").arg(i))));
+    TestDoc start{blocks, DocSelection::collapsed({QStringLiteral("p99"), NodePosition::text(0)})};
+    ViewHarness h(start, {400, 300});
+    h.key(Qt::Key_End, Qt::ControlModifier);
+    ASSERT_GT(h.view->verticalScrollBar()->value(), 500);
+    h.key(Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(h.caret().blockId, QStringLiteral("h"));
+    EXPECT_EQ(h.view->verticalScrollBar()->value(), 0);
+}
+
 TEST(DocumentViewKeys, ApplicationActionsComeBeforeTheFrameworksAndTabStaysInTheDocument)
 {
     DocumentViewConfig config;
@@ -273,6 +287,25 @@ TEST(DocumentViewLayout, ABigDocumentLaysOutOnlyWhatIsNearTheViewport)
     EXPECT_TRUE(QRectF(h.view->viewport()->rect()).contains(caret->center()));
     h.type(QStringLiteral("z"));
     EXPECT_EQ(h.view->componentFor(QStringLiteral("p10000"))->accessibleText(), QStringLiteral("Parzagraph number 10000"));
+}
+
+TEST(DocumentViewLayout, TypingInALongParagraphLaysOutOnlyThePieceItChanges)
+{
+    QString words;
+    while (words.size() < 60000)
+        words += QStringLiteral("lorem ipsum dolor sit amet ");
+    const int middle = int(words.size()) / 2;
+    TestDoc start{{ParagraphBlock::make(QStringLiteral("long"), StyledText(words))},
+                  DocSelection::collapsed({QStringLiteral("long"), NodePosition::text(middle)})};
+    ViewHarness h(start);
+    const auto *before = dynamic_cast<TextBlockComponent *>(h.view->componentFor(QStringLiteral("long")));
+    ASSERT_TRUE(before);
+    ASSERT_GT(before->textLayout().pieceCount(), 10);
+    h.type(QStringLiteral("x"));
+    const auto *after = dynamic_cast<TextBlockComponent *>(h.view->componentFor(QStringLiteral("long")));
+    ASSERT_TRUE(after);
+    EXPECT_LE(after->textLayout().piecesLaidOutLast(), 2);
+    EXPECT_EQ(h.describe().mid(3 + middle, 2), QStringLiteral("x|"));
 }
 
 } // namespace

@@ -125,3 +125,168 @@ TEST(TextComponent, EmptyTextHasOneLineAndACaret)
 
 } // namespace
 } // namespace nobrel::framework
+
+namespace nobrel::framework {
+namespace {
+
+/// A long text of words of varying length with a few styles, wrapped at 300
+/// points: long enough to be laid out in several pieces.
+StyledText longText(int words)
+{
+    QString text;
+    QVector<AttributionSpan> spans;
+    for (int i = 0; i < words; ++i) {
+        const int start = int(text.size());
+        text += QString(QLatin1Char('a' + i % 26)).repeated(1 + (i * 7) % 11) + QLatin1Char(' ');
+        if (i % 9 == 0)
+            spans.append({Attribution::bold(), start, int(text.size()) - 2});
+    }
+    return StyledText(text, spans);
+}
+
+TextStyle bodyStyle()
+{
+    TextStyle style;
+    style.fontSize = 16;
+    style.lineHeight = 1.5;
+    return style;
+}
+
+/// Every line's start as the caret sees it: the offsets where the caret's top moves down.
+QVector<int> lineStarts(const TextComponent &text)
+{
+    QVector<int> starts{0};
+    qreal top = text.caretRect(0).top();
+    for (int offset = 1; offset <= text.length(); ++offset) {
+        const qreal next = text.caretRect(offset).top();
+        if (next > top)
+            starts.append(offset);
+        top = next;
+    }
+    return starts;
+}
+
+} // namespace
+
+TEST(TextComponentPieces, ALongTextInPiecesWrapsLikeOneLayout)
+{
+    const StyledText styled = longText(4000);
+    TextComponent text;
+    text.setText(styled, bodyStyle(), defaultInlineTextStyler);
+    text.layout(300);
+    ASSERT_GT(text.pieceCount(), 3);
+
+    // One QTextLayout of the whole text, with the same formats, is the reference.
+    QTextLayout reference(styled.text(), bodyStyle().font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    reference.setTextOption(option);
+    reference.setFormats(formatRangesFor(styled, bodyStyle(), defaultInlineTextStyler));
+    QVector<int> expected;
+    reference.beginLayout();
+    for (QTextLine line = reference.createLine(); line.isValid(); line = reference.createLine()) {
+        line.setLineWidth(300);
+        expected.append(line.textStart());
+    }
+    reference.endLayout();
+    EXPECT_EQ(text.lineCount(), expected.size());
+    EXPECT_EQ(lineStarts(text), expected);
+
+    // Hit testing and vertical moves cross the pieces' edges.
+    for (int offset = 0; offset <= text.length(); offset += 97) {
+        const QRectF caret = text.caretRect(offset);
+        EXPECT_EQ(text.offsetAt(caret.center()), offset) << offset;
+        if (const auto below = text.moveDown(TextOffsetPosition{offset}, caret.left()))
+            EXPECT_NEAR(text.caretRect(*below).top(), caret.bottom(), 0.5) << offset;
+    }
+    EXPECT_NEAR(text.height(), text.lineCount() * text.caretRect(0).height(), 1);
+}
+
+TEST(TextComponentPieces, AnEditLaysOutOnlyThePiecesItChangesAndEndsAsAFreshLayoutWould)
+{
+    const StyledText original = longText(4000);
+    const int middle = original.length() / 2;
+    StyledText typed = original;
+    typed.insertText(middle, QStringLiteral("x"));
+    StyledText erased = original;
+    erased.removeRange(middle - 30, middle + 30);
+    StyledText restyled = original;
+    restyled.addAttribution(Attribution::bold(), middle, middle + 40);
+    StyledText pasted = original;
+    pasted.insertText(middle, longText(600).text());
+    const struct
+    {
+        const char *what;
+        StyledText after;
+        int mostPieces;
+    } cases[] = {
+        {"one character typed", typed, 2},
+        {"a range deleted", erased, 2},
+        {"a style added", restyled, 2},
+        {"a long paste", pasted, 5},
+    };
+    for (const auto &c : cases) {
+        TextComponent before;
+        before.setText(original, bodyStyle(), defaultInlineTextStyler);
+        before.layout(300);
+        TextComponent edited;
+        edited.setText(c.after, bodyStyle(), defaultInlineTextStyler);
+        edited.reuseLayoutOf(before);
+        edited.layout(300);
+        EXPECT_LE(edited.piecesLaidOutLast(), c.mostPieces) << c.what;
+        TextComponent fresh;
+        fresh.setText(c.after, bodyStyle(), defaultInlineTextStyler);
+        fresh.layout(300);
+        EXPECT_EQ(lineStarts(edited), lineStarts(fresh)) << c.what;
+        EXPECT_EQ(edited.height(), fresh.height()) << c.what;
+    }
+    // At another width nothing is kept, and the result is still right.
+    TextComponent before;
+    before.setText(original, bodyStyle(), defaultInlineTextStyler);
+    before.layout(300);
+    TextComponent wider;
+    wider.setText(typed, bodyStyle(), defaultInlineTextStyler);
+    wider.reuseLayoutOf(before);
+    wider.layout(500);
+    TextComponent fresh;
+    fresh.setText(typed, bodyStyle(), defaultInlineTextStyler);
+    fresh.layout(500);
+    EXPECT_EQ(lineStarts(wider), lineStarts(fresh));
+}
+
+TEST(TextComponentPieces, AKeystrokeInATextThatRepeatsLineByLineStillLaysOutAFewPieces)
+{
+    // The same sentence again and again, about a line long: a character
+    // pushed into one line could push a word down every line after it.
+    QString text;
+    QVector<AttributionSpan> spans;
+    for (int n = 0; text.size() < 100000; ++n) {
+        const int start = int(text.size());
+        text += QStringLiteral("word %1 bold %1").arg(n % 10);
+        spans.append({Attribution::bold(), start + 7, int(text.size()) - 1});
+        text += QStringLiteral(" and italic then a link with code and more; ");
+    }
+    const StyledText original(text, spans);
+    StyledText typed = original;
+    typed.insertText(original.length() / 2, QStringLiteral("a"));
+    for (const qreal width : {300.0, 600.0, 860.0}) {
+        TextComponent before;
+        before.setText(original, bodyStyle(), defaultInlineTextStyler);
+        before.layout(width);
+        TextComponent edited;
+        edited.setText(typed, bodyStyle(), defaultInlineTextStyler);
+        edited.reuseLayoutOf(before);
+        edited.layout(width);
+        EXPECT_LE(edited.piecesLaidOutLast(), 3) << width;
+        // At most one line more than a fresh layout has, where a piece was made to end.
+        TextComponent fresh;
+        fresh.setText(typed, bodyStyle(), defaultInlineTextStyler);
+        fresh.layout(width);
+        EXPECT_LE(edited.lineCount() - fresh.lineCount(), 1) << width;
+        EXPECT_GE(edited.lineCount(), fresh.lineCount()) << width;
+        for (int offset = 0; offset <= edited.length(); offset += 331)
+            EXPECT_EQ(edited.offsetAt(edited.caretRect(offset).center()), offset) << width << " " << offset;
+    }
+}
+
+} // namespace nobrel::framework
