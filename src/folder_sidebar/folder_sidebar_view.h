@@ -71,6 +71,8 @@ public:
     QStringList rowPaths() const;
     /// The list widget holding the rows.
     QListView *list() const;
+    /// The name field of the row being renamed, if any.
+    FolderRenameField *renameField() const { return m_renameField; }
 
 Q_SIGNALS:
     /// Open `path` in this window.
