@@ -21,6 +21,7 @@
 #include <QStackedWidget>
 #include <QStyle>
 #include <QStyledItemDelegate>
+#include <QThreadPool>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -65,10 +66,11 @@ public:
         int depth = 0;
         bool isFolder = false;
         bool expanded = false;
-        bool sameShape(const Row &o) const
+        /// The same entry at the same depth; whether it is expanded is only
+        /// how it is painted.
+        bool sameEntry(const Row &o) const
         {
-            return depth == o.depth && isFolder == o.isFolder && expanded == o.expanded && node->path == o.node->path
-                && node->name == o.node->name;
+            return depth == o.depth && isFolder == o.isFolder && node->path == o.node->path;
         }
     };
 
@@ -95,26 +97,65 @@ public:
     void setTree(const std::shared_ptr<FolderTreeNode> &root)
     {
         std::vector<Row> rows;
+        rows.reserve(m_rows.size() + 16);
         if (root && root->children)
             flatten(*root->children, 0, rows);
-        const bool same = rows.size() == m_rows.size()
-            && std::equal(rows.begin(), rows.end(), m_rows.begin(), [](const Row &a, const Row &b) { return a.sameShape(b); });
-        if (same) {
-            m_rows = std::move(rows);
-            if (!m_rows.empty())
-                Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1));
-            return;
+        // A change on disk mostly adds or removes a few rows in one place:
+        // tell the list just that stretch, so it keeps its scroll position
+        // and lays out nothing else.
+        const size_t common = std::min(rows.size(), m_rows.size());
+        size_t prefix = 0;
+        while (prefix < common && rows[prefix].sameEntry(m_rows[prefix]))
+            ++prefix;
+        size_t suffix = 0;
+        while (suffix < common - prefix
+               && rows[rows.size() - 1 - suffix].sameEntry(m_rows[m_rows.size() - 1 - suffix]))
+            ++suffix;
+        const int first = int(prefix);
+        const int removedLast = int(m_rows.size() - suffix) - 1;
+        const int insertedLast = int(rows.size() - suffix) - 1;
+
+        // The old rows hold the last references to the previous tree: a
+        // rescan of a big folder frees thousands of nodes, which the thread
+        // pool can do as well as the UI thread.
+        std::vector<Row> old;
+        if (removedLast >= first) {
+            beginRemoveRows({}, first, removedLast);
+            old.assign(std::make_move_iterator(m_rows.begin() + first),
+                       std::make_move_iterator(m_rows.begin() + removedLast + 1));
+            m_rows.erase(m_rows.begin() + first, m_rows.begin() + removedLast + 1);
+            endRemoveRows();
         }
-        beginResetModel();
-        m_rows = std::move(rows);
-        m_byPath.clear();
-        for (size_t i = 0; i < m_rows.size(); ++i)
-            m_byPath.insert(m_rows[i].node->path, int(i));
-        endResetModel();
+        // Unchanged rows take the new tree's nodes, so gestures act on the
+        // controller's current tree.
+        for (size_t i = 0; i < prefix; ++i)
+            std::swap(m_rows[i], rows[i]);
+        for (size_t i = 0; i < suffix; ++i)
+            std::swap(m_rows[m_rows.size() - 1 - i], rows[rows.size() - 1 - i]);
+        if (insertedLast >= first) {
+            beginInsertRows({}, first, insertedLast);
+            m_rows.insert(m_rows.begin() + first, std::make_move_iterator(rows.begin() + first),
+                          std::make_move_iterator(rows.begin() + insertedLast + 1));
+            endInsertRows();
+        }
+        if (!m_rows.empty())
+            Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1));
+        old.insert(old.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+        if (old.size() > 256)
+            QThreadPool::globalInstance()->start([dropped = std::move(old)]() mutable { dropped.clear(); });
     }
 
     const Row *rowAt(int row) const { return row >= 0 && row < int(m_rows.size()) ? &m_rows[size_t(row)] : nullptr; }
-    int rowOf(const QString &path) const { return m_byPath.value(path, -1); }
+    int rowOf(const QString &path) const
+    {
+        // Asked a few times per rebuild; a scan is cheaper than keeping an
+        // index of ten thousand paths up to date.
+        for (size_t i = 0; i < m_rows.size(); ++i) {
+            if (m_rows[i].node->path == path)
+                return int(i);
+        }
+        return -1;
+    }
 
 private:
     static void flatten(const FileTreeNodeList &children, int depth, std::vector<Row> &rows)
@@ -129,7 +170,6 @@ private:
     }
 
     std::vector<Row> m_rows;
-    QHash<QString, int> m_byPath;
 };
 
 /// Paints a row: indentation, the folder or document icon, the name cut with
@@ -449,21 +489,12 @@ void FolderSidebarView::rebuild()
         m_body->setCurrentWidget(m_list);
     }
 
-    // The keyboard's row stays on its entry across the rebuild.
-    const auto before = nodeAt(m_list->currentIndex());
-    const QString keptPath = before ? before->path : QString();
-    const int scroll = m_list->verticalScrollBar()->value();
-    const int rowsBefore = m_rows->rowCount();
+    // The list moves the keyboard's row with the rows added or removed
+    // before it; only when its own row went away does it go back to the
+    // open note.
     m_rows->setTree(m_controller.root());
-    if (m_rows->rowCount() != rowsBefore || !m_list->currentIndex().isValid()) {
-        const int row = m_rows->rowOf(keptPath);
-        if (row >= 0) {
-            m_list->setCurrentIndex(m_rows->index(row));
-            m_list->verticalScrollBar()->setValue(scroll);
-        } else {
-            followCurrentPath();
-        }
-    }
+    if (!m_list->currentIndex().isValid())
+        followCurrentPath();
     syncRenameField();
     m_list->viewport()->update();
 }

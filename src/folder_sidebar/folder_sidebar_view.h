@@ -14,6 +14,7 @@
 // keyboard's row.
 
 #include "folder_sidebar/file_tree.h"
+#include "folder_sidebar/folder_rename_field.h"
 
 #include <QAbstractListModel>
 #include <QElapsedTimer>
@@ -35,7 +36,6 @@ class QToolButton;
 namespace nobrel::folder_sidebar {
 
 class FolderSidebarController;
-class FolderRenameField;
 class FolderTreeRows;
 class FolderTreeList;
 

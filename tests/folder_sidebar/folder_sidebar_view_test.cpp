@@ -10,6 +10,7 @@
 
 #include "../images/in_process_host.h"
 #include "../support/await_task.h"
+#include "../support/qt_printers.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
