@@ -141,6 +141,17 @@ void LayoutCache::dropComponent(int index)
     m_live.erase(std::remove(m_live.begin(), m_live.end(), index), m_live.end());
 }
 
+void LayoutCache::setViewModelDecoration(ViewModelDecoration decoration)
+{
+    m_decoration = std::move(decoration);
+    markLiveStale();
+}
+
+void LayoutCache::restyle()
+{
+    markLiveStale();
+}
+
 void LayoutCache::markLiveStale()
 {
     for (const int index : m_live)
@@ -339,7 +350,7 @@ ViewModelPtr LayoutCache::deriveViewModel(int index)
                                    [this](int i) { return listOrdinal(i); }};
     for (const ComponentBuilderPtr &builder : std::as_const(m_builders)) {
         if (ViewModelPtr viewModel = builder->createViewModel(*entry.block, context))
-            return viewModel;
+            return m_decoration ? m_decoration(*entry.block, std::move(viewModel)) : viewModel;
     }
     return nullptr;
 }

@@ -23,6 +23,7 @@
 #include <QHash>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -40,6 +41,18 @@ public:
     void setStylesheet(std::shared_ptr<const Stylesheet> stylesheet);
     const Stylesheet &stylesheet() const { return *m_stylesheet; }
     void setComponentContext(const ComponentContext &context);
+
+    /// Adds what one view shows over a block and the document does not hold
+    /// (find highlights): given a freshly derived view model, answers it or a
+    /// decorated copy. Asked only for blocks being laid out, so its cost
+    /// follows the viewport, not the document.
+    using ViewModelDecoration = std::function<ViewModelPtr(const Block &block, ViewModelPtr viewModel)>;
+    /// Replaces the decoration (none: plain view models) and restyles.
+    void setViewModelDecoration(ViewModelDecoration decoration);
+    /// The decoration answers differently now: the laid-out blocks derive
+    /// their view models again when next asked for, and only those whose
+    /// view model changed are laid out again. The caller repaints.
+    void restyle();
     /// The width blocks are laid out at; a change measures everything again.
     void setWidth(qreal width);
     qreal width() const { return m_width; }
@@ -112,6 +125,7 @@ private:
     QVector<ComponentBuilderPtr> m_builders;
     std::shared_ptr<const Stylesheet> m_stylesheet;
     ComponentContext m_context;
+    ViewModelDecoration m_decoration;
     qreal m_width = 600;
 
     std::vector<Entry> m_entries;
