@@ -3,6 +3,7 @@
 // Find highlights as the user sees them: the editor screen painted with a
 // find controller open, its pixels looked at.
 #include "find_bar/document_overlay.h"
+#include "find_bar/find_reveal.h"
 
 #include "../app/screen_fixture.h"
 #include "find/find_controller.h"
@@ -89,4 +90,33 @@ TEST(DocumentOverlayTest, HighlightsClampToTheTextAndReplaceTheColoursUnderThem)
     EXPECT_TRUE(marked.hasAttributionThroughout(Attribution::color(palette.findMatchText.rgba()), 4, 6));
     EXPECT_FALSE(marked.hasAttributionWithin(Attribution::color(0xffff0000), 4, 6));
     EXPECT_TRUE(marked.hasAttributionThroughout(Attribution::color(0xffff0000), 0, 3));
+}
+
+TEST(FindRevealTest, AMatchOutOfViewGlidesIntoViewAndOneInViewStays)
+{
+    QByteArray note;
+    for (int i = 0; i < 200; ++i)
+        note += "line " + QByteArray::number(i) + "\n\n";
+    note += "the needle\n\nline after\n\nanother needle\n";
+    OverlayFixture screen(note);
+    nobrel::find_bar::FindReveal reveal(screen.find, *screen.view());
+    QScrollBar *bar = screen.view()->verticalScrollBar();
+    ASSERT_EQ(bar->value(), 0);
+
+    screen.find.open(QStringLiteral("needle"));
+    screen.controller->frameScheduler().frameDrawn();
+    const int started = bar->value(); // an animation starts where the text was
+    QTest::qWait(nobrel::find_bar::FindReveal::durationMs * 3);
+    const int settled = bar->value();
+    EXPECT_LT(started, settled);
+    const auto caret = screen.view()->caretRectFor(*screen.find.revealPosition());
+    ASSERT_TRUE(caret);
+    EXPECT_GE(caret->top(), 0);
+    EXPECT_LE(caret->bottom(), screen.view()->viewport()->height());
+
+    // The next match is on screen already: nothing moves.
+    screen.find.next();
+    screen.controller->frameScheduler().frameDrawn();
+    QTest::qWait(nobrel::find_bar::FindReveal::durationMs * 2);
+    EXPECT_EQ(bar->value(), settled);
 }
