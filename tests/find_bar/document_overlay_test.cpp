@@ -120,3 +120,16 @@ TEST(FindRevealTest, AMatchOutOfViewGlidesIntoViewAndOneInViewStays)
     QTest::qWait(nobrel::find_bar::FindReveal::durationMs * 2);
     EXPECT_EQ(bar->value(), settled);
 }
+
+TEST(DocumentOverlayTest, LinksInsideTheSelectionTakeTheSelectedLinkColour)
+{
+    OverlayFixture screen("See [the plan](https://example.com/plan) and more.\n\nAnother line.\n");
+    screen.overlay.attachEditor(screen.controller.get());
+    const QColor selectedLink = screen.palette.selectedLink;
+    EXPECT_EQ(pixelsOf(screen.view(), selectedLink), 0);
+    screen.select(0, NodePosition::text(0), NodePosition::text(12));
+    EXPECT_GT(pixelsOf(screen.view(), selectedLink), 5);
+    // Back to a caret: the link has its own colour again.
+    screen.placeCaret(1, NodePosition::text(0));
+    EXPECT_EQ(pixelsOf(screen.view(), selectedLink), 0);
+}
