@@ -20,6 +20,7 @@ class DocumentView;
 }
 
 namespace nobrel::editor {
+class EditorController;
 class FindController;
 }
 
@@ -47,6 +48,9 @@ public:
     /// The find controller whose highlights are painted; null for none.
     /// Nothing happens when it is the same one.
     void attachFind(editor::FindController *find);
+    /// The editor whose selection colours the links inside it in the
+    /// palette's selected-link colour; null for none.
+    void attachEditor(editor::EditorController *editor);
     /// The colours of the highlights; nothing happens when unchanged.
     void updatePalette(const editor::EditorPalette &palette);
 
@@ -58,8 +62,17 @@ private:
 
     framework::LayoutCache *m_cache = nullptr;
     std::function<void()> m_repaint;
+    /// The part of the editor's expanded selection inside `block`, or none.
+    std::optional<std::pair<int, int>> selectionIn(const framework::Block &block) const;
+    void onSelectionMaybeChanged();
+
     QPointer<editor::FindController> m_find;
     QMetaObject::Connection m_findConnection;
+    QPointer<editor::EditorController> m_editor;
+    QMetaObject::Connection m_editorConnection;
+    /// Whether the last selection seen was expanded: a collapsed one that
+    /// stays collapsed restyles nothing.
+    bool m_selectionWasExpanded = false;
     std::optional<editor::EditorPalette> m_palette;
 };
 
