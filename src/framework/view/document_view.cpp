@@ -194,6 +194,16 @@ void DocumentView::paintEvent(QPaintEvent *event)
             top = scrollY();
         }
     }
+    // A block drawn again by a new component while the pointer rests on it
+    // (a row inserted from its handle) learns where the pointer is.
+    if (!m_hoverBlockId.isEmpty() && m_hoverPoint) {
+        const int hovered = m_cache.indexOf(m_hoverBlockId);
+        BlockComponent *component = hovered >= 0 ? m_cache.existingComponent(hovered) : nullptr;
+        if (component && component != m_hoverComponent) {
+            m_hoverComponent = component;
+            component->hoverMove(QPointF(m_hoverPoint->x(), m_hoverPoint->y() + top - m_cache.blockTop(hovered)));
+        }
+    }
     if (first >= 0) {
         const EditorDocument &document = m_editor.document();
         const OptionalSelection &selection = m_editor.composer().selection();
