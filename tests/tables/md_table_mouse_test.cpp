@@ -11,15 +11,22 @@
 #include "tables/md_table_handles.h"
 #include "theme/editor_palette.h"
 #include "framework/view/document_view.h"
+#include "framework/edit/document_positions.h"
 #include "framework/edit/edit_requests.h"
+#include "markdown/document_content_equality.h"
+#include "markdown/markdown_reader.h"
+#include "markdown/markdown_writer.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 using namespace nobrel::editor;
 using namespace nobrel::editor::tabletest;
@@ -49,6 +56,7 @@ struct TableView
             blocks[1] = withCellText(*table, 1, 0, text);
         }
         controller->editor().submit(makeRequest(ReplaceAllBlocksRequest(blocks)));
+        controller->editor().history().clear(); // the starting document is not an edit to undo
         view = std::make_unique<DocumentView>(controller->editor(), controller->operations());
         configure();
         QObject::connect(controller.get(), &EditorController::changed, view.get(), [this] {
@@ -391,4 +399,98 @@ TEST(MdTableMouseTest, ContextMenuItemsFollowTheCell)
     chooseFromMenu(menu, "Delete table");
     EXPECT_FALSE(t.controller->document().blockById(QStringLiteral("t")));
     EXPECT_EQ(t.controller->document().blockCount(), 3);
+}
+
+TEST(MdTableMousePropertyTest, RandomMouseEditingKeepsTheTableSound)
+{
+    for (const unsigned seed : {11u, 12u, 13u}) {
+        std::mt19937 random(seed);
+        auto pick = [&](int n) { return n <= 0 ? 0 : int(random() % unsigned(n)); };
+        TableView t({{"h1", "h2", "h3"}, {"a", "b", "c"}, {"d", "e", "f"}});
+        QStringList trail;
+        for (int step = 0; step < 60; ++step) {
+            const MdTableNode &table = t.table();
+            const int rows = table.rowCount();
+            const int columns = table.columnCount();
+            const int row = pick(rows);
+            const int column = pick(columns);
+            int expectedRows = rows;
+            int expectedColumns = columns;
+            const int action = pick(9);
+            trail << QStringLiteral("%1@%2,%3").arg(action).arg(row).arg(column);
+            // Cells near the bottom of a tall table may lie below the window.
+            QTest::qWait(0);
+            t.view->verticalScrollBar()->setValue(0);
+            t.settle();
+            if (action <= 3) {
+                t.hover(t.cellCenter(row, column));
+                const QStringList ids = t.handleIds();
+                const QString id = QStringList{QStringLiteral("md-table-insert-row-after-%1"),
+                                               QStringLiteral("md-table-insert-column-after-%1"),
+                                               QStringLiteral("md-table-remove-row-%1"),
+                                               QStringLiteral("md-table-remove-column-%1")}[action]
+                                       .arg(action % 2 == 0 ? row : column);
+                if (ids.contains(id)) {
+                    t.click(t.handle(id));
+                    expectedRows += action == 0 ? 1 : action == 2 ? -1 : 0;
+                    expectedColumns += action == 1 ? 1 : action == 3 ? -1 : 0;
+                }
+            } else if (action == 4 || action == 5) {
+                const QRectF c = t.component().cellRect(row, column);
+                const QPoint edge = action == 4 ? t.at(QPointF(t.component().cellRect(0, column).right(), c.center().y()))
+                                                : t.at(QPointF(c.center().x(), c.bottom()));
+                const QPoint by = action == 4 ? QPoint(pick(161) - 80, 0) : QPoint(0, pick(81) - 40);
+                t.hover(edge);
+                t.press(edge);
+                t.drag(edge + by / 2);
+                t.drag(edge + by);
+                t.release(edge + by);
+                t.settle();
+            } else if (action == 6) {
+                QTest::qWait(QApplication::doubleClickInterval() + 1);
+                t.click(t.cellCenter(row, column));
+                t.controller->editor().submit(makeRequest(InsertTextAtCaretRequest(QStringLiteral("x|"))));
+            } else if (action == 7) {
+                t.controller->undo();
+                expectedRows = -1;
+            } else {
+                QMenu *menu = t.contextMenu(t.cellCenter(row, column));
+                ASSERT_TRUE(menu);
+                const QStringList items = menuTexts(menu);
+                const QString item = items[pick(int(items.size()) - 1)]; // never "Delete table"
+                chooseFromMenu(menu, item);
+                t.closeMenus();
+                expectedRows += item.startsWith(QLatin1String("Insert row")) ? 1 : item == "Delete row" ? -1 : 0;
+                expectedColumns += item.startsWith(QLatin1String("Insert column")) ? 1 : item == "Delete column" ? -1 : 0;
+            }
+            t.settle();
+
+            const std::string where = QStringLiteral("seed %1 step %2: %3").arg(seed).arg(step).arg(trail.join(' ')).toStdString();
+            const BlockPtr block = t.controller->document().blockById(QStringLiteral("t"));
+            ASSERT_TRUE(block && block->as<MdTableNode>()) << where;
+            const MdTableNode &after = t.table();
+            if (expectedRows >= 0) {
+                ASSERT_EQ(after.rowCount(), expectedRows) << where;
+                ASSERT_EQ(after.columnCount(), expectedColumns) << where;
+            }
+            for (const MdTableRow &cells : after.rows())
+                ASSERT_EQ(cells.size(), after.columnCount()) << where;
+            // What is drawn has the table's shape.
+            ASSERT_EQ(t.component().rowCount(), after.rowCount()) << where;
+            ASSERT_EQ(t.component().columnCount(0), after.columnCount()) << where;
+            if (const OptionalSelection &selection = t.controller->editor().composer().selection())
+                ASSERT_TRUE(isValidSelection(t.controller->document(), *selection)) << where << " " << selection->toString().toStdString();
+            // Manual sizes never outlive the shape they were made for.
+            const auto sizes = t.controller->tableSizeOverrides().constFind(QStringLiteral("t"));
+            if (sizes != t.controller->tableSizeOverrides().constEnd()) {
+                ASSERT_EQ(sizes->capturedRowCount, after.rowCount()) << where;
+                ASSERT_EQ(sizes->capturedColumnCount, after.columnCount()) << where;
+                for (const double width : sizes->columnWidths)
+                    ASSERT_GE(width, 24) << where;
+            }
+            const QString markdown = documentToMarkdown(t.controller->document());
+            ASSERT_EQ(firstContentDifference(t.controller->document(), markdownToDocument(markdown)), QString())
+                << where << "\n" << markdown.toStdString();
+        }
+    }
 }
