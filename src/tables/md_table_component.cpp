@@ -14,6 +14,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <list>
 #include <stdexcept>
 
 namespace nobrel::editor {
@@ -36,6 +37,56 @@ std::optional<Qt::Alignment> alignmentFromName(const QString &name)
         return Qt::AlignRight;
     return std::nullopt;
 }
+
+/// The cells of the tables drawn last. A table is drawn again by a new
+/// component after every change to it, a dragged column edge or one typed
+/// letter; shaping the text of thousands of unchanged cells each time would
+/// make both sluggish, so a new component takes over the cells whose text and
+/// style did not change. Keyed by editor, stylesheet and table, so that two
+/// windows never share a cell's layout; only a few tables are kept.
+class CellReuse
+{
+public:
+    using Grid = std::vector<std::vector<std::shared_ptr<framework::TextComponent>>>;
+    struct Key
+    {
+        const void *editor;
+        const void *stylesheet;
+        QString blockId;
+        bool operator==(const Key &o) const
+        {
+            return editor == o.editor && stylesheet == o.stylesheet && blockId == o.blockId;
+        }
+    };
+
+    static CellReuse &instance()
+    {
+        static CellReuse reuse;
+        return reuse;
+    }
+    /// The cells last kept for `key` (null when none), taken out of the cache.
+    std::shared_ptr<Grid> take(const Key &key)
+    {
+        for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
+            if (it->first == key) {
+                std::shared_ptr<Grid> grid = std::move(it->second);
+                m_entries.erase(it);
+                return grid;
+            }
+        }
+        return nullptr;
+    }
+    void keep(const Key &key, std::shared_ptr<Grid> grid)
+    {
+        m_entries.emplace_front(key, std::move(grid));
+        while (m_entries.size() > kKept)
+            m_entries.pop_back();
+    }
+
+private:
+    static constexpr size_t kKept = 4;
+    std::list<std::pair<Key, std::shared_ptr<Grid>>> m_entries;
+};
 
 } // namespace
 
@@ -83,19 +134,39 @@ MdTableComponent::MdTableComponent(const MdTableComponentViewModel &viewModel, c
       m_tap(context.editor, m_mouse.openUrl)
 {
     const framework::TextStyle header = viewModel.textStyle.mergedWith(viewModel.headerTextStyle);
+    // Without an editor (a component made on its own) nothing is shared.
+    const std::optional<CellReuse::Key> reuseKey =
+        context.editor ? std::optional<CellReuse::Key>(CellReuse::Key{context.editor, context.stylesheet, m_blockId})
+                       : std::nullopt;
+    const std::shared_ptr<CellReuse::Grid> previous = reuseKey ? CellReuse::instance().take(*reuseKey) : nullptr;
+    auto kept = std::make_shared<CellReuse::Grid>();
     m_cells.resize(viewModel.cells.size());
+    kept->resize(viewModel.cells.size());
     for (int row = 0; row < viewModel.cells.size(); ++row) {
         for (int column = 0; column < viewModel.cells[row].size(); ++column) {
             Cell cell;
-            cell.text = std::make_unique<framework::TextComponent>();
-            cell.text->setText(viewModel.cells[row][column], row == 0 ? header : viewModel.textStyle,
-                               viewModel.inlineTextStyler);
+            const framework::TextStyle &style = row == 0 ? header : viewModel.textStyle;
+            const framework::StyledText &text = viewModel.cells[row][column];
+            if (previous && size_t(row) < previous->size() && size_t(column) < (*previous)[size_t(row)].size()) {
+                const auto &old = (*previous)[size_t(row)][size_t(column)];
+                if (old->text() == text && old->baseStyle() == style) {
+                    cell.text = old;
+                    cell.text->setPreedit(std::nullopt);
+                }
+            }
+            if (!cell.text) {
+                cell.text = std::make_shared<framework::TextComponent>();
+                cell.text->setText(text, style, viewModel.inlineTextStyler);
+            }
+            (*kept)[size_t(row)].push_back(cell.text);
             const auto alignment = column < viewModel.columnAlignments.size() ? viewModel.columnAlignments[column]
                                                                               : std::nullopt;
             cell.text->setAlignment(alignment.value_or(Qt::AlignLeft));
             m_cells[size_t(row)].push_back(std::move(cell));
         }
     }
+    if (reuseKey)
+        CellReuse::instance().keep(*reuseKey, std::move(kept));
 }
 
 MdTableComponent::~MdTableComponent() = default;

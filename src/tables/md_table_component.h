@@ -127,7 +127,9 @@ public:
 private:
     struct Cell
     {
-        std::unique_ptr<framework::TextComponent> text;
+        /// Shared with the table's previous component while that one goes
+        /// away, so that an unchanged cell keeps its shaped text.
+        std::shared_ptr<framework::TextComponent> text;
         QRectF rect;       ///< border to border
         QPointF textOrigin;
     };
