@@ -115,6 +115,10 @@ void DocumentView::onTransaction(const ChangeList &changes)
         m_accessibleValid = false;
     notifyAccessibility(!edits.isEmpty());
     updateScrollRange();
+    // The pointer shape may depend on the document or the composer (a link
+    // opens on click only in interaction mode): ask again where it rests.
+    if (m_hoverPoint && !m_componentDrag && !m_dragging)
+        updateCursorShape(*m_hoverPoint);
     if (m_pendingCaretReveal && isVisible())
         ensureCaretVisible();
     viewport()->update();
