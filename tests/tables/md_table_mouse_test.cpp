@@ -368,8 +368,9 @@ TEST(MdTableMouseTest, LinkInACellOpensOnlyInInteractionMode)
     EXPECT_TRUE(t.opened.isEmpty());
     EXPECT_EQ(t.selection(), DocSelection::collapsed(t.cellAt(1, 0, 4)));
 
+    // The pointer resting on the link changes shape as the mode changes.
+    t.hover(onLink);
     t.controller->editor().submit(makeRequest(InteractionModeRequest(true)));
-    t.hover(onLink + QPoint(1, 0));
     EXPECT_EQ(t.view->viewport()->cursor().shape(), Qt::PointingHandCursor);
     QTest::qWait(QApplication::doubleClickInterval() + 50);
     t.click(onLink);
