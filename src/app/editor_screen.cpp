@@ -245,7 +245,15 @@ void EditorScreen::refresh()
         },
         m_controller->frameScheduler(),
         m_imageAccess.data(),
-        m_imageLoader};
+        m_imageLoader,
+        editor::TableSizeSetters{[weak](const QString &tableId, int column, double width) {
+                                     if (const auto controller = weak.lock())
+                                         controller->setTableColumnWidth(tableId, column, width);
+                                 },
+                                 [weak](const QString &tableId, int row, double height) {
+                                     if (const auto controller = weak.lock())
+                                         controller->setTableRowHeight(tableId, row, height);
+                                 }}};
     config.componentBuilders = extensions.componentBuilders(context);
     config.keyboardActions = extensions.keyActions(m_controller->frameScheduler());
     config.frameworkKeyboardActions = frameworkKeyboardActions();

@@ -27,4 +27,12 @@ struct TableSizeOverrides
 /// null when the table has none.
 using TableSizeLookup = std::function<const TableSizeOverrides *(const QString &tableId)>;
 
+/// How a table component changes the window's manual sizes while a column
+/// or row edge is dragged; the keeper of the sizes draws the table again.
+struct TableSizeSetters
+{
+    std::function<void(const QString &tableId, int column, double width)> setColumnWidth;
+    std::function<void(const QString &tableId, int row, double height)> setRowHeight;
+};
+
 } // namespace nobrel::editor

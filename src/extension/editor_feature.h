@@ -105,6 +105,8 @@ struct ViewContext
     /// only readable images load) and the loader of image files and downloads.
     images::ImageAccessController *imageAccess = nullptr;
     images::ImageLoader *imageLoader = nullptr;
+    /// Where dragged table edges store their sizes (may be empty: no resizing).
+    TableSizeSetters tableSizeSetters;
 };
 
 /// One feature of the editor (tables, code blocks, typing rules, find,

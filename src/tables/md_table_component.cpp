@@ -2,14 +2,19 @@
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
 #include "tables/md_table_component.h"
 
+#include "tables/md_table_handles.h"
+#include "tables/md_table_resize.h"
+
 #include "blocks/md_table_node.h"
 #include "theme/selected_link_color.h"
 #include "framework/edit/edit_pipeline.h"
 #include "framework/edit/edit_requests.h"
 
+#include <QMenu>
 #include <QPainter>
 
 #include <algorithm>
+#include <list>
 #include <stdexcept>
 
 namespace nobrel::editor {
@@ -32,6 +37,56 @@ std::optional<Qt::Alignment> alignmentFromName(const QString &name)
         return Qt::AlignRight;
     return std::nullopt;
 }
+
+/// The cells of the tables drawn last. A table is drawn again by a new
+/// component after every change to it, a dragged column edge or one typed
+/// letter; shaping the text of thousands of unchanged cells each time would
+/// make both sluggish, so a new component takes over the cells whose text and
+/// style did not change. Keyed by editor, stylesheet and table, so that two
+/// windows never share a cell's layout; only a few tables are kept.
+class CellReuse
+{
+public:
+    using Grid = std::vector<std::vector<std::shared_ptr<framework::TextComponent>>>;
+    struct Key
+    {
+        const void *editor;
+        const void *stylesheet;
+        QString blockId;
+        bool operator==(const Key &o) const
+        {
+            return editor == o.editor && stylesheet == o.stylesheet && blockId == o.blockId;
+        }
+    };
+
+    static CellReuse &instance()
+    {
+        static CellReuse reuse;
+        return reuse;
+    }
+    /// The cells last kept for `key` (null when none), taken out of the cache.
+    std::shared_ptr<Grid> take(const Key &key)
+    {
+        for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
+            if (it->first == key) {
+                std::shared_ptr<Grid> grid = std::move(it->second);
+                m_entries.erase(it);
+                return grid;
+            }
+        }
+        return nullptr;
+    }
+    void keep(const Key &key, std::shared_ptr<Grid> grid)
+    {
+        m_entries.emplace_front(key, std::move(grid));
+        while (m_entries.size() > kKept)
+            m_entries.pop_back();
+    }
+
+private:
+    static constexpr size_t kKept = 4;
+    std::list<std::pair<Key, std::shared_ptr<Grid>>> m_entries;
+};
 
 } // namespace
 
@@ -73,23 +128,45 @@ bool MdTableComponentViewModel::equals(const framework::ViewModel &other) const
 
 // --- component -----------------------------------------------------------------
 
-MdTableComponent::MdTableComponent(const MdTableComponentViewModel &viewModel, const framework::ComponentContext &context)
-    : m_blockId(viewModel.blockId), m_context(context), m_viewModel(viewModel)
+MdTableComponent::MdTableComponent(const MdTableComponentViewModel &viewModel, const framework::ComponentContext &context,
+                                   MdTableMouse mouse)
+    : m_blockId(viewModel.blockId), m_context(context), m_viewModel(viewModel), m_mouse(std::move(mouse)),
+      m_tap(context.editor, m_mouse.openUrl)
 {
     const framework::TextStyle header = viewModel.textStyle.mergedWith(viewModel.headerTextStyle);
+    // Without an editor (a component made on its own) nothing is shared.
+    const std::optional<CellReuse::Key> reuseKey =
+        context.editor ? std::optional<CellReuse::Key>(CellReuse::Key{context.editor, context.stylesheet, m_blockId})
+                       : std::nullopt;
+    const std::shared_ptr<CellReuse::Grid> previous = reuseKey ? CellReuse::instance().take(*reuseKey) : nullptr;
+    auto kept = std::make_shared<CellReuse::Grid>();
     m_cells.resize(viewModel.cells.size());
+    kept->resize(viewModel.cells.size());
     for (int row = 0; row < viewModel.cells.size(); ++row) {
         for (int column = 0; column < viewModel.cells[row].size(); ++column) {
             Cell cell;
-            cell.text = std::make_unique<framework::TextComponent>();
-            cell.text->setText(viewModel.cells[row][column], row == 0 ? header : viewModel.textStyle,
-                               viewModel.inlineTextStyler);
+            const framework::TextStyle &style = row == 0 ? header : viewModel.textStyle;
+            const framework::StyledText &text = viewModel.cells[row][column];
+            if (previous && size_t(row) < previous->size() && size_t(column) < (*previous)[size_t(row)].size()) {
+                const auto &old = (*previous)[size_t(row)][size_t(column)];
+                if (old->text() == text && old->baseStyle() == style) {
+                    cell.text = old;
+                    cell.text->setPreedit(std::nullopt);
+                }
+            }
+            if (!cell.text) {
+                cell.text = std::make_shared<framework::TextComponent>();
+                cell.text->setText(text, style, viewModel.inlineTextStyler);
+            }
+            (*kept)[size_t(row)].push_back(cell.text);
             const auto alignment = column < viewModel.columnAlignments.size() ? viewModel.columnAlignments[column]
                                                                               : std::nullopt;
             cell.text->setAlignment(alignment.value_or(Qt::AlignLeft));
             m_cells[size_t(row)].push_back(std::move(cell));
         }
     }
+    if (reuseKey)
+        CellReuse::instance().keep(*reuseKey, std::move(kept));
 }
 
 MdTableComponent::~MdTableComponent() = default;
@@ -389,27 +466,148 @@ std::pair<NodePosition, NodePosition> MdTableComponent::wordAt(const NodePositio
 
 Qt::CursorShape MdTableComponent::cursorShapeAt(const QPointF &point) const
 {
-    for (const auto &row : m_cells) {
-        for (const Cell &found : row) {
-            if (found.rect.contains(point))
-                return Qt::IBeamCursor;
+    if (m_hovering) {
+        if (const auto strip = tableResizeStripAt(*this, point); strip && m_mouse.sizes.setColumnWidth)
+            return strip->cursorShape();
+        if (m_hoveredCell) {
+            for (const TableHandle &handle : tableHandles(*this, m_hoveredCell->first, m_hoveredCell->second)) {
+                if (handle.rect.contains(point))
+                    return Qt::ArrowCursor;
+            }
         }
     }
-    return Qt::ArrowCursor;
+    return m_tap.cursorShapeAt(*this, point);
 }
 
 bool MdTableComponent::handlePress(const QPointF &point, Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
 {
-    // A click on the grid lines or around the grid selects the table as a
-    // block, so that Delete can remove it; Shift+click extends as usual.
     if (button != Qt::LeftButton || modifiers.testFlag(Qt::ShiftModifier) || !m_context.editor)
         return false;
-    if (!positionAt(point).isEdge())
+    if (m_hovering && m_hoveredCell) {
+        for (const TableHandle &handle : tableHandles(*this, m_hoveredCell->first, m_hoveredCell->second)) {
+            if (handle.rect.contains(point)) {
+                m_context.editor->submit(handle.request(m_blockId));
+                return true;
+            }
+        }
+    }
+    return m_tap.singleClick(*this, point, modifiers);
+}
+
+std::pair<NodePosition, NodePosition> MdTableComponent::tripleClickRange(const NodePosition &position) const
+{
+    return m_tap.tripleClickRange(*this, position);
+}
+
+int MdTableComponent::rowNearY(qreal y) const
+{
+    // Rows lie top to bottom: the first row whose bottom is below y.
+    int low = 0;
+    int high = rowCount() - 1;
+    if (high < 0)
+        return -1;
+    while (low < high) {
+        const int middle = (low + high) / 2;
+        const auto &row = m_cells[size_t(middle)];
+        const qreal bottom = row.empty() ? -std::numeric_limits<qreal>::max() : row.front().rect.bottom();
+        if (bottom <= y)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
+}
+
+std::optional<std::pair<int, int>> MdTableComponent::cellNearest(const QPointF &point) const
+{
+    if (width() <= 0)
+        return std::nullopt;
+    const int row = rowNearY(point.y());
+    if (row < 0 || columnCount(row) == 0)
+        return std::nullopt;
+    return std::make_pair(row, columnNearX(row, point.x()));
+}
+
+QRegion MdTableComponent::hoverMove(const QPointF &point)
+{
+    const std::optional<std::pair<int, int>> cell = cellNearest(point);
+    if (m_hovering && cell == m_hoveredCell)
+        return {};
+    QRegion dirty;
+    const auto addHandles = [&](const std::optional<std::pair<int, int>> &at) {
+        if (!at)
+            return;
+        for (const QRectF &area : tableHandleAreas(*this, at->first, at->second))
+            dirty += area.toAlignedRect().adjusted(-1, -1, 1, 1);
+    };
+    addHandles(m_hovering ? m_hoveredCell : std::nullopt);
+    m_hovering = true;
+    m_hoveredCell = cell;
+    addHandles(m_hoveredCell);
+    return dirty;
+}
+
+QRegion MdTableComponent::hoverLeave()
+{
+    QRegion dirty;
+    if (m_hovering && m_hoveredCell) {
+        for (const QRectF &area : tableHandleAreas(*this, m_hoveredCell->first, m_hoveredCell->second))
+            dirty += area.toAlignedRect().adjusted(-1, -1, 1, 1);
+    }
+    m_hovering = false;
+    m_hoveredCell.reset();
+    return dirty;
+}
+
+std::unique_ptr<framework::PointerDrag> MdTableComponent::startDrag(const QPointF &point, const QPointF &documentPoint)
+{
+    if (!m_hovering || !m_mouse.sizes.setColumnWidth || !m_mouse.sizes.setRowHeight)
+        return nullptr;
+    const std::optional<TableResizeStrip> strip = tableResizeStripAt(*this, point);
+    if (!strip)
+        return nullptr;
+    return std::make_unique<TableResizeDrag>(m_mouse.sizes, m_blockId, strip->kind, strip->index,
+                                             tableStripCurrentSize(*this, *strip), documentPoint);
+}
+
+bool MdTableComponent::showContextMenu(const QPointF &point, const QPoint &globalPos, QWidget *parent)
+{
+    if (!m_context.editor)
         return false;
-    const framework::DocSelection whole{{m_blockId, NodePosition::upstream()}, {m_blockId, NodePosition::downstream()}};
-    m_context.editor->submit(framework::makeRequest(framework::SetSelectionRequest(
-        whole, framework::SelectionChangeKind::selectionExpansion, framework::SelectionReasons::userInteraction)));
+    const NodePosition position = positionAt(point);
+    const MdTableCellPosition *at = cellPositionOf(position);
+    if (!at)
+        return false;
+    TableMenuTarget target;
+    target.tableId = m_blockId;
+    target.row = at->row();
+    target.column = at->column();
+    target.columnsInRow = columnCount(at->row());
+    target.cellText = cellText(at->row(), at->column());
+    target.link = tableCellLinkAt(target.cellText, at->offset());
+    QMenu *menu = makeTableContextMenu(*m_context.editor, target, m_mouse.menuExtras, parent);
+    menu->popup(globalPos);
     return true;
+}
+
+const framework::StyledText &MdTableComponent::cellText(int row, int column) const
+{
+    static const framework::StyledText empty;
+    if (row < 0 || row >= m_viewModel.cells.size() || column < 0 || column >= m_viewModel.cells[row].size())
+        return empty;
+    return m_viewModel.cells[row][column];
+}
+
+std::optional<double> MdTableComponent::manualColumnWidth(int column) const
+{
+    const auto found = m_viewModel.columnWidths.constFind(column);
+    return found == m_viewModel.columnWidths.constEnd() ? std::nullopt : std::optional<double>(*found);
+}
+
+std::optional<double> MdTableComponent::manualRowHeight(int row) const
+{
+    const auto found = m_viewModel.rowHeights.constFind(row);
+    return found == m_viewModel.rowHeights.constEnd() ? std::nullopt : std::optional<double>(*found);
 }
 
 void MdTableComponent::setPreedit(const std::optional<framework::PreeditText> &preedit)
@@ -476,6 +674,12 @@ void MdTableComponent::paint(QPainter &painter, const PaintContext &context) con
         overlay.setAlphaF(overlay.alphaF() * 0.5);
         painter.fillRect(m_grid, overlay);
     }
+    if (m_hovering && m_hoveredCell) {
+        QColor face = m_viewModel.border.color;
+        face.setAlpha(std::max(face.alpha(), 90));
+        const QColor sign = m_viewModel.textStyle.color.value_or(QColor(Qt::black));
+        paintTableHandles(painter, tableHandles(*this, m_hoveredCell->first, m_hoveredCell->second), face, sign);
+    }
 }
 
 void MdTableComponent::paintCells(QPainter &painter, const PaintContext &context) const
@@ -495,8 +699,13 @@ void MdTableComponent::paintCells(QPainter &painter, const PaintContext &context
                 from.reset();
         }
     }
-    const bool clipped = context.exposed.isValid();
-    for (int r = 0; r < rowCount(); ++r) {
+    // Only the rows in the exposed part are drawn: a hover repaints a gutter
+    // strip, not every cell of a large table.
+    const bool clipped = context.exposed.isValid() && !context.exposed.isEmpty();
+    const int firstRow = clipped ? std::max(0, rowNearY(context.exposed.top())) : 0;
+    for (int r = firstRow; r < rowCount(); ++r) {
+        if (clipped && columnCount(r) > 0 && m_cells[size_t(r)].front().rect.top() > context.exposed.bottom())
+            break;
         for (int c = 0; c < columnCount(r); ++c) {
             const Cell &found = m_cells[size_t(r)][size_t(c)];
             if (clipped && !found.rect.intersects(context.exposed))
@@ -597,7 +806,7 @@ std::unique_ptr<framework::BlockComponent> MdTableComponentBuilder::createCompon
     const auto *table = viewModel.as<MdTableComponentViewModel>();
     if (!table)
         return nullptr;
-    return std::make_unique<MdTableComponent>(*table, context);
+    return std::make_unique<MdTableComponent>(*table, context, m_mouse);
 }
 
 } // namespace nobrel::editor

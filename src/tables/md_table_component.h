@@ -5,6 +5,8 @@
 #include "theme/editor_stylesheet.h"
 #include "blocks/md_table_cell_position.h"
 #include "blocks/table_size_overrides.h"
+#include "tables/md_table_context_menu.h"
+#include "tables/md_table_tap_delegate.h"
 #include "framework/view/component_builder.h"
 #include "framework/view/text_component.h"
 
@@ -45,6 +47,15 @@ public:
     bool equals(const framework::ViewModel &other) const override;
 };
 
+/// What a table needs for the mouse besides drawing: where resized edges go,
+/// the extra menu items (links) and how links open. Each may be empty.
+struct MdTableMouse
+{
+    TableSizeSetters sizes;
+    TableMenuExtraActions menuExtras;
+    UrlOpener openUrl;
+};
+
 /// A table on screen: a grid of cells, each laid out by the framework's text
 /// component, and the answers to the view's geometric questions in table
 /// coordinates (cell positions, or the table's two edges outside the cells).
@@ -59,7 +70,8 @@ public:
     /// The narrowest a column is drawn when it shares the remaining width.
     static constexpr qreal minimumColumnWidth = 24;
 
-    MdTableComponent(const MdTableComponentViewModel &viewModel, const framework::ComponentContext &context);
+    MdTableComponent(const MdTableComponentViewModel &viewModel, const framework::ComponentContext &context,
+                     MdTableMouse mouse = {});
     ~MdTableComponent() override;
 
     qreal layout(qreal width) override;
@@ -80,12 +92,29 @@ public:
     std::pair<framework::NodePosition, framework::NodePosition> wordAt(const framework::NodePosition &position) const override;
     Qt::CursorShape cursorShapeAt(const QPointF &point) const override;
     bool handlePress(const QPointF &point, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) override;
+    std::pair<framework::NodePosition, framework::NodePosition> tripleClickRange(
+        const framework::NodePosition &position) const override;
+    QRegion hoverMove(const QPointF &point) override;
+    QRegion hoverLeave() override;
+    std::unique_ptr<framework::PointerDrag> startDrag(const QPointF &point, const QPointF &documentPoint) override;
+    bool showContextMenu(const QPointF &point, const QPoint &globalPos, QWidget *parent) override;
     void setPreedit(const std::optional<framework::PreeditText> &preedit) override;
     std::optional<QRectF> preeditCursorRect() const override;
     QAccessible::Role accessibleRole() const override { return QAccessible::Table; }
     QString accessibleText() const override;
 
+    const QString &blockId() const { return m_blockId; }
     int rowCount() const { return int(m_cells.size()); }
+    /// The text of a cell (empty outside the table).
+    const framework::StyledText &cellText(int row, int column) const;
+    std::optional<double> manualColumnWidth(int column) const;
+    std::optional<double> manualRowHeight(int row) const;
+    /// The row whose extent holds `y`, else the nearest (-1 without rows).
+    int rowNearY(qreal y) const;
+    /// The cell under `point`, else the nearest one.
+    std::optional<std::pair<int, int>> cellNearest(const QPointF &point) const;
+    bool isHovering() const { return m_hovering; }
+    const std::optional<std::pair<int, int>> &hoveredCell() const { return m_hoveredCell; }
     /// The number of cells in `row` (0 outside the table).
     int columnCount(int row) const;
     /// The rectangle of a cell, border to border, in component coordinates.
@@ -99,7 +128,9 @@ public:
 private:
     struct Cell
     {
-        std::unique_ptr<framework::TextComponent> text;
+        /// Shared with the table's previous component while that one goes
+        /// away, so that an unchanged cell keeps its shaped text.
+        std::shared_ptr<framework::TextComponent> text;
         QRectF rect;       ///< border to border
         QPointF textOrigin;
     };
@@ -121,6 +152,12 @@ private:
     std::vector<std::vector<Cell>> m_cells;
     QRectF m_grid;
     std::optional<std::pair<int, int>> m_preeditCell;
+    MdTableMouse m_mouse;
+    MdTableTapDelegate m_tap;
+    // Hover is view state of this component only: a rebuilt table is told
+    // the pointer again by the view.
+    bool m_hovering = false;
+    std::optional<std::pair<int, int>> m_hoveredCell;
 };
 
 /// Makes table view models (with the window's manual sizes) and table
@@ -130,8 +167,8 @@ class MdTableComponentBuilder : public framework::ComponentBuilder
 public:
     /// `sizes` may be empty (no manual sizes); `selectedLink` is the
     /// palette's colour for links inside a selection.
-    MdTableComponentBuilder(TableSizeLookup sizes, std::optional<QColor> selectedLink)
-        : m_sizes(std::move(sizes)), m_selectedLink(std::move(selectedLink)) {}
+    MdTableComponentBuilder(TableSizeLookup sizes, std::optional<QColor> selectedLink, MdTableMouse mouse = {})
+        : m_sizes(std::move(sizes)), m_selectedLink(std::move(selectedLink)), m_mouse(std::move(mouse)) {}
     framework::ViewModelPtr createViewModel(const framework::Block &block,
                                             const framework::ViewModelContext &context) const override;
     std::unique_ptr<framework::BlockComponent> createComponent(const framework::ViewModel &viewModel,
@@ -140,6 +177,7 @@ public:
 private:
     TableSizeLookup m_sizes;
     std::optional<QColor> m_selectedLink;
+    MdTableMouse m_mouse;
 };
 
 } // namespace nobrel::editor

@@ -51,7 +51,8 @@ EditorFeature tablesFeature()
     feature.keyActions = [](FrameScheduler &frames) { return tableKeyboardActions(frames); };
     feature.components = [](const ViewContext &context) {
         return QVector<ComponentBuilderPtr>{
-            std::make_shared<MdTableComponentBuilder>(context.tableSizes, context.palette.selectedLink)};
+            std::make_shared<MdTableComponentBuilder>(context.tableSizes, context.palette.selectedLink,
+                                                      MdTableMouse{context.tableSizeSetters, {}, {}})};
     };
     return feature;
 }

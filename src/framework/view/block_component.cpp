@@ -24,6 +24,21 @@ bool BlockComponent::handlePress(const QPointF &, Qt::MouseButton, Qt::KeyboardM
     return false;
 }
 
+QRegion BlockComponent::hoverMove(const QPointF &)
+{
+    return {};
+}
+
+std::unique_ptr<PointerDrag> BlockComponent::startDrag(const QPointF &, const QPointF &)
+{
+    return nullptr;
+}
+
+bool BlockComponent::showContextMenu(const QPointF &, const QPoint &, QWidget *)
+{
+    return false;
+}
+
 void BlockComponent::setPreedit(const std::optional<PreeditText> &) {}
 
 } // namespace nobrel::framework

@@ -27,12 +27,15 @@
 #include <QColor>
 #include <QPointF>
 #include <QRectF>
+#include <QRegion>
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <utility>
 
 class QPainter;
+class QWidget;
 
 namespace nobrel::framework {
 
@@ -85,6 +88,21 @@ struct PreeditText
     int cursor = 0;
 };
 
+/// A drag that a component starts on a press (a resize strip): it follows
+/// the pointer until the button is released. The view keeps it rather than
+/// the component, because the block may be drawn again by a new component
+/// while the drag goes on. Points are in document coordinates, so scrolling
+/// during the drag does not count as movement.
+class PointerDrag
+{
+public:
+    virtual ~PointerDrag() = default;
+    virtual void moveTo(const QPointF &documentPoint) = 0;
+    virtual void release() {}
+    /// The pointer shape for the whole drag.
+    virtual Qt::CursorShape cursorShape() const { return Qt::ArrowCursor; }
+};
+
 /// One block on screen.
 class BlockComponent
 {
@@ -123,6 +141,9 @@ public:
     virtual std::pair<NodePosition, NodePosition> wordAt(const NodePosition &position) const;
     /// The whole block (a triple click).
     virtual std::pair<NodePosition, NodePosition> selectAll() const { return {firstPosition(), lastPosition()}; }
+    /// What a triple click at `position` selects: the whole block unless the
+    /// block has parts of its own (a table's cell).
+    virtual std::pair<NodePosition, NodePosition> tripleClickRange(const NodePosition &) const { return selectAll(); }
 
     /// The pointer shape over `point`.
     virtual Qt::CursorShape cursorShapeAt(const QPointF &point) const;
@@ -135,6 +156,18 @@ public:
     /// can of the old layout (the unchanged lines of a long text) instead of
     /// laying everything out again. The default takes nothing.
     virtual void reuseLayoutOf(BlockComponent &) {}
+
+    /// The pointer moved over the block (hover, no button held): answers the
+    /// part of the block to repaint, empty when nothing changed.
+    virtual QRegion hoverMove(const QPointF &point);
+    /// The pointer left the block: answers the part to repaint.
+    virtual QRegion hoverLeave() { return {}; }
+    /// A left press at `point` that starts a drag of the component's own;
+    /// null lets the press go on to `handlePress` and the view.
+    virtual std::unique_ptr<PointerDrag> startDrag(const QPointF &point, const QPointF &documentPoint);
+    /// A secondary click: answers true when the component showed a menu of
+    /// its own (at `globalPos`, owned by `parent`).
+    virtual bool showContextMenu(const QPointF &point, const QPoint &globalPos, QWidget *parent);
 
     /// Shows or clears the input method's preedit; the caller lays the block
     /// out again afterwards. Components without text ignore it.

@@ -115,6 +115,10 @@ void DocumentView::onTransaction(const ChangeList &changes)
         m_accessibleValid = false;
     notifyAccessibility(!edits.isEmpty());
     updateScrollRange();
+    // The pointer shape may depend on the document or the composer (a link
+    // opens on click only in interaction mode): ask again where it rests.
+    if (m_hoverPoint && !m_componentDrag && !m_dragging)
+        updateCursorShape(*m_hoverPoint);
     if (m_pendingCaretReveal && isVisible())
         ensureCaretVisible();
     viewport()->update();
@@ -192,6 +196,16 @@ void DocumentView::paintEvent(QPaintEvent *event)
             const QSignalBlocker blocker(bar);
             bar->setValue(int(std::round(anchoredTop)));
             top = scrollY();
+        }
+    }
+    // A block drawn again by a new component while the pointer rests on it
+    // (a row inserted from its handle) learns where the pointer is.
+    if (!m_hoverBlockId.isEmpty() && m_hoverPoint) {
+        const int hovered = m_cache.indexOf(m_hoverBlockId);
+        BlockComponent *component = hovered >= 0 ? m_cache.existingComponent(hovered) : nullptr;
+        if (component && component != m_hoverComponent) {
+            m_hoverComponent = component;
+            component->hoverMove(QPointF(m_hoverPoint->x(), m_hoverPoint->y() + top - m_cache.blockTop(hovered)));
         }
     }
     if (first >= 0) {

@@ -147,11 +147,13 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void timerEvent(QTimerEvent *event) override;
     bool event(QEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
 
 private:
     struct VerticalMove;
@@ -172,6 +174,11 @@ private:
     void clickAt(const QPointF &viewportPoint, Qt::KeyboardModifiers modifiers, int clickCount);
     void dragTo(const QPointF &viewportPoint);
     void updateCursorShape(const QPointF &viewportPoint);
+    /// Tells the block under the pointer (and the one it left) where the
+    /// pointer is, and repaints what they answer.
+    void updateHover(const std::optional<QPointF> &viewportPoint);
+    /// The block under a viewport point and the point in its coordinates.
+    std::optional<std::pair<int, QPointF>> blockAtPoint(const QPointF &viewportPoint);
     void setPreedit(const QString &text, int cursor);
     bool commitText(const QString &text);
     QString textAroundCaret(int *caretOffset) const;
@@ -197,6 +204,14 @@ private:
     int m_clickCount = 0;
     bool m_dragging = false;
     std::optional<std::pair<DocPosition, DocPosition>> m_dragAnchor;
+    /// A drag a component started (a table's resize strip); it has the
+    /// pointer until the button is released.
+    std::unique_ptr<PointerDrag> m_componentDrag;
+    // Hover: the block under the pointer, by id, and its component when told
+    // last (compared only, never used: a rebuilt component is told afresh).
+    QString m_hoverBlockId;
+    const BlockComponent *m_hoverComponent = nullptr;
+    std::optional<QPointF> m_hoverPoint;
 
     // The input method's composition (view state until committed).
     QString m_preedit;

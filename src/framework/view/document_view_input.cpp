@@ -10,12 +10,15 @@
 #include "framework/edit/editable_block.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyleHints>
+
+#include <cmath>
 
 namespace nobrel::framework {
 
@@ -172,7 +175,7 @@ void DocumentView::clickAt(const QPointF &viewportPoint, Qt::KeyboardModifiers m
     const OptionalSelection &current = m_editor.composer().selection();
     m_dragging = true;
     if (clickCount >= 3) {
-        const auto [start, end] = component->selectAll();
+        const auto [start, end] = component->tripleClickRange(position->position);
         m_dragAnchor = {{position->blockId, start}, {position->blockId, end}};
         select({m_dragAnchor->first, m_dragAnchor->second}, true);
     } else if (clickCount == 2) {
@@ -211,17 +214,69 @@ void DocumentView::dragTo(const QPointF &viewportPoint)
     select({backwards ? anchorEnd : anchorStart, *position}, !(anchorStart == anchorEnd && *position == anchorStart));
 }
 
+std::optional<std::pair<int, QPointF>> DocumentView::blockAtPoint(const QPointF &viewportPoint)
+{
+    const qreal y = viewportPoint.y() + scrollY();
+    if (m_cache.blockCount() == 0 || y < 0 || y >= m_cache.totalHeight())
+        return std::nullopt;
+    const int index = m_cache.indexAtY(y);
+    if (!m_cache.component(index))
+        return std::nullopt;
+    return std::make_pair(index, QPointF(viewportPoint.x(), y - m_cache.blockTop(index)));
+}
+
 void DocumentView::updateCursorShape(const QPointF &viewportPoint)
 {
     Qt::CursorShape shape = Qt::ArrowCursor;
-    const qreal y = viewportPoint.y() + scrollY();
-    if (m_cache.blockCount() > 0 && y < m_cache.totalHeight()) {
-        const int index = m_cache.indexAtY(y);
-        if (BlockComponent *component = m_cache.component(index))
-            shape = component->cursorShapeAt(QPointF(viewportPoint.x(), y - m_cache.blockTop(index)));
-    }
+    if (m_componentDrag)
+        shape = m_componentDrag->cursorShape();
+    else if (const auto hit = blockAtPoint(viewportPoint))
+        shape = m_cache.component(hit->first)->cursorShapeAt(hit->second);
     if (viewport()->cursor().shape() != shape)
         viewport()->setCursor(shape);
+}
+
+void DocumentView::updateHover(const std::optional<QPointF> &viewportPoint)
+{
+    const auto repaint = [this](int index, const QRegion &region) {
+        if (!region.isEmpty())
+            viewport()->update(region.translated(0, int(std::floor(m_cache.blockTop(index) - scrollY()))));
+    };
+    const std::optional<std::pair<int, QPointF>> hit = viewportPoint ? blockAtPoint(*viewportPoint) : std::nullopt;
+    const QString id = hit ? m_cache.blockId(hit->first) : QString();
+    if (!m_hoverBlockId.isEmpty() && m_hoverBlockId != id) {
+        const int left = m_cache.indexOf(m_hoverBlockId);
+        BlockComponent *component = left >= 0 ? m_cache.existingComponent(left) : nullptr;
+        // A component built since it was last told never knew of the pointer.
+        if (component && component == m_hoverComponent)
+            repaint(left, component->hoverLeave());
+    }
+    m_hoverBlockId = id;
+    m_hoverPoint = viewportPoint;
+    m_hoverComponent = nullptr;
+    if (hit) {
+        BlockComponent *component = m_cache.component(hit->first);
+        m_hoverComponent = component;
+        repaint(hit->first, component->hoverMove(hit->second));
+    }
+}
+
+bool DocumentView::viewportEvent(QEvent *event)
+{
+    // The scroll area does not pass the viewport's leave on.
+    if (event->type() == QEvent::Leave && !m_componentDrag)
+        updateHover(std::nullopt);
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
+void DocumentView::contextMenuEvent(QContextMenuEvent *event)
+{
+    const auto hit = blockAtPoint(event->pos());
+    if (hit && m_cache.component(hit->first)->showContextMenu(hit->second, event->globalPos(), viewport())) {
+        event->accept();
+        return;
+    }
+    QAbstractScrollArea::contextMenuEvent(event);
 }
 
 void DocumentView::mousePressEvent(QMouseEvent *event)
@@ -232,6 +287,18 @@ void DocumentView::mousePressEvent(QMouseEvent *event)
     }
     setFocus(Qt::MouseFocusReason);
     const QPointF point = event->localPos();
+    if (!m_config.readOnly && !event->modifiers().testFlag(Qt::ShiftModifier)) {
+        if (const auto hit = blockAtPoint(point)) {
+            m_componentDrag = m_cache.component(hit->first)->startDrag(hit->second, point + QPointF(0, scrollY()));
+            if (m_componentDrag) {
+                m_clickCount = 0;
+                m_dragging = false;
+                updateCursorShape(point);
+                event->accept();
+                return;
+            }
+        }
+    }
     const bool near = (point - m_lastClickPoint).manhattanLength() <= QGuiApplication::styleHints()->startDragDistance();
     const bool quick = m_lastClickTime.isValid()
                        && m_lastClickTime.elapsed() <= QGuiApplication::styleHints()->mouseDoubleClickInterval();
@@ -250,17 +317,41 @@ void DocumentView::mouseDoubleClickEvent(QMouseEvent *event)
 
 void DocumentView::mouseMoveEvent(QMouseEvent *event)
 {
+    if (m_componentDrag) {
+        if (event->buttons().testFlag(Qt::LeftButton)) {
+            try {
+                m_componentDrag->moveTo(event->localPos() + QPointF(0, scrollY()));
+            } catch (const std::exception &error) {
+                qCWarning(lcDocumentView) << "Dragging failed:" << error.what();
+            }
+            event->accept();
+            return;
+        }
+        // The release went elsewhere (another window took the pointer).
+        m_componentDrag->release();
+        m_componentDrag.reset();
+    }
     if (m_dragging && event->buttons().testFlag(Qt::LeftButton)) {
         dragTo(event->localPos());
         event->accept();
         return;
     }
+    if (event->buttons() == Qt::NoButton)
+        updateHover(event->localPos());
     updateCursorShape(event->localPos());
     QAbstractScrollArea::mouseMoveEvent(event);
 }
 
 void DocumentView::mouseReleaseEvent(QMouseEvent *event)
 {
+    if (m_componentDrag && event->button() == Qt::LeftButton) {
+        m_componentDrag->release();
+        m_componentDrag.reset();
+        updateHover(event->localPos());
+        updateCursorShape(event->localPos());
+        event->accept();
+        return;
+    }
     if (event->button() == Qt::LeftButton)
         m_dragging = false;
     QAbstractScrollArea::mouseReleaseEvent(event);
