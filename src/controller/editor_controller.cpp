@@ -230,6 +230,14 @@ void EditorController::setConflict(std::optional<DocumentConflict> conflict)
     Q_EMIT conflictChanged();
 }
 
+void EditorController::setSaveError(std::optional<QString> message)
+{
+    if (m_saveError == message)
+        return;
+    m_saveError = std::move(message);
+    Q_EMIT saveErrorChanged();
+}
+
 void EditorController::raiseConflict(const QString &path)
 {
     if (m_disposed || m_conflict)

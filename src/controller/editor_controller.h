@@ -177,6 +177,10 @@ public:
     const std::optional<DocumentVersion> &loadedVersion() const { return m_loadedVersion; }
     const std::optional<QString> &savedMarkdown() const { return m_savedMarkdown; }
     const std::optional<DocumentConflict> &conflict() const { return m_conflict; }
+    /// Why the last write of the document failed (the system's message), kept
+    /// until a write succeeds or another file is loaded. Autosave swallows
+    /// its failures; this is how the window still learns of them at once.
+    const std::optional<QString> &saveError() const { return m_saveError; }
     bool isDisposed() const { return m_disposed; }
     /// The unfinished save of the open file that was found when it was loaded
     /// and moved aside (its full text is kept there), or nothing.
@@ -213,6 +217,8 @@ Q_SIGNALS:
     void formattingStateChanges();
     /// A conflict was raised or cleared.
     void conflictChanged();
+    /// A write failed, or the first write after a failure succeeded.
+    void saveErrorChanged();
 
 private:
     void initializeEditor(const framework::BlockList &blocks);
@@ -230,6 +236,7 @@ private:
                                           const framework::DocPosition &extent, const QString &clipboard);
 
     void setConflict(std::optional<DocumentConflict> conflict);
+    void setSaveError(std::optional<QString> message);
     void raiseConflict(const QString &path);
     void notifyListeners();
 
@@ -253,6 +260,7 @@ private:
     std::optional<DocumentVersion> m_loadedVersion;
     std::optional<QString> m_savedMarkdown;
     std::optional<DocumentConflict> m_conflict;
+    std::optional<QString> m_saveError;
     bool m_disposed = false;
     bool m_suppressDirty = false;
     /// The last write failed, so the sidecar may hold its text: the next write

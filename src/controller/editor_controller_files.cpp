@@ -91,6 +91,7 @@ void EditorController::replaceDocument(const QString &path, const LoadedDocument
     m_loadedVersion = loaded.version;
     m_savedMarkdown = loaded.text;
     setConflict(std::nullopt);
+    setSaveError(std::nullopt);
     notifyListeners();
 }
 
@@ -277,11 +278,16 @@ QCoro::Task<void> EditorController::checkAndWrite(bool force)
         m_versionAfterFailedWrite.reset();
         m_loadedVersion = version;
         m_savedMarkdown = markdown;
+    } catch (const FileSystemError &error) {
+        setSaveError(error.message());
+        failure = std::current_exception();
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!failure)
+    if (!failure) {
+        setSaveError(std::nullopt);
         co_return;
+    }
     m_lastWriteFailed = true;
     m_dirty = true;
     // A write that failed part-way may have changed the file; remember how it
