@@ -89,7 +89,7 @@ private:
     QPointer<framework::DocumentView> m_view;
     const void *m_viewEditor = nullptr;
     std::shared_ptr<editor::TableAwareImeOverrides> m_imeOverrides;
-    qreal m_gutterWidth = 48;
+    qreal m_gutterWidth = 32;
     std::optional<editor::Brightness> m_brightnessOverride;
     std::function<void(qreal)> m_widthChange;
     QWidget *m_leftHandle = nullptr;
