@@ -5,6 +5,7 @@
 #include "base/file_system_error.h"
 #include "controller/editor_controller.h"
 #include "controller/raw_source_controller.h"
+#include "framework/model/block.h"
 #include "folder_sidebar/folder_sidebar_controller.h"
 #include "storage/document_store.h"
 
@@ -375,7 +376,18 @@ QCoro::Task<> AppWindows::checkForExternalChange(SessionPtr session)
 
 bool AppWindows::needsPrompt(const SessionPtr &session) const
 {
-    return !session->editor->path() && session->editor->hasContent();
+    if (session->editor->path() || !session->editor->hasContent())
+        return false;
+    // The writer keeps leading spaces as character references, so Markdown
+    // of nothing but spaces is not blank; judge the text itself. Any block
+    // without text (a table, an image, a rule) is content.
+    const framework::EditorDocument &document = session->editor->document();
+    for (int i = 0; i < document.blockCount(); ++i) {
+        const auto *text = document.blockAt(i)->as<framework::TextBlock>();
+        if (!text || !text->text().text().trimmed().isEmpty())
+            return true;
+    }
+    return false;
 }
 
 QCoro::Task<bool> AppWindows::resolveUnsaved(SessionPtr session)

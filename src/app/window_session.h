@@ -2,21 +2,16 @@
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
 #pragma once
 
+#include "controller/raw_source_controller.h"
+#include "find/find_controller.h"
+#include "folder_sidebar/folder_sidebar_controller.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
-
-namespace nobrel::editor {
-class EditorController;
-class FindController;
-class RawSourceController;
-}
-namespace nobrel::folder_sidebar {
-class FolderSidebarController;
-}
 
 namespace nobrel::app {
 
