@@ -140,6 +140,7 @@ DocumentWindow::DocumentWindow(SessionPtr session, AppWindows *windows, Preferen
     connect(&editor, &editor::EditorController::changed, this, [this] {
         syncTitle();
         syncNotices();
+        placeCaretIfNone();
     });
     connect(&editor, &editor::EditorController::saveErrorChanged, this, &DocumentWindow::syncNotices);
     connect(&editor, &editor::EditorController::conflictChanged, this, &DocumentWindow::onConflictChanged);
@@ -153,6 +154,7 @@ DocumentWindow::DocumentWindow(SessionPtr session, AppWindows *windows, Preferen
                                                            &editor.frameScheduler(), {}, this);
     }
     buildActions();
+    placeCaretIfNone();
     syncNotices();
     syncMainArea();
     // The title is set once the window's first frame is up.
@@ -189,7 +191,7 @@ void DocumentWindow::buildActions()
         if (m_windows)
             m_windows->requestClose(m_session);
     });
-    add(QStringLiteral("quit"), {QKeySequence::Quit, QKeySequence(Qt::CTRL | Qt::Key_Q)}, [this] {
+    add(QStringLiteral("quit"), {QKeySequence(Qt::CTRL | Qt::Key_Q)}, [this] {
         if (m_quit)
             m_quit();
     });
@@ -204,6 +206,16 @@ void DocumentWindow::buildActions()
     });
     add(QStringLiteral("toggle-raw-source"), {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M)},
         [this] { m_session->rawSource().toggle(); });
+}
+
+void DocumentWindow::placeCaretIfNone()
+{
+    // A document loaded or reloaded (another program changed the file, the
+    // user took the disk's version) comes without a caret; typing must go
+    // on working without a click first.
+    editor::EditorController &editor = *m_session->editor;
+    if (!editor.selection() && editor.document().blockCount() > 0)
+        editor.goToNode(editor.document().blockAt(0)->id());
 }
 
 void DocumentWindow::syncTitle()

@@ -72,6 +72,7 @@ protected:
 
 private:
     void buildActions();
+    void placeCaretIfNone();
     void syncTitle();
     void syncMainArea();
     void syncNotices();

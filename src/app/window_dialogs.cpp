@@ -14,6 +14,8 @@
 
 #include <QCoro/QCoroSignal>
 
+#include <limits>
+
 namespace nobrel::app {
 
 namespace {
@@ -27,10 +29,12 @@ public:
     explicit DialogEnd(QDialog *dialog)
     {
         connect(dialog, &QDialog::finished, this, [this](int result) { Q_EMIT ended(result); });
-        connect(dialog, &QObject::destroyed, this, [this] { Q_EMIT ended(std::nullopt); });
+        connect(dialog, &QObject::destroyed, this, [this] { Q_EMIT ended(kGone); });
     }
+    /// The dialog went away without closing.
+    static constexpr int kGone = std::numeric_limits<int>::min();
 Q_SIGNALS:
-    void ended(std::optional<int> result);
+    void ended(int result);
 };
 
 enum Answer { kSave = 1, kDiscard, kCancel, kUseDisk, kKeepMine, kOk };
@@ -140,10 +144,10 @@ QCoro::Task<std::optional<int>> showWindowDialog(QDialog *dialog)
     QPointer<QDialog> guard = dialog;
     dialog->setWindowModality(Qt::WindowModal);
     dialog->open();
-    const std::optional<int> result = co_await qCoro(&end, &DialogEnd::ended);
+    const int result = co_await qCoro(&end, &DialogEnd::ended);
     if (guard)
         guard->deleteLater();
-    co_return result;
+    co_return result == DialogEnd::kGone ? std::nullopt : std::optional<int>(result);
 }
 
 void showMessageDialog(QWidget *window, const QString &title, const QString &text)
