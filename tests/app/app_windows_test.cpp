@@ -176,13 +176,15 @@ TEST_F(AppWindowsTest, OneWindowPerFileAlsoThroughALink)
     awaitTask(windows->openFileInNewWindow(a, second));
     EXPECT_EQ(windows->sessions().size(), 2) << "no third window for a file already shown";
 
-    // Two quick opens of one file load it once.
+    // Two quick opens of one file, from two windows, load it once: the
+    // second finds the first's claim, or the window that shows it by then.
     auto one = windows->openFile(b, second);
-    auto two = windows->openFile(b, second);
+    auto two = windows->openFile(b, first);
     awaitTask(std::move(one));
     awaitTask(std::move(two));
-    EXPECT_EQ(opened.count(b), 1);
+    EXPECT_EQ(opened.count(b), 1) << opened.join(QStringLiteral(", ")).toStdString();
     EXPECT_EQ(windows->sessionShowing(b), second);
+    EXPECT_EQ(first->editor->path(), a);
     EXPECT_TRUE(windows->isOpenElsewhere(b, first));
     EXPECT_FALSE(windows->isOpenElsewhere(b, second));
 }
