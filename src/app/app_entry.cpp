@@ -13,6 +13,11 @@ extern "C" Q_DECL_EXPORT int nobrel_app_main(int abiVersion, nobrel::channel::Bi
     if (abiVersion != NOBREL_APP_ABI_VERSION || !messenger || !QCoreApplication::instance()) {
         return 2;
     }
+    // No widget of ours draws with OpenGL. Without this every top-level
+    // window asks for a surface that can, which loads the GL driver (a
+    // software renderer on many machines) before the first window shows:
+    // most of the start-up time.
+    QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
     // Both live for the rest of the process, like the host's messenger.
     static auto *settings = new QSettings(QStringLiteral("Nobrel"), QStringLiteral("Nobrel"));
     static auto *root = new nobrel::app::MdRoot(messenger, settings);
