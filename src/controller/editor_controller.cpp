@@ -59,6 +59,7 @@ void EditorController::initializeEditor(const BlockList &blocks)
     m_tableSizeOverrides.clear();
     // Placements waiting for a frame belong to the document being replaced.
     m_frames.clear();
+    ++m_editorGeneration;
     m_document = std::make_unique<EditorDocument>(blocks);
     m_composer = std::make_unique<EditComposer>();
     m_composer->addSelectionListener([this] { Q_EMIT formattingStateChanges(); });

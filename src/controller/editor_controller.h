@@ -191,6 +191,11 @@ public:
     const framework::EditorDocument &document() const { return *m_document; }
     const framework::EditComposer &composer() const { return *m_composer; }
     framework::EditPipeline &editor() { return *m_editor; }
+    /// Grows by one each time the document, editor and operations are made
+    /// anew (a load, a new file, a close). A view built for an older
+    /// generation must be built again: the new objects may even sit at the
+    /// addresses of the old ones.
+    quint64 editorGeneration() const { return m_editorGeneration; }
     framework::EditOperations &operations() { return *m_operations; }
     const std::shared_ptr<DocumentLayoutKey> &documentLayoutKey() const { return m_layoutKey; }
     /// The features this controller's editors are built with; the screen
@@ -273,6 +278,7 @@ private:
     std::optional<QString> m_setAsideUnfinishedSave;
     QMap<QString, TableSizeOverrides> m_tableSizeOverrides;
 
+    quint64 m_editorGeneration = 0;
     std::unique_ptr<framework::EditorDocument> m_document;
     std::unique_ptr<framework::EditComposer> m_composer;
     std::unique_ptr<framework::EditPipeline> m_editor;
