@@ -118,6 +118,7 @@ TEST_F(WindowFixture, ClicksLookAtTheDiskAtMostEveryTwoSeconds)
 
     writeFile(path, "Third");
     setModifiedTime(path, 1000000100);
+    view = window->editorScreen()->view()->viewport(); // the reload brought a new view
     QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(100, 20));
     QTest::qWait(300);
     EXPECT_EQ(markdownOf(*session->editor), QStringLiteral("Second")) << "a second click within 2 s does not look";
@@ -227,4 +228,21 @@ TEST(MdRootTest, StartsUntitledThenOffersTheWelcomeNoteOnlyOnTheFirstLaunch)
         EXPECT_EQ(root.windowOf(first)->windowTitle(), QStringLiteral("Untitled"));
     }
     qputenv("HOME", oldHome);
+}
+
+TEST_F(WindowFixture, KeysWorkInANoteOpenedIntoAShownUntitledWindow)
+{
+    // The note's editor may take the freed place of the untitled one; the
+    // view must still be made anew for it, or keys reach freed objects.
+    const QString path = dir.filePath(QStringLiteral("later.md"));
+    show();
+    for (int round = 0; round < 3; ++round) {
+        writeFile(path, "One\n\nTwo");
+        awaitTask(windows->openFile(path, session));
+        QWidget *view = window->editorScreen()->view();
+        QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(view, QStringLiteral("!"));
+        EXPECT_TRUE(markdownOf(*session->editor).endsWith(QStringLiteral("Two!")));
+        awaitTask(session->editor->closeFile());
+    }
 }
