@@ -201,7 +201,7 @@ void EditorScreen::rebuildView()
         delete m_view;
     }
     m_view = new framework::DocumentView(m_controller->editor(), m_controller->operations(), this);
-    m_viewEditor = &m_controller->editor();
+    m_viewGeneration = m_controller->editorGeneration();
     m_imeOverrides = std::make_shared<editor::TableAwareImeOverrides>();
     m_view->setObjectName(QStringLiteral("editor-document-view"));
     layout()->addWidget(m_view);
@@ -221,7 +221,7 @@ void EditorScreen::refresh()
     // controller's own reactions only; attaching again is a no-op otherwise.
     const editor::EditorExtensions &extensions = m_controller->extensions();
     extensions.attachPlugins(m_controller->editor());
-    if (m_viewEditor != &m_controller->editor()) {
+    if (m_viewGeneration != m_controller->editorGeneration()) {
         rebuildView();
         return;
     }

@@ -87,9 +87,10 @@ private:
     QPointer<images::ImageAccessController> m_imageAccess;
     images::ImageLoader *m_imageLoader;
     QPointer<framework::DocumentView> m_view;
-    const void *m_viewEditor = nullptr;
+    /// The controller's editor generation the view was built for.
+    quint64 m_viewGeneration = 0;
     std::shared_ptr<editor::TableAwareImeOverrides> m_imeOverrides;
-    qreal m_gutterWidth = 48;
+    qreal m_gutterWidth = 32;
     std::optional<editor::Brightness> m_brightnessOverride;
     std::function<void(qreal)> m_widthChange;
     QWidget *m_leftHandle = nullptr;

@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -141,6 +143,70 @@ protected:
         return QString::fromUtf8(saved);
     }
 
+    /// Starts the program on `arguments` (a note, or nothing).
+    void launch(const QStringList &arguments)
+    {
+        app.setProcessEnvironment(environment);
+        app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        app.start(QStringLiteral(NOBREL_HOST_BINARY), arguments);
+        ASSERT_TRUE(app.waitForStarted(5000));
+    }
+
+    /// The first visible window whose title matches `pattern`; empty when
+    /// none appears in time.
+    QString findWindow(const QString &pattern, int timeoutMs = 30000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < timeoutMs && app.state() == QProcess::Running) {
+            const QString found = runTool(xdotool, {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                    QStringLiteral("--name"), pattern},
+                                          environment)
+                                      .section(QLatin1Char('\n'), 0, 0);
+            if (!found.isEmpty())
+                return found;
+            QTest::qWait(100);
+        }
+        return {};
+    }
+
+    void focus(const QString &window)
+    {
+        xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+        QTest::qWait(300);
+    }
+    void type(const QString &text)
+    {
+        xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("--"), text});
+    }
+    void key(const QString &name)
+    {
+        QTest::qWait(100);
+        xdo({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("40"), name});
+    }
+    /// The first launch opens the welcome note; most tests start after it.
+    void skipWelcomeNote()
+    {
+        QDir().mkpath(dir.filePath(QStringLiteral("config/Nobrel")));
+        QFile settings(dir.filePath(QStringLiteral("config/Nobrel/Nobrel.conf")));
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+        settings.write("[General]\nwelcome_note_offered=true\n");
+    }
+    /// Waits until the file at `path` holds all of `parts`.
+    QByteArray waitForFile(const QString &path, const QList<QByteArray> &parts, int timeoutMs = 10000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        QByteArray text;
+        while (timer.elapsed() < timeoutMs) {
+            text = readAll(path);
+            if (std::all_of(parts.begin(), parts.end(), [&](const QByteArray &part) { return text.contains(part); }))
+                break;
+            QTest::qWait(100);
+        }
+        return text;
+    }
+
     QTemporaryDir dir;
     QString xvfb, xdotool, display;
     QProcess server, app;
@@ -226,4 +292,138 @@ TEST_F(EndToEnd, TypedRuleAndDashesInCodeReachTheFileAsTyped)
     const QString text = savedOnceItHolds(path, QStringLiteral("`ls --all`"));
     EXPECT_TRUE(text.startsWith(QStringLiteral("---\n"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("`ls --all`"))) << text.toStdString();
+}
+
+TEST_F(EndToEnd, FirstLaunchOpensTheWelcomeNoteFromTheDocumentsFolderOnce)
+{
+    launch({});
+    const QString window = findWindow(QStringLiteral("^Welcome to Nobrel\\.md$"));
+    ASSERT_FALSE(window.isEmpty()) << "the welcome note is offered on the very first launch";
+    const QString path = dir.filePath(QStringLiteral("Documents/Welcome to Nobrel.md"));
+    EXPECT_TRUE(readAll(path).startsWith("# Welcome to Nobrel")) << "written from the shipped text";
+    app.terminate();
+    ASSERT_TRUE(app.waitForFinished(10000));
+
+    // The second launch starts untitled.
+    launch({});
+    EXPECT_FALSE(findWindow(QStringLiteral("^Untitled$")).isEmpty());
+    EXPECT_TRUE(findWindow(QStringLiteral("^Welcome to Nobrel\\.md$"), 1000).isEmpty());
+}
+
+TEST_F(EndToEnd, TypingIntoAnUntitledWindowAndQuittingAsksToSave)
+{
+    skipWelcomeNote();
+    launch({});
+    const QString window = findWindow(QStringLiteral("^Untitled$"));
+    ASSERT_FALSE(window.isEmpty()) << "no file given: an untitled window";
+    focus(window);
+    type(QStringLiteral("A first thought"));
+    key(QStringLiteral("ctrl+q"));
+    const QString question = findWindow(QStringLiteral("^Save changes to this Untitled document\\?$"), 10000);
+    ASSERT_FALSE(question.isEmpty()) << "quitting with untitled text asks first";
+    focus(question);
+    key(QStringLiteral("Escape")); // "Cancel": nothing closes
+    QTest::qWait(500);
+    EXPECT_EQ(app.state(), QProcess::Running);
+    EXPECT_FALSE(findWindow(QStringLiteral("^Untitled$"), 2000).isEmpty());
+}
+
+class ConflictEndToEnd : public EndToEnd, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(ConflictEndToEnd, ChangedOnDiskUnderTypingAsksAndTheChoiceReachesTheDisk)
+{
+    const bool keepMine = GetParam();
+    skipWelcomeNote();
+    const QString path = dir.filePath(QStringLiteral("note.md"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("Hello");
+    }
+    launch({path});
+    const QString window = findWindow(QStringLiteral("^note\\.md$"));
+    ASSERT_FALSE(window.isEmpty());
+    focus(window);
+    type(QStringLiteral("Z"));
+    {
+        // Another program rewrites the note before the edit is saved.
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("Theirs");
+    }
+    xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QStringLiteral("200"), QStringLiteral("200"),
+         QStringLiteral("click"), QStringLiteral("1")});
+    const QString prompt = findWindow(QStringLiteral("^This note changed on another device or app$"), 10000);
+    ASSERT_FALSE(prompt.isEmpty()) << "the conflict is asked about at once";
+    focus(prompt);
+    if (keepMine) {
+        key(QStringLiteral("Return")); // the default: "Keep this window’s version"
+    } else {
+        key(QStringLiteral("shift+Tab"));
+        key(QStringLiteral("space")); // "Use the version on disk"
+    }
+    QTest::qWait(500);
+    focus(window);
+    type(QStringLiteral("Y"));
+    // The caret may sit anywhere in the text, so the letters are looked for
+    // one by one.
+    const QByteArray disk = keepMine ? waitForFile(path, {"Z", "Hell", "Y"}) : waitForFile(path, {"Theirs", "Y"});
+    if (keepMine) {
+        EXPECT_TRUE(disk.contains("Hell") && disk.contains('Z') && disk.contains('Y')) << disk.toStdString();
+        EXPECT_FALSE(disk.contains("Theirs")) << disk.toStdString();
+    } else {
+        EXPECT_TRUE(disk.contains("Theirs") && disk.contains('Y')) << disk.toStdString();
+        EXPECT_FALSE(disk.contains('Z')) << disk.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Choices, ConflictEndToEnd, ::testing::Values(true, false),
+                         [](const auto &info) { return info.param ? "KeepMine" : "UseDisk"; });
+
+TEST_F(EndToEnd, ClosingWhenTheSaveFailsKeepsTheWindowAndSaysWhy)
+{
+    skipWelcomeNote();
+    const QString folder = dir.filePath(QStringLiteral("notes"));
+    QDir().mkpath(folder);
+    const QString path = folder + QStringLiteral("/kept.md");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("Kept");
+    }
+    launch({path});
+    const QString window = findWindow(QStringLiteral("^kept\\.md$"));
+    ASSERT_FALSE(window.isEmpty());
+    focus(window);
+    // Permissions do not stop root, so the folder goes away instead.
+    ASSERT_TRUE(QDir().rename(folder, dir.filePath(QStringLiteral("moved"))));
+    type(QStringLiteral("Q"));
+    key(QStringLiteral("ctrl+w"));
+    const QString message = findWindow(QStringLiteral("^Couldn.*t save before closing$"), 10000);
+    EXPECT_FALSE(message.isEmpty()) << "the failed save is shown";
+    EXPECT_FALSE(findWindow(QStringLiteral("^kept\\.md$"), 2000).isEmpty()) << "the window stays open";
+    EXPECT_EQ(app.state(), QProcess::Running);
+}
+
+TEST_F(EndToEnd, TerminatingRightAfterTypingKeepsTheKeystrokes)
+{
+    skipWelcomeNote();
+    const QString path = dir.filePath(QStringLiteral("term.md"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("Start");
+    }
+    launch({path});
+    const QString window = findWindow(QStringLiteral("^term\\.md$"));
+    ASSERT_FALSE(window.isEmpty());
+    focus(window);
+    type(QStringLiteral("xyz"));
+    QTest::qWait(100);
+    app.terminate(); // SIGTERM, well before autosave's half second
+    ASSERT_TRUE(app.waitForFinished(10000));
+    const QByteArray disk = readAll(path);
+    EXPECT_TRUE(disk.contains("xyz") && disk.contains("Start")) << disk.toStdString();
 }

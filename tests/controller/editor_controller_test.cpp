@@ -589,3 +589,29 @@ TEST_F(EditorControllerTest, CodeBlockColoursFollowTypingAndTheLanguage)
         makeRequest(ReplaceBlockRequest(id, codeBlock()->withMetadataValue(MarkdownKeys::codeLanguage, QString()))));
     EXPECT_FALSE(codeBlock()->text().hasSpans());
 }
+
+TEST_F(EditorControllerTest, AutosaveFailureIsKeptUntilAWriteSucceeds)
+{
+    // Autosave swallows the error, so the window can only learn of it here.
+    QDir folder(path(QStringLiteral("notes")));
+    ASSERT_TRUE(folder.mkpath(QStringLiteral(".")));
+    const QString file = folder.filePath(QStringLiteral("note.md"));
+    writeFile(file, "Hello");
+    run(controller->openFile(file));
+    typeAtEnd(*controller, " world");
+    QSignalSpy errors(controller.get(), &EditorController::saveErrorChanged);
+
+    const QString aside = path(QStringLiteral("moved"));
+    ASSERT_TRUE(QDir().rename(folder.path(), aside));
+    run(controller->autosaveTick());
+    ASSERT_TRUE(controller->saveError());
+    EXPECT_FALSE(controller->saveError()->isEmpty());
+    EXPECT_TRUE(controller->isDirty());
+    EXPECT_EQ(errors.count(), 1);
+
+    ASSERT_TRUE(QDir().rename(aside, folder.path()));
+    run(controller->saveNow());
+    EXPECT_FALSE(controller->saveError());
+    EXPECT_EQ(readFile(file), QByteArray("Hello world"));
+    EXPECT_EQ(errors.count(), 2);
+}

@@ -1,0 +1,651 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Nobrel developers
+#include "app/app_windows.h"
+
+#include "base/file_system_error.h"
+#include "controller/editor_controller.h"
+#include "controller/raw_source_controller.h"
+#include "framework/model/block.h"
+#include "folder_sidebar/folder_sidebar_controller.h"
+#include "storage/document_store.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QTimer>
+
+namespace nobrel::app {
+
+using editor::DocumentConflictException;
+using editor::FileSystemError;
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcWindows, "nobrel.app.windows")
+
+// Kept out of the coroutines: GCC 12 cannot compile QStringLiteral there.
+void logOpenedFailure(const QString &error)
+{
+    qCWarning(lcWindows).noquote() << QStringLiteral("onFileOpened failed: ") + error;
+}
+
+QString fileNameOf(const QString &path)
+{
+    return QFileInfo(path).fileName();
+}
+
+QString thisNote()
+{
+    return QStringLiteral("This note");
+}
+
+QCoro::Task<> reportOpenedTask(AppWindows::OnFileOpened onFileOpened, QString path)
+{
+    try {
+        auto task = onFileOpened(path);
+        co_await task;
+    } catch (const std::exception &error) {
+        logOpenedFailure(QString::fromUtf8(error.what()));
+    }
+}
+
+/// What a failed save says: the system's message when it gave one.
+QString messageOf(const std::exception &error)
+{
+    if (const auto *fileError = dynamic_cast<const FileSystemError *>(&error))
+        return fileError->message().isEmpty() ? QString::fromUtf8(error.what()) : fileError->message();
+    return QString::fromUtf8(error.what());
+}
+
+} // namespace
+
+namespace texts {
+QString unsavedTitle() { return QStringLiteral("Save changes to this Untitled document?"); }
+QString unsavedText() { return QStringLiteral("Your text will be lost if you don’t save it."); }
+QString conflictTitle() { return QStringLiteral("This note changed on another device or app"); }
+QString conflictText(const QString &name)
+{
+    return QStringLiteral("“") + name + QStringLiteral("” was changed outside this window while you had unsaved edits.");
+}
+QString saveFailedBeforeClosing() { return QStringLiteral("Couldn’t save before closing"); }
+QString saveFailedBeforeQuitting() { return QStringLiteral("Couldn’t save before quitting"); }
+QString reloadFailed() { return QStringLiteral("Couldn’t reload this note"); }
+QString saveThisNoteFailed() { return QStringLiteral("Couldn’t save this note"); }
+QString openElsewhere(const QString &name)
+{
+    return QStringLiteral("“") + name
+           + QStringLiteral("” is open in another window — close it there first, or choose a different name");
+}
+QString openFailedTitle() { return QStringLiteral("Couldn’t open the file"); }
+} // namespace texts
+
+AppWindows::AppWindows(CreateSession createSession, OnFileOpened onFileOpened, SavePicker savePicker,
+                       std::unique_ptr<WindowPrompts> prompts, QObject *parent)
+    : QObject(parent), m_createSession(std::move(createSession)), m_onFileOpened(std::move(onFileOpened)),
+      m_savePicker(std::move(savePicker)), m_prompts(std::move(prompts))
+{
+}
+
+AppWindows::~AppWindows()
+{
+    *m_alive = false;
+    dispose();
+}
+
+// --- queries -------------------------------------------------------------------
+
+QList<std::shared_ptr<editor::EditorController>> AppWindows::editors() const
+{
+    QList<std::shared_ptr<editor::EditorController>> result;
+    for (const SessionPtr &session : m_sessions)
+        result.append(session->editor);
+    return result;
+}
+
+SessionPtr AppWindows::active()
+{
+    if (m_active && m_active->window().isActivated())
+        return m_active;
+    for (const SessionPtr &session : m_sessions) {
+        if (session->window().isActivated()) {
+            m_active = session;
+            return session;
+        }
+    }
+    if (m_active)
+        return m_active;
+    return m_sessions.isEmpty() ? nullptr : m_sessions.first();
+}
+
+QString AppWindows::canonical(const QString &path)
+{
+    const QString resolved = QFileInfo(path).canonicalFilePath();
+    return resolved.isEmpty() ? QDir::cleanPath(QFileInfo(path).absoluteFilePath()) : resolved;
+}
+
+SessionPtr AppWindows::sessionShowing(const QString &path) const
+{
+    const QString wanted = canonical(path);
+    for (const SessionPtr &session : m_sessions) {
+        const auto &shown = session->editor->path();
+        if (shown && canonical(*shown) == wanted)
+            return session;
+    }
+    return m_claims.value(wanted);
+}
+
+bool AppWindows::isOpenElsewhere(const QString &path, const SessionPtr &session) const
+{
+    if (const SessionPtr showing = sessionShowing(path))
+        return showing != session;
+    return m_claims.contains(canonical(path));
+}
+
+SessionPtr AppWindows::sessionOfWindow(const QWidget *window) const
+{
+    for (const SessionPtr &session : m_sessions) {
+        if (auto *regular = qobject_cast<RegularWindowHandle *>(&session->window()); regular && regular->window() == window)
+            return session;
+    }
+    return nullptr;
+}
+
+// --- windows and files ----------------------------------------------------------
+
+SessionPtr AppWindows::add()
+{
+    SessionPtr session = m_createSession(*this);
+    m_sessions.append(session);
+    trackActivation(session);
+    m_active = session;
+    Q_EMIT changed();
+    return session;
+}
+
+void AppWindows::trackActivation(const SessionPtr &session)
+{
+    std::weak_ptr<WindowSession> weak = session;
+    m_activationListeners.insert(session.get(), connect(&session->window(), &WindowHandle::changed, this, [this, weak] {
+                                     const SessionPtr session = weak.lock();
+                                     if (!session || !isLive(session) || !session->window().isActivated()
+                                         || m_active == session)
+                                         return;
+                                     m_active = session;
+                                     Q_EMIT changed();
+                                 }));
+}
+
+QCoro::Task<SessionPtr> AppWindows::newWindow(SessionPtr from, std::function<void(SessionPtr)> onCreated)
+{
+    SessionPtr session = add();
+    if (onCreated)
+        onCreated(session);
+    if (from && from->sidebar() && session->sidebar()) {
+        auto ready = session->sidebar()->ready();
+        co_await ready;
+        if (!from->isDisposed() && !session->isDisposed()) {
+            auto adopt = session->sidebar()->adoptFrom(*from->sidebar());
+            co_await adopt;
+        }
+    }
+    co_return session;
+}
+
+bool AppWindows::activateIfShown(const QString &path, const SessionPtr &except)
+{
+    if (!isOpenElsewhere(path, except))
+        return false;
+    if (const SessionPtr showing = sessionShowing(path))
+        showing->window().activate();
+    return true;
+}
+
+void AppWindows::reportOpened(const QString &path)
+{
+    if (m_onFileOpened)
+        reportOpenedTask(m_onFileOpened, path);
+}
+
+QCoro::Task<> AppWindows::openFile(QString path, SessionPtr session)
+{
+    auto task = openInto(std::move(path), std::move(session), false);
+    co_await task;
+}
+
+QCoro::Task<> AppWindows::openInto(QString path, SessionPtr session, bool createIfMissing)
+{
+    if (activateIfShown(path, session))
+        co_return;
+    const QString claim = canonical(path);
+    if (m_claims.contains(claim))
+        co_return;
+    m_claims.insert(claim, session);
+    const std::shared_ptr<bool> alive = m_alive;
+    std::exception_ptr failure;
+    try {
+        session->rawSource().exit();
+        const QFileInfo info(path);
+        if (createIfMissing && !info.exists() && info.dir().exists()) {
+            auto create = session->editor->newFile(path);
+            co_await create;
+        } else {
+            // A note the user cannot write opens read-only, so typing never
+            // goes silently nowhere.
+            const bool readOnly = info.exists() && !info.isWritable();
+            auto open = session->editor->openFile(path, readOnly);
+            co_await open;
+        }
+        // The caret starts at the top, so typing works before any click.
+        const auto &editor = *session->editor;
+        if (!editor.selection() && editor.document().blockCount() > 0)
+            session->editor->goToNode(editor.document().blockAt(0)->id());
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!*alive)
+        co_return;
+    if (m_claims.value(claim) == session)
+        m_claims.remove(claim);
+    if (failure)
+        std::rethrow_exception(failure);
+    reportOpened(path);
+}
+
+QCoro::Task<> AppWindows::openFileInNewWindow(QString path, SessionPtr from)
+{
+    if (activateIfShown(path, nullptr))
+        co_return;
+    const QString claim = canonical(path);
+    m_claims.insert(claim, nullptr);
+    const std::shared_ptr<bool> alive = m_alive;
+    SessionPtr created;
+    std::exception_ptr failure;
+    try {
+        auto make = newWindow(from, [this, claim, &created](SessionPtr session) {
+            if (m_claims.contains(claim) && !m_claims.value(claim))
+                m_claims.insert(claim, session);
+            created = session;
+        });
+        co_await make;
+        auto open = created->editor->openFile(path);
+        co_await open;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!*alive)
+        co_return;
+    if (m_claims.contains(claim) && m_claims.value(claim) == created)
+        m_claims.remove(claim);
+    if (failure) {
+        if (created)
+            created->window().destroy();
+        std::rethrow_exception(failure);
+    }
+    reportOpened(path);
+}
+
+QCoro::Task<> AppWindows::openFromFinder(QString path)
+{
+    if (SessionPtr target = active()) {
+        auto task = openInto(std::move(path), std::move(target), true);
+        co_await task;
+    }
+}
+
+bool AppWindows::refuseIfOpenElsewhere(const QString &path, const SessionPtr &session)
+{
+    if (!isOpenElsewhere(path, session))
+        return false;
+    if (session->window().navigator())
+        m_prompts->showMessage(session, texts::openElsewhere(fileNameOf(path)));
+    return true;
+}
+
+QCoro::Task<bool> AppWindows::saveAs(SessionPtr session)
+{
+    if (!m_savePicker)
+        co_return false;
+    session->rawSource().exit();
+    auto pick = m_savePicker();
+    const std::optional<QString> path = co_await pick;
+    if (!path || !isLive(session) || refuseIfOpenElsewhere(*path, session))
+        co_return false;
+    std::optional<QString> failure;
+    try {
+        auto save = session->editor->saveAs(*path);
+        co_await save;
+    } catch (const FileSystemError &error) {
+        failure = messageOf(error);
+    }
+    if (failure) {
+        auto show = showSaveFailed(session, *failure, texts::saveThisNoteFailed());
+        co_await show;
+        co_return false;
+    }
+    reportOpened(*path);
+    co_return true;
+}
+
+// --- saving and changes on disk --------------------------------------------------
+
+QCoro::Task<QList<SaveFailure>> AppWindows::saveAll()
+{
+    QList<SaveFailure> failures;
+    const QList<SessionPtr> snapshot = m_sessions;
+    for (const SessionPtr &session : snapshot) {
+        try {
+            auto save = session->editor->saveNow();
+            co_await save;
+        } catch (const FileSystemError &error) {
+            failures.append({session, messageOf(error)});
+        } catch (const DocumentConflictException &) {
+            // The conflict stays raised; its window asks about it.
+        }
+    }
+    co_return failures;
+}
+
+QCoro::Task<> AppWindows::checkAllForExternalChanges()
+{
+    QList<SessionPtr> order;
+    if (SessionPtr first = active())
+        order.append(first);
+    for (const SessionPtr &session : m_sessions) {
+        if (!order.contains(session))
+            order.append(session);
+    }
+    for (const SessionPtr &session : order) {
+        auto check = checkForExternalChange(session);
+        co_await check;
+    }
+}
+
+QCoro::Task<> AppWindows::checkForExternalChange(SessionPtr session)
+{
+    if (!isLive(session))
+        co_return;
+    try {
+        auto check = session->editor->checkForExternalChange();
+        co_await check;
+    } catch (const FileSystemError &) {
+        // A file that cannot be read now is looked at again next time.
+    }
+}
+
+// --- closing, quitting and conflicts --------------------------------------------------
+
+bool AppWindows::needsPrompt(const SessionPtr &session) const
+{
+    if (session->editor->path() || !session->editor->hasContent())
+        return false;
+    // The writer keeps leading spaces as character references, so Markdown
+    // of nothing but spaces is not blank; judge the text itself. Any block
+    // without text (a table, an image, a rule) is content.
+    const framework::EditorDocument &document = session->editor->document();
+    for (int i = 0; i < document.blockCount(); ++i) {
+        const auto *text = document.blockAt(i)->as<framework::TextBlock>();
+        if (!text || !text->text().text().trimmed().isEmpty())
+            return true;
+    }
+    return false;
+}
+
+QCoro::Task<bool> AppWindows::resolveUnsaved(SessionPtr session)
+{
+    if (!needsPrompt(session))
+        co_return true;
+    session->window().activate();
+    if (!session->window().navigator())
+        co_return false;
+    auto ask = m_prompts->askUnsaved(session);
+    const UnsavedChoice choice = co_await ask;
+    if (choice == UnsavedChoice::discard)
+        co_return true;
+    if (choice != UnsavedChoice::save)
+        co_return false;
+    if (!m_savePicker)
+        co_return false;
+    auto pick = m_savePicker();
+    const std::optional<QString> path = co_await pick;
+    if (!path || !isLive(session))
+        co_return false;
+    if (refuseIfOpenElsewhere(*path, session))
+        co_return false;
+    std::optional<QString> failure;
+    try {
+        auto save = session->editor->saveAs(*path);
+        co_await save;
+    } catch (const FileSystemError &error) {
+        failure = messageOf(error);
+    }
+    if (failure) {
+        auto show = showSaveFailed(session, *failure, texts::saveFailedBeforeClosing());
+        co_await show;
+        co_return false;
+    }
+    reportOpened(*path);
+    co_return true;
+}
+
+QCoro::Task<> AppWindows::requestClose(SessionPtr session)
+{
+    if (!isLive(session) || m_closing.contains(session.get()))
+        co_return;
+    m_closing.insert(session.get());
+    const std::shared_ptr<bool> alive = m_alive;
+    std::exception_ptr failure;
+    bool close = false;
+    try {
+        // Raw edits reach the document first, so that they are saved too.
+        session->rawSource().exit();
+        auto unsaved = resolveUnsaved(session);
+        if (co_await unsaved) {
+            std::optional<QString> saveFailure;
+            bool conflict = false;
+            try {
+                auto save = session->editor->saveNow();
+                co_await save;
+                close = true;
+            } catch (const FileSystemError &error) {
+                saveFailure = messageOf(error);
+            } catch (const DocumentConflictException &) {
+                conflict = true;
+            }
+            if (saveFailure) {
+                auto show = showSaveFailed(session, *saveFailure, texts::saveFailedBeforeClosing());
+                co_await show;
+            } else if (conflict) {
+                auto resolve = resolveConflict(session, true);
+                close = co_await resolve;
+            }
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!*alive)
+        co_return;
+    if (close && isLive(session))
+        session->window().destroy();
+    m_closing.remove(session.get());
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<bool> AppWindows::reportSaveFailures(QList<SaveFailure> failures)
+{
+    for (const SaveFailure &failure : failures) {
+        if (!isLive(failure.session))
+            continue;
+        failure.session->window().activate();
+        auto show = showSaveFailed(failure.session, failure.message, texts::saveFailedBeforeQuitting());
+        co_await show;
+    }
+    co_return failures.isEmpty();
+}
+
+QCoro::Task<bool> AppWindows::confirmQuit()
+{
+    QList<SessionPtr> claimed;
+    const std::shared_ptr<bool> alive = m_alive;
+    std::exception_ptr failure;
+    bool answer = false;
+    try {
+        bool refused = false;
+        const QList<SessionPtr> snapshot = m_sessions;
+        for (const SessionPtr &session : snapshot) {
+            if (m_closing.contains(session.get())) {
+                refused = true;
+                break;
+            }
+            m_closing.insert(session.get());
+            claimed.append(session);
+            session->rawSource().exit();
+            auto unsaved = resolveUnsaved(session);
+            if (!co_await unsaved) {
+                refused = true;
+                break;
+            }
+        }
+        if (!refused) {
+            auto save = saveAll();
+            auto report = reportSaveFailures(co_await save);
+            bool ok = co_await report;
+            for (;;) {
+                if (!ok)
+                    break;
+                QList<SessionPtr> conflicted;
+                for (const SessionPtr &session : m_sessions) {
+                    if (session->editor->conflict())
+                        conflicted.append(session);
+                }
+                if (conflicted.isEmpty())
+                    break;
+                for (const SessionPtr &session : conflicted) {
+                    auto resolve = resolveConflict(session, true);
+                    if (!co_await resolve) {
+                        ok = false;
+                        break;
+                    }
+                }
+                if (!ok)
+                    break;
+                auto again = saveAll();
+                auto reportAgain = reportSaveFailures(co_await again);
+                ok = co_await reportAgain;
+            }
+            answer = ok;
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!*alive)
+        co_return false;
+    for (const SessionPtr &session : claimed)
+        m_closing.remove(session.get());
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return answer;
+}
+
+QCoro::Task<bool> AppWindows::resolveConflict(SessionPtr session, bool cancellable)
+{
+    if (m_resolving.contains(session.get()))
+        co_return false;
+    m_resolving.insert(session.get());
+    const std::shared_ptr<bool> alive = m_alive;
+    std::exception_ptr failure;
+    bool resolved = false;
+    try {
+        session->window().activate();
+        if (session->window().navigator()) {
+            const auto &conflict = session->editor->conflict();
+            QString name = thisNote();
+            if (conflict && !conflict->path.isEmpty())
+                name = fileNameOf(conflict->path);
+            else if (session->editor->path())
+                name = fileNameOf(*session->editor->path());
+            auto ask = m_prompts->askConflict(session, name, cancellable);
+            const ConflictChoice choice = co_await ask;
+            if (choice == ConflictChoice::useDisk) {
+                auto attempt = attemptResolution(session, true, texts::reloadFailed());
+                resolved = co_await attempt;
+            } else if (choice == ConflictChoice::keepMine) {
+                auto attempt = attemptResolution(session, false, texts::saveThisNoteFailed());
+                resolved = co_await attempt;
+            }
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!*alive)
+        co_return false;
+    m_resolving.remove(session.get());
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return resolved;
+}
+
+QCoro::Task<bool> AppWindows::attemptResolution(SessionPtr session, bool useDisk, QString title)
+{
+    std::optional<QString> failure;
+    try {
+        auto action = useDisk ? session->editor->useDiskVersion() : session->editor->keepMine();
+        co_await action;
+    } catch (const FileSystemError &error) {
+        failure = messageOf(error);
+    }
+    if (!failure)
+        co_return true;
+    auto show = showSaveFailed(session, *failure, title);
+    co_await show;
+    session->editor->dismissConflict();
+    co_return false;
+}
+
+QCoro::Task<> AppWindows::showSaveFailed(SessionPtr session, QString message, QString title)
+{
+    if (!session->window().navigator())
+        co_return;
+    auto show = m_prompts->showSaveFailed(session, title, message);
+    co_await show;
+}
+
+// --- window end ----------------------------------------------------------------------
+
+void AppWindows::windowDestroyed(const SessionPtr &session)
+{
+    if (!m_sessions.removeOne(session))
+        return;
+    for (auto claim = m_claims.begin(); claim != m_claims.end();) {
+        if (claim.value() == session)
+            claim = m_claims.erase(claim);
+        else
+            ++claim;
+    }
+    disconnect(m_activationListeners.take(session.get()));
+    if (m_active == session)
+        m_active = m_sessions.isEmpty() ? nullptr : m_sessions.last();
+    // The window's content may still draw with these controllers this frame.
+    m_pendingDispose.append(session);
+    QTimer::singleShot(0, this, [this, session] {
+        if (m_pendingDispose.removeOne(session))
+            session->dispose();
+    });
+    Q_EMIT changed();
+}
+
+void AppWindows::dispose()
+{
+    for (const SessionPtr &session : std::as_const(m_sessions))
+        session->dispose();
+    for (const SessionPtr &session : std::as_const(m_pendingDispose))
+        session->dispose();
+    for (const auto &listener : std::as_const(m_activationListeners))
+        disconnect(listener);
+    m_activationListeners.clear();
+    m_sessions.clear();
+    m_pendingDispose.clear();
+    m_active.reset();
+}
+
+} // namespace nobrel::app

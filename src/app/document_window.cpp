@@ -1,0 +1,334 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Nobrel developers
+#include "app/document_window.h"
+
+#include "app/editor_screen.h"
+#include "app/image_access_dialogs.h"
+#include "app/preferences.h"
+#include "app/raw_source_screen.h"
+#include "app/window_dialogs.h"
+#include "base/file_system_error.h"
+#include "controller/editor_controller.h"
+#include "controller/raw_source_controller.h"
+#include "framework/view/document_view.h"
+#include "images/image_access_flow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace nobrel::app {
+
+namespace {
+
+int g_windowCounter = 0;
+
+/// Clicks closer together than this look at the disk only once.
+constexpr qint64 kPointerCheckIntervalMs = 2000;
+
+QWidget *emptySlot(const QString &name, QWidget *parent)
+{
+    auto *slot = new QWidget(parent);
+    slot->setObjectName(name);
+    slot->hide();
+    return slot;
+}
+
+QString saveNoticeText(const QString &name, const QString &reason)
+{
+    return QStringLiteral("Couldn’t save “%1”: %2. Your changes are still here: try again, or use Save As… to keep "
+                          "them somewhere else.")
+        .arg(name, reason);
+}
+
+QString untitled()
+{
+    return QStringLiteral("Untitled");
+}
+
+// Kept out of the coroutines: GCC 12 cannot compile QStringLiteral there.
+void showOpenFailed(QWidget *window, const QString &message)
+{
+    showMessageDialog(window, texts::openFailedTitle(), message);
+}
+
+} // namespace
+
+DocumentWindow::DocumentWindow(SessionPtr session, AppWindows *windows, Preferences preferences,
+                               images::ImageAccessController *imageAccess, QWidget *parent)
+    : QMainWindow(parent), m_session(std::move(session)), m_windows(windows), m_preferences(preferences),
+      m_windowId(QStringLiteral("document-window-%1").arg(++g_windowCounter))
+{
+    setObjectName(m_windowId);
+    if (auto *handle = qobject_cast<RegularWindowHandle *>(&m_session->window()))
+        handle->attach(this);
+    editor::EditorController &editor = *m_session->editor;
+
+    auto *central = new QWidget(this);
+    auto *row = new QHBoxLayout(central);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    m_sidebarSlot = emptySlot(QStringLiteral("sidebar-slot"), central);
+    row->addWidget(m_sidebarSlot);
+    auto *column = new QVBoxLayout;
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    row->addLayout(column, 1);
+
+    m_topStripSlot = emptySlot(QStringLiteral("top-strip-slot"), central);
+    column->addWidget(m_topStripSlot);
+
+    m_saveNotice = new QFrame(central);
+    m_saveNotice->setObjectName(QStringLiteral("save-failed-notice"));
+    m_saveNotice->setAutoFillBackground(true);
+    m_saveNotice->setBackgroundRole(QPalette::AlternateBase);
+    auto *noticeRow = new QHBoxLayout(m_saveNotice);
+    noticeRow->setContentsMargins(16, 8, 16, 8);
+    m_saveNoticeText = new QLabel(m_saveNotice);
+    m_saveNoticeText->setWordWrap(true);
+    noticeRow->addWidget(m_saveNoticeText, 1);
+    auto *retry = new QPushButton(QStringLiteral("Try Again"), m_saveNotice);
+    retry->setObjectName(QStringLiteral("save-retry"));
+    auto *saveAs = new QPushButton(QStringLiteral("Save As…"), m_saveNotice);
+    saveAs->setObjectName(QStringLiteral("save-as"));
+    noticeRow->addWidget(retry);
+    noticeRow->addWidget(saveAs);
+    connect(retry, &QPushButton::clicked, this, [this] { retrySave(); });
+    connect(saveAs, &QPushButton::clicked, this, [this] {
+        if (m_windows)
+            m_windows->saveAs(m_session);
+    });
+    column->addWidget(m_saveNotice);
+
+    m_readOnlyNotice = new QLabel(QStringLiteral("This note is read-only: changes to it can’t be saved. Use Save As… "
+                                                 "to keep an editable copy."),
+                                  central);
+    m_readOnlyNotice->setObjectName(QStringLiteral("read-only-notice"));
+    m_readOnlyNotice->setWordWrap(true);
+    m_readOnlyNotice->setContentsMargins(16, 8, 16, 8);
+    m_readOnlyNotice->setAutoFillBackground(true);
+    m_readOnlyNotice->setBackgroundRole(QPalette::AlternateBase);
+    column->addWidget(m_readOnlyNotice);
+
+    m_findBarSlot = emptySlot(QStringLiteral("find-bar-slot"), central);
+    column->addWidget(m_findBarSlot);
+
+    m_main = new QStackedWidget(central);
+    m_editorScreen = new EditorScreen(m_session->editor, imageAccess, m_main);
+    m_rawScreen = new RawSourceScreen(m_session->rawSource(), m_main);
+    m_main->addWidget(m_editorScreen);
+    m_main->addWidget(m_rawScreen);
+    column->addWidget(m_main, 1);
+    setCentralWidget(central);
+    resize(900, 800);
+
+    if (GutterWidthController *gutter = m_preferences.gutterWidth) {
+        m_editorScreen->setGutterWidth(gutter->width());
+        m_editorScreen->setWidthChangeAction([gutter](qreal width) { gutter->setWidth(width); });
+        connect(gutter, &GutterWidthController::changed, this,
+                [this, gutter] { m_editorScreen->setGutterWidth(gutter->width()); });
+    }
+
+    connect(&editor, &editor::EditorController::changed, this, [this] {
+        syncTitle();
+        syncNotices();
+        placeCaretIfNone();
+    });
+    connect(&editor, &editor::EditorController::saveErrorChanged, this, &DocumentWindow::syncNotices);
+    connect(&editor, &editor::EditorController::conflictChanged, this, &DocumentWindow::onConflictChanged);
+    connect(&m_session->rawSource(), &editor::RawSourceController::changed, this, &DocumentWindow::syncMainArea);
+
+    // Every press anywhere in the window is seen, also those controls take.
+    qApp->installEventFilter(this);
+
+    if (imageAccess) {
+        m_imageAccessCheck = new images::ImageAccessOnOpen(m_session->editor, imageAccess, imageAccessWindow(this),
+                                                           &editor.frameScheduler(), {}, this);
+    }
+    buildActions();
+    placeCaretIfNone();
+    syncNotices();
+    syncMainArea();
+    // The title is set once the window's first frame is up.
+    QTimer::singleShot(0, this, &DocumentWindow::syncTitle);
+    setWindowTitle(windowTitleText());
+}
+
+DocumentWindow::~DocumentWindow()
+{
+    qApp->removeEventFilter(this);
+}
+
+QString DocumentWindow::windowTitleText() const
+{
+    const auto &path = m_session->editor->path();
+    return path ? QFileInfo(*path).fileName() : untitled();
+}
+
+void DocumentWindow::buildActions()
+{
+    // The desktop's usual keys, until the menu bar carries these commands.
+    const auto add = [this](const QString &name, QList<QKeySequence> keys, std::function<void()> run) {
+        auto *action = new QAction(name, this);
+        action->setObjectName(name);
+        action->setShortcuts(keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        connect(action, &QAction::triggered, this, std::move(run));
+        addAction(action);
+    };
+    add(QStringLiteral("undo"), {QKeySequence::Undo}, [this] { m_session->editor->undo(); });
+    add(QStringLiteral("redo"), {QKeySequence::Redo, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)},
+        [this] { m_session->editor->redo(); });
+    add(QStringLiteral("close-window"), {QKeySequence::Close}, [this] {
+        if (m_windows)
+            m_windows->requestClose(m_session);
+    });
+    add(QStringLiteral("quit"), {QKeySequence(Qt::CTRL | Qt::Key_Q)}, [this] {
+        if (m_quit)
+            m_quit();
+    });
+    add(QStringLiteral("new-window"), {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N)}, [this] {
+        if (m_windows)
+            m_windows->newWindow(m_session);
+    });
+    add(QStringLiteral("open"), {QKeySequence::Open}, [this] { openWithPicker(); });
+    add(QStringLiteral("save-as"), {QKeySequence::SaveAs, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}, [this] {
+        if (m_windows)
+            m_windows->saveAs(m_session);
+    });
+    add(QStringLiteral("toggle-raw-source"), {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M)},
+        [this] { m_session->rawSource().toggle(); });
+}
+
+void DocumentWindow::placeCaretIfNone()
+{
+    // A document loaded or reloaded (another program changed the file, the
+    // user took the disk's version) comes without a caret; typing must go
+    // on working without a click first.
+    editor::EditorController &editor = *m_session->editor;
+    if (!editor.selection() && editor.document().blockCount() > 0)
+        editor.goToNode(editor.document().blockAt(0)->id());
+}
+
+void DocumentWindow::syncTitle()
+{
+    m_session->window().setTitle(windowTitleText());
+    setWindowFilePath(m_session->editor->path().value_or(QString()));
+}
+
+void DocumentWindow::syncMainArea()
+{
+    const bool raw = m_session->rawSource().isActive();
+    m_rawScreen->setDocumentReadOnly(m_session->editor->isReadOnly());
+    if (raw) {
+        m_rawScreen->load();
+        m_main->setCurrentWidget(m_rawScreen);
+        m_rawScreen->setFocus();
+    } else {
+        m_main->setCurrentWidget(m_editorScreen);
+        if (m_editorScreen->view())
+            m_editorScreen->view()->setFocus();
+    }
+    // The find bar's place is empty for now; it never shows over raw source.
+    m_findBarSlot->setVisible(false);
+}
+
+void DocumentWindow::syncNotices()
+{
+    const editor::EditorController &editor = *m_session->editor;
+    if (editor.saveError()) {
+        m_saveNoticeText->setText(saveNoticeText(windowTitleText(), *editor.saveError()));
+        m_saveNotice->show();
+    } else {
+        m_saveNotice->hide();
+    }
+    m_readOnlyNotice->setVisible(editor.isReadOnly() && editor.path());
+    m_rawScreen->setDocumentReadOnly(editor.isReadOnly());
+}
+
+void DocumentWindow::onConflictChanged()
+{
+    if (!m_session->editor->conflict())
+        return;
+    // After the current frame, and only if nothing settled it meanwhile; a
+    // close or quit under way asks about the conflict itself.
+    QTimer::singleShot(0, this, [this] {
+        if (!isVisible() || !m_session->editor->conflict() || !m_windows || m_windows->isClosing(m_session))
+            return;
+        m_windows->resolveConflict(m_session, false);
+    });
+}
+
+void DocumentWindow::onPointerDown()
+{
+    if (m_lastExternalCheck && m_lastExternalCheck->elapsed() < kPointerCheckIntervalMs)
+        return;
+    m_lastExternalCheck.emplace();
+    m_lastExternalCheck->start();
+    if (m_windows)
+        m_windows->checkForExternalChange(m_session);
+}
+
+QCoro::Task<> DocumentWindow::guardedOpen(QCoro::Task<> open)
+{
+    QPointer<DocumentWindow> self = this;
+    std::optional<QString> failure;
+    try {
+        co_await open;
+    } catch (const editor::FileSystemError &error) {
+        failure = error.message();
+    }
+    if (failure && self && self->isVisible())
+        showOpenFailed(self, *failure);
+}
+
+QCoro::Task<> DocumentWindow::openWithPicker()
+{
+    QPointer<DocumentWindow> self = this;
+    auto pick = pickFileToOpen(this);
+    const std::optional<QString> path = co_await pick;
+    if (!path || !self || !self->m_windows)
+        co_return;
+    auto open = self->guardedOpen(self->m_windows->openFile(*path, self->m_session));
+    co_await open;
+}
+
+QCoro::Task<> DocumentWindow::retrySave()
+{
+    const std::shared_ptr<editor::EditorController> editor = m_session->editor;
+    try {
+        auto save = editor->saveNow();
+        co_await save;
+    } catch (const std::exception &) {
+        // The notice shows the new reason; a conflict asks on its own.
+    }
+}
+
+void DocumentWindow::closeEvent(QCloseEvent *event)
+{
+    // The registry decides: it may ask first, and destroys the window itself.
+    event->ignore();
+    if (auto *handle = qobject_cast<RegularWindowHandle *>(&m_session->window()))
+        handle->requestClose();
+}
+
+bool DocumentWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()
+        && static_cast<QWidget *>(watched)->window() == this) {
+        onPointerDown();
+    } else if (watched == this && event->type() == QEvent::Show && m_session->editor->conflict()) {
+        onConflictChanged();
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+} // namespace nobrel::app

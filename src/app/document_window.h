@@ -1,0 +1,103 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Nobrel developers
+#pragma once
+
+#include "app/app_windows.h"
+
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QPointer>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QStackedWidget;
+
+namespace nobrel::images {
+class ImageAccessController;
+class ImageAccessOnOpen;
+}
+
+namespace nobrel::app {
+
+class CountModeController;
+class EditorScreen;
+class GutterWidthController;
+class RawSourceScreen;
+class ThemeController;
+
+/// What one native window shows: the places of the folder sidebar, the top
+/// strip and the find bar (empty for now), the notices of a failed save and
+/// of a read-only note, and the document, as the editor or as its Markdown
+/// source. It keeps the title in step with the file, looks for changes on
+/// disk when the user clicks into it, asks about a conflict as soon as the
+/// editor raises one, and shows why a file could not be opened.
+///
+/// View state only: the controllers belong to the session. The window's
+/// frame (title bar, close, minimise, maximise) is the desktop's.
+class DocumentWindow : public QMainWindow
+{
+    Q_OBJECT
+public:
+    struct Preferences
+    {
+        ThemeController *theme = nullptr;
+        GutterWidthController *gutterWidth = nullptr;
+        CountModeController *countMode = nullptr;
+    };
+
+    DocumentWindow(SessionPtr session, AppWindows *windows, Preferences preferences,
+                   images::ImageAccessController *imageAccess, QWidget *parent = nullptr);
+    ~DocumentWindow() override;
+
+    const SessionPtr &session() const { return m_session; }
+    /// "document-window-" and a number unique in the process.
+    const QString &windowId() const { return m_windowId; }
+    EditorScreen *editorScreen() const { return m_editorScreen; }
+    RawSourceScreen *rawSourceScreen() const { return m_rawScreen; }
+    /// The file name, or "Untitled".
+    QString windowTitleText() const;
+
+    /// What the quit shortcut does (the application root's exit request).
+    void setQuitAction(std::function<void()> quit) { m_quit = std::move(quit); }
+
+    /// Awaits `open`; a file error is shown in the window as "Couldn’t open
+    /// the file" and the window keeps its document.
+    QCoro::Task<> guardedOpen(QCoro::Task<> open);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildActions();
+    void placeCaretIfNone();
+    void syncTitle();
+    void syncMainArea();
+    void syncNotices();
+    void onConflictChanged();
+    void onPointerDown();
+    QCoro::Task<> openWithPicker();
+    QCoro::Task<> retrySave();
+
+    SessionPtr m_session;
+    QPointer<AppWindows> m_windows;
+    Preferences m_preferences;
+    QString m_windowId;
+    std::function<void()> m_quit;
+    std::optional<QElapsedTimer> m_lastExternalCheck;
+
+    QWidget *m_sidebarSlot = nullptr;
+    QWidget *m_topStripSlot = nullptr;
+    QWidget *m_findBarSlot = nullptr;
+    QWidget *m_saveNotice = nullptr;
+    QLabel *m_saveNoticeText = nullptr;
+    QLabel *m_readOnlyNotice = nullptr;
+    QStackedWidget *m_main = nullptr;
+    EditorScreen *m_editorScreen = nullptr;
+    RawSourceScreen *m_rawScreen = nullptr;
+    images::ImageAccessOnOpen *m_imageAccessCheck = nullptr;
+};
+
+} // namespace nobrel::app

@@ -1,0 +1,354 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Nobrel developers
+#include "app/md_root.h"
+
+#include "app/document_window.h"
+#include "app/editor_screen.h"
+#include "app/image_access_dialogs.h"
+#include "app/termination_signals.h"
+#include "app/window_dialogs.h"
+#include "controller/editor_controller.h"
+#include "controller/raw_source_controller.h"
+#include "folder_sidebar/folder_sidebar_controller.h"
+#include "framework/view/document_view.h"
+#include "images/image_access_controller.h"
+#include "native/native_clients.h"
+#include "recent_files/recent_files_controller.h"
+#include "setup/editor_setup.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QSessionManager>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QWindow>
+
+namespace nobrel::app {
+
+namespace {
+
+QString documentsDirectory()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+} // namespace
+
+MdRoot::MdRoot(channel::BinaryMessenger *messenger, QSettings *settings, QObject *parent)
+    : QObject(parent), m_messenger(messenger), m_settings(settings),
+      m_systemAppearance(new SystemAppearance(this)),
+      m_theme(new ThemeController(settings, m_systemAppearance, this)),
+      m_gutterWidth(new GutterWidthController(settings, this)), m_countMode(new CountModeController(settings, this)),
+      m_welcomeNote(settings, documentsDirectory)
+{
+    m_theme->apply();
+}
+
+MdRoot::~MdRoot()
+{
+    *m_alive = false;
+    dispose();
+}
+
+recent_files::RecentFilesController &MdRoot::recentFiles()
+{
+    if (!m_recentFiles) {
+        m_recentFiles = std::make_unique<recent_files::RecentFilesController>(
+            m_messenger, m_settings, [this](const QString &path) { return shouldRecordRecent(path); });
+    }
+    return *m_recentFiles;
+}
+
+AppWindows &MdRoot::appWindows()
+{
+    if (!m_appWindows) {
+        recentFiles();
+        m_appWindows = std::make_unique<AppWindows>(
+            [this](AppWindows &windows) { return createSession(windows); },
+            [this](QString path) { return recentFiles().recordOpened(std::move(path)); },
+            [this] { return pickSaveLocation(); }, std::make_unique<DialogPrompts>());
+        connect(m_appWindows.get(), &AppWindows::changed, this, &MdRoot::render);
+        imageAccess();
+    }
+    return *m_appWindows;
+}
+
+images::ImageAccessController &MdRoot::imageAccess()
+{
+    if (!m_imageAccess)
+        m_imageAccess = std::make_unique<images::ImageAccessController>(m_messenger, m_settings, folderChooser());
+    return *m_imageAccess;
+}
+
+bool MdRoot::shouldRecordRecent(const QString &path) const
+{
+    return path != QDir(documentsDirectory()).filePath(WelcomeNote::fileName);
+}
+
+QCoro::Task<std::optional<QString>> MdRoot::pickSaveLocation()
+{
+    QWidget *parent = nullptr;
+    if (const SessionPtr active = appWindows().active())
+        parent = active->window().navigator();
+    auto pick = app::pickSaveLocation(parent);
+    co_return co_await pick;
+}
+
+SessionPtr MdRoot::createSession(AppWindows &windows)
+{
+    std::shared_ptr<editor::EditorController> editor = editor::createEditorController();
+    // The handlers find their session through this: it is set before any
+    // handler can run.
+    auto self = std::make_shared<std::weak_ptr<WindowSession>>();
+    QPointer<AppWindows> registry = &windows;
+    RegularWindowHandle::Delegate delegate{
+        [self, registry] {
+            if (const SessionPtr session = self->lock(); session && registry)
+                registry->requestClose(session);
+        },
+        [self, registry] {
+            if (const SessionPtr session = self->lock(); session && registry)
+                registry->windowDestroyed(session);
+        }};
+    auto handle = std::make_unique<RegularWindowHandle>(std::move(delegate));
+    std::unique_ptr<folder_sidebar::FolderSidebarController> sidebar;
+    if (m_messenger) {
+        folder_sidebar::FolderSidebarCollaborators collaborators;
+        collaborators.messenger = m_messenger;
+        collaborators.settings = m_settings;
+        collaborators.editor = editor;
+        const editor::EditorController *own = editor.get();
+        collaborators.otherEditors = [registry, own] {
+            QList<std::shared_ptr<editor::EditorController>> others;
+            if (registry) {
+                for (const auto &other : registry->editors()) {
+                    if (other.get() != own)
+                        others.append(other);
+                }
+            }
+            return others;
+        };
+        collaborators.onFileCreated = [registry](const QString &path) {
+            if (registry)
+                registry->reportFileCreated(path);
+        };
+        sidebar = std::make_unique<folder_sidebar::FolderSidebarController>(std::move(collaborators));
+    }
+    auto session = std::make_shared<WindowSession>(editor, std::move(handle), std::move(sidebar));
+    *self = session;
+    return session;
+}
+
+DocumentWindow *MdRoot::windowOf(const SessionPtr &session) const
+{
+    return m_windows.value(session.get()).data();
+}
+
+void MdRoot::render()
+{
+    if (!m_ready || !m_appWindows)
+        return;
+    for (const SessionPtr &session : m_appWindows->sessions()) {
+        QPointer<DocumentWindow> &window = m_windows[session.get()];
+        if (window)
+            continue;
+        window = new DocumentWindow(session, m_appWindows.get(),
+                                    {m_theme, m_gutterWidth, m_countMode}, m_imageAccess.get());
+        window->setQuitAction([this] { requestQuit(); });
+        window->show();
+        session->window().activate();
+    }
+    for (auto entry = m_windows.begin(); entry != m_windows.end();) {
+        if (!entry.value())
+            entry = m_windows.erase(entry);
+        else
+            ++entry;
+    }
+}
+
+void MdRoot::start()
+{
+    if (std::exchange(m_started, true))
+        return;
+    AppWindows &windows = appWindows();
+
+    // Lifecycle: leaving the application saves, coming back looks at the disk.
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, &MdRoot::onApplicationStateChanged);
+    // The desktop session ends: every window's edits are written first.
+    QGuiApplication::setFallbackSessionManagementEnabled(false);
+    connect(qApp, &QGuiApplication::commitDataRequest, this, &MdRoot::onCommitDataRequest, Qt::DirectConnection);
+    m_signals = new TerminationSignals(this);
+    connect(m_signals, &TerminationSignals::received, this, [this](int signal) { saveAndEnd(signal); });
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, &MdRoot::onFocusWindowChanged);
+
+    restoreImageGrants();
+    windows.add();
+    m_nativeFileOpen = std::make_unique<native::NativeFileOpen>(
+        m_messenger, [this](QString path) -> QCoro::Task<> {
+            const std::shared_ptr<bool> alive = m_alive;
+            SessionPtr target = appWindows().active();
+            DocumentWindow *window = target ? windowOf(target) : nullptr;
+            if (window) {
+                auto open = window->guardedOpen(appWindows().openFromFinder(path));
+                co_await open;
+            } else {
+                auto open = appWindows().openFromFinder(path);
+                co_await open;
+            }
+        });
+    openInitialFile();
+}
+
+QCoro::Task<> MdRoot::openInitialFile()
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    auto initial = m_nativeFileOpen->openInitialFileIfAny();
+    const bool opened = co_await initial;
+    if (!*alive)
+        co_return;
+    auto offer = offerWelcomeNote(opened);
+    co_await offer;
+}
+
+QCoro::Task<> MdRoot::restoreImageGrants()
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    auto restore = imageAccess().restoreGrantsAtStart(std::chrono::seconds(3));
+    co_await restore; // logs its own failures and the time running out
+    if (!*alive)
+        co_return;
+    m_ready = true;
+    render();
+}
+
+QCoro::Task<> MdRoot::offerWelcomeNote(bool openedAtLaunch)
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    try {
+        if (!m_welcomeNote.takeFirstRun() || openedAtLaunch)
+            co_return;
+        const QList<SessionPtr> sessions = appWindows().sessions();
+        if (sessions.isEmpty())
+            co_return;
+        const SessionPtr first = sessions.first();
+        if (first->sidebar()) {
+            auto ready = first->sidebar()->ready();
+            co_await ready;
+            if (!*alive || first->isDisposed() || first->sidebar()->rootPath())
+                co_return;
+        }
+        if (first->editor->path())
+            co_return;
+        const QString path = m_welcomeNote.ensureFile(WelcomeVariant::desktop);
+        const SessionPtr target = appWindows().active();
+        if (!target)
+            co_return;
+        auto open = appWindows().openFile(path, target);
+        co_await open;
+    } catch (...) {
+        // The window simply stays as it was.
+    }
+}
+
+void MdRoot::onFocusWindowChanged(QWindow *focused)
+{
+    if (!focused || !m_appWindows)
+        return;
+    for (const SessionPtr &session : m_appWindows->sessions()) {
+        DocumentWindow *window = windowOf(session);
+        if (window && window->windowHandle() == focused) {
+            m_appWindows->checkForExternalChange(session);
+            return;
+        }
+    }
+}
+
+void MdRoot::onApplicationStateChanged(Qt::ApplicationState state)
+{
+    if (!m_appWindows || m_ending)
+        return;
+    if (state == Qt::ApplicationActive)
+        m_appWindows->checkAllForExternalChanges();
+    else
+        m_appWindows->saveAll();
+}
+
+QCoro::Task<> MdRoot::requestQuit()
+{
+    if (std::exchange(m_quitting, true))
+        co_return;
+    const std::shared_ptr<bool> alive = m_alive;
+    bool mayExit = false;
+    try {
+        auto confirm = appWindows().confirmQuit();
+        mayExit = co_await confirm;
+    } catch (...) {
+    }
+    if (!*alive)
+        co_return;
+    m_quitting = false;
+    if (mayExit) {
+        m_ending = true;
+        m_settings->sync();
+        QCoreApplication::quit();
+    }
+}
+
+void MdRoot::onCommitDataRequest(QSessionManager &)
+{
+    // The session manager waits for this call only: the writes are awaited
+    // here, in a loop of their own.
+    if (!m_appWindows)
+        return;
+    QEventLoop loop;
+    bool done = false;
+    [](MdRoot *root, QEventLoop *loop, bool *done) -> QCoro::Task<> {
+        for (const SessionPtr &session : root->appWindows().sessions())
+            session->rawSource().exit();
+        try {
+            auto save = root->appWindows().saveAll();
+            co_await save;
+        } catch (...) {
+        }
+        *done = true;
+        loop->quit();
+    }(this, &loop, &done);
+    if (!done)
+        loop.exec();
+    m_settings->sync();
+}
+
+QCoro::Task<> MdRoot::saveAndEnd(int signal)
+{
+    if (std::exchange(m_ending, true)) {
+        // Asked twice: the sender insists.
+        TerminationSignals::endWith(signal);
+        co_return;
+    }
+    for (const SessionPtr &session : appWindows().sessions())
+        session->rawSource().exit();
+    try {
+        auto save = appWindows().saveAll();
+        co_await save;
+    } catch (...) {
+    }
+    m_settings->sync();
+    TerminationSignals::endWith(signal);
+}
+
+void MdRoot::dispose()
+{
+    disconnect(qApp, nullptr, this, nullptr);
+    for (const QPointer<DocumentWindow> &window : std::as_const(m_windows))
+        delete window.data();
+    m_windows.clear();
+    m_nativeFileOpen.reset();
+    if (m_appWindows)
+        m_appWindows->dispose();
+    m_appWindows.reset();
+    m_imageAccess.reset();
+    m_recentFiles.reset();
+}
+
+} // namespace nobrel::app

@@ -1,0 +1,109 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Nobrel developers
+#pragma once
+
+#include "app/app_windows.h"
+#include "app/preferences.h"
+#include "app/welcome_note.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QSettings>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+
+class QSessionManager;
+class QWindow;
+
+namespace nobrel::channel {
+class BinaryMessenger;
+}
+namespace nobrel::images {
+class ImageAccessController;
+}
+namespace nobrel::native {
+class NativeFileOpen;
+}
+namespace nobrel::recent_files {
+class RecentFilesController;
+}
+
+namespace nobrel::app {
+
+class DocumentWindow;
+class TerminationSignals;
+
+/// The application's root: it makes and owns every application-wide object
+/// (the preferences, the welcome note, Open Recent, image access, the window
+/// registry and the host's file-open requests), starts the application in a
+/// fixed order and shows one `DocumentWindow` per session of `AppWindows`.
+///
+/// No window content shows before the image folder grants of earlier runs
+/// are back (3 seconds at most), so images never draw before their access.
+/// The registry's objects are made on first use, each once.
+class MdRoot : public QObject
+{
+    Q_OBJECT
+public:
+    /// `settings` must outlive the root.
+    MdRoot(channel::BinaryMessenger *messenger, QSettings *settings, QObject *parent = nullptr);
+    ~MdRoot() override;
+
+    /// Runs the start-up sequence once.
+    void start();
+    /// Ends every object the root made.
+    void dispose();
+
+    AppWindows &appWindows();
+    recent_files::RecentFilesController &recentFiles();
+    images::ImageAccessController &imageAccess();
+    ThemeController &theme() { return *m_theme; }
+    GutterWidthController &gutterWidth() { return *m_gutterWidth; }
+    CountModeController &countMode() { return *m_countMode; }
+    WelcomeNote &welcomeNote() { return m_welcomeNote; }
+    bool isReady() const { return m_ready; }
+    /// The window shown for `session`; null before the root is ready.
+    DocumentWindow *windowOf(const SessionPtr &session) const;
+
+    /// The exit request (the quit key, the desktop): ends the application
+    /// once every document is safe; a refusal keeps everything open.
+    QCoro::Task<> requestQuit();
+    /// False for the welcome note itself, which Open Recent never lists.
+    bool shouldRecordRecent(const QString &path) const;
+
+private:
+    SessionPtr createSession(AppWindows &windows);
+    void render();
+    QCoro::Task<> restoreImageGrants();
+    QCoro::Task<> openInitialFile();
+    QCoro::Task<> offerWelcomeNote(bool openedAtLaunch);
+    void onFocusWindowChanged(QWindow *window);
+    void onApplicationStateChanged(Qt::ApplicationState state);
+    void onCommitDataRequest(QSessionManager &manager);
+    QCoro::Task<> saveAndEnd(int signal);
+    QCoro::Task<std::optional<QString>> pickSaveLocation();
+
+    channel::BinaryMessenger *m_messenger;
+    QSettings *m_settings;
+    SystemAppearance *m_systemAppearance;
+    ThemeController *m_theme;
+    GutterWidthController *m_gutterWidth;
+    CountModeController *m_countMode;
+    WelcomeNote m_welcomeNote;
+    std::unique_ptr<recent_files::RecentFilesController> m_recentFiles;
+    std::unique_ptr<AppWindows> m_appWindows;
+    std::unique_ptr<images::ImageAccessController> m_imageAccess;
+    std::unique_ptr<native::NativeFileOpen> m_nativeFileOpen;
+    TerminationSignals *m_signals = nullptr;
+    QHash<WindowSession *, QPointer<DocumentWindow>> m_windows;
+    bool m_started = false;
+    bool m_ready = false;
+    bool m_ending = false;
+    bool m_quitting = false;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+} // namespace nobrel::app

@@ -1,0 +1,129 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Nobrel developers
+#pragma once
+
+// The view preferences every window shares: the appearance, the width of the
+// editor's side margins and what the count pill counts. Each controller
+// reads its key once when it is made and writes it on every change; a value
+// that cannot be read leaves the default in place.
+
+#include "theme/editor_palette.h"
+
+#include <QObject>
+#include <QPalette>
+#include <QDBusVariant>
+#include <QSettings>
+
+#include <optional>
+
+namespace nobrel::app {
+
+enum class ThemeMode { system, light, dark };
+enum class CountMode { minutes, lines, words, characters };
+
+QString themeModeName(ThemeMode mode);
+QString countModeName(CountMode mode);
+
+/// What the desktop says about light and dark: the freedesktop appearance
+/// setting "color-scheme" read through the settings portal, followed while
+/// it changes. Without a portal it knows nothing, and the caller judges the
+/// desktop's palette instead.
+class SystemAppearance : public QObject
+{
+    Q_OBJECT
+public:
+    /// Asks the portal at once, without waiting for its answer.
+    explicit SystemAppearance(QObject *parent = nullptr);
+    /// The desktop's preference; none when no portal answered or it has none.
+    std::optional<editor::Brightness> preference() const { return m_preference; }
+    /// Sets the preference as if the portal had announced it.
+    void setPreference(std::optional<editor::Brightness> preference);
+
+Q_SIGNALS:
+    void changed();
+
+private Q_SLOTS:
+    void onSettingChanged(const QString &group, const QString &key, const QDBusVariant &value);
+
+private:
+    std::optional<editor::Brightness> m_preference;
+};
+
+/// Light, dark or following the desktop ("themeMode"). The application
+/// palette follows the mode, so widgets, dialogs and the editor, which reads
+/// its brightness from that palette, always agree.
+class ThemeController : public QObject
+{
+    Q_OBJECT
+public:
+    inline static const QString key = QStringLiteral("themeMode");
+
+    /// `settings` must outlive the controller; `system` may be null (the
+    /// desktop's palette then decides what "system" means).
+    ThemeController(QSettings *settings, SystemAppearance *system, QObject *parent = nullptr);
+
+    ThemeMode mode() const { return m_mode; }
+    void setThemeMode(ThemeMode mode);
+    /// The brightness the mode comes to now.
+    editor::Brightness brightness() const;
+    /// Sets the application palette for `brightness()`.
+    void apply();
+
+    /// The palette of the dark appearance.
+    static QPalette darkPalette();
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    QSettings *m_settings;
+    SystemAppearance *m_system;
+    ThemeMode m_mode = ThemeMode::system;
+    /// The desktop's own palette, taken before we ever replace it.
+    QPalette m_desktopPalette;
+};
+
+/// The editor's side margin width in points ("gutterWidth"), 8 to 200.
+class GutterWidthController : public QObject
+{
+    Q_OBJECT
+public:
+    inline static const QString key = QStringLiteral("gutterWidth");
+    static constexpr double defaultWidth = 32.0;
+    static constexpr double minWidth = 8.0;
+    static constexpr double maxWidth = 200.0;
+
+    explicit GutterWidthController(QSettings *settings, QObject *parent = nullptr);
+    double width() const { return m_width; }
+    /// Clamps, notifies at once, then stores. Called for every step of a
+    /// drag, so that a drag survives however it ends.
+    void setWidth(double width);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    QSettings *m_settings;
+    double m_width = defaultWidth;
+};
+
+/// What the count pill shows ("countMode").
+class CountModeController : public QObject
+{
+    Q_OBJECT
+public:
+    inline static const QString key = QStringLiteral("countMode");
+
+    explicit CountModeController(QSettings *settings, QObject *parent = nullptr);
+    CountMode mode() const { return m_mode; }
+    void setMode(CountMode mode);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    QSettings *m_settings;
+    CountMode m_mode = CountMode::words;
+};
+
+} // namespace nobrel::app

@@ -1,0 +1,241 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Nobrel developers
+#include "app/window_dialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QStandardPaths>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include <QCoro/QCoroSignal>
+
+#include <limits>
+
+namespace nobrel::app {
+
+namespace {
+
+/// Tells the awaiting coroutine that a dialog ended, by an answer or by
+/// being destroyed with its window.
+class DialogEnd : public QObject
+{
+    Q_OBJECT
+public:
+    explicit DialogEnd(QDialog *dialog)
+    {
+        connect(dialog, &QDialog::finished, this, [this](int result) { Q_EMIT ended(result); });
+        connect(dialog, &QObject::destroyed, this, [this] { Q_EMIT ended(kGone); });
+    }
+    /// The dialog went away without closing.
+    static constexpr int kGone = std::numeric_limits<int>::min();
+Q_SIGNALS:
+    void ended(int result);
+};
+
+enum Answer { kSave = 1, kDiscard, kCancel, kUseDisk, kKeepMine, kOk };
+
+QString ok() { return QStringLiteral("OK"); }
+
+ChoiceDialog *unsavedDialog(QWidget *window)
+{
+    return new ChoiceDialog(window, texts::unsavedTitle(), texts::unsavedText(),
+                            {{QStringLiteral("Don’t Save"), kDiscard},
+                             {QStringLiteral("Cancel"), kCancel},
+                             {QStringLiteral("Save…"), kSave, QStringLiteral("unsaved-save-button")}},
+                            kCancel);
+}
+
+ChoiceDialog *conflictDialog(QWidget *window, const QString &name, bool cancellable)
+{
+    QVector<ChoiceButton> buttons;
+    if (cancellable)
+        buttons.append({QStringLiteral("Cancel"), kCancel});
+    buttons.append({QStringLiteral("Use the version on disk"), kUseDisk, QStringLiteral("conflict-use-disk")});
+    buttons.append({QStringLiteral("Keep this window’s version"), kKeepMine, QStringLiteral("conflict-keep-mine")});
+    return new ChoiceDialog(window, texts::conflictTitle(), texts::conflictText(name), buttons,
+                            cancellable ? std::optional<int>(kCancel) : std::nullopt);
+}
+
+QCoro::Task<std::optional<int>> answerOf(ChoiceDialog *dialog)
+{
+    QPointer<ChoiceDialog> guard = dialog;
+    auto show = showWindowDialog(dialog);
+    const std::optional<int> result = co_await show;
+    // The dialog is deleted later, so its answer can still be read here.
+    co_return result && guard ? guard->answer() : std::nullopt;
+}
+
+} // namespace
+
+ChoiceDialog::ChoiceDialog(QWidget *parent, const QString &title, const QString &text,
+                           const QVector<ChoiceButton> &buttons, std::optional<int> escapeValue)
+    : QDialog(parent), m_escapeValue(escapeValue)
+{
+    setWindowTitle(title);
+    auto *layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    auto *body = new QHBoxLayout;
+    auto *icon = new QLabel(this);
+    const int iconSize = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
+    icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning, nullptr, this).pixmap(iconSize, iconSize));
+    icon->setAlignment(Qt::AlignTop);
+    body->addWidget(icon);
+    auto *texts = new QVBoxLayout;
+    // A message without a title shows its text in the title's place.
+    const QString headingText = title.isEmpty() ? text : title;
+    const QString bodyText = title.isEmpty() ? QString() : text;
+    auto *heading = new QLabel(headingText, this);
+    heading->setObjectName(QStringLiteral("dialog-title"));
+    QFont bold = heading->font();
+    bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() * 1.1);
+    heading->setFont(bold);
+    heading->setWordWrap(true);
+    texts->addWidget(heading);
+    if (!bodyText.isEmpty()) {
+        auto *label = new QLabel(bodyText, this);
+        label->setObjectName(QStringLiteral("dialog-text"));
+        label->setWordWrap(true);
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        label->setMinimumWidth(360);
+        texts->addWidget(label);
+    }
+    body->addLayout(texts, 1);
+    layout->addLayout(body);
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    for (int i = 0; i < buttons.size(); ++i) {
+        const ChoiceButton &choice = buttons[i];
+        auto *button = new QPushButton(choice.text, this);
+        if (!choice.objectName.isEmpty())
+            button->setObjectName(choice.objectName);
+        button->setAutoDefault(false);
+        if (i == buttons.size() - 1) {
+            button->setDefault(true);
+            button->setFocus();
+        }
+        const int value = choice.value;
+        connect(button, &QPushButton::clicked, this, [this, value] {
+            m_answer = value;
+            done(QDialog::Accepted);
+        });
+        row->addWidget(button);
+    }
+    layout->addLayout(row);
+}
+
+void ChoiceDialog::reject()
+{
+    // Escape and the window's close button: only where a way out exists.
+    if (!m_escapeValue)
+        return;
+    m_answer = m_escapeValue;
+    QDialog::reject();
+}
+
+QCoro::Task<std::optional<int>> showWindowDialog(QDialog *dialog)
+{
+    DialogEnd end(dialog);
+    QPointer<QDialog> guard = dialog;
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->open();
+    const int result = co_await qCoro(&end, &DialogEnd::ended);
+    if (guard)
+        guard->deleteLater();
+    co_return result == DialogEnd::kGone ? std::nullopt : std::optional<int>(result);
+}
+
+void showMessageDialog(QWidget *window, const QString &title, const QString &text)
+{
+    auto *dialog = new ChoiceDialog(window, title, text, {{ok(), kOk}}, kOk);
+    showWindowDialog(dialog);
+}
+
+namespace {
+
+QFileDialog *markdownFileDialog(QWidget *window, QFileDialog::AcceptMode mode)
+{
+    auto *dialog = new QFileDialog(window);
+    dialog->setAcceptMode(mode);
+    dialog->setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog->setNameFilter(QStringLiteral("Markdown (*.md *.markdown)"));
+    dialog->setDefaultSuffix(QStringLiteral("md"));
+    dialog->setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    return dialog;
+}
+
+QCoro::Task<std::optional<QString>> pickFile(QFileDialog *dialog)
+{
+    QPointer<QFileDialog> guard = dialog;
+    auto show = showWindowDialog(dialog);
+    const std::optional<int> result = co_await show;
+    if (!guard || result != QDialog::Accepted || guard->selectedFiles().isEmpty())
+        co_return std::nullopt;
+    co_return guard->selectedFiles().constFirst();
+}
+
+} // namespace
+
+QCoro::Task<std::optional<QString>> pickFileToOpen(QWidget *window)
+{
+    auto pick = pickFile(markdownFileDialog(window, QFileDialog::AcceptOpen));
+    co_return co_await pick;
+}
+
+QCoro::Task<std::optional<QString>> pickSaveLocation(QWidget *window)
+{
+    auto pick = pickFile(markdownFileDialog(window, QFileDialog::AcceptSave));
+    co_return co_await pick;
+}
+
+QCoro::Task<UnsavedChoice> DialogPrompts::askUnsaved(SessionPtr session)
+{
+    QWidget *window = session->window().navigator();
+    if (!window)
+        co_return UnsavedChoice::cancel;
+    auto ask = answerOf(unsavedDialog(window));
+    const std::optional<int> answer = co_await ask;
+    if (answer == kSave)
+        co_return UnsavedChoice::save;
+    if (answer == kDiscard)
+        co_return UnsavedChoice::discard;
+    co_return UnsavedChoice::cancel;
+}
+
+QCoro::Task<ConflictChoice> DialogPrompts::askConflict(SessionPtr session, QString name, bool cancellable)
+{
+    QWidget *window = session->window().navigator();
+    if (!window)
+        co_return ConflictChoice::cancel;
+    auto ask = answerOf(conflictDialog(window, name, cancellable));
+    const std::optional<int> answer = co_await ask;
+    if (answer == kUseDisk)
+        co_return ConflictChoice::useDisk;
+    if (answer == kKeepMine)
+        co_return ConflictChoice::keepMine;
+    co_return ConflictChoice::cancel;
+}
+
+QCoro::Task<> DialogPrompts::showSaveFailed(SessionPtr session, QString title, QString message)
+{
+    QWidget *window = session->window().navigator();
+    if (!window)
+        co_return;
+    auto show = showWindowDialog(new ChoiceDialog(window, title, message, {{ok(), kOk}}, kOk));
+    co_await show;
+}
+
+void DialogPrompts::showMessage(SessionPtr session, QString text)
+{
+    if (QWidget *window = session->window().navigator())
+        showMessageDialog(window, QString(), text);
+}
+
+} // namespace nobrel::app
+
+#include "window_dialogs.moc"

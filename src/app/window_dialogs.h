@@ -1,0 +1,72 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Nobrel developers
+#pragma once
+
+#include "app/app_windows.h"
+
+#include <QDialog>
+#include <QVector>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+class QLabel;
+
+namespace nobrel::app {
+
+/// One button of a `ChoiceDialog`.
+struct ChoiceButton
+{
+    QString text;
+    /// The value the dialog answers with when it is pressed.
+    int value = 0;
+    /// The control's identifier, by which tests and tools find it.
+    QString objectName = {};
+};
+
+/// A short question inside one window: a bold title, at most a sentence of
+/// text and its buttons, left to right as given; the last is the default.
+/// Escape answers `escapeValue`, or does nothing without one (a question the
+/// user must answer).
+class ChoiceDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    ChoiceDialog(QWidget *parent, const QString &title, const QString &text, const QVector<ChoiceButton> &buttons,
+                 std::optional<int> escapeValue);
+    /// The answer; none until a button was pressed.
+    std::optional<int> answer() const { return m_answer; }
+
+public Q_SLOTS:
+    void reject() override;
+
+private:
+    std::optional<int> m_answer;
+    std::optional<int> m_escapeValue;
+};
+
+/// Shows `dialog` window-modal over its parent window and completes when it
+/// closes, with the dialog's result code; none when the dialog (or its
+/// window) was destroyed first. The dialog is deleted afterwards.
+QCoro::Task<std::optional<int>> showWindowDialog(QDialog *dialog);
+
+/// A message with one "OK" button, not awaited.
+void showMessageDialog(QWidget *window, const QString &title, const QString &text);
+
+/// The native open panel for one Markdown file; none when cancelled.
+QCoro::Task<std::optional<QString>> pickFileToOpen(QWidget *window);
+/// The native save panel for a Markdown file; none when cancelled.
+QCoro::Task<std::optional<QString>> pickSaveLocation(QWidget *window);
+
+/// The registry's questions as window-modal dialogs in the session's window.
+class DialogPrompts : public WindowPrompts
+{
+public:
+    QCoro::Task<UnsavedChoice> askUnsaved(SessionPtr session) override;
+    QCoro::Task<ConflictChoice> askConflict(SessionPtr session, QString name, bool cancellable) override;
+    QCoro::Task<> showSaveFailed(SessionPtr session, QString title, QString message) override;
+    void showMessage(SessionPtr session, QString text) override;
+};
+
+} // namespace nobrel::app

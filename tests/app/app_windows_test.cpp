@@ -1,0 +1,455 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Nobrel developers
+// The window registry with windows that exist only as handles and questions
+// answered from a script: which window shows which file, and what closing,
+// quitting and conflicts do to the text on disk.
+#include "app/app_windows.h"
+#include "controller/editor_controller.h"
+#include "controller/raw_source_controller.h"
+#include "setup/editor_setup.h"
+
+#include "../support/await_task.h"
+#include "../support/controller_test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <random>
+
+using namespace nobrel;
+using namespace nobrel::app;
+using nobrel::testing::awaitTask;
+using editor::testing::markdownOf;
+using editor::testing::readFile;
+using editor::testing::setModifiedTime;
+using editor::testing::typeAtEnd;
+using editor::testing::writeFile;
+
+namespace {
+
+/// A window that is only a handle: shown, activated and destroyed on request.
+class FakeWindow : public WindowHandle
+{
+public:
+    explicit FakeWindow(std::function<void()> destroyed) : m_destroyed(std::move(destroyed)) {}
+    void activate() override
+    {
+        ++activations;
+        setFocused(true);
+    }
+    void destroy() override
+    {
+        if (std::exchange(gone, true))
+            return;
+        QTimer::singleShot(0, [callback = m_destroyed] { callback(); });
+    }
+    void setTitle(const QString &) override {}
+    bool isFullscreen() const override { return false; }
+    bool isActivated() const override { return focused && !gone; }
+    QWidget *navigator() const override { return gone ? nullptr : const_cast<QWidget *>(&m_navigator); }
+    void setFocused(bool value)
+    {
+        focused = value;
+        Q_EMIT changed();
+    }
+
+    int activations = 0;
+    bool focused = false;
+    bool gone = false;
+
+private:
+    std::function<void()> m_destroyed;
+    QWidget m_navigator;
+};
+
+/// Answers every question from a queue and records what was asked.
+class ScriptedPrompts : public WindowPrompts
+{
+public:
+    QCoro::Task<UnsavedChoice> askUnsaved(SessionPtr) override
+    {
+        asked.push_back(texts::unsavedTitle());
+        const UnsavedChoice choice = unsaved.empty() ? UnsavedChoice::cancel : unsaved.front();
+        if (!unsaved.empty())
+            unsaved.pop_front();
+        co_return choice;
+    }
+    QCoro::Task<ConflictChoice> askConflict(SessionPtr, QString name, bool cancellable) override
+    {
+        asked.push_back(texts::conflictText(name) + (cancellable ? QStringLiteral(" [cancellable]") : QString()));
+        const ConflictChoice choice = conflicts.empty() ? ConflictChoice::cancel : conflicts.front();
+        if (!conflicts.empty())
+            conflicts.pop_front();
+        co_return choice;
+    }
+    QCoro::Task<> showSaveFailed(SessionPtr, QString title, QString) override
+    {
+        asked.push_back(title);
+        co_return;
+    }
+    void showMessage(SessionPtr, QString text) override { asked.push_back(text); }
+
+    std::deque<UnsavedChoice> unsaved;
+    std::deque<ConflictChoice> conflicts;
+    QStringList asked;
+};
+
+class AppWindowsTest : public ::testing::Test
+{
+protected:
+    AppWindowsTest()
+    {
+        auto scripted = std::make_unique<ScriptedPrompts>();
+        prompts = scripted.get();
+        windows = std::make_unique<AppWindows>(
+            [](AppWindows &registry) {
+                auto self = std::make_shared<std::weak_ptr<WindowSession>>();
+                QPointer<AppWindows> guard = &registry;
+                auto handle = std::make_unique<FakeWindow>([self, guard] {
+                    if (const SessionPtr session = self->lock(); session && guard)
+                        guard->windowDestroyed(session);
+                });
+                auto session = std::make_shared<WindowSession>(editor::createEditorController(), std::move(handle));
+                *self = session;
+                return session;
+            },
+            [this](QString path) -> QCoro::Task<> {
+                opened.append(path);
+                co_return;
+            },
+            [this]() -> QCoro::Task<std::optional<QString>> {
+                std::optional<QString> path = savePaths.empty() ? std::nullopt : savePaths.front();
+                if (!savePaths.empty())
+                    savePaths.pop_front();
+                co_return path;
+            },
+            std::move(scripted));
+    }
+    ~AppWindowsTest() override
+    {
+        windows->dispose();
+        QTest::qWait(0);
+    }
+
+    QString note(const QString &name, const QByteArray &text)
+    {
+        const QString path = dir.filePath(name);
+        QDir().mkpath(QFileInfo(path).path());
+        writeFile(path, text);
+        return path;
+    }
+    static FakeWindow &fake(const SessionPtr &session) { return static_cast<FakeWindow &>(session->window()); }
+    /// Lets the registry's frame-later work (destruction, disposal) happen.
+    static void settle() { QTest::qWait(20); }
+
+    QTemporaryDir dir;
+    ScriptedPrompts *prompts = nullptr;
+    QStringList opened;
+    std::deque<std::optional<QString>> savePaths;
+    std::unique_ptr<AppWindows> windows;
+};
+
+} // namespace
+
+TEST_F(AppWindowsTest, OneWindowPerFileAlsoThroughALink)
+{
+    const QString a = note(QStringLiteral("a.md"), "Alpha");
+    const QString b = note(QStringLiteral("b.md"), "Beta");
+    ASSERT_TRUE(QFile::link(a, dir.filePath(QStringLiteral("link.md"))));
+    const SessionPtr first = windows->add();
+    awaitTask(windows->openFile(a, first));
+    EXPECT_EQ(markdownOf(*first->editor), QStringLiteral("Alpha"));
+    EXPECT_EQ(opened, QStringList{a});
+
+    // A second window asking for the same file brings the first forward.
+    const SessionPtr second = windows->add();
+    fake(first).setFocused(false);
+    awaitTask(windows->openFile(dir.filePath(QStringLiteral("link.md")), second));
+    EXPECT_FALSE(second->editor->path());
+    EXPECT_EQ(fake(first).activations, 1);
+    awaitTask(windows->openFileInNewWindow(a, second));
+    EXPECT_EQ(windows->sessions().size(), 2) << "no third window for a file already shown";
+
+    // Two quick opens of one file, from two windows, load it once: the
+    // second finds the first's claim, or the window that shows it by then.
+    auto one = windows->openFile(b, second);
+    auto two = windows->openFile(b, first);
+    awaitTask(std::move(one));
+    awaitTask(std::move(two));
+    EXPECT_EQ(opened.count(b), 1) << opened.join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(windows->sessionShowing(b), second);
+    EXPECT_EQ(first->editor->path(), a);
+    EXPECT_TRUE(windows->isOpenElsewhere(b, first));
+    EXPECT_FALSE(windows->isOpenElsewhere(b, second));
+}
+
+TEST_F(AppWindowsTest, AFileThatCannotBeReadInANewWindowTakesTheWindowAwayAgain)
+{
+    const SessionPtr first = windows->add();
+    EXPECT_THROW(awaitTask(windows->openFileInNewWindow(dir.filePath(QStringLiteral("missing.md")), first)),
+                 editor::FileSystemError);
+    settle();
+    EXPECT_EQ(windows->sessions(), QList<SessionPtr>{first});
+    EXPECT_TRUE(opened.isEmpty());
+}
+
+TEST_F(AppWindowsTest, FinderOpensIntoTheActiveWindowAndCreatesAMissingNote)
+{
+    const SessionPtr first = windows->add();
+    const SessionPtr second = windows->add();
+    fake(first).setFocused(false);
+    fake(second).setFocused(true);
+    EXPECT_EQ(windows->active(), second);
+    const QString fresh = dir.filePath(QStringLiteral("fresh.md"));
+    awaitTask(windows->openFromFinder(fresh));
+    EXPECT_EQ(second->editor->path(), fresh);
+    EXPECT_EQ(readFile(fresh), QByteArray(""));
+
+    // The active window goes: the most recent remaining one takes over.
+    fake(second).setFocused(false);
+    awaitTask(windows->requestClose(second));
+    settle();
+    EXPECT_EQ(windows->sessions(), QList<SessionPtr>{first});
+    EXPECT_EQ(windows->active(), first);
+}
+
+TEST_F(AppWindowsTest, ClosingAskOnlyForUntitledText)
+{
+    struct Case
+    {
+        const char *name;
+        QString text;                      // typed into an untitled window
+        std::deque<UnsavedChoice> answers;
+        std::deque<std::optional<QString>> savePaths;
+        bool closes;
+        QStringList asked;
+    };
+    const QString target = dir.filePath(QStringLiteral("saved.md"));
+    const QString other = note(QStringLiteral("other.md"), "Other");
+    const Case cases[] = {
+        {"blank lines only", QStringLiteral("   "), {}, {}, true, {}},
+        {"don't save", QStringLiteral("Draft"), {UnsavedChoice::discard}, {}, true, {texts::unsavedTitle()}},
+        {"cancel", QStringLiteral("Draft"), {UnsavedChoice::cancel}, {}, false, {texts::unsavedTitle()}},
+        {"save panel cancelled", QStringLiteral("Draft"), {UnsavedChoice::save}, {std::nullopt}, false,
+         {texts::unsavedTitle()}},
+        {"saved where another window shows a file", QStringLiteral("Draft"), {UnsavedChoice::save}, {other}, false,
+         {texts::unsavedTitle(), texts::openElsewhere(QStringLiteral("other.md"))}},
+        {"saved", QStringLiteral("Draft"), {UnsavedChoice::save}, {target}, true, {texts::unsavedTitle()}},
+    };
+    const SessionPtr showsOther = windows->add();
+    awaitTask(windows->openFile(other, showsOther));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const SessionPtr session = windows->add();
+        typeAtEnd(*session->editor, c.text);
+        prompts->asked.clear();
+        prompts->unsaved = c.answers;
+        savePaths = c.savePaths;
+        awaitTask(windows->requestClose(session));
+        settle();
+        EXPECT_EQ(windows->sessions().contains(session), !c.closes);
+        EXPECT_EQ(prompts->asked, c.asked);
+        EXPECT_FALSE(windows->isClosing(session));
+        if (!c.closes)
+            EXPECT_EQ(markdownOf(*session->editor), c.text) << "the text stays in the open window";
+    }
+    EXPECT_EQ(readFile(target), QByteArray("Draft"));
+    EXPECT_EQ(readFile(other), QByteArray("Other"));
+}
+
+TEST_F(AppWindowsTest, ClosingWritesPendingEditsOrStaysOpenSayingWhyNot)
+{
+    const QString path = note(QStringLiteral("notes/note.md"), "Hello");
+    const SessionPtr session = windows->add();
+    awaitTask(windows->openFile(path, session));
+
+    // The folder is gone: the save fails, the window stays with its text.
+    typeAtEnd(*session->editor, QStringLiteral(" world"));
+    const QString aside = dir.filePath(QStringLiteral("aside"));
+    ASSERT_TRUE(QDir().rename(dir.filePath(QStringLiteral("notes")), aside));
+    awaitTask(windows->requestClose(session));
+    settle();
+    EXPECT_EQ(prompts->asked, QStringList{texts::saveFailedBeforeClosing()});
+    EXPECT_TRUE(windows->sessions().contains(session));
+    EXPECT_EQ(markdownOf(*session->editor), QStringLiteral("Hello world"));
+
+    // Back again: closing writes the edits without a question.
+    ASSERT_TRUE(QDir().rename(aside, dir.filePath(QStringLiteral("notes"))));
+    prompts->asked.clear();
+    awaitTask(windows->requestClose(session));
+    settle();
+    EXPECT_TRUE(prompts->asked.isEmpty());
+    EXPECT_FALSE(windows->sessions().contains(session));
+    EXPECT_EQ(readFile(path), QByteArray("Hello world"));
+}
+
+TEST_F(AppWindowsTest, ConflictChoicesLeaveTheChosenTextOnDisk)
+{
+    struct Case
+    {
+        const char *name;
+        ConflictChoice choice;
+        bool resolved;
+        QByteArray disk;
+        QString window;
+    };
+    const Case cases[] = {
+        {"keep mine", ConflictChoice::keepMine, true, "Hello mine", QStringLiteral("Hello mine")},
+        {"use disk", ConflictChoice::useDisk, true, "Theirs", QStringLiteral("Theirs")},
+        {"cancel", ConflictChoice::cancel, false, "Theirs", QStringLiteral("Hello mine")},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = note(QStringLiteral("c%1.md").arg(n++), "Hello");
+        const SessionPtr session = windows->add();
+        awaitTask(windows->openFile(path, session));
+        typeAtEnd(*session->editor, QStringLiteral(" mine"));
+        writeFile(path, "Theirs");
+        setModifiedTime(path, 1000000000);
+        awaitTask(windows->checkForExternalChange(session));
+        ASSERT_TRUE(session->editor->conflict());
+        prompts->asked.clear();
+        prompts->conflicts = {c.choice};
+        EXPECT_EQ(awaitTask(windows->resolveConflict(session, true)), c.resolved);
+        EXPECT_EQ(prompts->asked, QStringList{texts::conflictText(QFileInfo(path).fileName()) + " [cancellable]"});
+        EXPECT_EQ(readFile(path), c.disk);
+        EXPECT_EQ(markdownOf(*session->editor), c.window);
+        EXPECT_EQ(bool(session->editor->conflict()), !c.resolved);
+    }
+}
+
+TEST_F(AppWindowsTest, QuitAsksEachUntitledWindowInTurnAndResolvesConflicts)
+{
+    const SessionPtr first = windows->add();
+    const SessionPtr second = windows->add();
+    typeAtEnd(*first->editor, QStringLiteral("One"));
+    typeAtEnd(*second->editor, QStringLiteral("Two"));
+
+    // Cancel on the first stops the quit before the second is asked.
+    prompts->unsaved = {UnsavedChoice::cancel};
+    EXPECT_FALSE(awaitTask(windows->confirmQuit()));
+    EXPECT_EQ(prompts->asked, QStringList{texts::unsavedTitle()});
+    EXPECT_FALSE(windows->isClosing(first));
+    EXPECT_FALSE(windows->isClosing(second));
+
+    // A file changed on disk under the second window's edits.
+    const QString path = note(QStringLiteral("q.md"), "Hello");
+    awaitTask(windows->openFile(path, second));
+    typeAtEnd(*second->editor, QStringLiteral(" mine"));
+    writeFile(path, "Theirs");
+    setModifiedTime(path, 1000000000);
+    prompts->asked.clear();
+    prompts->unsaved = {UnsavedChoice::discard};
+    prompts->conflicts = {ConflictChoice::keepMine};
+    EXPECT_TRUE(awaitTask(windows->confirmQuit()));
+    EXPECT_EQ(prompts->asked,
+              (QStringList{texts::unsavedTitle(), texts::conflictText(QStringLiteral("q.md")) + " [cancellable]"}));
+    EXPECT_EQ(readFile(path), QByteArray("Hello mine"));
+}
+
+TEST_F(AppWindowsTest, QuitWithAFailingSaveIsCancelledAndTheOtherWindowIsStillSaved)
+{
+    const QString broken = note(QStringLiteral("gone/a.md"), "A");
+    const QString fine = note(QStringLiteral("b.md"), "B");
+    const SessionPtr first = windows->add();
+    const SessionPtr second = windows->add();
+    awaitTask(windows->openFile(broken, first));
+    awaitTask(windows->openFile(fine, second));
+    typeAtEnd(*first->editor, QStringLiteral("1"));
+    typeAtEnd(*second->editor, QStringLiteral("2"));
+    ASSERT_TRUE(QDir().rename(dir.filePath(QStringLiteral("gone")), dir.filePath(QStringLiteral("elsewhere"))));
+    EXPECT_FALSE(awaitTask(windows->confirmQuit()));
+    EXPECT_EQ(prompts->asked, QStringList{texts::saveFailedBeforeQuitting()});
+    EXPECT_EQ(readFile(fine), QByteArray("B2"));
+    EXPECT_EQ(windows->sessions().size(), 2);
+    EXPECT_FALSE(windows->isClosing(first));
+}
+
+TEST_F(AppWindowsTest, SoakEveryTypedCharacterIsOnDiskOrInAnOpenWindow)
+{
+    // Two windows, two notes, and another program writing to them, while the
+    // user types, closes, quits and clicks in any order. Every character
+    // typed must end up in a file or in a window that is still open.
+    std::mt19937 random(20261216);
+    const QString paths[] = {note(QStringLiteral("s0.md"), "S0"), note(QStringLiteral("s1.md"), "S1")};
+    QString typedInto[2];
+    SessionPtr sessions[2];
+    const auto open = [&](int i) {
+        sessions[i] = windows->add();
+        awaitTask(windows->openFile(paths[i], sessions[i]));
+    };
+    open(0);
+    open(1);
+    int external = 0;
+    for (int step = 0; step < 200; ++step) {
+        const int i = int(random() % 2);
+        SessionPtr &session = sessions[i];
+        if (!session || !windows->sessions().contains(session)) {
+            // Its window was closed: everything typed must be on disk.
+            const QString disk = QString::fromUtf8(readFile(paths[i]).value_or(QByteArray()));
+            for (const QChar c : std::as_const(typedInto[i]))
+                ASSERT_TRUE(disk.contains(c)) << "lost " << QString(c).toStdString() << " from " << i;
+            typedInto[i].clear();
+            open(i);
+            continue;
+        }
+        prompts->conflicts = {random() % 2 ? ConflictChoice::keepMine : ConflictChoice::useDisk};
+        switch (random() % 6) {
+        case 0:
+        case 1: {
+            const QChar c(QLatin1Char(char('a' + random() % 26)));
+            typeAtEnd(*session->editor, QString(c));
+            typedInto[i] += c;
+            break;
+        }
+        case 2: {
+            // Another program replaces the file; what it removes was not ours
+            // to keep unless the window keeps its version.
+            const QByteArray text = "X" + QByteArray::number(++external);
+            writeFile(paths[i], text);
+            setModifiedTime(paths[i], 1000000000 + external);
+            awaitTask(windows->checkForExternalChange(session));
+            if (session->editor->conflict()) {
+                const bool kept = prompts->conflicts.front() == ConflictChoice::keepMine;
+                awaitTask(windows->resolveConflict(session, false));
+                if (!kept)
+                    typedInto[i].clear(); // the user chose to drop them
+            } else {
+                typedInto[i].clear(); // nothing unsaved: the reload is all there is
+            }
+            break;
+        }
+        case 3:
+            awaitTask(windows->requestClose(session));
+            settle();
+            break;
+        case 4:
+            awaitTask(windows->saveAll());
+            break;
+        case 5:
+            if (awaitTask(windows->confirmQuit())) {
+                for (int k = 0; k < 2; ++k) {
+                    if (!sessions[k])
+                        continue;
+                    const QString disk = QString::fromUtf8(readFile(paths[k]).value_or(QByteArray()));
+                    for (const QChar c : std::as_const(typedInto[k]))
+                        ASSERT_TRUE(disk.contains(c)) << "quit lost " << QString(c).toStdString();
+                }
+            }
+            break;
+        }
+        // What is neither on disk nor in the window is lost.
+        if (windows->sessions().contains(session)) {
+            const QString shown = markdownOf(*session->editor);
+            for (const QChar c : std::as_const(typedInto[i]))
+                ASSERT_TRUE(shown.contains(c)) << "window " << i << " lost " << QString(c).toStdString();
+        }
+    }
+}

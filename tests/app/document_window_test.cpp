@@ -1,0 +1,248 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Nobrel developers
+// The document window, the raw source screen and the image access dialog,
+// offscreen, with real clicks and keys.
+#include "app/app_windows.h"
+#include "app/document_window.h"
+#include "app/editor_screen.h"
+#include "app/image_access_dialogs.h"
+#include "app/md_root.h"
+#include "app/preferences.h"
+#include "app/raw_source_screen.h"
+#include "app/window_dialogs.h"
+#include "controller/editor_controller.h"
+#include "controller/raw_source_controller.h"
+#include "framework/view/document_view.h"
+#include "setup/editor_setup.h"
+
+#include "../images/in_process_host.h"
+#include "../support/await_task.h"
+#include "../support/controller_test_support.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace nobrel;
+using namespace nobrel::app;
+using nobrel::testing::awaitTask;
+using editor::testing::markdownOf;
+using editor::testing::setModifiedTime;
+using editor::testing::writeFile;
+
+namespace {
+
+/// Windows as the application makes them, without a host: a registry whose
+/// sessions get real window handles, and a window for each on request.
+class WindowFixture : public ::testing::Test
+{
+protected:
+    WindowFixture()
+    {
+        windows = std::make_unique<AppWindows>(
+            [](AppWindows &registry) {
+                auto self = std::make_shared<std::weak_ptr<WindowSession>>();
+                QPointer<AppWindows> guard = &registry;
+                auto handle = std::make_unique<RegularWindowHandle>(RegularWindowHandle::Delegate{
+                    [self, guard] {
+                        if (auto session = self->lock(); session && guard)
+                            guard->requestClose(session);
+                    },
+                    [self, guard] {
+                        if (auto session = self->lock(); session && guard)
+                            guard->windowDestroyed(session);
+                    }});
+                auto session = std::make_shared<WindowSession>(editor::createEditorController(), std::move(handle));
+                *self = session;
+                return session;
+            },
+            AppWindows::OnFileOpened(), [this]() -> QCoro::Task<std::optional<QString>> { co_return savePath; },
+            std::make_unique<DialogPrompts>());
+    }
+    ~WindowFixture() override
+    {
+        delete window.data();
+        windows->dispose();
+        QTest::qWait(0);
+    }
+    DocumentWindow *show()
+    {
+        session = windows->add();
+        window = new DocumentWindow(session, windows.get(), {}, nullptr);
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+        return window;
+    }
+
+    QTemporaryDir dir;
+    std::optional<QString> savePath;
+    std::unique_ptr<AppWindows> windows;
+    SessionPtr session;
+    QPointer<DocumentWindow> window;
+};
+
+} // namespace
+
+TEST_F(WindowFixture, TitleIsTheFileNameOrUntitled)
+{
+    show();
+    QTest::qWait(0);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Untitled"));
+    EXPECT_TRUE(window->windowId().startsWith(QStringLiteral("document-window-")));
+    savePath = dir.filePath(QStringLiteral("notes.md"));
+    EXPECT_TRUE(awaitTask(windows->saveAs(session)));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("notes.md"));
+    // The places of what comes later are there, and empty.
+    for (const char *slot : {"top-strip-slot", "sidebar-slot", "find-bar-slot"}) {
+        auto *widget = window->findChild<QWidget *>(QString::fromLatin1(slot));
+        ASSERT_NE(widget, nullptr) << slot;
+        EXPECT_FALSE(widget->isVisible()) << slot;
+    }
+}
+
+TEST_F(WindowFixture, ClicksLookAtTheDiskAtMostEveryTwoSeconds)
+{
+    const QString path = dir.filePath(QStringLiteral("clicked.md"));
+    writeFile(path, "First");
+    show();
+    awaitTask(windows->openFile(path, session));
+    QWidget *view = window->editorScreen()->view()->viewport();
+
+    writeFile(path, "Second");
+    setModifiedTime(path, 1000000000);
+    QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(100, 20));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return markdownOf(*session->editor) == QStringLiteral("Second"); }, 5000));
+
+    writeFile(path, "Third");
+    setModifiedTime(path, 1000000100);
+    view = window->editorScreen()->view()->viewport(); // the reload brought a new view
+    QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(100, 20));
+    QTest::qWait(300);
+    EXPECT_EQ(markdownOf(*session->editor), QStringLiteral("Second")) << "a second click within 2 s does not look";
+}
+
+TEST_F(WindowFixture, AFailedAutosaveIsShownAtOnceAndGoesWhenASaveWorks)
+{
+    QDir().mkpath(dir.filePath(QStringLiteral("notes")));
+    const QString path = dir.filePath(QStringLiteral("notes/n.md"));
+    writeFile(path, "Text");
+    show();
+    awaitTask(windows->openFile(path, session));
+    auto *notice = window->findChild<QWidget *>(QStringLiteral("save-failed-notice"));
+    ASSERT_NE(notice, nullptr);
+    EXPECT_FALSE(notice->isVisible());
+
+    ASSERT_TRUE(QDir().rename(dir.filePath(QStringLiteral("notes")), dir.filePath(QStringLiteral("gone"))));
+    editor::testing::typeAtEnd(*session->editor, QStringLiteral("!"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return notice->isVisible(); }, 5000)) << "autosave's failure is shown";
+    ASSERT_TRUE(QDir().rename(dir.filePath(QStringLiteral("gone")), dir.filePath(QStringLiteral("notes"))));
+    QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("save-retry")), Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !notice->isVisible(); }, 5000));
+    EXPECT_EQ(editor::testing::readFile(path), QByteArray("Text!"));
+}
+
+TEST_F(WindowFixture, RawSourceEditsTheMarkdownAndIsReadOnlyWithTheNote)
+{
+    const QString path = dir.filePath(QStringLiteral("raw.md"));
+    writeFile(path, "# Title\n\nBody");
+    show();
+    awaitTask(windows->openFile(path, session));
+    session->rawSource().enter();
+    RawSourceScreen *raw = window->rawSourceScreen();
+    ASSERT_TRUE(raw->isVisible());
+    EXPECT_EQ(raw->toPlainText(), QStringLiteral("# Title\n\nBody"));
+    EXPECT_EQ(raw->font().family(), QStringLiteral("JetBrains Mono"));
+    EXPECT_EQ(raw->document()->documentMargin(), 16);
+    EXPECT_TRUE(raw->hasFocus());
+    raw->moveCursor(QTextCursor::End);
+    QTest::keyClicks(raw, QStringLiteral(" more"));
+    session->rawSource().exit();
+    EXPECT_EQ(markdownOf(*session->editor), QStringLiteral("# Title\n\nBody more"));
+    EXPECT_TRUE(window->editorScreen()->isVisible());
+
+    session->editor->setReadOnly(true);
+    session->rawSource().enter();
+    EXPECT_TRUE(raw->isReadOnly());
+    EXPECT_TRUE(window->findChild<QWidget *>(QStringLiteral("read-only-notice"))->isVisible());
+}
+
+TEST(GrantImageAccessDialogTest, AsksForTheFoldersAndAnswersOnce)
+{
+    EXPECT_EQ(GrantImageAccessDialog::introText(1), QStringLiteral("This document references images in this folder:"));
+    EXPECT_EQ(GrantImageAccessDialog::introText(2), QStringLiteral("This document references images in these folders:"));
+    EXPECT_EQ(GrantImageAccessDialog::grantText(2),
+              QStringLiteral("To display the images inline in the document, you need to grant access to these folders."));
+
+    auto dismiss = std::make_shared<images::DismissFlag>();
+    GrantImageAccessDialog dialog(nullptr, {QStringLiteral("/pictures"), QStringLiteral("/more")}, dismiss);
+    EXPECT_EQ(dialog.width(), 460);
+    EXPECT_EQ(dialog.findChildren<QLabel *>(QStringLiteral("grant-folder")).size(), 2);
+    dialog.findChild<QCheckBox *>(QStringLiteral("grant-dont-ask"))->setChecked(true);
+    QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("grant-not-now")), Qt::LeftButton);
+    ASSERT_TRUE(dialog.choice());
+    EXPECT_FALSE(dialog.choice()->grant);
+    EXPECT_TRUE(dialog.choice()->dontAskAgain);
+    QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("grant-access")), Qt::LeftButton);
+    EXPECT_FALSE(dialog.choice()->grant) << "the first answer stands";
+
+    // The document changed under an open dialog: it closes with no answer.
+    GrantImageAccessDialog other(nullptr, {QStringLiteral("/pictures")}, dismiss = std::make_shared<images::DismissFlag>());
+    other.show();
+    dismiss->set();
+    EXPECT_FALSE(other.isVisible());
+    EXPECT_FALSE(other.choice());
+}
+
+TEST(MdRootTest, StartsUntitledThenOffersTheWelcomeNoteOnlyOnTheFirstLaunch)
+{
+    nobrel::testing::InProcessHost host;
+    host.attach();
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(host.path(QStringLiteral("home"))));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(host.path(QStringLiteral("home/config"))));
+    const QString welcome = host.path(QStringLiteral("home/Documents/Welcome to Nobrel.md"));
+    {
+        MdRoot root(host.messenger(), &host.settings);
+        root.start();
+        ASSERT_EQ(root.appWindows().sessions().size(), 1);
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            const SessionPtr first = root.appWindows().sessions().value(0);
+            return first && root.windowOf(first) && first->editor->path() == welcome;
+        }, 10000));
+        EXPECT_FALSE(root.shouldRecordRecent(welcome));
+        EXPECT_TRUE(root.shouldRecordRecent(host.path(QStringLiteral("elsewhere/Welcome to Nobrel.md"))));
+        EXPECT_EQ(root.windowOf(root.appWindows().sessions().first())->windowTitle(),
+                  QStringLiteral("Welcome to Nobrel.md"));
+    }
+    {
+        MdRoot root(host.messenger(), &host.settings);
+        root.start();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return root.isReady(); }, 10000));
+        const SessionPtr first = root.appWindows().sessions().value(0);
+        ASSERT_TRUE(first);
+        QTest::qWait(300);
+        EXPECT_FALSE(first->editor->path()) << "the second launch stays untitled";
+        EXPECT_EQ(root.windowOf(first)->windowTitle(), QStringLiteral("Untitled"));
+    }
+    qputenv("HOME", oldHome);
+}
+
+TEST_F(WindowFixture, KeysWorkInANoteOpenedIntoAShownUntitledWindow)
+{
+    // The note's editor may take the freed place of the untitled one; the
+    // view must still be made anew for it, or keys reach freed objects.
+    const QString path = dir.filePath(QStringLiteral("later.md"));
+    show();
+    for (int round = 0; round < 3; ++round) {
+        writeFile(path, "One\n\nTwo");
+        awaitTask(windows->openFile(path, session));
+        QWidget *view = window->editorScreen()->view();
+        QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(view, QStringLiteral("!"));
+        EXPECT_TRUE(markdownOf(*session->editor).endsWith(QStringLiteral("Two!")));
+        awaitTask(session->editor->closeFile());
+    }
+}
