@@ -25,6 +25,11 @@ inline const QString frontMatter = QStringLiteral("frontMatter");
 /// written back as a plain line end. A "\n" without it is a hard break,
 /// such as the user types.
 inline const QString softBreak = QStringLiteral("softBreak");
+/// On a block quote paragraph: it continues the quote of the quote paragraph
+/// before it (‹> a› ‹>› ‹> b› is one quote of two paragraphs), and is written
+/// with a ‹>› line between them rather than an empty line, which would end
+/// the quote and start another.
+inline const QString quoteContinues = QStringLiteral("quoteContinues");
 } // namespace MarkdownKeys
 
 } // namespace nobrel::editor

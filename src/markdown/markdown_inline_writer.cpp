@@ -95,7 +95,12 @@ QVector<Run> splitRuns(const StyledText &text)
         return runs;
     const QVector<AttributionSpan> &spans = text.spans();
 
-    if (spans.isEmpty()) {
+    // Spans the writer does not spell (soft-break marks on a wrapped
+    // paragraph, colours) leave the text one run, as no spans do.
+    const bool spelled = std::any_of(spans.begin(), spans.end(), [](const AttributionSpan &span) {
+        return isRaw(span.attribution) || rankOf(span.attribution) >= 0;
+    });
+    if (!spelled) {
         runs.append(Run{0, length, {}, false});
         return runs;
     }

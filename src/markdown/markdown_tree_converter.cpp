@@ -653,8 +653,25 @@ private:
             m_item = PendingItem();
             return;
         }
-        emit(ParagraphBlock::make(m_arena, newBlockId(), m_text.take(),
-                                  m_quoteDepth > 0 ? BlockTypes::blockquote : BlockTypes::paragraph));
+        if (m_quoteDepth == 0) {
+            emit(ParagraphBlock::make(m_arena, newBlockId(), m_text.take(), BlockTypes::paragraph));
+            return;
+        }
+        // A paragraph of the same quote as the quote paragraph just read
+        // continues that quote.
+        cmark_node *quote = cmark_node_parent(node);
+        while (quote && cmark_node_get_type(quote) != CMARK_NODE_BLOCK_QUOTE)
+            quote = cmark_node_parent(quote);
+        const bool continues = quote && quote == m_lastQuote && !m_result.blocks.isEmpty()
+                               && m_result.blocks.last().get() == m_lastQuoteBlock;
+        BlockPtr block = continues ? m_arena.make<ParagraphBlock>(
+                                         newBlockId(), m_text.take(),
+                                         Metadata{{MetadataKeys::blockType, BlockTypes::blockquote},
+                                                  {MarkdownKeys::quoteContinues, true}})
+                                   : ParagraphBlock::make(m_arena, newBlockId(), m_text.take(), BlockTypes::blockquote);
+        m_lastQuote = quote;
+        m_lastQuoteBlock = block.get();
+        emit(std::move(block));
     }
 
     void exitLink(cmark_node *node)
@@ -722,6 +739,9 @@ private:
     cmark_node *m_skippedParagraph = nullptr;
     std::vector<bool> m_lists; // per open list: whether it is ordered
     int m_quoteDepth = 0;
+    // The quote of the last quote paragraph read, and that paragraph's block.
+    cmark_node *m_lastQuote = nullptr;
+    const Block *m_lastQuoteBlock = nullptr;
     ParsedTable m_table;
     QVector<char> m_tableAlignments;
 

@@ -522,6 +522,21 @@ bool emptyLineAfter(const Block &block, const Block *next)
     }
 }
 
+bool isQuoteParagraph(const Block &block)
+{
+    const auto *paragraph = block.kind() == BlockKind::Paragraph ? static_cast<const ParagraphBlock *>(&block) : nullptr;
+    return paragraph && paragraph->blockType() == BlockTypes::blockquote
+           && !paragraph->metadataValue(MarkdownKeys::rawMarkdown).toBool();
+}
+
+// Whether `block` is a quote paragraph that continues the quote of
+// `previous`, a quote paragraph too.
+bool continuesQuote(const Block &previous, const Block &block)
+{
+    return isQuoteParagraph(previous) && isQuoteParagraph(block)
+           && block.metadataValue(MarkdownKeys::quoteContinues).toBool();
+}
+
 // Whether a raw block of the note may hold a link reference or footnote
 // definition ("[label]: …"), which a "[label]" anywhere in the note refers to.
 bool mayDefineLabels(const Block &block)
@@ -629,8 +644,12 @@ QString documentToMarkdown(const BlockList &blocks)
         if (previous) {
             builder.newline();
             const Block *next = block.get();
-            if (emptyLineAfter(**previous, next))
+            if (continuesQuote(**previous, *next)) {
+                builder.add(QStringLiteral(">"), false);
                 builder.newline();
+            } else if (emptyLineAfter(**previous, next)) {
+                builder.newline();
+            }
         }
         // Whether the list items since the last other block follow a task.
         if (block->kind() != BlockKind::ListItem)

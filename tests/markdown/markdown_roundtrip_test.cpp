@@ -477,6 +477,13 @@ TEST(MarkdownRoundTrip, LinksAreKeptWhole)
     }
 }
 
+// Paragraphs of one quote stay one quote; two quotes stay two.
+TEST(MarkdownRoundTrip, QuoteParagraphsStayInTheirQuote)
+{
+    EXPECT_EQ(read("> a\n>\n> b\n\n> c").toStdString(), "> a\n>\n> b\n\n> c");
+    EXPECT_EQ(read("> a\n\n> b").toStdString(), "> a\n\n> b");
+}
+
 // Real notes and documentation: the normal form keeps what the file says and
 // is its own normal form.
 TEST(MarkdownRoundTrip, CorpusFilesKeepTheirContent)

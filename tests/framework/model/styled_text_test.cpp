@@ -62,6 +62,10 @@ TEST(StyledTextTest, AttributionEqualityRules)
     EXPECT_EQ(Attribution::named("bold"), Attribution::bold());
     EXPECT_EQ(Attribution::link("a", QUrl("https://x")), Attribution::link("a", std::nullopt));
     EXPECT_NE(Attribution::link("a"), Attribution::link("b"));
+    // A title is part of the link: a save must not drop or change it unseen.
+    EXPECT_NE(Attribution::titledLink("a", std::nullopt, "T"), Attribution::link("a"));
+    EXPECT_EQ(Attribution::titledLink("a", QUrl("https://x"), "T"), Attribution::titledLink("a", std::nullopt, "T"));
+    EXPECT_EQ(Attribution::titledLink("a", std::nullopt, "T").linkTitle(), "T");
     EXPECT_EQ(Attribution::color(0xff112233), Attribution::color(0xff112233));
     EXPECT_NE(Attribution::color(1), Attribution::color(2));
     EXPECT_NE(Attribution::named("code"), Attribution::link("code"));
