@@ -46,8 +46,8 @@ std::optional<editor::Brightness> brightnessOfColorScheme(const QVariant &value)
     return std::nullopt;
 }
 
-template<typename Mode, size_t N>
-std::optional<Mode> modeNamed(const QVariant &stored, const Mode (&modes)[N], QString (*name)(Mode))
+template<typename Mode, typename Modes>
+std::optional<Mode> modeNamed(const QVariant &stored, const Modes &modes, QString (*name)(Mode))
 {
     if (!stored.isValid() || stored.userType() != QMetaType::QString)
         return std::nullopt;
@@ -60,7 +60,6 @@ std::optional<Mode> modeNamed(const QVariant &stored, const Mode (&modes)[N], QS
 }
 
 constexpr ThemeMode kThemeModes[] = {ThemeMode::system, ThemeMode::light, ThemeMode::dark};
-constexpr CountMode kCountModes[] = {CountMode::minutes, CountMode::lines, CountMode::words, CountMode::characters};
 
 } // namespace
 
@@ -73,21 +72,6 @@ QString themeModeName(ThemeMode mode)
         return QStringLiteral("light");
     case ThemeMode::dark:
         return QStringLiteral("dark");
-    }
-    return {};
-}
-
-QString countModeName(CountMode mode)
-{
-    switch (mode) {
-    case CountMode::minutes:
-        return QStringLiteral("minutes");
-    case CountMode::lines:
-        return QStringLiteral("lines");
-    case CountMode::words:
-        return QStringLiteral("words");
-    case CountMode::characters:
-        return QStringLiteral("characters");
     }
     return {};
 }
@@ -247,7 +231,7 @@ void GutterWidthController::setWidth(double width)
 CountModeController::CountModeController(QSettings *settings, QObject *parent)
     : QObject(parent), m_settings(settings)
 {
-    if (const auto stored = modeNamed(m_settings->value(key), kCountModes, countModeName))
+    if (const auto stored = modeNamed(m_settings->value(key), top_strip::allCountModes, countModeName))
         m_mode = *stored;
 }
 

@@ -8,6 +8,7 @@
 // that cannot be read leaves the default in place.
 
 #include "theme/editor_palette.h"
+#include "top_strip/document_counts.h"
 
 #include <QObject>
 #include <QPalette>
@@ -19,10 +20,11 @@
 namespace nobrel::app {
 
 enum class ThemeMode { system, light, dark };
-enum class CountMode { minutes, lines, words, characters };
+/// The count pill's modes are the top strip's; the preference only stores them.
+using top_strip::CountMode;
+using top_strip::countModeName;
 
 QString themeModeName(ThemeMode mode);
-QString countModeName(CountMode mode);
 
 /// What the desktop says about light and dark: the freedesktop appearance
 /// setting "color-scheme" read through the settings portal, followed while
