@@ -50,28 +50,35 @@ protected:
         xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
         if (xvfb.isEmpty() || xdotool.isEmpty())
             GTEST_SKIP() << "Xvfb or xdotool is not installed (scripts/install-deps installs them)";
-        // A display number of our own, so that parallel runs never meet.
-        for (int attempt = 0; attempt < 20 && !serverUp; ++attempt) {
-            display = QStringLiteral(":%1").arg(100 + (getpid() + attempt * 7) % 800);
-            server.start(xvfb, {display, QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1280x1024x24"),
-                                QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        // Xvfb picks a free display itself and names it on its standard
+        // output: a number guessed here could be one a parallel test's
+        // server holds, and this test would then draw on that server.
+        for (int attempt = 0; attempt < 3 && !serverUp; ++attempt) {
+            server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
+                                QStringLiteral("tcp")});
             if (!server.waitForStarted(5000))
                 break;
+            QByteArray number;
+            QElapsedTimer timer;
+            timer.start();
+            while (!number.contains('\n') && server.state() == QProcess::Running && timer.elapsed() < 10000) {
+                server.waitForReadyRead(200);
+                number += server.readAllStandardOutput();
+            }
+            if (!number.contains('\n')) {
+                server.kill();
+                server.waitForFinished();
+                continue;
+            }
+            display = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
             environment = QProcessEnvironment::systemEnvironment();
             environment.insert(QStringLiteral("DISPLAY"), display);
             environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
             environment.insert(QStringLiteral("NOBREL_INSTANCE_SOCKET"), dir.filePath(QStringLiteral("instance.socket")));
             environment.insert(QStringLiteral("HOME"), dir.path());
             environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
-            QElapsedTimer timer;
-            timer.start();
-            while (server.state() == QProcess::Running && timer.elapsed() < 5000) {
-                if (!runTool(xdotool, {QStringLiteral("getdisplaygeometry")}, environment).isEmpty()) {
-                    serverUp = true;
-                    break;
-                }
-                QTest::qWait(100);
-            }
+            serverUp = !runTool(xdotool, {QStringLiteral("getdisplaygeometry")}, environment).isEmpty();
             if (!serverUp) {
                 server.kill();
                 server.waitForFinished();
