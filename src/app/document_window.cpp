@@ -13,7 +13,6 @@
 #include "framework/view/document_view.h"
 #include "images/image_access_flow.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -153,7 +152,6 @@ DocumentWindow::DocumentWindow(SessionPtr session, AppWindows *windows, Preferen
         m_imageAccessCheck = new images::ImageAccessOnOpen(m_session->editor, imageAccess, imageAccessWindow(this),
                                                            &editor.frameScheduler(), {}, this);
     }
-    buildActions();
     placeCaretIfNone();
     syncNotices();
     syncMainArea();
@@ -171,41 +169,6 @@ QString DocumentWindow::windowTitleText() const
 {
     const auto &path = m_session->editor->path();
     return path ? QFileInfo(*path).fileName() : untitled();
-}
-
-void DocumentWindow::buildActions()
-{
-    // The desktop's usual keys, until the menu bar carries these commands.
-    const auto add = [this](const QString &name, QList<QKeySequence> keys, std::function<void()> run) {
-        auto *action = new QAction(name, this);
-        action->setObjectName(name);
-        action->setShortcuts(keys);
-        action->setShortcutContext(Qt::WindowShortcut);
-        connect(action, &QAction::triggered, this, std::move(run));
-        addAction(action);
-    };
-    add(QStringLiteral("undo"), {QKeySequence::Undo}, [this] { m_session->editor->undo(); });
-    add(QStringLiteral("redo"), {QKeySequence::Redo, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)},
-        [this] { m_session->editor->redo(); });
-    add(QStringLiteral("close-window"), {QKeySequence::Close}, [this] {
-        if (m_windows)
-            m_windows->requestClose(m_session);
-    });
-    add(QStringLiteral("quit"), {QKeySequence(Qt::CTRL | Qt::Key_Q)}, [this] {
-        if (m_quit)
-            m_quit();
-    });
-    add(QStringLiteral("new-window"), {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N)}, [this] {
-        if (m_windows)
-            m_windows->newWindow(m_session);
-    });
-    add(QStringLiteral("open"), {QKeySequence::Open}, [this] { openWithPicker(); });
-    add(QStringLiteral("save-as"), {QKeySequence::SaveAs, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}, [this] {
-        if (m_windows)
-            m_windows->saveAs(m_session);
-    });
-    add(QStringLiteral("toggle-raw-source"), {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M)},
-        [this] { m_session->rawSource().toggle(); });
 }
 
 void DocumentWindow::placeCaretIfNone()
@@ -288,17 +251,6 @@ QCoro::Task<> DocumentWindow::guardedOpen(QCoro::Task<> open)
     }
     if (failure && self && self->isVisible())
         showOpenFailed(self, *failure);
-}
-
-QCoro::Task<> DocumentWindow::openWithPicker()
-{
-    QPointer<DocumentWindow> self = this;
-    auto pick = pickFileToOpen(this);
-    const std::optional<QString> path = co_await pick;
-    if (!path || !self || !self->m_windows)
-        co_return;
-    auto open = self->guardedOpen(self->m_windows->openFile(*path, self->m_session));
-    co_await open;
 }
 
 QCoro::Task<> DocumentWindow::retrySave()

@@ -59,9 +59,6 @@ public:
     /// The file name, or "Untitled".
     QString windowTitleText() const;
 
-    /// What the quit shortcut does (the application root's exit request).
-    void setQuitAction(std::function<void()> quit) { m_quit = std::move(quit); }
-
     /// Awaits `open`; a file error is shown in the window as "Couldn’t open
     /// the file" and the window keeps its document.
     QCoro::Task<> guardedOpen(QCoro::Task<> open);
@@ -71,21 +68,18 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void buildActions();
     void placeCaretIfNone();
     void syncTitle();
     void syncMainArea();
     void syncNotices();
     void onConflictChanged();
     void onPointerDown();
-    QCoro::Task<> openWithPicker();
     QCoro::Task<> retrySave();
 
     SessionPtr m_session;
     QPointer<AppWindows> m_windows;
     Preferences m_preferences;
     QString m_windowId;
-    std::function<void()> m_quit;
     std::optional<QElapsedTimer> m_lastExternalCheck;
 
     QWidget *m_sidebarSlot = nullptr;

@@ -5,8 +5,11 @@
 #include "app/document_window.h"
 #include "app/editor_screen.h"
 #include "app/image_access_dialogs.h"
+#include "app/session_command_window.h"
 #include "app/termination_signals.h"
 #include "app/window_dialogs.h"
+#include "commands/app_commands.h"
+#include "commands/app_menus.h"
 #include "controller/editor_controller.h"
 #include "controller/raw_source_controller.h"
 #include "folder_sidebar/folder_sidebar_controller.h"
@@ -17,7 +20,9 @@
 #include "setup/editor_setup.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
+#include <QFileDialog>
 #include <QEventLoop>
 #include <QSessionManager>
 #include <QStandardPaths>
@@ -31,6 +36,45 @@ namespace {
 QString documentsDirectory()
 {
     return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+/// Where Help > Nobrel Support goes unless the settings name another page.
+const char *const kSupportPageKey = "supportPageAddress";
+const char *const kDefaultSupportPage = "https://nobrel.org/support";
+
+commands::AppearanceMode appearanceOf(ThemeMode mode)
+{
+    switch (mode) {
+    case ThemeMode::light: return commands::AppearanceMode::light;
+    case ThemeMode::dark: return commands::AppearanceMode::dark;
+    case ThemeMode::system: break;
+    }
+    return commands::AppearanceMode::system;
+}
+
+ThemeMode themeModeOf(commands::AppearanceMode mode)
+{
+    switch (mode) {
+    case commands::AppearanceMode::light: return ThemeMode::light;
+    case commands::AppearanceMode::dark: return ThemeMode::dark;
+    case commands::AppearanceMode::system: break;
+    }
+    return ThemeMode::system;
+}
+
+/// The desktop's folder chooser, with its own button text and no folder to
+/// start in.
+QCoro::Task<std::optional<QString>> pickFolder(QWidget *window)
+{
+    auto *dialog = new QFileDialog(window);
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly);
+    QPointer<QFileDialog> guard = dialog;
+    auto show = showWindowDialog(dialog);
+    const std::optional<int> result = co_await show;
+    if (!guard || result != QDialog::Accepted || guard->selectedFiles().isEmpty())
+        co_return std::nullopt;
+    co_return guard->selectedFiles().constFirst();
 }
 
 } // namespace
@@ -155,7 +199,8 @@ void MdRoot::render()
             continue;
         window = new DocumentWindow(session, m_appWindows.get(),
                                     {m_theme, m_gutterWidth, m_countMode}, m_imageAccess.get());
-        window->setQuitAction([this] { requestQuit(); });
+        if (m_menus)
+            m_menus->addMenuBar(window->menuBar());
         window->show();
         session->window().activate();
     }
@@ -182,6 +227,7 @@ void MdRoot::start()
     connect(m_signals, &TerminationSignals::received, this, [this](int signal) { saveAndEnd(signal); });
     connect(qApp, &QGuiApplication::focusWindowChanged, this, &MdRoot::onFocusWindowChanged);
 
+    createCommands();
     restoreImageGrants();
     windows.add();
     m_nativeFileOpen = std::make_unique<native::NativeFileOpen>(
@@ -198,6 +244,39 @@ void MdRoot::start()
             }
         });
     openInitialFile();
+}
+
+void MdRoot::createCommands()
+{
+    if (m_messenger)
+        m_finder = std::make_unique<native::NativeFinder>(m_messenger);
+    commands::AppCommandsCollaborators c;
+    c.activeWindow = [this]() -> std::shared_ptr<commands::CommandWindow> {
+        const SessionPtr session = m_appWindows ? m_appWindows->active() : nullptr;
+        if (!session)
+            return nullptr;
+        return std::make_shared<SessionCommandWindow>(session, m_appWindows.get(), m_imageAccess.get());
+    };
+    c.recentFiles = &recentFiles();
+    c.appearance = [this] { return appearanceOf(m_theme->mode()); };
+    c.setAppearance = [this](commands::AppearanceMode mode) { m_theme->setThemeMode(themeModeOf(mode)); };
+    c.openPicker = [](QWidget *window) { return pickFileToOpen(window); };
+    c.savePicker = [](QWidget *window) { return app::pickSaveLocation(window); };
+    c.folderChooser = [](QWidget *window) { return pickFolder(window); };
+    if (m_finder)
+        c.revealInFileManager = [this](QString path) { return m_finder->reveal(std::move(path)); };
+    c.welcomeNotePath = [this] { return m_welcomeNote.ensureFile(WelcomeVariant::desktop); };
+    c.applicationSupportPath = [] {
+        return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    };
+    c.supportPage = QUrl(m_settings->value(kSupportPageKey, QString::fromLatin1(kDefaultSupportPage)).toString());
+    c.openUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+    c.quit = [this] { requestQuit(); };
+    m_commands = std::make_unique<commands::AppCommands>(std::move(c));
+    m_menus = std::make_unique<commands::AppMenus>(m_commands.get());
+    m_menus->attach();
+    // The Appearance items show the mode that holds now.
+    connect(m_theme, &ThemeController::changed, m_menus.get(), &commands::AppMenus::rebuild);
 }
 
 QCoro::Task<> MdRoot::openInitialFile()
@@ -343,6 +422,11 @@ void MdRoot::dispose()
     for (const QPointer<DocumentWindow> &window : std::as_const(m_windows))
         delete window.data();
     m_windows.clear();
+    if (m_menus)
+        m_menus->dispose();
+    m_menus.reset();
+    m_commands.reset();
+    m_finder.reset();
     m_nativeFileOpen.reset();
     if (m_appWindows)
         m_appWindows->dispose();

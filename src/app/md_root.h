@@ -21,11 +21,16 @@ class QWindow;
 namespace nobrel::channel {
 class BinaryMessenger;
 }
+namespace nobrel::commands {
+class AppCommands;
+class AppMenus;
+}
 namespace nobrel::images {
 class ImageAccessController;
 }
 namespace nobrel::native {
 class NativeFileOpen;
+class NativeFinder;
 }
 namespace nobrel::recent_files {
 class RecentFilesController;
@@ -64,6 +69,9 @@ public:
     GutterWidthController &gutterWidth() { return *m_gutterWidth; }
     CountModeController &countMode() { return *m_countMode; }
     WelcomeNote &welcomeNote() { return m_welcomeNote; }
+    /// The command table and the menu bars; made by `start`.
+    commands::AppCommands *commands() const { return m_commands.get(); }
+    commands::AppMenus *menus() const { return m_menus.get(); }
     bool isReady() const { return m_ready; }
     /// The window shown for `session`; null before the root is ready.
     DocumentWindow *windowOf(const SessionPtr &session) const;
@@ -85,6 +93,7 @@ private:
     void onCommitDataRequest(QSessionManager &manager);
     QCoro::Task<> saveAndEnd(int signal);
     QCoro::Task<std::optional<QString>> pickSaveLocation();
+    void createCommands();
 
     channel::BinaryMessenger *m_messenger;
     QSettings *m_settings;
@@ -97,6 +106,9 @@ private:
     std::unique_ptr<AppWindows> m_appWindows;
     std::unique_ptr<images::ImageAccessController> m_imageAccess;
     std::unique_ptr<native::NativeFileOpen> m_nativeFileOpen;
+    std::unique_ptr<native::NativeFinder> m_finder;
+    std::unique_ptr<commands::AppCommands> m_commands;
+    std::unique_ptr<commands::AppMenus> m_menus;
     TerminationSignals *m_signals = nullptr;
     QHash<WindowSession *, QPointer<DocumentWindow>> m_windows;
     bool m_started = false;

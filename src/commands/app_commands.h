@@ -1,0 +1,158 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Nobrel developers
+#pragma once
+
+#include "commands/command_window.h"
+
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <QCoro/QCoroTask>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+namespace nobrel::recent_files {
+class RecentFilesController;
+}
+
+namespace nobrel::commands {
+
+/// The edit items of the menu: the first six act on a focused text field
+/// when there is one, all of them on the active document otherwise.
+enum class EditAction {
+    undo,
+    redo,
+    cut,
+    copy,
+    paste,
+    selectAll,
+    bold,
+    italic,
+    strikethrough,
+    taskList,
+    insertTable,
+    insertRowAbove,
+    insertRowBelow,
+    insertColumnLeft,
+    insertColumnRight,
+    deleteRow,
+    deleteColumn,
+    deleteTable,
+};
+
+/// The appearance modes as the theme preference stores them.
+enum class AppearanceMode { light, dark, system };
+
+/// What the commands need from the rest of the application, all given by the
+/// application root. Pickers get the window they belong to (may be null).
+struct AppCommandsCollaborators
+{
+    using Picker = std::function<QCoro::Task<std::optional<QString>>(QWidget *window)>;
+
+    ActiveWindow activeWindow;
+    /// May be null (Open Recent then lists nothing).
+    recent_files::RecentFilesController *recentFiles = nullptr;
+    std::function<AppearanceMode()> appearance;
+    std::function<void(AppearanceMode)> setAppearance;
+    Picker openPicker;
+    Picker folderChooser;
+    Picker savePicker;
+    /// Shows a file in the desktop's file manager; failures reach the caller.
+    std::function<QCoro::Task<>(QString path)> revealInFileManager;
+    /// The welcome note's path, written first when missing; may throw.
+    std::function<QString()> welcomeNotePath;
+    std::function<QString()> applicationSupportPath;
+    QUrl supportPage;
+    /// The desktop's handler for an address; true when it took it.
+    std::function<bool(const QUrl &)> openUrl;
+    /// The application's exit request.
+    std::function<void()> quit;
+};
+
+/// The table of the application's commands. Each acts on the window that is
+/// active when it runs (never the one of the moment the menu was built) and
+/// does nothing without a window. Asynchronous commands may overlap; the
+/// window registry guards overlapping opens and closes.
+///
+/// Application state: none of its own beyond the collaborators.
+class AppCommands : public QObject
+{
+    Q_OBJECT
+public:
+    explicit AppCommands(AppCommandsCollaborators collaborators, QObject *parent = nullptr);
+    ~AppCommands() override;
+
+    const AppCommandsCollaborators &collaborators() const { return m_c; }
+    std::shared_ptr<CommandWindow> activeWindow() const;
+    std::shared_ptr<editor::EditorController> activeEditor() const;
+    /// The active window's find state; none without a window or in raw
+    /// source mode.
+    editor::FindController *activeFind() const;
+
+    // --- File -----------------------------------------------------------------
+
+    /// A new empty document at a chosen path, in the active window.
+    QCoro::Task<> newFile();
+    QCoro::Task<> newWindow();
+    QCoro::Task<> openFile();
+    QCoro::Task<> openRecent(QString id);
+    QCoro::Task<> clearRecent();
+    QCoro::Task<> openFolder();
+    QCoro::Task<> grantFileAccess();
+    QCoro::Task<> welcomeNote();
+    void toggleSidebar();
+    void toggleRawSource();
+    QCoro::Task<> save();
+    QCoro::Task<> saveAs();
+    QCoro::Task<> showInFileManager();
+    QCoro::Task<> closeWindow();
+    void quit();
+
+    // --- Edit -----------------------------------------------------------------
+
+    /// Sends `action` to a focused text field of the active window, or to
+    /// its document.
+    void edit(EditAction action);
+    void find();
+    void findNext();
+    void findPrevious();
+    void useSelectionForFind();
+    void replace();
+
+    // --- View, Window, Help -----------------------------------------------------
+
+    void setAppearance(AppearanceMode mode);
+    AppearanceMode appearance() const;
+    void minimize();
+    void zoom();
+    void bringAllToFront();
+    void showApplicationSupportFolder();
+    void openSupportPage();
+    void about();
+
+    /// The message shown for a failed open: the system's message of a file
+    /// error, else the error's own text.
+    static QString failureMessage(const std::exception &error);
+
+private:
+    QCoro::Task<> showOpenRecentFailure(std::shared_ptr<CommandWindow> window, QString name, QString message);
+
+    AppCommandsCollaborators m_c;
+};
+
+/// The dialog and log texts of the commands, exactly as shown.
+namespace command_texts {
+QString newWindowFailedTitle();
+/// "Can’t open “name”".
+QString cantOpenTitle(const QString &name);
+QString movedOrDeleted();
+QString aboutTitle();
+} // namespace command_texts
+
+} // namespace nobrel::commands

@@ -1,0 +1,354 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Nobrel developers
+#include "commands/app_menus.h"
+
+#include "recent_files/recent_files_controller.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QLoggingCategory>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
+
+namespace nobrel::commands {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcMenus, "nobrel.commands")
+
+/// A menu runs asynchronous commands without waiting for them. Their
+/// failures reach the user through the window (a save notice, an open
+/// failure message); anything left over is logged rather than lost.
+QCoro::Task<> runDetached(QCoro::Task<> task)
+{
+    try {
+        co_await task;
+    } catch (const std::exception &error) {
+        qCWarning(lcMenus) << "Menu command failed:" << error.what();
+    } catch (...) {
+        qCWarning(lcMenus) << "Menu command failed";
+    }
+}
+
+MenuItem item(const QString &title, const QString &id, QList<QKeySequence> keys, std::function<void()> trigger)
+{
+    MenuItem result;
+    result.title = title;
+    result.id = id;
+    result.shortcuts = std::move(keys);
+    result.trigger = std::move(trigger);
+    return result;
+}
+
+MenuItem separator()
+{
+    return {};
+}
+
+MenuItem submenu(const QString &title, const QString &id, QList<MenuItem> items)
+{
+    MenuItem result;
+    result.title = title;
+    result.id = id;
+    result.isSubmenu = true;
+    result.submenu = std::move(items);
+    return result;
+}
+
+QKeySequence keys(int combination)
+{
+    return QKeySequence(combination);
+}
+
+/// Ampersands in file names must not turn into mnemonics.
+QString literalTitle(QString text)
+{
+    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+QList<MenuItem> openRecentItems(AppCommands &commands)
+{
+    QList<MenuItem> items;
+    recent_files::RecentFilesController *recent = commands.collaborators().recentFiles;
+    const QList<recent_files::RecentNote> entries = recent ? recent->entries() : QList<recent_files::RecentNote>();
+    const QStringList labels =
+        recent ? recent_files::RecentFilesController::recentMenuLabels(entries, recent->unavailableIds())
+               : QStringList();
+    for (int i = 0; i < entries.size(); ++i) {
+        const QString id = entries[i].id;
+        items << item(literalTitle(labels.value(i, entries[i].name)), QStringLiteral("menu-open-recent-%1").arg(i),
+                      {}, [&commands, id] { runDetached(commands.openRecent(id)); });
+    }
+    if (entries.isEmpty()) {
+        MenuItem none = item(QStringLiteral("No Recent Documents"), QStringLiteral("menu-no-recent-documents"), {},
+                             {});
+        none.enabled = false;
+        items << none;
+    }
+    items << separator();
+    MenuItem clear = item(QStringLiteral("Clear Menu"), QStringLiteral("menu-clear-recent"), {},
+                          [&commands] { runDetached(commands.clearRecent()); });
+    clear.enabled = !entries.isEmpty();
+    items << clear;
+    return items;
+}
+
+MenuItem appearanceItem(AppCommands &commands, const QString &title, const QString &id, AppearanceMode mode,
+                        AppearanceMode current)
+{
+    MenuItem result = item(title, id, {}, [&commands, mode] { commands.setAppearance(mode); });
+    result.checkable = true;
+    result.checked = mode == current;
+    return result;
+}
+
+MenuItem editItem(AppCommands &commands, const QString &title, const QString &id, QList<QKeySequence> shortcuts,
+                  EditAction action)
+{
+    return item(title, id, std::move(shortcuts), [&commands, action] { commands.edit(action); });
+}
+
+void addItems(QMenu *menu, const QList<MenuItem> &items, QActionGroup *group = nullptr)
+{
+    for (const MenuItem &entry : items) {
+        if (entry.isSeparator()) {
+            menu->addSeparator();
+            continue;
+        }
+        if (entry.isSubmenu) {
+            QMenu *sub = menu->addMenu(entry.title);
+            sub->setObjectName(entry.id);
+            sub->menuAction()->setObjectName(entry.id + QStringLiteral("-submenu"));
+            auto *exclusive = new QActionGroup(sub);
+            addItems(sub, entry.submenu, exclusive);
+            if (exclusive->actions().isEmpty())
+                delete exclusive;
+            continue;
+        }
+        QAction *action = menu->addAction(entry.title);
+        action->setObjectName(entry.id);
+        action->setShortcuts(entry.shortcuts);
+        // The keys work wherever the focus is in the window, also when the
+        // menu bar is hidden.
+        action->setShortcutContext(Qt::WindowShortcut);
+        action->setEnabled(entry.enabled);
+        if (entry.checkable) {
+            action->setCheckable(true);
+            action->setChecked(entry.checked);
+            if (group)
+                group->addAction(action);
+        }
+        if (entry.trigger)
+            QObject::connect(action, &QAction::triggered, action, [trigger = entry.trigger] { trigger(); });
+    }
+}
+
+} // namespace
+
+QList<QKeySequence> standardKeys(QKeySequence::StandardKey key, QList<QKeySequence> extra)
+{
+    // The desktop's own keys first, then those every Linux user expects even
+    // where the desktop's table leaves them out (Ctrl+Y for Redo under GNOME).
+    QList<QKeySequence> result = QKeySequence::keyBindings(key);
+    for (const QKeySequence &sequence : extra) {
+        if (!result.contains(sequence))
+            result << sequence;
+    }
+    return result;
+}
+
+QList<Menu> buildAppMenus(AppCommands &commands, AppearanceMode mode)
+{
+    AppCommands *c = &commands;
+    const auto async = [c](QCoro::Task<> (AppCommands::*command)()) {
+        return [c, command] { runDetached((c->*command)()); };
+    };
+
+    Menu file{QStringLiteral("&File"), {}};
+    file.items << item(QStringLiteral("New"), QStringLiteral("menu-new"),
+                       standardKeys(QKeySequence::New, {keys(Qt::CTRL | Qt::Key_N)}), async(&AppCommands::newFile))
+               << item(QStringLiteral("New Window"), QStringLiteral("menu-new-window"),
+                       {keys(Qt::CTRL | Qt::SHIFT | Qt::Key_N)}, async(&AppCommands::newWindow))
+               << item(QStringLiteral("Open…"), QStringLiteral("menu-open"),
+                       standardKeys(QKeySequence::Open, {keys(Qt::CTRL | Qt::Key_O)}), async(&AppCommands::openFile))
+               << submenu(QStringLiteral("Open Recent"), QStringLiteral("menu-open-recent"), openRecentItems(commands))
+               << item(QStringLiteral("Open Folder…"), QStringLiteral("menu-open-folder"), {},
+                       async(&AppCommands::openFolder))
+               << item(QStringLiteral("Grant file access…"), QStringLiteral("menu-grant-file-access"), {},
+                       async(&AppCommands::grantFileAccess))
+               << item(QStringLiteral("Welcome Note"), QStringLiteral("menu-welcome-note"), {},
+                       async(&AppCommands::welcomeNote))
+               << separator()
+               << item(QStringLiteral("Toggle Sidebar"), QStringLiteral("menu-toggle-sidebar"), {},
+                       [c] { c->toggleSidebar(); })
+               << item(QStringLiteral("Toggle Raw Source"), QStringLiteral("menu-toggle-raw-source"),
+                       {keys(Qt::CTRL | Qt::SHIFT | Qt::Key_M)}, [c] { c->toggleRawSource(); })
+               << separator()
+               << item(QStringLiteral("Save"), QStringLiteral("menu-save"),
+                       standardKeys(QKeySequence::Save, {keys(Qt::CTRL | Qt::Key_S)}), async(&AppCommands::save))
+               << item(QStringLiteral("Save As…"), QStringLiteral("menu-save-as"),
+                       {keys(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}, async(&AppCommands::saveAs))
+               << item(QStringLiteral("Show in File Manager"), QStringLiteral("menu-show-in-file-manager"), {},
+                       async(&AppCommands::showInFileManager))
+               << separator()
+               << item(QStringLiteral("Close Window"), QStringLiteral("menu-close-window"),
+                       {keys(Qt::CTRL | Qt::Key_W)}, async(&AppCommands::closeWindow))
+               << item(QStringLiteral("Quit"), QStringLiteral("menu-quit"),
+                       standardKeys(QKeySequence::Quit, {keys(Qt::CTRL | Qt::Key_Q)}), [c] { c->quit(); });
+
+    Menu edit{QStringLiteral("&Edit"), {}};
+    edit.items << editItem(commands, QStringLiteral("Undo"), QStringLiteral("menu-undo"),
+                           standardKeys(QKeySequence::Undo, {keys(Qt::CTRL | Qt::Key_Z)}), EditAction::undo)
+               << editItem(commands, QStringLiteral("Redo"), QStringLiteral("menu-redo"),
+                           standardKeys(QKeySequence::Redo,
+                                        {keys(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), keys(Qt::CTRL | Qt::Key_Y)}),
+                           EditAction::redo)
+               << separator()
+               << editItem(commands, QStringLiteral("Cut"), QStringLiteral("menu-cut"),
+                           standardKeys(QKeySequence::Cut, {keys(Qt::CTRL | Qt::Key_X)}), EditAction::cut)
+               << editItem(commands, QStringLiteral("Copy"), QStringLiteral("menu-copy"),
+                           standardKeys(QKeySequence::Copy, {keys(Qt::CTRL | Qt::Key_C)}), EditAction::copy)
+               << editItem(commands, QStringLiteral("Paste"), QStringLiteral("menu-paste"),
+                           standardKeys(QKeySequence::Paste, {keys(Qt::CTRL | Qt::Key_V)}), EditAction::paste)
+               << editItem(commands, QStringLiteral("Select All"), QStringLiteral("menu-select-all"),
+                           standardKeys(QKeySequence::SelectAll, {keys(Qt::CTRL | Qt::Key_A)}), EditAction::selectAll)
+               << separator()
+               << item(QStringLiteral("Find…"), QStringLiteral("menu-find"),
+                       standardKeys(QKeySequence::Find, {keys(Qt::CTRL | Qt::Key_F)}), [c] { c->find(); })
+               << item(QStringLiteral("Find Next"), QStringLiteral("menu-find-next"),
+                       standardKeys(QKeySequence::FindNext, {keys(Qt::CTRL | Qt::Key_G), keys(Qt::Key_F3)}),
+                       [c] { c->findNext(); })
+               << item(QStringLiteral("Find Previous"), QStringLiteral("menu-find-previous"),
+                       standardKeys(QKeySequence::FindPrevious,
+                                    {keys(Qt::CTRL | Qt::SHIFT | Qt::Key_G), keys(Qt::SHIFT | Qt::Key_F3)}),
+                       [c] { c->findPrevious(); })
+               << item(QStringLiteral("Use Selection for Find"), QStringLiteral("menu-use-selection-for-find"),
+                       {keys(Qt::CTRL | Qt::Key_E)}, [c] { c->useSelectionForFind(); })
+               << item(QStringLiteral("Replace…"), QStringLiteral("menu-replace"),
+                       standardKeys(QKeySequence::Replace, {keys(Qt::CTRL | Qt::Key_H)}), [c] { c->replace(); })
+               << separator()
+               << editItem(commands, QStringLiteral("Bold"), QStringLiteral("menu-bold"),
+                           standardKeys(QKeySequence::Bold, {keys(Qt::CTRL | Qt::Key_B)}), EditAction::bold)
+               << editItem(commands, QStringLiteral("Italic"), QStringLiteral("menu-italic"),
+                           standardKeys(QKeySequence::Italic, {keys(Qt::CTRL | Qt::Key_I)}), EditAction::italic)
+               << editItem(commands, QStringLiteral("Strikethrough"), QStringLiteral("menu-strikethrough"),
+                           {keys(Qt::CTRL | Qt::SHIFT | Qt::Key_X)}, EditAction::strikethrough)
+               << editItem(commands, QStringLiteral("Task List (Checkbox)"), QStringLiteral("menu-task-list"),
+                           {keys(Qt::CTRL | Qt::SHIFT | Qt::Key_T)}, EditAction::taskList);
+
+    Menu view{QStringLiteral("&View"), {}};
+    view.items << submenu(QStringLiteral("Appearance"), QStringLiteral("menu-appearance"),
+                          {appearanceItem(commands, QStringLiteral("Light"), QStringLiteral("menu-appearance-light"),
+                                          AppearanceMode::light, mode),
+                           appearanceItem(commands, QStringLiteral("Dark"), QStringLiteral("menu-appearance-dark"),
+                                          AppearanceMode::dark, mode),
+                           appearanceItem(commands, QStringLiteral("System"),
+                                          QStringLiteral("menu-appearance-system"), AppearanceMode::system, mode)});
+
+    // Ctrl+Alt+T opens a terminal and Ctrl+Alt+arrows switch workspaces on
+    // common desktops, so the table keys use Alt+Shift instead.
+    Menu table{QStringLiteral("&Table"), {}};
+    table.items << editItem(commands, QStringLiteral("Insert Table"), QStringLiteral("menu-insert-table"),
+                            {keys(Qt::ALT | Qt::SHIFT | Qt::Key_T)}, EditAction::insertTable)
+                << separator()
+                << editItem(commands, QStringLiteral("Insert Row Above"), QStringLiteral("menu-insert-row-above"),
+                            {keys(Qt::ALT | Qt::SHIFT | Qt::Key_Up)}, EditAction::insertRowAbove)
+                << editItem(commands, QStringLiteral("Insert Row Below"), QStringLiteral("menu-insert-row-below"),
+                            {keys(Qt::ALT | Qt::SHIFT | Qt::Key_Down)}, EditAction::insertRowBelow)
+                << editItem(commands, QStringLiteral("Insert Column Left"),
+                            QStringLiteral("menu-insert-column-left"), {keys(Qt::ALT | Qt::SHIFT | Qt::Key_Left)},
+                            EditAction::insertColumnLeft)
+                << editItem(commands, QStringLiteral("Insert Column Right"),
+                            QStringLiteral("menu-insert-column-right"), {keys(Qt::ALT | Qt::SHIFT | Qt::Key_Right)},
+                            EditAction::insertColumnRight)
+                << separator()
+                << editItem(commands, QStringLiteral("Delete Row"), QStringLiteral("menu-delete-row"),
+                            {keys(Qt::CTRL | Qt::SHIFT | Qt::Key_Backspace)}, EditAction::deleteRow)
+                << editItem(commands, QStringLiteral("Delete Column"), QStringLiteral("menu-delete-column"),
+                            {keys(Qt::CTRL | Qt::SHIFT | Qt::Key_Delete)}, EditAction::deleteColumn)
+                << editItem(commands, QStringLiteral("Delete Table"), QStringLiteral("menu-delete-table"), {},
+                            EditAction::deleteTable);
+
+    Menu window{QStringLiteral("&Window"), {}};
+    window.items << item(QStringLiteral("Minimise"), QStringLiteral("menu-minimise"), {keys(Qt::CTRL | Qt::Key_M)},
+                         [c] { c->minimize(); })
+                 << item(QStringLiteral("Zoom"), QStringLiteral("menu-zoom"), {}, [c] { c->zoom(); })
+                 << separator()
+                 << item(QStringLiteral("Bring All to Front"), QStringLiteral("menu-bring-all-to-front"), {},
+                         [c] { c->bringAllToFront(); });
+
+    Menu help{QStringLiteral("&Help"), {}};
+    help.items << item(QStringLiteral("Nobrel Support"), QStringLiteral("menu-support"), {},
+                       [c] { c->openSupportPage(); })
+               << item(QStringLiteral("Show Application Support Folder"),
+                       QStringLiteral("menu-show-application-support-folder"), {},
+                       [c] { c->showApplicationSupportFolder(); })
+               << separator()
+               << item(QStringLiteral("About Nobrel"), QStringLiteral("menu-about"), {}, [c] { c->about(); });
+
+    return {file, edit, view, table, window, help};
+}
+
+void fillMenuBar(QMenuBar *bar, const QList<Menu> &menus)
+{
+    // The menus belong to the bar, not to their actions: clearing the bar
+    // alone would leave them behind.
+    const QList<QAction *> old = bar->actions();
+    bar->clear();
+    for (QAction *action : old) {
+        if (action)
+            delete action->menu();
+    }
+    for (const Menu &menu : menus) {
+        QMenu *added = bar->addMenu(menu.title);
+        QString name = menu.title;
+        added->setObjectName(QStringLiteral("menu-") + name.remove(QLatin1Char('&')).toLower());
+        addItems(added, menu.items);
+    }
+}
+
+AppMenus::AppMenus(AppCommands *commands, QObject *parent) : QObject(parent), m_commands(commands) {}
+
+AppMenus::~AppMenus() = default;
+
+void AppMenus::attach()
+{
+    install();
+    if (recent_files::RecentFilesController *recent = m_commands->collaborators().recentFiles)
+        m_recentConnection = connect(recent, &recent_files::RecentFilesController::changed, this, &AppMenus::rebuild);
+}
+
+void AppMenus::addMenuBar(QMenuBar *bar)
+{
+    m_bars.removeAll(nullptr);
+    m_bars << bar;
+    fillMenuBar(bar, m_menus);
+}
+
+void AppMenus::rebuild()
+{
+    if (m_disposed || std::exchange(m_rebuildPending, true))
+        return;
+    QTimer::singleShot(0, this, [this] {
+        m_rebuildPending = false;
+        if (!m_disposed)
+            install();
+    });
+}
+
+void AppMenus::install()
+{
+    m_menus = buildAppMenus(*m_commands, m_commands->appearance());
+    m_bars.removeAll(nullptr);
+    for (const QPointer<QMenuBar> &bar : std::as_const(m_bars))
+        fillMenuBar(bar, m_menus);
+}
+
+void AppMenus::dispose()
+{
+    m_disposed = true;
+    disconnect(m_recentConnection);
+}
+
+} // namespace nobrel::commands

@@ -1,0 +1,97 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Nobrel developers
+#include "commands/edit_dispatcher.h"
+
+#include "controller/editor_controller.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+namespace nobrel::commands {
+
+namespace {
+
+bool isTextField(const QWidget *widget)
+{
+    return qobject_cast<const QLineEdit *>(widget) || qobject_cast<const QPlainTextEdit *>(widget)
+           || qobject_cast<const QTextEdit *>(widget);
+}
+
+template<typename Field>
+void applyToEditable(Field *field, EditAction action)
+{
+    switch (action) {
+    case EditAction::undo: field->undo(); break;
+    case EditAction::redo: field->redo(); break;
+    case EditAction::cut: field->cut(); break;
+    case EditAction::copy: field->copy(); break;
+    case EditAction::paste: field->paste(); break;
+    case EditAction::selectAll: field->selectAll(); break;
+    default: break;
+    }
+}
+
+} // namespace
+
+QWidget *focusedTextField(const QWidget *window)
+{
+    if (!window)
+        return nullptr;
+    // The focus widget may be a child of the field (a text edit's viewport
+    // never takes focus, but a field could be built of parts).
+    for (QWidget *widget = QApplication::focusWidget(); widget; widget = widget->parentWidget()) {
+        if (widget->window() != window->window())
+            return nullptr;
+        if (isTextField(widget))
+            return widget;
+    }
+    return nullptr;
+}
+
+void applyToTextField(QWidget *field, EditAction action)
+{
+    if (auto *line = qobject_cast<QLineEdit *>(field))
+        applyToEditable(line, action);
+    else if (auto *plain = qobject_cast<QPlainTextEdit *>(field))
+        applyToEditable(plain, action);
+    else if (auto *rich = qobject_cast<QTextEdit *>(field))
+        applyToEditable(rich, action);
+}
+
+void applyToEditor(editor::EditorController &editor, EditAction action)
+{
+    switch (action) {
+    case EditAction::undo: editor.undo(); break;
+    case EditAction::redo: editor.redo(); break;
+    case EditAction::cut: editor.cut(); break;
+    case EditAction::copy: editor.copy(); break;
+    case EditAction::paste: editor.paste(); break;
+    case EditAction::selectAll: editor.selectAll(); break;
+    case EditAction::bold: editor.toggleBold(); break;
+    case EditAction::italic: editor.toggleItalics(); break;
+    case EditAction::strikethrough: editor.toggleStrikethrough(); break;
+    case EditAction::taskList: editor.toggleTask(); break;
+    case EditAction::insertTable: editor.insertTable(); break;
+    case EditAction::insertRowAbove: editor.insertTableRow(true); break;
+    case EditAction::insertRowBelow: editor.insertTableRow(false); break;
+    case EditAction::insertColumnLeft: editor.insertTableColumn(true); break;
+    case EditAction::insertColumnRight: editor.insertTableColumn(false); break;
+    case EditAction::deleteRow: editor.deleteTableRow(); break;
+    case EditAction::deleteColumn: editor.deleteTableColumn(); break;
+    case EditAction::deleteTable: editor.deleteTable(); break;
+    }
+}
+
+void dispatchEditAction(EditAction action, const QWidget *window, editor::EditorController *editor)
+{
+    if (QWidget *field = focusedTextField(window)) {
+        applyToTextField(field, action);
+        return;
+    }
+    if (editor && !editor->isDisposed())
+        applyToEditor(*editor, action);
+}
+
+} // namespace nobrel::commands

@@ -1,0 +1,287 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Nobrel developers
+// The commands over one window of real controllers: the edit dispatcher,
+// find, New, Save, New Window and the failures of Open Recent.
+#include "commands/app_commands.h"
+#include "base/file_system_error.h"
+#include "recent_files/recent_files_controller.h"
+
+#include "fake_command_window.h"
+#include "../images/in_process_host.h"
+#include "../support/await_task.h"
+#include "../support/controller_test_support.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+using namespace nobrel;
+using namespace nobrel::commands;
+using nobrel::commands::testing::FakeCommandWindow;
+using nobrel::editor::testing::markdownOf;
+using nobrel::editor::testing::readFile;
+using nobrel::editor::testing::typeAtEnd;
+using nobrel::editor::testing::writeFile;
+using nobrel::testing::awaitTask;
+namespace fw = nobrel::framework;
+
+namespace {
+
+struct Fixture
+{
+    Fixture()
+    {
+        AppCommandsCollaborators c;
+        c.activeWindow = [this]() -> std::shared_ptr<CommandWindow> { return active; };
+        c.savePicker = [this](QWidget *) -> QCoro::Task<std::optional<QString>> {
+            // A copy: GCC 12 moves a member named in co_return.
+            co_return std::optional<QString>(pickedPath);
+        };
+        c.openPicker = c.savePicker;
+        commands = std::make_unique<AppCommands>(std::move(c));
+    }
+
+    FakeCommandWindow &window() { return *active; }
+    editor::EditorController &editor() { return *active->editor(); }
+    void select(int block, int from, int to)
+    {
+        const QString id = editor().document().blockAt(block)->id();
+        editor().editor().submit(fw::makeRequest(fw::SetSelectionRequest(
+            fw::DocSelection({id, fw::NodePosition::text(from)}, {id, fw::NodePosition::text(to)}),
+            fw::SelectionChangeKind::caretPlacement, fw::SelectionReasons::userInteraction)));
+    }
+    void open(const QString &markdown)
+    {
+        const QString path = dir.filePath(QStringLiteral("note.md"));
+        writeFile(path, markdown.toUtf8());
+        awaitTask(editor().openFile(path));
+    }
+
+    QTemporaryDir dir;
+    std::shared_ptr<FakeCommandWindow> active = std::make_shared<FakeCommandWindow>();
+    std::optional<QString> pickedPath;
+    std::unique_ptr<AppCommands> commands;
+};
+
+} // namespace
+
+TEST(AppCommandsTest, EditItemsGoToTheFocusedTextFieldElseToTheDocument)
+{
+    Fixture f;
+    f.open(QStringLiteral("hello world"));
+    f.window().widget->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.window().widget.get()));
+
+    f.window().field->setFocus();
+    QTest::keyClicks(f.window().field, QStringLiteral("abc"));
+    f.select(0, 0, 5);
+    f.commands->edit(EditAction::undo);
+    EXPECT_EQ(f.window().field->text(), QString()) << "undo belongs to the field";
+    f.commands->edit(EditAction::bold);
+    EXPECT_EQ(markdownOf(f.editor()), QStringLiteral("hello world")) << "bold does nothing to a field";
+    f.commands->edit(EditAction::redo);
+    EXPECT_EQ(f.window().field->text(), QStringLiteral("abc"));
+
+    f.window().other->setFocus();
+    f.commands->edit(EditAction::bold);
+    EXPECT_EQ(markdownOf(f.editor()), QStringLiteral("**hello** world"));
+    f.commands->edit(EditAction::undo);
+    EXPECT_EQ(markdownOf(f.editor()), QStringLiteral("hello world"));
+    EXPECT_EQ(f.window().field->text(), QStringLiteral("abc"));
+}
+
+TEST(AppCommandsTest, TableItemsOutsideATableChangeNothing)
+{
+    Fixture f;
+    f.open(QStringLiteral("plain text"));
+    f.select(0, 2, 2);
+    for (EditAction action : {EditAction::insertRowAbove, EditAction::insertRowBelow, EditAction::insertColumnLeft,
+                              EditAction::insertColumnRight, EditAction::deleteRow, EditAction::deleteColumn,
+                              EditAction::deleteTable})
+        f.commands->edit(action);
+    EXPECT_EQ(markdownOf(f.editor()), QStringLiteral("plain text"));
+    f.commands->edit(EditAction::insertTable);
+    EXPECT_TRUE(markdownOf(f.editor()).contains(QStringLiteral("| --- | --- |")));
+}
+
+TEST(AppCommandsTest, FindCommandsOpenTheBarMoveThroughMatchesAndSleepInRawSource)
+{
+    Fixture f;
+    f.open(QStringLiteral("one two one"));
+    editor::FindController &find = f.window().find();
+
+    f.commands->findNext();
+    EXPECT_TRUE(find.isOpen()) << "Find Next on a closed bar opens it";
+    find.setQuery(QStringLiteral("one"));
+    const int first = find.currentIndex();
+    f.commands->findNext();
+    EXPECT_NE(find.currentIndex(), first);
+    f.commands->findPrevious();
+    EXPECT_EQ(find.currentIndex(), first);
+    find.close();
+
+    f.select(0, 4, 7);
+    f.commands->useSelectionForFind();
+    EXPECT_TRUE(find.isOpen());
+    EXPECT_EQ(find.query(), QStringLiteral("two"));
+    find.close();
+    f.commands->replace();
+    EXPECT_TRUE(find.showReplace());
+    find.close();
+
+    f.window().rawSource().enter();
+    f.commands->find();
+    f.commands->findNext();
+    f.commands->replace();
+    EXPECT_FALSE(find.isOpen()) << "raw source has no find bar";
+}
+
+TEST(AppCommandsTest, NewSavesPendingEditsThenShowsTheNewEmptyFileInTheSameWindow)
+{
+    Fixture f;
+    f.open(QStringLiteral("first"));
+    typeAtEnd(f.editor(), QStringLiteral(" edit"));
+    const QString fresh = f.dir.filePath(QStringLiteral("fresh.md"));
+
+    f.pickedPath = std::nullopt;
+    awaitTask(f.commands->newFile());
+    EXPECT_EQ(f.editor().path(), f.dir.filePath(QStringLiteral("note.md"))) << "a cancelled picker changes nothing";
+
+    f.pickedPath = fresh;
+    f.window().openElsewhere = QStringList{fresh};
+    awaitTask(f.commands->newFile());
+    EXPECT_EQ(f.editor().path(), f.dir.filePath(QStringLiteral("note.md"))) << "shown in another window";
+
+    f.window().openElsewhere.clear();
+    f.window().rawSource().enter();
+    awaitTask(f.commands->newFile());
+    EXPECT_EQ(readFile(f.dir.filePath(QStringLiteral("note.md"))), QByteArray("first edit"));
+    EXPECT_EQ(f.editor().path(), fresh);
+    EXPECT_EQ(readFile(fresh), QByteArray());
+    EXPECT_FALSE(f.window().rawSource().isActive());
+    EXPECT_TRUE(f.window().calls.contains(QStringLiteral("opened ") + fresh));
+}
+
+TEST(AppCommandsTest, SaveWritesANamedFileAndAsksWhereForAnUntitledOne)
+{
+    Fixture f;
+    typeAtEnd(f.editor(), QStringLiteral("draft"));
+    f.pickedPath = std::nullopt;
+    awaitTask(f.commands->save());
+    EXPECT_FALSE(f.editor().path());
+
+    const QString target = f.dir.filePath(QStringLiteral("draft.md"));
+    f.pickedPath = target;
+    awaitTask(f.commands->save());
+    EXPECT_EQ(f.editor().path(), target);
+    EXPECT_EQ(readFile(target), QByteArray("draft"));
+    EXPECT_TRUE(f.window().calls.contains(QStringLiteral("opened ") + target));
+
+    // Raw edits reach the file: leaving raw source comes first.
+    f.window().rawSource().enter();
+    f.window().rawSource().setText(QStringLiteral("# changed"));
+    awaitTask(f.commands->save());
+    EXPECT_EQ(readFile(target), QByteArray("# changed"));
+}
+
+TEST(AppCommandsTest, ANewWindowThatFailsIsToldInTheActiveWindow)
+{
+    Fixture f;
+    f.window().newWindowFails = true;
+    awaitTask(f.commands->newWindow());
+    ASSERT_EQ(f.window().messages.size(), 1);
+    EXPECT_EQ(f.window().messages[0].first, QStringLiteral("Couldn’t open a new window"));
+    EXPECT_EQ(f.window().messages[0].second, QString());
+}
+
+TEST(AppCommandsTest, CommandsWithoutAWindowDoNothing)
+{
+    Fixture f;
+    f.active.reset();
+    f.pickedPath = QStringLiteral("/nowhere.md");
+    awaitTask(f.commands->newFile());
+    awaitTask(f.commands->save());
+    awaitTask(f.commands->openRecent(QStringLiteral("x")));
+    f.commands->edit(EditAction::paste);
+    f.commands->find();
+    f.commands->toggleRawSource();
+    SUCCEED();
+}
+
+namespace {
+
+struct RecentFixture : Fixture
+{
+    RecentFixture()
+    {
+        host.attach();
+        recent = std::make_unique<recent_files::RecentFilesController>(host.messenger(), &host.settings);
+        AppCommandsCollaborators c = commands->collaborators();
+        c.recentFiles = recent.get();
+        commands = std::make_unique<AppCommands>(std::move(c));
+    }
+    QString record(const QString &name)
+    {
+        const QString path = host.write(name, "# Kept");
+        awaitTask(recent->recordOpened(path));
+        return recent->entries().first().id;
+    }
+
+    nobrel::testing::InProcessHost host;
+    std::unique_ptr<recent_files::RecentFilesController> recent;
+};
+
+} // namespace
+
+TEST(AppCommandsTest, OpenRecentOpensTheEntryAndExplainsEachFailure)
+{
+    RecentFixture f;
+    const QString ready = f.record(QStringLiteral("ready.md"));
+    awaitTask(f.commands->openRecent(ready));
+    EXPECT_EQ(f.editor().path(), f.host.path(QStringLiteral("ready.md")));
+    EXPECT_TRUE(f.window().messages.isEmpty());
+
+    const QString moved = QStringLiteral("The file may have been moved or deleted. It has been removed from this list.");
+    struct Case
+    {
+        const char *name;
+        std::function<void(const QString &path)> arrange;
+        QString message;
+        bool removed;
+    };
+    const QList<Case> cases{
+        {"gone.md", [](const QString &path) { QFile::remove(path); }, moved, true},
+        {"vanishing.md",
+         [&f](const QString &path) {
+             f.window().openFailure = [path] {
+                 throw editor::FileSystemError(QStringLiteral("No such file or directory"), path, ENOENT);
+             };
+         },
+         moved, true},
+        {"locked.md",
+         [&f](const QString &path) {
+             f.window().openFailure = [path] {
+                 throw editor::FileSystemError(QStringLiteral("Permission denied"), path, EACCES);
+             };
+         },
+         QStringLiteral("Permission denied"), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        f.window().messages.clear();
+        f.window().openFailure = nullptr;
+        const QString id = f.record(QString::fromLatin1(c.name));
+        c.arrange(f.host.path(QString::fromLatin1(c.name)));
+        awaitTask(f.commands->openRecent(id));
+        ASSERT_EQ(f.window().messages.size(), 1);
+        EXPECT_EQ(f.window().messages[0].first, QStringLiteral("Can’t open “%1”").arg(QString::fromLatin1(c.name)));
+        EXPECT_EQ(f.window().messages[0].second, c.message);
+        bool listed = false;
+        for (const auto &entry : f.recent->entries())
+            listed = listed || entry.id == id;
+        EXPECT_EQ(listed, !c.removed);
+    }
+}

@@ -1,0 +1,160 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Nobrel developers
+// The menu tree: every key bound once, the Appearance check marks and the
+// Open Recent submenu as the list changes.
+#include "commands/app_menus.h"
+#include "recent_files/recent_files_controller.h"
+
+#include "../images/in_process_host.h"
+#include "../support/await_task.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace nobrel;
+using namespace nobrel::commands;
+using nobrel::testing::awaitTask;
+
+namespace {
+
+QList<QAction *> allActions(const QWidget *root)
+{
+    QList<QAction *> result;
+    for (QAction *action : root->actions()) {
+        result << action;
+        if (action->menu())
+            result << allActions(action->menu());
+    }
+    return result;
+}
+
+QAction *actionNamed(const QMenuBar &bar, const QString &name)
+{
+    for (QAction *action : allActions(&bar)) {
+        if (action->objectName() == name)
+            return action;
+    }
+    return nullptr;
+}
+
+QStringList titlesOf(const QMenu *menu)
+{
+    QStringList titles;
+    for (QAction *action : menu->actions())
+        titles << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    return titles;
+}
+
+} // namespace
+
+TEST(AppMenusTest, EveryKeySequenceRunsExactlyOneItem)
+{
+    AppCommands commands({});
+    QMenuBar bar;
+    fillMenuBar(&bar, buildAppMenus(commands, AppearanceMode::system));
+    QHash<QKeySequence, QString> owners;
+    for (QAction *action : allActions(&bar)) {
+        for (const QKeySequence &key : action->shortcuts()) {
+            EXPECT_FALSE(owners.contains(key)) << key.toString().toStdString() << " is bound to "
+                                               << owners.value(key).toStdString() << " and "
+                                               << action->objectName().toStdString();
+            owners.insert(key, action->objectName());
+        }
+    }
+    // Redo has both of the keys Linux users reach for; the desktop's own
+    // combinations stay free.
+    EXPECT_EQ(owners.value(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)), QStringLiteral("menu-redo"));
+    EXPECT_EQ(owners.value(QKeySequence(Qt::CTRL | Qt::Key_Y)), QStringLiteral("menu-redo"));
+    EXPECT_EQ(owners.value(QKeySequence(Qt::CTRL | Qt::Key_Q)), QStringLiteral("menu-quit"));
+    for (int key : {Qt::Key_T, Qt::Key_Up, Qt::Key_Down, Qt::Key_Left, Qt::Key_Right})
+        EXPECT_FALSE(owners.contains(QKeySequence(Qt::CTRL | Qt::ALT | key)));
+}
+
+TEST(AppMenusTest, TheMenusHoldTheDesktopsItemsInOrder)
+{
+    AppCommands commands({});
+    QMenuBar bar;
+    fillMenuBar(&bar, buildAppMenus(commands, AppearanceMode::system));
+    QStringList menus;
+    for (QAction *action : bar.actions())
+        menus << action->text();
+    EXPECT_EQ(menus, (QStringList{"&File", "&Edit", "&View", "&Table", "&Window", "&Help"}));
+    const auto menu = [&](int i) { return bar.actions()[i]->menu(); };
+    EXPECT_EQ(titlesOf(menu(0)), (QStringList{"New", "New Window", "Open…", "Open Recent", "Open Folder…",
+                                              "Grant file access…", "Welcome Note", "-", "Toggle Sidebar",
+                                              "Toggle Raw Source", "-", "Save", "Save As…", "Show in File Manager",
+                                              "-", "Close Window", "Quit"}));
+    EXPECT_EQ(titlesOf(menu(1)),
+              (QStringList{"Undo", "Redo", "-", "Cut", "Copy", "Paste", "Select All", "-", "Find…", "Find Next",
+                           "Find Previous", "Use Selection for Find", "Replace…", "-", "Bold", "Italic",
+                           "Strikethrough", "Task List (Checkbox)"}));
+    EXPECT_EQ(titlesOf(menu(3)), (QStringList{"Insert Table", "-", "Insert Row Above", "Insert Row Below",
+                                              "Insert Column Left", "Insert Column Right", "-", "Delete Row",
+                                              "Delete Column", "Delete Table"}));
+    EXPECT_EQ(titlesOf(menu(5)),
+              (QStringList{"Nobrel Support", "Show Application Support Folder", "-", "About Nobrel"}));
+}
+
+TEST(AppMenusTest, AppearanceChecksExactlyTheStoredMode)
+{
+    AppearanceMode stored = AppearanceMode::system;
+    AppCommandsCollaborators c;
+    c.appearance = [&] { return stored; };
+    c.setAppearance = [&](AppearanceMode mode) { stored = mode; };
+    AppCommands commands(std::move(c));
+    AppMenus menus(&commands);
+    QMenuBar bar;
+    menus.addMenuBar(&bar);
+    menus.attach();
+    const QStringList names{"menu-appearance-light", "menu-appearance-dark", "menu-appearance-system"};
+    const auto checked = [&] {
+        QStringList result;
+        for (const QString &name : names) {
+            if (actionNamed(bar, name)->isChecked())
+                result << name;
+        }
+        return result;
+    };
+    EXPECT_EQ(checked(), QStringList{"menu-appearance-system"});
+    actionNamed(bar, QStringLiteral("menu-appearance-dark"))->trigger();
+    EXPECT_EQ(stored, AppearanceMode::dark);
+    menus.rebuild();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return checked() == QStringList{"menu-appearance-dark"}; }));
+}
+
+TEST(AppMenusTest, OpenRecentListsTheEntriesAndClearsThem)
+{
+    nobrel::testing::InProcessHost host;
+    host.attach();
+    recent_files::RecentFilesController recent(host.messenger(), &host.settings);
+    AppCommandsCollaborators c;
+    c.recentFiles = &recent;
+    AppCommands commands(std::move(c));
+    AppMenus menus(&commands);
+    QMenuBar bar;
+    menus.addMenuBar(&bar);
+    menus.attach();
+    const auto recentTitles = [&] {
+        return titlesOf(bar.findChild<QMenu *>(QStringLiteral("menu-open-recent")));
+    };
+
+    EXPECT_EQ(recentTitles(), (QStringList{"No Recent Documents", "-", "Clear Menu"}));
+    EXPECT_FALSE(actionNamed(bar, QStringLiteral("menu-no-recent-documents"))->isEnabled());
+    EXPECT_FALSE(actionNamed(bar, QStringLiteral("menu-clear-recent"))->isEnabled());
+
+    awaitTask(recent.recordOpened(host.write(QStringLiteral("notes/a & b.md"))));
+    awaitTask(recent.recordOpened(host.write(QStringLiteral("notes/c.md"))));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return recentTitles().size() == 4; }));
+    const QStringList titles = recentTitles();
+    EXPECT_TRUE(titles[0].startsWith(QStringLiteral("c.md — "))) << titles[0].toStdString();
+    EXPECT_TRUE(titles[1].startsWith(QStringLiteral("a && b.md — "))) << "an ampersand is no mnemonic";
+    EXPECT_TRUE(actionNamed(bar, QStringLiteral("menu-clear-recent"))->isEnabled());
+
+    actionNamed(bar, QStringLiteral("menu-clear-recent"))->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return recentTitles().size() == 3; }));
+    EXPECT_TRUE(recent.entries().isEmpty());
+}
