@@ -5,10 +5,12 @@
 // current editor; only the system clipboard is dealt with here.
 #include "controller/editor_controller.h"
 
+#include "controller/clipboard_content.h"
 #include "controller/editing_commands.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QMimeData>
 
 namespace nobrel::editor {
 
@@ -69,7 +71,7 @@ void EditorController::copy()
     const std::optional<QString> markdown = selectionToMarkdown();
     QClipboard *clipboard = systemClipboard();
     if (markdown && clipboard)
-        clipboard->setText(*markdown);
+        clipboard->setMimeData(mimeDataForMarkdown(*markdown));
 }
 
 void EditorController::cut()
@@ -79,13 +81,13 @@ void EditorController::cut()
     if (!clipboard)
         return;
     if (const std::optional<QString> markdown = commands().cut())
-        clipboard->setText(*markdown);
+        clipboard->setMimeData(mimeDataForMarkdown(*markdown));
 }
 
 void EditorController::paste()
 {
     if (QClipboard *clipboard = systemClipboard())
-        commands().paste(clipboard->text());
+        commands().paste(markdownFromMimeData(clipboard->mimeData()));
 }
 
 } // namespace nobrel::editor

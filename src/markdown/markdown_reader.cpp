@@ -91,6 +91,15 @@ struct ExtensionDeleter
     }
 };
 
+/// While it parses inlines, cmark-gfm marks its extensions' characters
+/// ("~", "¬") in tables shared by the whole process, and clears them when
+/// done: every parse in the process takes this lock around that stage.
+std::mutex &inlineParsingLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
 ParsedDocument parseMarkdown(const QString &markdown)
 {
     static std::once_flag registered;
@@ -139,8 +148,7 @@ ParsedDocument parseMarkdown(const QString &markdown)
         // when done: a parse finishing on another thread meanwhile would stop
         // this one from seeing underline and strikethrough, and the next save
         // would write them as plain text.
-        static std::mutex inlineParsing;
-        const std::lock_guard lock(inlineParsing);
+        const std::lock_guard lock(inlineParsingLock());
         document.reset(cmark_parser_finish(parser.get()));
     }
     if (!document)
@@ -742,6 +750,38 @@ EditorDocument safeMarkdownToDocumentWithParser(const QString &markdown)
     qCWarning(markdownLog).noquote() << QStringLiteral("Markdown parse error: the document could not be parsed (") + error
                                             + QStringLiteral("). Showing its raw text instead.");
     return EditorDocument(BlockList{ParagraphBlock::make(newBlockId(), StyledText(markdown))});
+}
+
+QString markdownToHtml(const QString &markdown)
+{
+    static std::once_flag registered;
+    std::call_once(registered, [] { cmark_gfm_core_extensions_ensure_registered(); });
+    const QByteArray input = markdown.toUtf8();
+    if (input.size() > maxParserInputBytes)
+        return QString();
+    // The default options render safely: raw HTML and script addresses in
+    // the text are left out of what other programs receive.
+    std::unique_ptr<cmark_parser, ParserDeleter> parser(cmark_parser_new(CMARK_OPT_VALIDATE_UTF8));
+    if (!parser)
+        return QString();
+    for (const char *name : {"table", "strikethrough", "tasklist"}) {
+        if (cmark_syntax_extension *extension = cmark_find_syntax_extension(name))
+            cmark_parser_attach_syntax_extension(parser.get(), extension);
+    }
+    cmark_parser_feed(parser.get(), input.constData(), size_t(input.size()));
+    std::unique_ptr<cmark_node, NodeDeleter> document;
+    {
+        const std::lock_guard lock(inlineParsingLock());
+        document.reset(cmark_parser_finish(parser.get()));
+    }
+    if (!document)
+        return QString();
+    char *html = cmark_render_html(document.get(), CMARK_OPT_DEFAULT, cmark_parser_get_syntax_extensions(parser.get()));
+    if (!html)
+        return QString();
+    const QString result = QString::fromUtf8(html);
+    cmark_get_default_mem_allocator()->free(html);
+    return result;
 }
 
 } // namespace nobrel::editor

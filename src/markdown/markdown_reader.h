@@ -29,4 +29,9 @@ framework::BlockList markdownToBlocks(const QString &markdown);
 /// paragraph holding the whole input. Used for every file load.
 framework::EditorDocument safeMarkdownToDocumentWithParser(const QString &markdown);
 
+/// The HTML of Markdown text (tables, strikethrough and task items included),
+/// for the clipboard's rich text; raw HTML in the text is left out. Empty
+/// when the text cannot be read.
+QString markdownToHtml(const QString &markdown);
+
 } // namespace nobrel::editor

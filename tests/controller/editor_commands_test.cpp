@@ -7,6 +7,7 @@
 #include "framework/model/block_id.h"
 
 #include <QClipboard>
+#include <QMimeData>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
@@ -53,6 +54,11 @@ protected:
     }
     void caretAt(int block, NodePosition position) { select(block, position, block, position); }
 
+    void selectAllAndCopy()
+    {
+        controller->selectAll();
+        controller->copy();
+    }
     static QString clipboardText() { return QGuiApplication::clipboard()->text(); }
     static void setClipboard(const QString &text) { QGuiApplication::clipboard()->setText(text); }
 
@@ -119,6 +125,46 @@ TEST_F(EditorCommandsTest, CopyWritesTheSelectedPartAsMarkdown)
     caretAt(0, at(2));
     controller->copy();
     EXPECT_EQ(clipboardText(), QStringLiteral("one\n\nsecond"));
+}
+
+TEST_F(EditorCommandsTest, CopyOffersMarkdownPlainTextAndHtmlAndPasteTakesTheMarkdownFirst)
+{
+    load("a **bold** and ~~gone~~ word\n\n| x | y |\n| --- | --- |\n| 1 | 2 |\n\nend");
+    select(0, at(0), 2, at(3));
+    controller->copy();
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_TRUE(data);
+    const QString markdown = QString::fromUtf8(data->data(QStringLiteral("text/markdown")));
+    EXPECT_TRUE(markdown.startsWith(QStringLiteral("a **bold** and ~gone~ word\n\n| x | y |"))) << markdown.toStdString();
+    EXPECT_EQ(data->text(), markdown);
+    EXPECT_TRUE(data->html().contains(QStringLiteral("<strong>bold</strong>"))) << data->html().toStdString();
+    EXPECT_TRUE(data->html().contains(QStringLiteral("<del>gone</del>")));
+    EXPECT_TRUE(data->html().contains(QStringLiteral("<table>")));
+
+    // Another program's Markdown beside its own plain rendering: the
+    // Markdown is what arrives, as one undo step.
+    load("start");
+    caretAt(0, at(5));
+    auto *both = new QMimeData;
+    both->setText(QStringLiteral("plain rendering"));
+    both->setData(QStringLiteral("text/markdown"), "**rich**\n\n- item");
+    QGuiApplication::clipboard()->setMimeData(both);
+    controller->paste();
+    ASSERT_EQ(controller->document().blockCount(), 2);
+    EXPECT_TRUE(markdownOf(*controller).startsWith(QStringLiteral("start**rich**\n\n")));
+    EXPECT_EQ(controller->document().blockAt(1)->kind(), BlockKind::ListItem);
+    controller->undo();
+    EXPECT_EQ(markdownOf(*controller), QStringLiteral("start"));
+}
+
+TEST_F(EditorCommandsTest, HtmlOnTheClipboardLeavesRawHtmlOut)
+{
+    load("text <script>alert(1)</script> [x](javascript:alert(1))");
+    select(0, at(0), 0, at(20));
+    selectAllAndCopy();
+    const QString html = QGuiApplication::clipboard()->mimeData()->html();
+    EXPECT_FALSE(html.contains(QStringLiteral("<script>"))) << html.toStdString();
+    EXPECT_FALSE(html.contains(QStringLiteral("javascript:"))) << html.toStdString();
 }
 
 TEST_F(EditorCommandsTest, CopyOfTablesGivesTheirMarkdownOrTheirCells)
