@@ -6,16 +6,23 @@
 #include "framework/edit/edit_events.h"
 #include "framework/edit/edit_requests.h"
 
+#include <QSet>
+
 namespace nobrel::editor {
 
 using namespace nobrel::framework;
 
 void CodeBlockHighlightReaction::react(EditPipeline &editor, const ChangeList &changes)
 {
+    // A set beside the list: a large paste edits tens of thousands of blocks
+    // in one transaction.
     QStringList ids;
+    QSet<QString> seen;
     for (const DocumentEdit &edit : documentEditsOf(changes)) {
-        if (!ids.contains(edit.blockId))
+        if (!seen.contains(edit.blockId)) {
+            seen.insert(edit.blockId);
             ids.append(edit.blockId);
+        }
     }
     for (const QString &id : std::as_const(ids)) {
         const BlockPtr block = editor.document().blockById(id);

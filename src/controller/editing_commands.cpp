@@ -365,7 +365,32 @@ void EditingCommands::pasteIntoTable(const MdTableNode &table, const DocSelectio
     insertClipboardTextIntoTableCell(table.id(), selection.base, selection.extent, clipboard);
 }
 
+bool EditingCommands::pasteReadsMarkdown(const QString &text) const
+{
+    const OptionalSelection selection = m_composer->selection();
+    if (!selection || text.isEmpty())
+        return false;
+    if (selection->base.blockId == selection->extent.blockId) {
+        if (const BlockPtr block = m_document->blockById(selection->base.blockId)) {
+            if (block->as<TextBlock>() && !selection->isCollapsed() && pastedLinkUrl(text))
+                return false;
+            if (block->as<MdTableNode>())
+                return false;
+        }
+    }
+    return true;
+}
+
 void EditingCommands::paste(const QString &text)
+{
+    if (!pasteReadsMarkdown(text)) {
+        paste(text, BlockList());
+        return;
+    }
+    paste(text, markdownToDocument(text).blocks());
+}
+
+void EditingCommands::paste(const QString &text, const BlockList &parsed)
 {
     const OptionalSelection selection = m_composer->selection();
     if (!selection || text.isEmpty())
@@ -386,7 +411,6 @@ void EditingCommands::paste(const QString &text)
         }
     }
 
-    const EditorDocument parsed = markdownToDocument(text);
     if (parsed.isEmpty())
         return;
     EditTransaction transaction(*m_editor);
@@ -402,7 +426,7 @@ void EditingCommands::paste(const QString &text)
         insertClipboardTextIntoTableCell(target->id(), at, at, text);
         return;
     }
-    m_editor->submit(makeRequest(PasteParsedContentRequest(at, parsed.blocks())));
+    m_editor->submit(makeRequest(PasteParsedContentRequest(at, parsed)));
 }
 
 } // namespace nobrel::editor

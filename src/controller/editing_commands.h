@@ -67,6 +67,12 @@ public:
     /// Pastes `text` read as Markdown; an address pasted over selected text
     /// links it; into a table the text goes into the cells.
     void paste(const QString &text);
+    /// `paste` with `text` already read as Markdown (`parsed`, the blocks of
+    /// `markdownToDocument(text)`): a large paste is read off the UI thread.
+    void paste(const QString &text, const framework::BlockList &parsed);
+    /// Whether `paste(text)` would read `text` as Markdown (not for an
+    /// address over selected text, nor inside a table).
+    bool pasteReadsMarkdown(const QString &text) const;
 
 private:
     framework::BlockPtr caretNode() const;

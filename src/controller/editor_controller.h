@@ -114,7 +114,11 @@ public:
     void deleteTable();
     void copy();
     void cut();
+    /// Pastes the clipboard's Markdown. A paste of `kBackgroundPasteLength`
+    /// characters or more is read on the thread pool and inserted when it
+    /// is ready (still one undo step).
     void paste();
+    static constexpr int kBackgroundPasteLength = 64 * 1024;
     std::optional<QString> selectionToMarkdown() const;
     void linkSelection(const framework::DocSelection &selection, const QString &address);
     void applyLink(const QString &linkText, const framework::DocRange &range, const QString &target);
@@ -188,6 +192,7 @@ private:
     TableSizeOverrides &tableOverridesFor(const QString &tableId);
     framework::RequestHandler readOnlyGuard();
     EditingCommands commands();
+    QCoro::Task<> pasteInBackground(QString text);
 
     void notifyListeners();
 

@@ -7,10 +7,14 @@
 
 #include "controller/clipboard_content.h"
 #include "controller/editing_commands.h"
+#include "markdown/markdown_reader.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QtConcurrent>
+
+#include <QCoro/QCoroFuture>
 
 namespace nobrel::editor {
 
@@ -86,8 +90,44 @@ void EditorController::cut()
 
 void EditorController::paste()
 {
-    if (QClipboard *clipboard = systemClipboard())
-        commands().paste(markdownFromMimeData(clipboard->mimeData()));
+    QClipboard *clipboard = systemClipboard();
+    if (!clipboard)
+        return;
+    const QString text = markdownFromMimeData(clipboard->mimeData());
+    if (text.size() >= kBackgroundPasteLength && commands().pasteReadsMarkdown(text)) {
+        pasteInBackground(text);
+        return;
+    }
+    try {
+        commands().paste(text);
+    } catch (const MarkdownParseError &) {
+        // Text the reader refuses still arrives, line by line as plain text.
+        m_operations->paste(text);
+    }
+}
+
+QCoro::Task<> EditorController::pasteInBackground(QString text)
+{
+    // Reading a large paste takes longer than a frame; the UI thread only
+    // inserts the blocks. The paste goes where the selection is when they
+    // are ready, unless another document was loaded meanwhile.
+    const std::shared_ptr<EditorController> self = shared_from_this();
+    const quint64 generation = m_editorGeneration;
+    QFuture<std::optional<framework::BlockList>> reading =
+        QtConcurrent::run([text]() -> std::optional<framework::BlockList> {
+            try {
+                return markdownToDocument(text).blocks();
+            } catch (const MarkdownParseError &) {
+                return std::nullopt;
+            }
+        });
+    const std::optional<framework::BlockList> blocks = co_await reading;
+    if (m_disposed || generation != m_editorGeneration)
+        co_return;
+    if (blocks)
+        commands().paste(text, *blocks);
+    else
+        m_operations->paste(text);
 }
 
 } // namespace nobrel::editor

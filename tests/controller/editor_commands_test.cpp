@@ -7,6 +7,7 @@
 #include "framework/model/block_id.h"
 
 #include <QClipboard>
+#include <QTest>
 #include <QMimeData>
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -155,6 +156,30 @@ TEST_F(EditorCommandsTest, CopyOffersMarkdownPlainTextAndHtmlAndPasteTakesTheMar
     EXPECT_EQ(controller->document().blockAt(1)->kind(), BlockKind::ListItem);
     controller->undo();
     EXPECT_EQ(markdownOf(*controller), QStringLiteral("start"));
+}
+
+TEST_F(EditorCommandsTest, ALargePasteIsReadAsideAndArrivesAsOneUndoStep)
+{
+    load("before\n\nafter");
+    caretAt(0, at(6));
+    QString large;
+    for (int i = 0; large.size() < EditorController::kBackgroundPasteLength; ++i)
+        large += QStringLiteral("Line %1 with **bold**\n\n- item %1\n\n").arg(i);
+    setClipboard(large);
+    controller->paste();
+    EXPECT_EQ(controller->document().blockCount(), 2) << "the text is still being read";
+    nobrel::testing::detail::spinUntil([&] { return controller->document().blockCount() > 2; }, 10000);
+    EXPECT_TRUE(markdownOf(*controller).startsWith(QStringLiteral("beforeLine 0 with **bold**")));
+    EXPECT_TRUE(markdownOf(*controller).endsWith(QStringLiteral("\n\nafter")));
+    controller->undo();
+    EXPECT_EQ(markdownOf(*controller), QStringLiteral("before\n\nafter"));
+
+    // A document loaded meanwhile gets nothing.
+    caretAt(0, at(6));
+    controller->paste();
+    load("other");
+    QTest::qWait(300);
+    EXPECT_EQ(markdownOf(*controller), QStringLiteral("other"));
 }
 
 TEST_F(EditorCommandsTest, HtmlOnTheClipboardLeavesRawHtmlOut)

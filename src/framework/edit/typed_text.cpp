@@ -4,6 +4,8 @@
 
 #include "framework/edit/document_positions.h"
 
+#include <QSet>
+
 namespace nobrel::framework {
 
 namespace {
@@ -39,11 +41,16 @@ bool insertedAnyText(const ChangeList &events)
 
 QStringList blocksWithInsertedText(const ChangeList &events)
 {
+    // A set beside the list: a large paste inserts into tens of thousands of
+    // blocks in one transaction.
     QStringList ids;
+    QSet<QString> seen;
     for (const EditEventPtr &event : events) {
         const auto *inserted = event->as<TextInsertedEvent>();
-        if (inserted && !ids.contains(inserted->blockId()))
+        if (inserted && !seen.contains(inserted->blockId())) {
+            seen.insert(inserted->blockId());
             ids.append(inserted->blockId());
+        }
     }
     return ids;
 }
