@@ -360,7 +360,8 @@ TEST_P(ConflictEndToEnd, ChangedOnDiskUnderTypingAsksAndTheChoiceReachesTheDisk)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("Theirs");
     }
-    xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QStringLiteral("200"), QStringLiteral("200"),
+    // A click into the text, right of the folder sidebar.
+    xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QStringLiteral("560"), QStringLiteral("200"),
          QStringLiteral("click"), QStringLiteral("1")});
     const QString prompt = findWindow(QStringLiteral("^This note changed on another device or app$"), 10000);
     ASSERT_FALSE(prompt.isEmpty()) << "the conflict is asked about at once";
