@@ -92,6 +92,11 @@ DocumentWindow::DocumentWindow(SessionPtr session, AppWindows *windows, Preferen
             if (m_windows)
                 guardedOpen(m_windows->openFileInNewWindow(path, m_session));
         });
+        // The panel shows only while its controller says so (hidden until
+        // the stored state is loaded, and by default).
+        view->setVisible(sidebar->isVisible());
+        connect(sidebar, &folder_sidebar::FolderSidebarController::changed, view,
+                [view, sidebar] { view->setVisible(sidebar->isVisible()); });
         m_sidebarSlot = view;
     } else {
         m_sidebarSlot = emptySlot(QStringLiteral("sidebar-slot"), central);
