@@ -337,8 +337,13 @@ void DocumentWindow::onPointerDown()
         return;
     m_lastExternalCheck.emplace();
     m_lastExternalCheck->start();
-    if (m_windows)
-        m_windows->checkForExternalChange(m_session);
+    // After the press has reached its widget: a check that finds the note
+    // changed may reload it at once, and a reload replaces the editor's view,
+    // which must not happen while that view is still being handed the press.
+    QTimer::singleShot(0, this, [this] {
+        if (m_windows)
+            m_windows->checkForExternalChange(m_session);
+    });
 }
 
 QCoro::Task<> DocumentWindow::guardedOpen(QCoro::Task<> open)

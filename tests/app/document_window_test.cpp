@@ -113,11 +113,7 @@ TEST_F(WindowFixture, TitleIsTheFileNameOrUntitled)
     EXPECT_FALSE(findBar->isVisible());
 }
 
-// Disabled: about one run in fifteen on a loaded machine crashes while the
-// first click is delivered to the editor's viewport just after the note was
-// opened into the window. The cause is not found yet; the click check itself
-// is covered end to end by the conflict tests (a click raises the prompt).
-TEST_F(WindowFixture, DISABLED_ClicksLookAtTheDiskAtMostEveryTwoSeconds)
+TEST_F(WindowFixture, ClicksLookAtTheDiskAtMostEveryTwoSeconds)
 {
     const QString path = dir.filePath(QStringLiteral("clicked.md"));
     writeFile(path, "First");
