@@ -197,8 +197,10 @@ void MdRoot::render()
         QPointer<DocumentWindow> &window = m_windows[session.get()];
         if (window)
             continue;
-        window = new DocumentWindow(session, m_appWindows.get(),
-                                    {m_theme, m_gutterWidth, m_countMode}, m_imageAccess.get());
+        if (m_messenger && !m_finder)
+            m_finder = std::make_shared<native::NativeFinder>(m_messenger);
+        window = new DocumentWindow(session, m_appWindows.get(), {m_theme, m_gutterWidth, m_countMode, m_finder},
+                                    m_imageAccess.get());
         if (m_menus)
             m_menus->addMenuBar(window->menuBar());
         window->show();
@@ -248,8 +250,8 @@ void MdRoot::start()
 
 void MdRoot::createCommands()
 {
-    if (m_messenger)
-        m_finder = std::make_unique<native::NativeFinder>(m_messenger);
+    if (m_messenger && !m_finder)
+        m_finder = std::make_shared<native::NativeFinder>(m_messenger);
     commands::AppCommandsCollaborators c;
     c.activeWindow = [this]() -> std::shared_ptr<commands::CommandWindow> {
         const SessionPtr session = m_appWindows ? m_appWindows->active() : nullptr;

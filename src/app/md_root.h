@@ -106,7 +106,8 @@ private:
     std::unique_ptr<AppWindows> m_appWindows;
     std::unique_ptr<images::ImageAccessController> m_imageAccess;
     std::unique_ptr<native::NativeFileOpen> m_nativeFileOpen;
-    std::unique_ptr<native::NativeFinder> m_finder;
+    /// Tags for every window's file popover; null without a host.
+    std::shared_ptr<native::NativeFinder> m_finder;
     std::unique_ptr<commands::AppCommands> m_commands;
     std::unique_ptr<commands::AppMenus> m_menus;
     TerminationSignals *m_signals = nullptr;
