@@ -1,0 +1,66 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Nobrel developers
+#include "commands/link_edit_dialog.h"
+
+#include "commands/command_dialogs.h"
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace nobrel::commands {
+
+LinkEditDialog::LinkEditDialog(QWidget *parent, const QString &title, const QString &text, const QString &address)
+    : QDialog(parent)
+{
+    setWindowTitle(title);
+    setObjectName(QStringLiteral("link-edit-dialog"));
+    auto *layout = new QVBoxLayout(this);
+    auto *form = new QFormLayout;
+    m_url = new QLineEdit(address, this);
+    m_url->setObjectName(QStringLiteral("link-edit-url-field"));
+    m_url->setMinimumWidth(360);
+    m_text = new QLineEdit(text, this);
+    m_text->setObjectName(QStringLiteral("link-edit-alt-text-field"));
+    form->addRow(QStringLiteral("URL"), m_url);
+    form->addRow(QStringLiteral("Alt Text"), m_text);
+    layout->addLayout(form);
+
+    auto *buttons = new QDialogButtonBox(this);
+    buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    m_save = buttons->addButton(QStringLiteral("Save"), QDialogButtonBox::AcceptRole);
+    m_save->setObjectName(QStringLiteral("link-edit-save-button"));
+    m_save->setDefault(true);
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+        if (!m_save->isEnabled())
+            return;
+        m_result = LinkEdit{m_text->text().trimmed(), m_url->text().trimmed()};
+        accept();
+    });
+    connect(m_url, &QLineEdit::textChanged, this, &LinkEditDialog::updateSave);
+    connect(m_text, &QLineEdit::textChanged, this, &LinkEditDialog::updateSave);
+    updateSave();
+    m_url->setFocus();
+}
+
+void LinkEditDialog::updateSave()
+{
+    m_save->setEnabled(!m_url->text().trimmed().isEmpty() && !m_text->text().trimmed().isEmpty());
+}
+
+QCoro::Task<std::optional<LinkEdit>> showLinkEditDialog(QWidget *window, QString text, QString address, QString title)
+{
+    auto *dialog = new LinkEditDialog(window, title, text, address);
+    QPointer<LinkEditDialog> guard = dialog;
+    auto shown = awaitDialog(dialog);
+    co_await shown;
+    co_return guard ? guard->result() : std::nullopt;
+}
+
+} // namespace nobrel::commands
