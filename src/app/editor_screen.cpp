@@ -213,6 +213,13 @@ void EditorScreen::attachFind()
         m_findReveal = new find_bar::FindReveal(*m_find, *m_view, m_view);
 }
 
+void EditorScreen::setLinkActions(LinkActions actions)
+{
+    m_links = std::move(actions);
+    if (m_view)
+        rebuildView();
+}
+
 void EditorScreen::rebuildView()
 {
     // The view belongs to one editor instance: a loaded file brings a new
@@ -304,7 +311,9 @@ void EditorScreen::refresh()
                                  [weak](const QString &tableId, int row, double height) {
                                      if (const auto controller = weak.lock())
                                          controller->setTableRowHeight(tableId, row, height);
-                                 }}};
+                                 }},
+        m_links.open,
+        m_links.menuActions};
     config.componentBuilders = extensions.componentBuilders(context);
     config.keyboardActions = extensions.keyActions(m_controller->frameScheduler());
     config.frameworkKeyboardActions = frameworkKeyboardActions();

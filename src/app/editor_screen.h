@@ -10,6 +10,9 @@
 #include "framework/view/stylesheet.h"
 
 #include <QPointer>
+
+class QAction;
+class QMenu;
 #include <QWidget>
 
 #include <functional>
@@ -59,6 +62,15 @@ public:
     /// clamps and stores it, then calls `setGutterWidth`). Without an action
     /// no handles are shown.
     void setWidthChangeAction(std::function<void(qreal)> action);
+
+    /// How links open and the link items of the tables' menus; the view is
+    /// built again with them. Without them links in tables do nothing.
+    struct LinkActions
+    {
+        std::function<void(const QString &address)> open;
+        std::function<QList<QAction *>(const QString &address, QMenu *menu)> menuActions;
+    };
+    void setLinkActions(LinkActions actions);
 
     /// The brightness the screen draws with: the theme's, unless overridden.
     editor::Brightness brightness() const;
@@ -114,6 +126,7 @@ private:
     qreal m_gutterWidth = 32;
     std::optional<editor::Brightness> m_brightnessOverride;
     std::function<void(qreal)> m_widthChange;
+    LinkActions m_links;
     QWidget *m_leftHandle = nullptr;
     QWidget *m_rightHandle = nullptr;
 };

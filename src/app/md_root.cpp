@@ -10,6 +10,7 @@
 #include "app/window_dialogs.h"
 #include "commands/app_commands.h"
 #include "commands/app_menus.h"
+#include "commands/link_gestures.h"
 #include "controller/editor_controller.h"
 #include "controller/raw_source_controller.h"
 #include "folder_sidebar/folder_sidebar_controller.h"
@@ -203,6 +204,7 @@ void MdRoot::render()
                                     m_imageAccess.get());
         if (m_menus)
             m_menus->addMenuBar(window->menuBar());
+        attachLinks(session, window);
         window->show();
         session->window().activate();
     }
@@ -279,6 +281,31 @@ void MdRoot::createCommands()
     m_menus->attach();
     // The Appearance items show the mode that holds now.
     connect(m_theme, &ThemeController::changed, m_menus.get(), &commands::AppMenus::rebuild);
+}
+
+void MdRoot::attachLinks(const SessionPtr &session, DocumentWindow *window)
+{
+    EditorScreen *screen = window->editorScreen();
+    const std::weak_ptr<WindowSession> weak = session;
+    auto windowFor = [this, weak]() -> std::shared_ptr<commands::CommandWindow> {
+        const SessionPtr live = weak.lock();
+        if (!live || !m_appWindows)
+            return nullptr;
+        return std::make_shared<SessionCommandWindow>(live, m_appWindows.get(), m_imageAccess.get());
+    };
+    commands::LinkOpeners openers;
+    openers.openUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+    if (const std::shared_ptr<native::NativeFinder> finder = m_finder)
+        openers.revealInFileManager = [finder](QString path) { return finder->reveal(std::move(path)); };
+    QPointer<commands::LinkGestures> gestures = new commands::LinkGestures(
+        screen, [screen] { return screen->view(); }, std::move(windowFor), std::move(openers));
+    screen->setLinkActions({[gestures](const QString &address) {
+                                if (gestures)
+                                    gestures->open(address);
+                            },
+                            [gestures](const QString &address, QMenu *menu) {
+                                return gestures ? gestures->linkMenuActions(address, menu) : QList<QAction *>();
+                            }});
 }
 
 QCoro::Task<> MdRoot::openInitialFile()

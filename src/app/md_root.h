@@ -94,6 +94,8 @@ private:
     QCoro::Task<> saveAndEnd(int signal);
     QCoro::Task<std::optional<QString>> pickSaveLocation();
     void createCommands();
+    /// The link menu, Ctrl+click and tooltips of the window's document.
+    void attachLinks(const SessionPtr &session, DocumentWindow *window);
 
     channel::BinaryMessenger *m_messenger;
     QSettings *m_settings;

@@ -89,6 +89,8 @@ public:
     ~AppCommands() override;
 
     const AppCommandsCollaborators &collaborators() const { return m_c; }
+    /// Tests replace the pickers and the URL opener here.
+    AppCommandsCollaborators &collaborators() { return m_c; }
     std::shared_ptr<CommandWindow> activeWindow() const;
     std::shared_ptr<editor::EditorController> activeEditor() const;
     /// The active window's find state; none without a window or in raw

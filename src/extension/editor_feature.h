@@ -16,6 +16,9 @@
 #include <map>
 #include <optional>
 
+class QAction;
+class QMenu;
+
 namespace nobrel::images {
 class ImageAccessController;
 class ImageLoader;
@@ -107,6 +110,11 @@ struct ViewContext
     images::ImageLoader *imageLoader = nullptr;
     /// Where dragged table edges store their sizes (may be empty: no resizing).
     TableSizeSetters tableSizeSetters;
+    /// Opens a link's address the safe way (may be empty: links do not open).
+    std::function<void(const QString &address)> openLink;
+    /// The link items of a context menu for an address, made for `menu`
+    /// (may be empty: no link items).
+    std::function<QList<QAction *>(const QString &address, QMenu *menu)> linkMenuActions;
 };
 
 /// One feature of the editor (tables, code blocks, typing rules, find,

@@ -11,6 +11,32 @@ namespace nobrel::editor {
 
 using namespace framework;
 
+namespace {
+
+TableMenuExtraActions linkItems(const ViewContext &context)
+{
+    if (!context.linkMenuActions)
+        return {};
+    return [actions = context.linkMenuActions](const TableMenuTarget &target, QMenu *menu) -> QList<QAction *> {
+        if (!target.link)
+            return {};
+        return actions(target.link->url.toString(), menu);
+    };
+}
+
+/// Without the application's opener a table's link opens nothing: the
+/// desktop's handler would also start programs and scripts.
+UrlOpener linkOpener(const ViewContext &context)
+{
+    const auto open = context.openLink;
+    return [open](const QUrl &url) {
+        if (open)
+            open(url.toString());
+    };
+}
+
+} // namespace
+
 EditorFeature tablesFeature()
 {
     EditorFeature feature;
@@ -52,7 +78,8 @@ EditorFeature tablesFeature()
     feature.components = [](const ViewContext &context) {
         return QVector<ComponentBuilderPtr>{
             std::make_shared<MdTableComponentBuilder>(context.tableSizes, context.palette.selectedLink,
-                                                      MdTableMouse{context.tableSizeSetters, {}, {}})};
+                                                      MdTableMouse{context.tableSizeSetters, linkItems(context),
+                                                                   linkOpener(context)})};
     };
     return feature;
 }

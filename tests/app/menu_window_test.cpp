@@ -1,0 +1,311 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Nobrel developers
+// The menu bar on a real window of the application root, driven through its
+// keys (and its actions, for the items without keys), with the desktop's
+// pickers and URL opener replaced.
+#include "app/document_window.h"
+#include "app/editor_screen.h"
+#include "app/md_root.h"
+#include "app/preferences.h"
+#include "commands/app_commands.h"
+#include "commands/link_gestures.h"
+#include "controller/editor_controller.h"
+#include "controller/raw_source_controller.h"
+#include "folder_sidebar/folder_sidebar_controller.h"
+#include "framework/view/document_view.h"
+
+#include "../images/in_process_host.h"
+#include "../support/await_task.h"
+#include "../support/controller_test_support.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace nobrel;
+using namespace nobrel::app;
+using nobrel::editor::testing::markdownOf;
+using nobrel::editor::testing::readFile;
+using nobrel::testing::awaitTask;
+namespace fw = nobrel::framework;
+
+namespace {
+
+struct RootFixture
+{
+    RootFixture()
+    {
+        host.attach();
+        oldHome = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(host.path(QStringLiteral("home"))));
+        host.settings.setValue(QStringLiteral("welcome_note_offered"), true);
+        root = std::make_unique<MdRoot>(host.messenger(), &host.settings);
+        root->start();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return root->isReady() && window(); }, 10000));
+        commands::AppCommandsCollaborators &c = root->commands()->collaborators();
+        c.savePicker = [this](QWidget *) -> QCoro::Task<std::optional<QString>> {
+            co_return std::optional<QString>(picked);
+        };
+        c.openPicker = c.savePicker;
+        c.folderChooser = c.savePicker;
+        c.openUrl = [this](const QUrl &url) {
+            opened << url;
+            return true;
+        };
+    }
+    ~RootFixture()
+    {
+        root.reset();
+        QTest::qWait(0);
+        qputenv("HOME", oldHome);
+    }
+    SessionPtr session() { return root->appWindows().sessions().value(0); }
+    DocumentWindow *window() { return session() ? root->windowOf(session()) : nullptr; }
+    editor::EditorController &editor() { return *session()->editor; }
+    void activate()
+    {
+        window()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window()));
+        window()->editorScreen()->view()->setFocus();
+    }
+    void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : window();
+        QTest::keyClick(target, Qt::Key(key), modifiers);
+        QTest::qWait(0);
+    }
+    QAction *action(const QString &name) { return window()->menuBar()->findChild<QAction *>(name); }
+    void select(int block, int from, int to)
+    {
+        const QString id = editor().document().blockAt(block)->id();
+        editor().editor().submit(fw::makeRequest(fw::SetSelectionRequest(
+            fw::DocSelection({id, fw::NodePosition::text(from)}, {id, fw::NodePosition::text(to)}),
+            fw::SelectionChangeKind::caretPlacement, fw::SelectionReasons::userInteraction)));
+    }
+    void openNote(const QString &markdown)
+    {
+        const QString path = host.write(QStringLiteral("notes/note.md"), markdown.toUtf8());
+        awaitTask(root->appWindows().openFile(path, session()));
+        QTest::qWait(20);
+        activate();
+    }
+
+    nobrel::testing::InProcessHost host;
+    QByteArray oldHome;
+    std::unique_ptr<MdRoot> root;
+    std::optional<QString> picked;
+    QList<QUrl> opened;
+};
+
+int tableRows(const editor::EditorController &editor)
+{
+    return int(markdownOf(editor).count(QLatin1Char('\n'))) + 1;
+}
+
+} // namespace
+
+TEST(MenuWindowTest, NoTwoActionsOfAWindowShareAKey)
+{
+    RootFixture f;
+    QHash<QKeySequence, QString> owners;
+    for (QAction *action : f.window()->findChildren<QAction *>()) {
+        for (const QKeySequence &key : action->shortcuts()) {
+            EXPECT_FALSE(owners.contains(key)) << key.toString().toStdString() << ": "
+                                               << owners.value(key).toStdString() << " and "
+                                               << action->objectName().toStdString();
+            owners.insert(key, action->objectName());
+        }
+    }
+    EXPECT_EQ(owners.value(QKeySequence(Qt::CTRL | Qt::Key_Q)), QStringLiteral("menu-quit"));
+}
+
+TEST(MenuWindowTest, EditAndFormatKeysActOnTheDocument)
+{
+    RootFixture f;
+    f.openNote(QStringLiteral("alpha beta"));
+    f.select(0, 0, 5);
+    f.key(Qt::Key_B, Qt::ControlModifier);
+    EXPECT_EQ(markdownOf(f.editor()), QStringLiteral("**alpha** beta"));
+    f.key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(markdownOf(f.editor()), QStringLiteral("alpha beta"));
+    f.key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(markdownOf(f.editor()), QStringLiteral("**alpha** beta")) << "redo";
+    f.key(Qt::Key_Z, Qt::ControlModifier);
+    f.key(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(markdownOf(f.editor()), QStringLiteral("**alpha** beta")) << "Ctrl+Y redoes too";
+    f.key(Qt::Key_Z, Qt::ControlModifier);
+
+    f.select(0, 6, 10);
+    f.key(Qt::Key_I, Qt::ControlModifier);
+    f.key(Qt::Key_X, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(markdownOf(f.editor()), QStringLiteral("alpha *~beta~*"));
+    f.key(Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(markdownOf(f.editor()).startsWith(QStringLiteral("- [ ] alpha")));
+
+    // Copy and paste through the keys: the Markdown travels.
+    f.key(Qt::Key_A, Qt::ControlModifier);
+    f.key(Qt::Key_C, Qt::ControlModifier);
+    const QString copied = QString::fromUtf8(QApplication::clipboard()->mimeData()->data("text/markdown"));
+    EXPECT_EQ(copied, markdownOf(f.editor()));
+    f.key(Qt::Key_X, Qt::ControlModifier);
+    EXPECT_FALSE(markdownOf(f.editor()).contains(QStringLiteral("alpha")));
+    f.key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(markdownOf(f.editor()), copied);
+}
+
+TEST(MenuWindowTest, TableKeysWorkInATableAndNowhereElse)
+{
+    RootFixture f;
+    f.openNote(QStringLiteral("text"));
+    f.select(0, 2, 2);
+    for (int key : {Qt::Key_Up, Qt::Key_Down, Qt::Key_Left, Qt::Key_Right})
+        f.key(key, Qt::AltModifier | Qt::ShiftModifier);
+    f.key(Qt::Key_Backspace, Qt::ControlModifier | Qt::ShiftModifier);
+    f.key(Qt::Key_Delete, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(markdownOf(f.editor()), QStringLiteral("text")) << "outside a table the table items do nothing";
+
+    f.key(Qt::Key_T, Qt::AltModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(f.editor().caretInTable());
+    const int rows = tableRows(f.editor());
+    f.key(Qt::Key_Up, Qt::AltModifier | Qt::ShiftModifier);
+    EXPECT_EQ(tableRows(f.editor()), rows + 1) << "a row above the header row";
+    f.key(Qt::Key_Right, Qt::AltModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(markdownOf(f.editor()).contains(QStringLiteral("| --- | --- | --- |")));
+    f.key(Qt::Key_Delete, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_FALSE(markdownOf(f.editor()).contains(QStringLiteral("| --- | --- | --- |")));
+    f.key(Qt::Key_Down, Qt::AltModifier | Qt::ShiftModifier);
+    EXPECT_EQ(tableRows(f.editor()), rows + 2);
+    f.key(Qt::Key_Backspace, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(tableRows(f.editor()), rows + 1);
+    f.action(QStringLiteral("menu-delete-table"))->trigger();
+    EXPECT_FALSE(markdownOf(f.editor()).contains(QStringLiteral("---")));
+}
+
+TEST(MenuWindowTest, FindAndRawSourceKeys)
+{
+    RootFixture f;
+    f.openNote(QStringLiteral("one two one"));
+    f.key(Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(f.session()->find().isOpen());
+    f.session()->find().close();
+    f.key(Qt::Key_H, Qt::ControlModifier);
+    EXPECT_TRUE(f.session()->find().showReplace());
+    f.session()->find().close();
+
+    f.activate();
+    f.key(Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(f.session()->rawSource().isActive());
+    f.key(Qt::Key_F, Qt::ControlModifier);
+    EXPECT_FALSE(f.session()->find().isOpen()) << "raw source has no find";
+    f.key(Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_FALSE(f.session()->rawSource().isActive());
+}
+
+TEST(MenuWindowTest, FileKeysWithThePickersReplaced)
+{
+    RootFixture f;
+    f.openNote(QStringLiteral("first"));
+    const QString note = *f.editor().path();
+    const QString fresh = f.host.path(QStringLiteral("notes/fresh.md"));
+    f.picked = fresh;
+    f.key(Qt::Key_N, Qt::ControlModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.editor().path() == fresh; }, 5000));
+    EXPECT_EQ(readFile(fresh), QByteArray());
+
+    f.picked = note;
+    f.key(Qt::Key_O, Qt::ControlModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.editor().path() == note; }, 5000));
+    nobrel::editor::testing::typeAtEnd(f.editor(), QStringLiteral(" saved"));
+    f.key(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return readFile(note) == QByteArray("first saved"); }, 5000));
+
+    f.key(Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.root->appWindows().sessions().size() == 2; }, 5000));
+    const SessionPtr second = f.root->appWindows().sessions().value(1);
+    DocumentWindow *secondWindow = f.root->windowOf(second);
+    ASSERT_TRUE(secondWindow);
+    secondWindow->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(secondWindow));
+    QTest::keyClick(secondWindow, Qt::Key_W, Qt::ControlModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.root->appWindows().sessions().size() == 1; }, 5000));
+}
+
+TEST(MenuWindowTest, ItemsWithoutKeysRunFromTheirActions)
+{
+    RootFixture f;
+    f.activate();
+    f.action(QStringLiteral("menu-appearance-dark"))->trigger();
+    EXPECT_EQ(f.root->theme().mode(), ThemeMode::dark);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.action(QStringLiteral("menu-appearance-dark"))->isChecked(); }));
+    f.action(QStringLiteral("menu-appearance-system"))->trigger();
+
+    ASSERT_TRUE(f.session()->sidebar());
+    const bool visible = f.session()->sidebar()->isVisible();
+    f.action(QStringLiteral("menu-toggle-sidebar"))->trigger();
+    EXPECT_NE(f.session()->sidebar()->isVisible(), visible);
+
+    f.action(QStringLiteral("menu-support"))->trigger();
+    ASSERT_EQ(f.opened.size(), 1);
+    EXPECT_EQ(f.opened[0].scheme(), QStringLiteral("https"));
+    f.action(QStringLiteral("menu-show-application-support-folder"))->trigger();
+    ASSERT_EQ(f.opened.size(), 2);
+    EXPECT_TRUE(f.opened[1].isLocalFile());
+
+    f.action(QStringLiteral("menu-welcome-note"))->trigger();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return f.editor().path().value_or(QString()).endsWith(QStringLiteral("Welcome to Nobrel.md")); }, 5000));
+
+    f.action(QStringLiteral("menu-about"))->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.window()->findChild<QWidget *>(QStringLiteral("about-dialog")); }));
+}
+
+TEST(MenuWindowTest, LinksOpenWithCtrlClickAndOfferTheirMenu)
+{
+    RootFixture f;
+    f.host.write(QStringLiteral("notes/other.md"), "# Other");
+    f.openNote(QStringLiteral("see [docs](other.md) here"));
+    fw::DocumentView *view = f.window()->editorScreen()->view();
+    const QString id = f.editor().document().blockAt(0)->id();
+    const auto pointAt = [&](int offset) {
+        const auto left = view->caretRectFor({id, fw::NodePosition::text(offset)});
+        return QPoint(int(left->left()) + 2, int(left->center().y()));
+    };
+    const auto menuTitles = [&] {
+        QStringList titles;
+        if (auto *menu = view->viewport()->findChild<QMenu *>(QStringLiteral("link-context-menu"))) {
+            for (QAction *action : menu->actions())
+                titles << action->text();
+            menu->close();
+        }
+        return titles;
+    };
+
+    QContextMenuEvent onLink(QContextMenuEvent::Mouse, pointAt(5), view->viewport()->mapToGlobal(pointAt(5)));
+    QApplication::sendEvent(view->viewport(), &onLink);
+    EXPECT_EQ(menuTitles(), (QStringList{"Open Link", "Copy Link", "Edit Link…"}));
+    QTest::qWait(0);
+
+    f.select(0, 0, 3);
+    QContextMenuEvent onText(QContextMenuEvent::Mouse, pointAt(1), view->viewport()->mapToGlobal(pointAt(1)));
+    QApplication::sendEvent(view->viewport(), &onText);
+    EXPECT_EQ(menuTitles(), QStringList{"Insert Link…"});
+    QTest::qWait(0);
+
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, pointAt(6));
+    EXPECT_EQ(f.root->appWindows().sessions().size(), 1) << "a plain click only places the caret";
+    ASSERT_TRUE(commands::linkUnderPoint(*view, pointAt(6)));
+    EXPECT_EQ(commands::linkUnderPoint(*view, pointAt(6))->address, QStringLiteral("other.md"));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier, pointAt(6));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.root->appWindows().sessions().size() == 2; }, 5000));
+    const SessionPtr second = f.root->appWindows().sessions().value(1);
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return second->editor->path() == f.host.path(QStringLiteral("notes/other.md")); }, 5000));
+}
