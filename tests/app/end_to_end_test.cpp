@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/xattr.h>
+
 #include <unistd.h>
 
 namespace {
@@ -384,6 +386,47 @@ TEST_F(EndToEnd, SidebarRenamesTheOpenNoteAndTrashesTheNextOneItOpens)
     // The trashed note was closed first; the renamed one is as it was.
     EXPECT_FALSE(findWindow(QStringLiteral("^Untitled$"), 10000).isEmpty());
     EXPECT_EQ(readAll(notes.filePath(QStringLiteral("renamed.md"))), QByteArray("# A\n\nalpha\n"));
+}
+
+TEST_F(EndToEnd, TagsSetInTheFilePopoverAreTheFilesOwn)
+{
+    skipWelcomeNote();
+    const QString path = dir.filePath(QStringLiteral("tagged.md"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("Tagged note\n");
+    }
+    if (::setxattr(QFile::encodeName(path).constData(), "user.nobrel-probe", "1", 1, 0) != 0)
+        GTEST_SKIP() << "the test folder's file system holds no extended attributes";
+    launch({path});
+    const QString window = findWindow(QStringLiteral("^tagged\\.md$"));
+    ASSERT_FALSE(window.isEmpty());
+    focus(window);
+    // The title in the middle of the strip opens the popover on the name
+    // field; the tags field comes next.
+    xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QStringLiteral("450"), QStringLiteral("14"),
+         QStringLiteral("click"), QStringLiteral("1")});
+    QTest::qWait(500);
+    key(QStringLiteral("Tab"));
+    type(QStringLiteral("work, ideas"));
+    key(QStringLiteral("Return"));
+
+    // Read from outside the application, as a file manager would.
+    QByteArray tags;
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 10000) {
+        char value[256];
+        const ssize_t size = ::getxattr(QFile::encodeName(path).constData(), "user.xdg.tags", value, sizeof value);
+        if (size > 0) {
+            tags = QByteArray(value, int(size));
+            break;
+        }
+        QTest::qWait(100);
+    }
+    EXPECT_EQ(tags, QByteArray("work,ideas"));
+    EXPECT_EQ(readAll(path), QByteArray("Tagged note\n")) << "tags never touch the text";
 }
 
 class ConflictEndToEnd : public EndToEnd, public ::testing::WithParamInterface<bool>
