@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDesktopServices>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,6 +27,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace nobrel::app {
@@ -156,6 +158,35 @@ DocumentWindow::DocumentWindow(SessionPtr session, AppWindows *windows, Preferen
     m_readOnlyNotice->setAutoFillBackground(true);
     m_readOnlyNotice->setBackgroundRole(QPalette::AlternateBase);
     column->addWidget(m_readOnlyNotice);
+
+    // A save cut off in an earlier session left a copy that differs from
+    // the note; it was kept, and the user should know where.
+    m_recoveredNotice = new QFrame(central);
+    m_recoveredNotice->setObjectName(QStringLiteral("recovered-save-notice"));
+    m_recoveredNotice->setAutoFillBackground(true);
+    m_recoveredNotice->setBackgroundRole(QPalette::AlternateBase);
+    auto *recoveredRow = new QHBoxLayout(m_recoveredNotice);
+    recoveredRow->setContentsMargins(16, 8, 16, 8);
+    m_recoveredNoticeText = new QLabel(m_recoveredNotice);
+    m_recoveredNoticeText->setWordWrap(true);
+    m_recoveredNoticeText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    recoveredRow->addWidget(m_recoveredNoticeText, 1);
+    auto *showFolder = new QPushButton(QStringLiteral("Show Folder"), m_recoveredNotice);
+    showFolder->setObjectName(QStringLiteral("recovered-show-folder"));
+    auto *dismiss = new QPushButton(QStringLiteral("Dismiss"), m_recoveredNotice);
+    dismiss->setObjectName(QStringLiteral("recovered-dismiss"));
+    recoveredRow->addWidget(showFolder);
+    recoveredRow->addWidget(dismiss);
+    connect(showFolder, &QPushButton::clicked, this, [this] {
+        if (const auto &kept = m_session->editor->setAsideUnfinishedSave())
+            QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(*kept).absolutePath()));
+    });
+    connect(dismiss, &QPushButton::clicked, this, [this] {
+        m_dismissedRecovered = m_session->editor->setAsideUnfinishedSave();
+        syncNotices();
+        focusMainArea();
+    });
+    column->addWidget(m_recoveredNotice);
 
     m_findBarSlot = new find_bar::FindBar(m_session->find(), editor, central);
     column->addWidget(m_findBarSlot);
@@ -315,6 +346,17 @@ void DocumentWindow::syncNotices()
         m_saveNotice->hide();
     }
     m_readOnlyNotice->setVisible(editor.isReadOnly() && editor.path());
+    const std::optional<QString> &kept = editor.setAsideUnfinishedSave();
+    if (kept && kept != m_dismissedRecovered) {
+        m_recoveredNoticeText->setText(
+            QStringLiteral("A save of this note was cut off in an earlier session. What it was writing is kept as "
+                           "the hidden file “%1” in the same folder: compare it with the note if something is "
+                           "missing.")
+                .arg(QFileInfo(*kept).fileName()));
+        m_recoveredNotice->show();
+    } else {
+        m_recoveredNotice->hide();
+    }
     m_rawScreen->setDocumentReadOnly(editor.isReadOnly());
 }
 
