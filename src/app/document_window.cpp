@@ -47,6 +47,30 @@ QWidget *emptySlot(const QString &name, QWidget *parent)
     return slot;
 }
 
+/// A band above the document that tells something about the note, with a
+/// text and then the buttons of what the user can do about it.
+QFrame *noticeBand(const QString &name, QLabel *&text, QWidget *parent)
+{
+    auto *band = new QFrame(parent);
+    band->setObjectName(name);
+    band->setAutoFillBackground(true);
+    band->setBackgroundRole(QPalette::AlternateBase);
+    auto *row = new QHBoxLayout(band);
+    row->setContentsMargins(16, 8, 16, 8);
+    text = new QLabel(band);
+    text->setWordWrap(true);
+    row->addWidget(text, 1);
+    return band;
+}
+
+QPushButton *noticeButton(QFrame *band, const QString &label, const QString &name)
+{
+    auto *button = new QPushButton(label, band);
+    button->setObjectName(name);
+    band->layout()->addWidget(button);
+    return button;
+}
+
 QString saveNoticeText(const QString &name, const QString &reason)
 {
     return QStringLiteral("Couldn’t save “%1”: %2. Your changes are still here: try again, or use Save As… to keep "
@@ -127,21 +151,10 @@ DocumentWindow::DocumentWindow(SessionPtr session, AppWindows *windows, Preferen
     m_topStripSlot = topStrip;
     column->addWidget(m_topStripSlot);
 
-    m_saveNotice = new QFrame(central);
-    m_saveNotice->setObjectName(QStringLiteral("save-failed-notice"));
-    m_saveNotice->setAutoFillBackground(true);
-    m_saveNotice->setBackgroundRole(QPalette::AlternateBase);
-    auto *noticeRow = new QHBoxLayout(m_saveNotice);
-    noticeRow->setContentsMargins(16, 8, 16, 8);
-    m_saveNoticeText = new QLabel(m_saveNotice);
-    m_saveNoticeText->setWordWrap(true);
-    noticeRow->addWidget(m_saveNoticeText, 1);
-    auto *retry = new QPushButton(QStringLiteral("Try Again"), m_saveNotice);
-    retry->setObjectName(QStringLiteral("save-retry"));
-    auto *saveAs = new QPushButton(QStringLiteral("Save As…"), m_saveNotice);
-    saveAs->setObjectName(QStringLiteral("save-as"));
-    noticeRow->addWidget(retry);
-    noticeRow->addWidget(saveAs);
+    auto *saveNotice = noticeBand(QStringLiteral("save-failed-notice"), m_saveNoticeText, central);
+    m_saveNotice = saveNotice;
+    auto *retry = noticeButton(saveNotice, QStringLiteral("Try Again"), QStringLiteral("save-retry"));
+    auto *saveAs = noticeButton(saveNotice, QStringLiteral("Save As…"), QStringLiteral("save-as"));
     connect(retry, &QPushButton::clicked, this, [this] { retrySave(); });
     connect(saveAs, &QPushButton::clicked, this, [this] {
         if (m_windows)
@@ -161,22 +174,12 @@ DocumentWindow::DocumentWindow(SessionPtr session, AppWindows *windows, Preferen
 
     // A save cut off in an earlier session left a copy that differs from
     // the note; it was kept, and the user should know where.
-    m_recoveredNotice = new QFrame(central);
-    m_recoveredNotice->setObjectName(QStringLiteral("recovered-save-notice"));
-    m_recoveredNotice->setAutoFillBackground(true);
-    m_recoveredNotice->setBackgroundRole(QPalette::AlternateBase);
-    auto *recoveredRow = new QHBoxLayout(m_recoveredNotice);
-    recoveredRow->setContentsMargins(16, 8, 16, 8);
-    m_recoveredNoticeText = new QLabel(m_recoveredNotice);
-    m_recoveredNoticeText->setWordWrap(true);
+    auto *recoveredNotice = noticeBand(QStringLiteral("recovered-save-notice"), m_recoveredNoticeText, central);
+    m_recoveredNotice = recoveredNotice;
     m_recoveredNoticeText->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    recoveredRow->addWidget(m_recoveredNoticeText, 1);
-    auto *showFolder = new QPushButton(QStringLiteral("Show Folder"), m_recoveredNotice);
-    showFolder->setObjectName(QStringLiteral("recovered-show-folder"));
-    auto *dismiss = new QPushButton(QStringLiteral("Dismiss"), m_recoveredNotice);
-    dismiss->setObjectName(QStringLiteral("recovered-dismiss"));
-    recoveredRow->addWidget(showFolder);
-    recoveredRow->addWidget(dismiss);
+    auto *showFolder =
+        noticeButton(recoveredNotice, QStringLiteral("Show Folder"), QStringLiteral("recovered-show-folder"));
+    auto *dismiss = noticeButton(recoveredNotice, QStringLiteral("Dismiss"), QStringLiteral("recovered-dismiss"));
     connect(showFolder, &QPushButton::clicked, this, [this] {
         if (const auto &kept = m_session->editor->setAsideUnfinishedSave())
             QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(*kept).absolutePath()));
