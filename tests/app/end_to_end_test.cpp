@@ -310,6 +310,30 @@ TEST_F(EndToEnd, TypedRuleAndDashesInCodeReachTheFileAsTyped)
     EXPECT_TRUE(text.contains(QStringLiteral("`ls --all`"))) << text.toStdString();
 }
 
+TEST_F(EndToEnd, CopiedFormattingIsPastedIntoTheFileThroughTheKeys)
+{
+    const QString path = dir.filePath(QStringLiteral("copy.md"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("Hello **bold** world\n\nEnd");
+    }
+    ASSERT_NO_FATAL_FAILURE(openFocused(path, QStringLiteral("^copy\\.md$")));
+    const auto key = [&](const QString &name) {
+        xdo({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("40"), name});
+        QTest::qWait(200);
+    };
+    // The first paragraph, copied; a new paragraph after the last; pasted.
+    key(QStringLiteral("ctrl+Home"));
+    key(QStringLiteral("shift+End"));
+    key(QStringLiteral("ctrl+c"));
+    key(QStringLiteral("ctrl+End"));
+    key(QStringLiteral("Return"));
+    key(QStringLiteral("ctrl+v"));
+    EXPECT_EQ(waitForFile(path, {"End\n\nHello **bold** world"}),
+              QByteArray("Hello **bold** world\n\nEnd\n\nHello **bold** world"));
+}
+
 TEST_F(EndToEnd, FirstLaunchOpensTheWelcomeNoteFromTheDocumentsFolderOnce)
 {
     launch({});
