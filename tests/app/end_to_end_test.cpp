@@ -428,9 +428,9 @@ TEST_F(EndToEnd, TagsSetInTheFilePopoverAreTheFilesOwn)
     const QString window = findWindow(QStringLiteral("^tagged\\.md$"));
     ASSERT_FALSE(window.isEmpty());
     focus(window);
-    // The title in the middle of the strip opens the popover on the name
-    // field; the tags field comes next.
-    xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QStringLiteral("450"), QStringLiteral("14"),
+    // The title in the middle of the strip (under the menu bar) opens the
+    // popover on the name field; the tags field comes next.
+    xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QStringLiteral("450"), QStringLiteral("38"),
          QStringLiteral("click"), QStringLiteral("1")});
     QTest::qWait(500);
     key(QStringLiteral("Tab"));
