@@ -147,6 +147,18 @@ void LayoutCache::setViewModelDecoration(ViewModelDecoration decoration)
     markLiveStale();
 }
 
+void LayoutCache::rebuildComponent(const QString &id)
+{
+    const int index = indexOf(id);
+    if (index < 0)
+        return;
+    Entry &entry = m_entries[size_t(index)];
+    // Without a view model to compare with, the next `component` builds anew.
+    entry.viewModel.reset();
+    entry.viewModelStale = true;
+    entry.measured = false;
+}
+
 void LayoutCache::restyle()
 {
     markLiveStale();
