@@ -484,6 +484,35 @@ TEST(MarkdownRoundTrip, QuoteParagraphsStayInTheirQuote)
     EXPECT_EQ(read("> a\n\n> b").toStdString(), "> a\n\n> b");
 }
 
+// Blocks inside quotes and list items are written back inside them: at the
+// item's content column, behind as many quote markers as they had, with an
+// empty line only where the file's list was loose or one is needed.
+TEST(MarkdownRoundTrip, BlocksStayInTheirContainers)
+{
+    const struct
+    {
+        const char *markdown;
+        const char *normal;
+    } cases[] = {
+        {"> ### Note\n> text\n>\n> - a\n> - b\n>\n> ```sh\n> x\n> ```",
+         "> ### Note\n>\n> text\n>\n>   * a\n>   * b\n>\n> ```sh\n> x\n> ```"},
+        {"> a\n>\n> > b\n> > c\n>\n> d", "> a\n>\n> > b\n> > c\n>\n> d"},
+        {"1. a\n\n   more\n\n   ```\n   x\n   ```\n2. b", "  1. a\n\n     more\n\n     ```\n     x\n     ```\n\n  1. b"},
+        {"1. a\n   ```\n   x\n   ```\n   after\n2. b", "  1. a\n     ```\n     x\n     ```\n     after\n  1. b"},
+        {"- a\n  - b\n\n    > q\n\n  c", "  * a\n    * b\n\n      > q\n\n    c"},
+        {"- a\n\n  | h |\n  | - |\n  | c |", "  * a\n\n    | h |\n    | --- |\n    | c |"},
+        {"> # a\n\n> # b", "> # a\n\n> # b"},
+        {"-\n  ```\n  x\n  ```", "  * \n    ```\n    x\n    ```"},
+    };
+    for (const auto &c : cases) {
+        const EditorDocument source = markdownToDocument(QString::fromUtf8(c.markdown));
+        const QString normal = documentToMarkdown(source);
+        EXPECT_EQ(normal.toStdString(), std::string(c.normal)) << c.markdown;
+        EXPECT_EQ(firstContentDifference(source, markdownToDocument(normal)).toStdString(), "") << c.markdown;
+        EXPECT_EQ(read(normal).toStdString(), normal.toStdString()) << c.markdown;
+    }
+}
+
 // Real notes and documentation: the normal form keeps what the file says and
 // is its own normal form.
 TEST(MarkdownRoundTrip, CorpusFilesKeepTheirContent)
