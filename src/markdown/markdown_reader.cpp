@@ -701,16 +701,29 @@ BlockList markdownToBlocks(const QString &markdown)
     }
 
     if (!parsed.tables.isEmpty()) {
-        const QVector<SourceTable> sources = scanSourceTables(lines);
+        // The rows of a table inside quotes or list items start with the
+        // containers' marks and indentation; the scan reads them without.
+        QVector<QStringView> tableLines;
+        for (const ParsedTable &table : std::as_const(parsed.tables)) {
+            if (!table.metadata.contains(MarkdownKeys::container))
+                continue;
+            if (tableLines.isEmpty())
+                tableLines = lines;
+            for (int line = std::max(1, table.startLine); line <= std::min(table.endLine, int(lines.size())); ++line)
+                tableLines[line - 1] = withoutContainerMarks(lines[line - 1]);
+        }
+        if (tableLines.isEmpty())
+            tableLines = lines;
+        const QVector<SourceTable> sources = scanSourceTables(tableLines);
         const QVector<TablePair> pairs = matchSourceTables(parsed.tables, sources);
         for (int t = 0; t < parsed.tables.size(); ++t) {
             const ParsedTable &table = parsed.tables[t];
             const TablePair &pair = pairs[t];
             if (pair.source < 0) {
-                const std::optional<SourceTable> source = sourceTableAtParsedLines(table, lines);
+                const std::optional<SourceTable> source = sourceTableAtParsedLines(table, tableLines);
                 parsed.blocks[table.blockIndex] = toTableNode(table, source ? &*source : nullptr);
             } else if (pair.byLine) {
-                const SourceTable source = withParsedRowLines(sources[pair.source], table, lines);
+                const SourceTable source = withParsedRowLines(sources[pair.source], table, tableLines);
                 parsed.blocks[table.blockIndex] = toTableNode(table, &source);
             } else {
                 parsed.blocks[table.blockIndex] = toTableNode(table, &sources[pair.source]);

@@ -36,7 +36,7 @@ public:
         BlockList blocks;
         const int count = pick(1, 7);
         for (int i = 0; i < count; ++i)
-            blocks.append(block(i == 0));
+            blocks.append(inContainers(block(i == 0)));
         return blocks;
     }
 
@@ -101,6 +101,27 @@ private:
                                                Metadata{{MdTableKeys::rawMarkdown, true}});
         }
         return std::make_shared<TextBlock>(id(), styledText());
+    }
+
+    // A quarter of the blocks stand in quotes and list items, one or two
+    // deep, as any mix that a document could hold after edits: an item
+    // continued with no item before it, a quote that starts anew.
+    BlockPtr inContainers(BlockPtr block)
+    {
+        if (!block || !chance(25) || block->metadataValue(MarkdownKeys::frontMatter).toBool())
+            return block;
+        static const QStringList tokens{">", ">", "a", "A", "b"};
+        QString context;
+        const int depth = pick(1, 2);
+        for (int i = 0; i < depth; ++i)
+            context += tokens[pick(0, int(tokens.size()) - 1)];
+        Metadata metadata = block->metadata();
+        metadata.insert(MarkdownKeys::container, context);
+        if (chance(15))
+            metadata.insert(MarkdownKeys::containerStart, pick(0, depth - 1));
+        if (chance(15))
+            metadata.insert(MarkdownKeys::quoteContinues, true);
+        return block->withMetadata(metadata);
     }
 
     BlockPtr block(bool first)
