@@ -36,6 +36,10 @@ struct ContainerLevel
 /// an item is a letter, "a" for indent 0, "b" for 1, upper case when its list
 /// is tight; deeper items take characters past the Latin range.
 QChar containerToken(const ContainerLevel &level);
+/// The most containers a block keeps. A block nested deeper (a file of a
+/// thousand ">" in a row) keeps the outermost ones: real notes nest a few
+/// deep, and the writer's work grows with the depth for every block.
+constexpr int maxContainerDepth = 32;
 ContainerLevel containerLevelOf(QChar token);
 QString containerString(const QVector<ContainerLevel> &levels);
 QVector<ContainerLevel> containerLevels(const QString &context);

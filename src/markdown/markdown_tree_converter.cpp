@@ -638,6 +638,11 @@ private:
                   && m_containers[size_t(i) + 1].level.kind == ContainerLevel::Kind::Item))
                 context += containerToken(frame.level);
         }
+        if (context.size() > maxContainerDepth) {
+            context.truncate(maxContainerDepth);
+            while (!context.isEmpty() && context.back() != u'>')
+                context.chop(1);
+        }
         const int indent = std::min(item.indent, deepestNextIndent(context));
         const Metadata metadata = contextMetadata(Metadata(), false, item.containerCount);
         m_lastItemIndent = indent;
@@ -770,6 +775,16 @@ private:
         }
         if (context.isEmpty() && m_lastNodes.empty())
             return metadata;
+        if (context.size() > maxContainerDepth) {
+            // Cut after a quote: the deeper blocks then stand in that quote
+            // as they stand in the file, one after the other, and read back
+            // so. Cut after an item, they would continue it, and an item
+            // among them would read back nested in it.
+            context.truncate(maxContainerDepth);
+            while (!context.isEmpty() && context.back() != u'>')
+                context.chop(1);
+            nodes.resize(size_t(context.size()));
+        }
         // The first level where this block stands in another container than
         // the block before.
         size_t shared = 0;

@@ -640,7 +640,10 @@ QString writtenContext(const Block &block, int depth)
     if (depth == 0 && block.metadata().isEmpty())
         return QString();
     QString context = containerOf(block);
-    if (isQuoteParagraph(block))
+    const bool ownQuote = isQuoteParagraph(block);
+    if (context.size() > maxContainerDepth - (ownQuote ? 1 : 0))
+        context.truncate(maxContainerDepth - (ownQuote ? 1 : 0));
+    if (ownQuote)
         context += u'>';
     return context;
 }

@@ -275,8 +275,8 @@ TEST(MarkdownReaderTest, TableCellsCarryUnderlineAndEscapedPipes)
 TEST(MarkdownReaderTest, TablesPairWithSourceTablesInOrder)
 {
     // The pipe lines in the fence never start a table; the first parsed table
-    // stands in a block quote, where the source scan sees no table, so it
-    // gets no alignments and the second still finds its own.
+    // stands in a block quote, whose markers the source scan reads past, and
+    // each table finds its own alignments.
     const QString markdown = "```\n| no | table |\n|---|---|\n```\n\n"
                              "> | a |\n> |:-:|\n> | b |\n\n"
                              "| d | e |\n|--:|:--|\n| f | g |";
@@ -284,7 +284,7 @@ TEST(MarkdownReaderTest, TablesPairWithSourceTablesInOrder)
     ASSERT_EQ(document.blockCount(), 3);
     const MdTableNode &first = tableAt(document, 1);
     const MdTableNode &second = tableAt(document, 2);
-    EXPECT_FALSE(first.metadata().contains(MdTableKeys::tableAlignments));
+    EXPECT_EQ(first.metadata().value(MdTableKeys::tableAlignments).toStringList(), QStringList({"center"}));
     EXPECT_EQ(first.cellAt(1, 0)->metadataValue(MdTableKeys::textAlign), QVariant("center"));
     EXPECT_EQ(second.metadata().value(MdTableKeys::tableAlignments).toStringList(), QStringList({"right", "left"}));
 
