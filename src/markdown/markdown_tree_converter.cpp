@@ -509,6 +509,7 @@ private:
             m_table.blockIndex = int(m_result.blocks.size());
             m_table.metadata = contextMetadata(Metadata(), false);
             m_result.blocks.append(nullptr);
+            appendBlockLines();
             m_lastItemIndent = -1;
             m_result.tables.append(std::move(m_table));
             m_table = ParsedTable();
@@ -821,7 +822,18 @@ private:
     }
 
 
-    void emitAsIs(BlockPtr block) { m_result.blocks.append(std::move(block)); }
+    void emitAsIs(BlockPtr block)
+    {
+        m_result.blocks.append(std::move(block));
+        appendBlockLines();
+    }
+
+    void appendBlockLines()
+    {
+        const auto &nodes = m_result.topLevelNodes;
+        m_result.blockLines.append(nodes.isEmpty() ? qMakePair(0, 0)
+                                                   : qMakePair(nodes.last().startLine, nodes.last().endLine));
+    }
 
     const QByteArray &m_source;
     BlockArena m_arena;
