@@ -503,8 +503,16 @@ bool emptyLineAfter(const Block &block, const Block *next)
         if (block.metadataValue(MarkdownKeys::frontMatter).toBool())
             return true;
         return next != nullptr;
-    case BlockKind::Task:
+    case BlockKind::Task: {
+        // An item nested under the task follows on the next line, as in a
+        // tight list; an empty line would make the task's list loose.
+        const auto &task = static_cast<const TaskBlock &>(block);
+        if (next && next->kind() == BlockKind::ListItem && !task.text().text().contains(u'\n')
+            && static_cast<const ListItemBlock *>(next)->indent() > task.indent()
+            && !static_cast<const ListItemBlock *>(next)->text().isEmpty())
+            return false;
         return next && next->kind() != BlockKind::Task;
+    }
     case BlockKind::ListItem: {
         const auto &item = static_cast<const ListItemBlock &>(block);
         const auto *nextItem =
