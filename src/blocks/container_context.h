@@ -50,8 +50,8 @@ QString containerOf(const framework::Block &block);
 /// The number of quotes around `block`, its own quote included when it is a
 /// quote paragraph: what the editor draws bars for.
 int quoteDepthOf(const framework::Block &block);
-/// The indent of the list item `block` continues, counting from the
-/// outermost list, or -1 when it continues none.
+/// The indent of the list item `block` continues (within that item's list,
+/// the innermost container), or -1 when its innermost container is no item.
 int continuedItemIndentOf(const framework::Block &block);
 
 } // namespace nobrel::editor
