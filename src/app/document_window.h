@@ -103,6 +103,10 @@ private:
     QWidget *m_saveNotice = nullptr;
     QLabel *m_saveNoticeText = nullptr;
     QLabel *m_readOnlyNotice = nullptr;
+    QWidget *m_recoveredNotice = nullptr;
+    QLabel *m_recoveredNoticeText = nullptr;
+    /// The kept copy the user has seen and dismissed.
+    std::optional<QString> m_dismissedRecovered;
     QStackedWidget *m_main = nullptr;
     EditorScreen *m_editorScreen = nullptr;
     RawSourceScreen *m_rawScreen = nullptr;
