@@ -21,9 +21,11 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
@@ -206,6 +208,8 @@ DocumentWindow::DocumentWindow(SessionPtr session, AppWindows *windows, Preferen
     setCentralWidget(central);
     resize(900, 800);
 
+    if (ThemeController *theme = m_preferences.theme)
+        connect(theme, &ThemeController::brightnessAboutToChange, this, &DocumentWindow::crossFadeTheme);
     if (GutterWidthController *gutter = m_preferences.gutterWidth) {
         m_editorScreen->setGutterWidth(gutter->width());
         m_editorScreen->setWidthChangeAction([gutter](qreal width) { gutter->setWidth(width); });
@@ -303,6 +307,30 @@ void DocumentWindow::placeCaretIfNone()
     editor::EditorController &editor = *m_session->editor;
     if (!editor.selection() && editor.document().blockCount() > 0)
         editor.goToNode(editor.document().blockAt(0)->id());
+}
+
+void DocumentWindow::crossFadeTheme()
+{
+    QWidget *content = centralWidget();
+    if (!isVisible() || !content)
+        return;
+    // A picture of the old colours over the content, fading out while the
+    // new ones are drawn beneath it.
+    auto *cover = new QLabel(content);
+    cover->setObjectName(QStringLiteral("theme-cross-fade"));
+    cover->setPixmap(content->grab());
+    cover->setGeometry(content->rect());
+    cover->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto *opacity = new QGraphicsOpacityEffect(cover);
+    cover->setGraphicsEffect(opacity);
+    cover->show();
+    cover->raise();
+    auto *fade = new QPropertyAnimation(opacity, "opacity", cover);
+    fade->setDuration(themeFadeMs);
+    fade->setStartValue(1.0);
+    fade->setEndValue(0.0);
+    connect(fade, &QPropertyAnimation::finished, cover, &QObject::deleteLater);
+    fade->start();
 }
 
 void DocumentWindow::syncTitle()

@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QPointer>
+#include <QSettings>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -72,10 +73,10 @@ protected:
         windows->dispose();
         QTest::qWait(0);
     }
-    DocumentWindow *show()
+    DocumentWindow *show(DocumentWindow::Preferences preferences = {})
     {
         session = windows->add();
-        window = new DocumentWindow(session, windows.get(), {}, nullptr);
+        window = new DocumentWindow(session, windows.get(), preferences, nullptr);
         window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
         return window;
@@ -162,6 +163,23 @@ TEST_F(WindowFixture, AnUnfinishedSaveFromAnEarlierSessionIsKeptAndNamedUntilDis
     // Typing on does not bring it back.
     editor::testing::typeAtEnd(*session->editor, QStringLiteral("!"));
     EXPECT_FALSE(notice->isVisible());
+}
+
+TEST_F(WindowFixture, TurningDarkFadesTheOldColoursOutOverTheNewOnes)
+{
+    QSettings settings(dir.filePath(QStringLiteral("theme.conf")), QSettings::IniFormat);
+    ThemeController theme(&settings, nullptr);
+    theme.setThemeMode(ThemeMode::light);
+    show({&theme});
+    theme.setThemeMode(ThemeMode::dark);
+    auto *cover = window->findChild<QLabel *>(QStringLiteral("theme-cross-fade"));
+    ASSERT_NE(cover, nullptr);
+    EXPECT_TRUE(cover->isVisible());
+    EXPECT_EQ(cover->geometry(), window->centralWidget()->rect());
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return !window->findChild<QLabel *>(QStringLiteral("theme-cross-fade")); }, 5 * DocumentWindow::themeFadeMs));
+    // The application's palette is shared by every test.
+    theme.setThemeMode(ThemeMode::light);
 }
 
 TEST_F(WindowFixture, AFailedAutosaveIsShownAtOnceAndGoesWhenASaveWorks)
