@@ -6,6 +6,9 @@
 #include "app/image_access_dialogs.h"
 #include "app/preferences.h"
 #include "app/raw_source_screen.h"
+#include "find_bar/find_bar.h"
+#include "folder_sidebar/folder_sidebar_view.h"
+#include "top_strip/top_strip.h"
 #include "app/window_dialogs.h"
 #include "base/file_system_error.h"
 #include "controller/editor_controller.h"
@@ -76,14 +79,50 @@ DocumentWindow::DocumentWindow(SessionPtr session, AppWindows *windows, Preferen
     auto *row = new QHBoxLayout(central);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    m_sidebarSlot = emptySlot(QStringLiteral("sidebar-slot"), central);
+    if (folder_sidebar::FolderSidebarController *sidebar = m_session->sidebar()) {
+        auto *view = new folder_sidebar::FolderSidebarView(*sidebar, central);
+        view->setCurrentPath(editor.path());
+        connect(&editor, &editor::EditorController::changed, view,
+                [view, controller = m_session->editor] { view->setCurrentPath(controller->path()); });
+        connect(view, &folder_sidebar::FolderSidebarView::openRequested, this, [this](const QString &path) {
+            if (m_windows)
+                guardedOpen(m_windows->openFile(path, m_session));
+        });
+        connect(view, &folder_sidebar::FolderSidebarView::openInNewWindowRequested, this, [this](const QString &path) {
+            if (m_windows)
+                guardedOpen(m_windows->openFileInNewWindow(path, m_session));
+        });
+        // The panel shows only while its controller says so (hidden until
+        // the stored state is loaded, and by default).
+        view->setVisible(sidebar->isVisible());
+        connect(sidebar, &folder_sidebar::FolderSidebarController::changed, view,
+                [view, sidebar] { view->setVisible(sidebar->isVisible()); });
+        m_sidebarSlot = view;
+    } else {
+        m_sidebarSlot = emptySlot(QStringLiteral("sidebar-slot"), central);
+    }
     row->addWidget(m_sidebarSlot);
     auto *column = new QVBoxLayout;
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     row->addLayout(column, 1);
 
-    m_topStripSlot = emptySlot(QStringLiteral("top-strip-slot"), central);
+    top_strip::TopStripInputs strip;
+    strip.editor = m_session->editor;
+    strip.sidebar = m_session->sidebar();
+    strip.rawSource = &m_session->rawSource();
+    if (CountModeController *counts = m_preferences.countMode)
+        strip.countMode = {[counts] { return counts->mode(); }, [counts](CountMode mode) { counts->setMode(mode); }};
+    strip.finder = m_preferences.finder;
+    strip.toggleRawSource = [this] { m_session->rawSource().toggle(); };
+    strip.toggleSidebar = [this] {
+        if (folder_sidebar::FolderSidebarController *sidebar = m_session->sidebar())
+            sidebar->toggleVisible();
+    };
+    auto *topStrip = new top_strip::TopStrip(std::move(strip), central);
+    if (CountModeController *counts = m_preferences.countMode)
+        connect(counts, &CountModeController::changed, topStrip, &top_strip::TopStrip::countModeChanged);
+    m_topStripSlot = topStrip;
     column->addWidget(m_topStripSlot);
 
     m_saveNotice = new QFrame(central);
@@ -118,12 +157,15 @@ DocumentWindow::DocumentWindow(SessionPtr session, AppWindows *windows, Preferen
     m_readOnlyNotice->setBackgroundRole(QPalette::AlternateBase);
     column->addWidget(m_readOnlyNotice);
 
-    m_findBarSlot = emptySlot(QStringLiteral("find-bar-slot"), central);
+    m_findBarSlot = new find_bar::FindBar(m_session->find(), editor, central);
     column->addWidget(m_findBarSlot);
 
     m_main = new QStackedWidget(central);
     m_editorScreen = new EditorScreen(m_session->editor, imageAccess, m_main);
     m_rawScreen = new RawSourceScreen(m_session->rawSource(), m_main);
+    // The counts follow the raw text while it is edited, not only on save.
+    connect(m_rawScreen, &QPlainTextEdit::textChanged, topStrip, &top_strip::TopStrip::scheduleRecount);
+    m_editorScreen->setFindController(&m_session->find());
     m_main->addWidget(m_editorScreen);
     m_main->addWidget(m_rawScreen);
     column->addWidget(m_main, 1);
@@ -145,6 +187,13 @@ DocumentWindow::DocumentWindow(SessionPtr session, AppWindows *windows, Preferen
     connect(&editor, &editor::EditorController::saveErrorChanged, this, &DocumentWindow::syncNotices);
     connect(&editor, &editor::EditorController::conflictChanged, this, &DocumentWindow::onConflictChanged);
     connect(&m_session->rawSource(), &editor::RawSourceController::changed, this, &DocumentWindow::syncMainArea);
+    connect(&m_session->find(), &editor::FindController::visibleChanged, this, [this](bool visible) {
+        syncFindBar();
+        // Closing the bar hands the typing back to the document; opening it
+        // leaves the focus to the bar's own field.
+        if (!visible)
+            focusMainArea();
+    });
 
     // Every press anywhere in the window is seen, also those controls take.
     qApp->installEventFilter(this);
@@ -206,6 +255,10 @@ void DocumentWindow::buildActions()
     });
     add(QStringLiteral("toggle-raw-source"), {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M)},
         [this] { m_session->rawSource().toggle(); });
+    add(QStringLiteral("find"), {QKeySequence::Find}, [this] {
+        if (!m_session->rawSource().isActive())
+            m_session->find().open();
+    });
 }
 
 void DocumentWindow::placeCaretIfNone()
@@ -231,14 +284,25 @@ void DocumentWindow::syncMainArea()
     if (raw) {
         m_rawScreen->load();
         m_main->setCurrentWidget(m_rawScreen);
-        m_rawScreen->setFocus();
     } else {
         m_main->setCurrentWidget(m_editorScreen);
-        if (m_editorScreen->view())
-            m_editorScreen->view()->setFocus();
     }
-    // The find bar's place is empty for now; it never shows over raw source.
-    m_findBarSlot->setVisible(false);
+    focusMainArea();
+    syncFindBar();
+}
+
+void DocumentWindow::syncFindBar()
+{
+    // The find bar shows while find is open, never over raw source.
+    m_findBarSlot->setVisible(!m_session->rawSource().isActive() && m_session->find().isVisible());
+}
+
+void DocumentWindow::focusMainArea()
+{
+    if (m_session->rawSource().isActive())
+        m_rawScreen->setFocus();
+    else if (m_editorScreen->view())
+        m_editorScreen->view()->setFocus();
 }
 
 void DocumentWindow::syncNotices()
@@ -273,8 +337,13 @@ void DocumentWindow::onPointerDown()
         return;
     m_lastExternalCheck.emplace();
     m_lastExternalCheck->start();
-    if (m_windows)
-        m_windows->checkForExternalChange(m_session);
+    // After the press has reached its widget: a check that finds the note
+    // changed may reload it at once, and a reload replaces the editor's view,
+    // which must not happen while that view is still being handed the press.
+    QTimer::singleShot(0, this, [this] {
+        if (m_windows)
+            m_windows->checkForExternalChange(m_session);
+    });
 }
 
 QCoro::Task<> DocumentWindow::guardedOpen(QCoro::Task<> open)
@@ -327,6 +396,10 @@ bool DocumentWindow::eventFilter(QObject *watched, QEvent *event)
         onPointerDown();
     } else if (watched == this && event->type() == QEvent::Show && m_session->editor->conflict()) {
         onConflictChanged();
+    } else if (watched == this && event->type() == QEvent::WindowActivate && !focusWidget()) {
+        // Nothing holds the focus (the control that had it went away): the
+        // document takes it, not the first button of the sidebar.
+        focusMainArea();
     }
     return QMainWindow::eventFilter(watched, event);
 }

@@ -9,6 +9,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -17,6 +18,10 @@ class QStackedWidget;
 namespace nobrel::images {
 class ImageAccessController;
 class ImageAccessOnOpen;
+}
+
+namespace nobrel::native {
+class NativeFinder;
 }
 
 namespace nobrel::app {
@@ -45,6 +50,8 @@ public:
         ThemeController *theme = nullptr;
         GutterWidthController *gutterWidth = nullptr;
         CountModeController *countMode = nullptr;
+        /// The file popover's tags; null shows them as unavailable.
+        std::shared_ptr<native::NativeFinder> finder;
     };
 
     DocumentWindow(SessionPtr session, AppWindows *windows, Preferences preferences,
@@ -75,6 +82,8 @@ private:
     void placeCaretIfNone();
     void syncTitle();
     void syncMainArea();
+    void focusMainArea();
+    void syncFindBar();
     void syncNotices();
     void onConflictChanged();
     void onPointerDown();

@@ -3,6 +3,9 @@
 #include "app/editor_screen.h"
 
 #include "controller/editor_controller.h"
+#include "find/find_controller.h"
+#include "find_bar/document_overlay.h"
+#include "find_bar/find_reveal.h"
 #include "framework/view/document_view.h"
 #include "images/image_access_controller.h"
 #include "images/md_image_component.h"
@@ -93,6 +96,8 @@ EditorScreen::EditorScreen(std::shared_ptr<EditorController> controller, images:
     connect(m_imageLoader, &images::ImageLoader::loaded, this, &EditorScreen::relayout);
     if (m_imageAccess)
         connect(m_imageAccess, &images::ImageAccessController::changed, this, &EditorScreen::relayout);
+    m_overlay = new find_bar::DocumentOverlayStylePhase(this);
+    m_overlay->attachEditor(m_controller.get());
     const EditorController *key = m_controller.get();
     connect(m_controller.get(), &QObject::destroyed, [key] { stylesheets().erase(key); });
     rebuildView();
@@ -100,6 +105,7 @@ EditorScreen::EditorScreen(std::shared_ptr<EditorController> controller, images:
 
 EditorScreen::~EditorScreen()
 {
+    m_overlay->detach();
     if (m_view && m_controller->documentLayoutKey()->layout == m_view.data())
         m_controller->documentLayoutKey()->layout = nullptr;
 }
@@ -191,11 +197,33 @@ std::shared_ptr<const framework::Stylesheet> EditorScreen::stylesheetFor(const E
     return stylesheet;
 }
 
+void EditorScreen::setFindController(editor::FindController *find)
+{
+    if (find == m_find)
+        return;
+    m_find = find;
+    m_overlay->attachFind(find);
+    attachFind();
+}
+
+void EditorScreen::attachFind()
+{
+    delete m_findReveal;
+    if (m_find && m_view)
+        m_findReveal = new find_bar::FindReveal(*m_find, *m_view, m_view);
+}
+
 void EditorScreen::rebuildView()
 {
     // The view belongs to one editor instance: a loaded file brings a new
     // editor, and with it a new view from scratch.
+    // The new view takes the focus over from the old one, also while a
+    // dialog is in front (the disk's version was just taken): otherwise the
+    // window would hand it to its first control when it comes back.
+    QWidget *focused = window() ? window()->focusWidget() : nullptr;
+    const bool takeFocus = hasFocus() || !focused || (m_view && focused == m_view.data());
     if (m_view) {
+        m_overlay->detach();
         if (m_controller->documentLayoutKey()->layout == m_view.data())
             m_controller->documentLayoutKey()->layout = nullptr;
         delete m_view;
@@ -205,9 +233,17 @@ void EditorScreen::rebuildView()
     m_imeOverrides = std::make_shared<editor::TableAwareImeOverrides>();
     m_view->setObjectName(QStringLiteral("editor-document-view"));
     layout()->addWidget(m_view);
+    // Shown now rather than when the layout gets to it: a hidden widget
+    // cannot hold its window's focus.
+    if (isVisible())
+        m_view->show();
     m_controller->documentLayoutKey()->layout = m_view.data();
+    m_laidOutStylesheet.reset();
+    m_laidOutReadOnly.reset();
+    m_overlay->attach(*m_view);
+    attachFind();
     refresh();
-    if (hasFocus() || (window() && window()->isActiveWindow()))
+    if (takeFocus)
         m_view->setFocus();
     if (m_leftHandle) {
         m_leftHandle->raise();
@@ -228,6 +264,21 @@ void EditorScreen::refresh()
     if (!m_view)
         return;
     const EditorPalette &palette = EditorPalette::forBrightness(brightness());
+    m_overlay->updatePalette(palette);
+    // Most changes are edits and caret moves, which the view follows block by
+    // block; only what every block is drawn with sets the view up again.
+    std::shared_ptr<const framework::Stylesheet> stylesheet = stylesheetFor(*m_controller, brightness(), m_gutterWidth);
+    const bool readOnly = m_controller->isReadOnly();
+    if (stylesheet == m_laidOutStylesheet && m_laidOutReadOnly == readOnly) {
+        if (m_controller->tableSizeOverrides() != m_laidOutTableSizes) {
+            m_laidOutTableSizes = m_controller->tableSizeOverrides();
+            relayout();
+        }
+        return;
+    }
+    m_laidOutStylesheet = stylesheet;
+    m_laidOutReadOnly = readOnly;
+    m_laidOutTableSizes = m_controller->tableSizeOverrides();
     framework::DocumentViewConfig config;
     const std::weak_ptr<EditorController> weak = m_controller;
     const editor::ViewContext context{
@@ -257,9 +308,9 @@ void EditorScreen::refresh()
     config.componentBuilders = extensions.componentBuilders(context);
     config.keyboardActions = extensions.keyActions(m_controller->frameScheduler());
     config.frameworkKeyboardActions = frameworkKeyboardActions();
-    config.stylesheet = stylesheetFor(*m_controller, brightness(), m_gutterWidth);
+    config.stylesheet = std::move(stylesheet);
     config.selectionColor = palette.selection;
-    config.readOnly = m_controller->isReadOnly();
+    config.readOnly = readOnly;
     config.imeOverride = editor::TableAwareImeOverrides::hook(m_imeOverrides);
     config.frameScheduler = &m_controller->frameScheduler();
     m_view->setConfig(std::move(config));

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
 #pragma once
 
+#include "blocks/table_size_overrides.h"
 #include "theme/editor_palette.h"
 #include "framework/edit/keyboard_actions.h"
 #include "framework/view/component_builder.h"
@@ -17,7 +18,13 @@
 
 namespace nobrel::editor {
 class EditorController;
+class FindController;
 class TableAwareImeOverrides;
+}
+
+namespace nobrel::find_bar {
+class DocumentOverlayStylePhase;
+class FindReveal;
 }
 namespace nobrel::images {
 class ImageAccessController;
@@ -58,6 +65,10 @@ public:
     void setBrightnessOverride(std::optional<editor::Brightness> brightness);
 
     framework::DocumentView *view() const { return m_view; }
+
+    /// Paints the matches of `find` over the document and scrolls to the
+    /// match it reveals; null paints none.
+    void setFindController(editor::FindController *find);
     editor::EditorController &controller() const { return *m_controller; }
     /// The input-method adapter of the controller's current editor: one per
     /// editor, made with the view for it.
@@ -82,6 +93,7 @@ private:
     /// manual table sizes changed).
     void relayout();
     void placeHandles();
+    void attachFind();
 
     std::shared_ptr<editor::EditorController> m_controller;
     QPointer<images::ImageAccessController> m_imageAccess;
@@ -90,6 +102,15 @@ private:
     /// The controller's editor generation the view was built for.
     quint64 m_viewGeneration = 0;
     std::shared_ptr<editor::TableAwareImeOverrides> m_imeOverrides;
+    QPointer<editor::FindController> m_find;
+    find_bar::DocumentOverlayStylePhase *m_overlay = nullptr;
+    QPointer<find_bar::FindReveal> m_findReveal;
+    /// What the last layout was made with: a change of anything else (a
+    /// keystroke, a caret move) leaves the laid-out blocks alone, since the
+    /// view lays out changed blocks again by itself.
+    std::shared_ptr<const framework::Stylesheet> m_laidOutStylesheet;
+    std::optional<bool> m_laidOutReadOnly;
+    QMap<QString, editor::TableSizeOverrides> m_laidOutTableSizes;
     qreal m_gutterWidth = 32;
     std::optional<editor::Brightness> m_brightnessOverride;
     std::function<void(qreal)> m_widthChange;

@@ -153,8 +153,10 @@ void MdRoot::render()
         QPointer<DocumentWindow> &window = m_windows[session.get()];
         if (window)
             continue;
-        window = new DocumentWindow(session, m_appWindows.get(),
-                                    {m_theme, m_gutterWidth, m_countMode}, m_imageAccess.get());
+        if (m_messenger && !m_finder)
+            m_finder = std::make_shared<native::NativeFinder>(m_messenger);
+        window = new DocumentWindow(session, m_appWindows.get(), {m_theme, m_gutterWidth, m_countMode, m_finder},
+                                    m_imageAccess.get());
         window->setQuitAction([this] { requestQuit(); });
         window->show();
         session->window().activate();

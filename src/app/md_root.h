@@ -26,6 +26,7 @@ class ImageAccessController;
 }
 namespace nobrel::native {
 class NativeFileOpen;
+class NativeFinder;
 }
 namespace nobrel::recent_files {
 class RecentFilesController;
@@ -97,6 +98,8 @@ private:
     std::unique_ptr<AppWindows> m_appWindows;
     std::unique_ptr<images::ImageAccessController> m_imageAccess;
     std::unique_ptr<native::NativeFileOpen> m_nativeFileOpen;
+    /// Tags for every window's file popover; null without a host.
+    std::shared_ptr<native::NativeFinder> m_finder;
     TerminationSignals *m_signals = nullptr;
     QHash<WindowSession *, QPointer<DocumentWindow>> m_windows;
     bool m_started = false;

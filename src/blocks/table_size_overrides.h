@@ -21,6 +21,8 @@ struct TableSizeOverrides
     std::optional<int> capturedColumnCount;
     QMap<int, double> columnWidths;
     QMap<int, double> rowHeights;
+
+    bool operator==(const TableSizeOverrides &) const = default;
 };
 
 /// How a table component finds the manual sizes of a table by its id:

@@ -7,7 +7,9 @@
 #include "blocks/md_table_cell_position.h"
 #include "blocks/md_table_node.h"
 
+#include <QFutureWatcher>
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
@@ -55,6 +57,8 @@ void FindController::bindDocument()
     m_listenerToken = token;
     m_boundDocument = &document;
     m_index.reset();
+    ++m_indexBuild;
+    m_indexBuilding = false;
     m_documentListener = document.addChangeListener([this, token](const DocumentChangeLog &log) {
         if (m_index)
             m_index->noteChanges(log);
@@ -88,6 +92,8 @@ FindResult FindController::search(int maxMatches)
     // behind, so the search reads the document itself.
     if (m_listenerToken.expired() || m_boundDocument != &document) {
         m_index.reset();
+    ++m_indexBuild;
+    m_indexBuilding = false;
         return findMatches(document, m_query, m_options, maxMatches);
     }
     if (!m_index)
@@ -272,6 +278,40 @@ void FindController::open(const QString &seed, bool withReplace)
         m_query = seed;
     ++m_focusRequests;
     recompute(!m_query.isEmpty());
+    prepareIndex();
+}
+
+void FindController::prepareIndex()
+{
+    if (m_index || m_indexBuilding || m_disposed)
+        return;
+    const EditorDocument &document = m_editor->document();
+    if (m_listenerToken.expired() || m_boundDocument != &document)
+        return;
+    m_indexBuilding = true;
+    const int build = ++m_indexBuild;
+    // Blocks are immutable and shared: the worker reads a snapshot of them
+    // while the user goes on typing into the document.
+    auto snapshot = std::make_shared<const BlockList>(document.blocks());
+    using Result = std::shared_ptr<FindTextIndex::Chunks>;
+    auto *watcher = new QFutureWatcher<Result>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, snapshot, build, target = &document] {
+        watcher->deleteLater();
+        if (build != m_indexBuild)
+            return;
+        m_indexBuilding = false;
+        const Result chunks = watcher->result();
+        if (m_disposed || m_index || !m_isOpen || m_listenerToken.expired() || m_boundDocument != target
+            || &m_editor->document() != target)
+            return;
+        // Edits since the snapshot never reached these chunks: only an
+        // unchanged document takes them, else the first search reads it.
+        const BlockList now = target->blocks();
+        if (now.size() != snapshot->size() || !std::equal(now.begin(), now.end(), snapshot->begin()))
+            return;
+        m_index = std::make_unique<FindTextIndex>(*target, std::move(*chunks));
+    });
+    watcher->setFuture(QtConcurrent::run([snapshot] { return std::make_shared<FindTextIndex::Chunks>(FindTextIndex::cut(*snapshot)); }));
 }
 
 void FindController::close()
@@ -286,6 +326,8 @@ void FindController::close()
     m_currentIndex = -1;
     // A closed bar searches nothing: give the texts' copy back.
     m_index.reset();
+    ++m_indexBuild;
+    m_indexBuilding = false;
     publishSpans();
     notify();
 }
@@ -446,6 +488,8 @@ void FindController::dispose()
     }
     m_listenerToken.reset();
     m_index.reset();
+    ++m_indexBuild;
+    m_indexBuilding = false;
 }
 
 } // namespace nobrel::editor

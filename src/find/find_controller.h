@@ -59,6 +59,9 @@ public:
     const std::optional<QString> &error() const { return m_error; }
     bool tooMany() const { return m_tooMany; }
     int focusRequests() const { return m_focusRequests; }
+    /// The document's texts are indexed: the next search reads only what
+    /// edits touched.
+    bool isIndexReady() const { return bool(m_index); }
     bool isVisible() const { return m_isOpen; }
     bool isFieldFocused() const { return m_fieldFocused; }
     bool isDisposed() const { return m_disposed; }
@@ -126,6 +129,9 @@ private:
     std::optional<Key> caretKey() const;
     std::optional<Key> keyOf(const FindMatch &match, int offset) const;
     void recompute(bool reveal, std::optional<Key> anchor = {});
+    /// Cuts the document's texts into the index on a worker thread, so
+    /// that the first keystroke in the bar finds it ready.
+    void prepareIndex();
     FindResult search(int maxMatches);
     void publishSpans();
     void revealCurrent();
@@ -162,6 +168,10 @@ private:
     /// The bound document's texts, kept while the bar is open so that the
     /// search after an edit only re-reads what the edit touched.
     std::unique_ptr<FindTextIndex> m_index;
+    /// An index being cut on a worker thread since the bar opened; a result
+    /// whose number is not this one any more is dropped.
+    int m_indexBuild = 0;
+    bool m_indexBuilding = false;
 };
 
 } // namespace nobrel::editor

@@ -34,6 +34,12 @@ FindTextIndex::FindTextIndex(const EditorDocument &document, int chunkCharacters
     buildAll();
 }
 
+FindTextIndex::FindTextIndex(const EditorDocument &document, Chunks chunks, int chunkCharacters)
+    : m_document(&document), m_chunkCharacters(std::max(1, chunkCharacters)), m_chunks(std::move(chunks))
+{
+    ++m_fullBuilds;
+}
+
 FindTextIndex::~FindTextIndex() = default;
 
 QString FindTextIndex::wellFormed(const QString &text)
@@ -55,7 +61,7 @@ QString FindTextIndex::wellFormed(const QString &text)
     return out.isNull() ? text : out;
 }
 
-void FindTextIndex::appendBlock(Chunk &chunk, const BlockPtr &block) const
+void FindTextIndex::appendBlock(Chunk &chunk, const BlockPtr &block)
 {
     const int index = int(chunk.blocks.size());
     chunk.blocks.append(block);
@@ -67,7 +73,7 @@ void FindTextIndex::appendBlock(Chunk &chunk, const BlockPtr &block) const
     });
 }
 
-void FindTextIndex::finishChunk(Chunk &chunk) const
+void FindTextIndex::finishChunk(Chunk &chunk)
 {
     chunk.count = int(chunk.blocks.size());
     chunk.dirty = false;
@@ -80,13 +86,14 @@ void FindTextIndex::finishChunk(Chunk &chunk) const
     std::sort(chunk.idHashes.begin(), chunk.idHashes.end());
 }
 
-FindTextIndex::Chunks FindTextIndex::cut(const BlockList &blocks) const
+FindTextIndex::Chunks FindTextIndex::cut(const BlockList &blocks, int chunkCharacters)
 {
+    chunkCharacters = std::max(1, chunkCharacters);
     Chunks chunks;
-    const int maxBlocks = maxBlocksFor(m_chunkCharacters);
+    const int maxBlocks = maxBlocksFor(chunkCharacters);
     auto chunk = std::make_unique<Chunk>();
     for (const BlockPtr &block : blocks) {
-        if (chunk->text.size() >= m_chunkCharacters || chunk->blocks.size() >= maxBlocks) {
+        if (chunk->text.size() >= chunkCharacters || chunk->blocks.size() >= maxBlocks) {
             finishChunk(*chunk);
             chunks.push_back(std::move(chunk));
             chunk = std::make_unique<Chunk>();
@@ -103,7 +110,7 @@ FindTextIndex::Chunks FindTextIndex::cut(const BlockList &blocks) const
 void FindTextIndex::buildAll()
 {
     m_pending.clear();
-    m_chunks = cut(m_document->blocks());
+    m_chunks = cut(m_document->blocks(), m_chunkCharacters);
     m_lastHit = 0;
     ++m_fullBuilds;
 }
@@ -237,7 +244,7 @@ bool FindTextIndex::settlePending()
         // A chunk that grew far past its size is cut again.
         const int maxBlocks = maxBlocksFor(m_chunkCharacters);
         if (chunk.blocks.size() > 1 && (chunk.text.size() > 2 * m_chunkCharacters || chunk.blocks.size() > 2 * maxBlocks)) {
-            Chunks pieces = cut(chunk.blocks);
+            Chunks pieces = cut(chunk.blocks, m_chunkCharacters);
             const size_t made = pieces.size();
             m_chunks.erase(m_chunks.begin() + i);
             m_chunks.insert(m_chunks.begin() + i, std::make_move_iterator(pieces.begin()),

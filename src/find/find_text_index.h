@@ -105,6 +105,14 @@ public:
     /// Builds the index of `document`, which must outlive it.
     explicit FindTextIndex(const framework::EditorDocument &document,
                            int chunkCharacters = defaultChunkCharacters);
+    /// An index of `document` over chunks cut beforehand by `cut` from
+    /// exactly the document's blocks.
+    FindTextIndex(const framework::EditorDocument &document, Chunks chunks,
+                  int chunkCharacters = defaultChunkCharacters);
+
+    /// Cuts `blocks` into chunks. It reads nothing but the blocks, which are
+    /// immutable, so it may run on a worker thread over a snapshot.
+    static Chunks cut(const framework::BlockList &blocks, int chunkCharacters = defaultChunkCharacters);
     ~FindTextIndex();
     FindTextIndex(const FindTextIndex &) = delete;
     FindTextIndex &operator=(const FindTextIndex &) = delete;
@@ -137,9 +145,8 @@ private:
     bool settlePending();
     int chunkOf(const QString &id) const;
     bool rebuildChunk(Chunk &chunk, int start);
-    void finishChunk(Chunk &chunk) const;
-    void appendBlock(Chunk &chunk, const framework::BlockPtr &block) const;
-    Chunks cut(const framework::BlockList &blocks) const;
+    static void finishChunk(Chunk &chunk);
+    static void appendBlock(Chunk &chunk, const framework::BlockPtr &block);
     int totalCount() const;
 
     const framework::EditorDocument *m_document;

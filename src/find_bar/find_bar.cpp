@@ -250,10 +250,11 @@ void FindBar::keepInStep()
     if (m_find->focusRequests() != m_seenFocusRequests) {
         m_seenFocusRequests = m_find->focusRequests();
         // After the frame that shows the bar: a hidden field cannot take the
-        // focus.
+        // focus. A closed find keeps its hands off the focus, or a window
+        // would open with its typing going into the hidden field.
         QPointer<FindBar> self(this);
         QTimer::singleShot(0, this, [self] {
-            if (!self)
+            if (!self || !self->m_find || !self->m_find->isVisible())
                 return;
             self->m_findField->setFocus(Qt::ShortcutFocusReason);
             self->m_findField->selectAll();

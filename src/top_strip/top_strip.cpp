@@ -60,11 +60,16 @@ protected:
         const QColor color = palette().color(QPalette::Active, QPalette::WindowText);
         const int chevron = m_clickable ? chevronWidth + 4 : 0;
         const int available = std::max(0, width() - chevron - 8);
-        const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, available);
+        // Measured whole first: eliding at exactly the text's own width cuts
+        // a name that fits, since the two measures round differently.
+        const QString shown = fontMetrics().horizontalAdvance(text()) <= available
+                                  ? text()
+                                  : fontMetrics().elidedText(text(), Qt::ElideRight, available);
         const int textWidth = fontMetrics().horizontalAdvance(shown);
         const int left = (width() - textWidth - chevron) / 2;
         painter.setPen(color);
-        painter.drawText(QRect(left, 0, textWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, shown);
+        painter.drawText(QRect(left, 0, textWidth + 2, height()), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextDontClip,
+                         shown);
         if (m_clickable) {
             const double cx = left + textWidth + 4 + chevronWidth / 2.0;
             const double cy = height() / 2.0 + 1;

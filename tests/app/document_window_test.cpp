@@ -4,6 +4,8 @@
 // offscreen, with real clicks and keys.
 #include "app/app_windows.h"
 #include "app/document_window.h"
+#include "find_bar/find_bar.h"
+#include "folder_sidebar/folder_sidebar_view.h"
 #include "app/editor_screen.h"
 #include "app/image_access_dialogs.h"
 #include "app/md_root.h"
@@ -96,19 +98,22 @@ TEST_F(WindowFixture, TitleIsTheFileNameOrUntitled)
     savePath = dir.filePath(QStringLiteral("notes.md"));
     EXPECT_TRUE(awaitTask(windows->saveAs(session)));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("notes.md"));
-    // The places of what comes later are there, and empty.
-    for (const char *slot : {"top-strip-slot", "sidebar-slot", "find-bar-slot"}) {
-        auto *widget = window->findChild<QWidget *>(QString::fromLatin1(slot));
-        ASSERT_NE(widget, nullptr) << slot;
-        EXPECT_FALSE(widget->isVisible()) << slot;
-    }
+    // The strip and the sidebar are in their places; the find bar shows only
+    // while find is open.
+    auto *strip = window->findChild<QWidget *>(QStringLiteral("top-strip"));
+    ASSERT_NE(strip, nullptr);
+    EXPECT_TRUE(strip->isVisible());
+    EXPECT_EQ(window->findChild<nobrel::folder_sidebar::FolderSidebarView *>() != nullptr, session->sidebar() != nullptr);
+    auto *findBar = window->findChild<nobrel::find_bar::FindBar *>();
+    ASSERT_NE(findBar, nullptr);
+    EXPECT_FALSE(findBar->isVisible());
+    session->find().open();
+    EXPECT_TRUE(findBar->isVisible());
+    session->find().close();
+    EXPECT_FALSE(findBar->isVisible());
 }
 
-// Disabled: about one run in fifteen on a loaded machine crashes while the
-// first click is delivered to the editor's viewport just after the note was
-// opened into the window. The cause is not found yet; the click check itself
-// is covered end to end by the conflict tests (a click raises the prompt).
-TEST_F(WindowFixture, DISABLED_ClicksLookAtTheDiskAtMostEveryTwoSeconds)
+TEST_F(WindowFixture, ClicksLookAtTheDiskAtMostEveryTwoSeconds)
 {
     const QString path = dir.filePath(QStringLiteral("clicked.md"));
     writeFile(path, "First");

@@ -335,6 +335,57 @@ TEST_F(EndToEnd, TypingIntoAnUntitledWindowAndQuittingAsksToSave)
     EXPECT_FALSE(findWindow(QStringLiteral("^Untitled$"), 2000).isEmpty());
 }
 
+TEST_F(EndToEnd, SidebarRenamesTheOpenNoteAndTrashesTheNextOneItOpens)
+{
+    const QDir notes(dir.filePath(QStringLiteral("notes")));
+    ASSERT_TRUE(notes.mkpath(QStringLiteral(".")));
+    for (const auto &[name, text] : {std::pair{"a.md", "# A\n\nalpha\n"}, std::pair{"b.md", "bee\n"}}) {
+        QFile file(notes.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+    skipWelcomeNote();
+    {
+        QFile settings(dir.filePath(QStringLiteral("config/Nobrel/Nobrel.conf")));
+        ASSERT_TRUE(settings.open(QIODevice::Append));
+        settings.write("sidebarVisible=true\nsidebarFolderPath=" + notes.path().toUtf8() + "\n");
+    }
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
+    launch({notes.filePath(QStringLiteral("a.md"))});
+    const QString window = findWindow(QStringLiteral("^a\\.md$"));
+    ASSERT_FALSE(window.isEmpty());
+    focus(window);
+
+    // The open note's row (the first, under the toolbar), F2, a new name.
+    xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QStringLiteral("60"), QStringLiteral("43"),
+         QStringLiteral("click"), QStringLiteral("1")});
+    key(QStringLiteral("F2"));
+    key(QStringLiteral("ctrl+a"));
+    type(QStringLiteral("renamed"));
+    key(QStringLiteral("Return"));
+    EXPECT_FALSE(findWindow(QStringLiteral("^renamed\\.md$"), 10000).isEmpty()) << "the title follows the new name";
+    EXPECT_EQ(waitForFile(notes.filePath(QStringLiteral("renamed.md")), {"alpha"}), QByteArray("# A\n\nalpha\n"));
+    EXPECT_FALSE(notes.exists(QStringLiteral("a.md")));
+
+    // b.md now sorts above the renamed note. A click on its row opens it;
+    // Delete, and the confirmation's second button, trash it.
+    xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QStringLiteral("60"), QStringLiteral("43"),
+         QStringLiteral("click"), QStringLiteral("1")});
+    EXPECT_FALSE(findWindow(QStringLiteral("^b\\.md$"), 10000).isEmpty());
+    key(QStringLiteral("Delete"));
+    const QString question = findWindow(QStringLiteral("b\\.md.*to the Trash"), 10000);
+    ASSERT_FALSE(question.isEmpty()) << "trashing asks first";
+    focus(question);
+    key(QStringLiteral("Tab"));
+    key(QStringLiteral("space"));
+    const QString trashed = dir.filePath(QStringLiteral("data/Trash/files/b.md"));
+    EXPECT_EQ(waitForFile(trashed, {"bee"}), QByteArray("bee\n"));
+    EXPECT_FALSE(notes.exists(QStringLiteral("b.md")));
+    // The trashed note was closed first; the renamed one is as it was.
+    EXPECT_FALSE(findWindow(QStringLiteral("^Untitled$"), 10000).isEmpty());
+    EXPECT_EQ(readAll(notes.filePath(QStringLiteral("renamed.md"))), QByteArray("# A\n\nalpha\n"));
+}
+
 class ConflictEndToEnd : public EndToEnd, public ::testing::WithParamInterface<bool>
 {
 };
@@ -360,7 +411,8 @@ TEST_P(ConflictEndToEnd, ChangedOnDiskUnderTypingAsksAndTheChoiceReachesTheDisk)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("Theirs");
     }
-    xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QStringLiteral("200"), QStringLiteral("200"),
+    // A click into the text, right of the folder sidebar.
+    xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QStringLiteral("560"), QStringLiteral("200"),
          QStringLiteral("click"), QStringLiteral("1")});
     const QString prompt = findWindow(QStringLiteral("^This note changed on another device or app$"), 10000);
     ASSERT_FALSE(prompt.isEmpty()) << "the conflict is asked about at once";

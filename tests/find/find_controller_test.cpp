@@ -7,6 +7,7 @@
 #include "blocks/md_table_node.h"
 
 #include <QSignalSpy>
+#include <QTest>
 #include <QTemporaryDir>
 
 #include <random>
@@ -358,4 +359,27 @@ TEST_F(FindControllerTest, MatchesAfterRandomEditsAreThoseOfAFreshSearch)
         if (round % 10 == 9)
             find->close();
     }
+}
+
+TEST_F(FindControllerTest, TheIndexCutOnAWorkerIsTakenOnlyByAnUnchangedDocument)
+{
+    load("alpha beta\n\nbeta gamma\n");
+    // Left alone, the bar's index arrives from the worker and is used.
+    find->open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return find->isIndexReady(); }, 5000));
+    find->setQuery(QStringLiteral("beta"));
+    EXPECT_EQ(find->matches().size(), 2);
+    find->close();
+    EXPECT_FALSE(find->isIndexReady());
+
+    // An edit while the worker runs: its chunks miss the edit and are
+    // dropped, and the search still sees the edit.
+    find->open();
+    typeAtEnd(*controller, QStringLiteral(" beta"));
+    QTest::qWait(200);
+    find->setQuery(QStringLiteral("beta"));
+    EXPECT_EQ(find->matches().size(), 3);
+    typeAtEnd(*controller, QStringLiteral(" beta"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(find->matches().size(), 4);
 }
