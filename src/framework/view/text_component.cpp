@@ -97,7 +97,10 @@ namespace {
 
 /// Texts up to this long are one piece; longer ones are cut into pieces of
 /// about `kPieceLength` characters, so that an edit lays out about that many.
-constexpr int kPieceLength = 2048;
+/// An edit whose lines do not fall back into step lays out three pieces
+/// (see layoutChanged), which at this length costs about what a keystroke in
+/// a short paragraph does.
+constexpr int kPieceLength = 1024;
 
 } // namespace
 
