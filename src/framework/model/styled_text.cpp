@@ -573,7 +573,11 @@ bool StyledText::operator==(const StyledText &other) const
         return false;
     if (m_chunks == other.m_chunks)
         return true;
-    return text() == other.text() && spans() == other.spans();
+    if (!m_chunks || !other.m_chunks)
+        return text() == other.text() && spans() == other.spans();
+    // Two versions of one long text: only the chunks they do not share are compared.
+    const Difference difference = differenceFrom(other);
+    return difference.prefix + difference.suffix == length() && difference.changeStart >= difference.changeEnd;
 }
 
 bool StyledText::isCanonical() const
