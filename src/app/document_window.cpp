@@ -19,13 +19,17 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDesktopServices>
 #include <QFileInfo>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace nobrel::app {
@@ -43,6 +47,30 @@ QWidget *emptySlot(const QString &name, QWidget *parent)
     slot->setObjectName(name);
     slot->hide();
     return slot;
+}
+
+/// A band above the document that tells something about the note, with a
+/// text and then the buttons of what the user can do about it.
+QFrame *noticeBand(const QString &name, QLabel *&text, QWidget *parent)
+{
+    auto *band = new QFrame(parent);
+    band->setObjectName(name);
+    band->setAutoFillBackground(true);
+    band->setBackgroundRole(QPalette::AlternateBase);
+    auto *row = new QHBoxLayout(band);
+    row->setContentsMargins(16, 8, 16, 8);
+    text = new QLabel(band);
+    text->setWordWrap(true);
+    row->addWidget(text, 1);
+    return band;
+}
+
+QPushButton *noticeButton(QFrame *band, const QString &label, const QString &name)
+{
+    auto *button = new QPushButton(label, band);
+    button->setObjectName(name);
+    band->layout()->addWidget(button);
+    return button;
 }
 
 QString saveNoticeText(const QString &name, const QString &reason)
@@ -125,21 +153,10 @@ DocumentWindow::DocumentWindow(SessionPtr session, AppWindows *windows, Preferen
     m_topStripSlot = topStrip;
     column->addWidget(m_topStripSlot);
 
-    m_saveNotice = new QFrame(central);
-    m_saveNotice->setObjectName(QStringLiteral("save-failed-notice"));
-    m_saveNotice->setAutoFillBackground(true);
-    m_saveNotice->setBackgroundRole(QPalette::AlternateBase);
-    auto *noticeRow = new QHBoxLayout(m_saveNotice);
-    noticeRow->setContentsMargins(16, 8, 16, 8);
-    m_saveNoticeText = new QLabel(m_saveNotice);
-    m_saveNoticeText->setWordWrap(true);
-    noticeRow->addWidget(m_saveNoticeText, 1);
-    auto *retry = new QPushButton(QStringLiteral("Try Again"), m_saveNotice);
-    retry->setObjectName(QStringLiteral("save-retry"));
-    auto *saveAs = new QPushButton(QStringLiteral("Save As…"), m_saveNotice);
-    saveAs->setObjectName(QStringLiteral("save-as"));
-    noticeRow->addWidget(retry);
-    noticeRow->addWidget(saveAs);
+    auto *saveNotice = noticeBand(QStringLiteral("save-failed-notice"), m_saveNoticeText, central);
+    m_saveNotice = saveNotice;
+    auto *retry = noticeButton(saveNotice, QStringLiteral("Try Again"), QStringLiteral("save-retry"));
+    auto *saveAs = noticeButton(saveNotice, QStringLiteral("Save As…"), QStringLiteral("save-as"));
     connect(retry, &QPushButton::clicked, this, [this] { retrySave(); });
     connect(saveAs, &QPushButton::clicked, this, [this] {
         if (m_windows)
@@ -157,6 +174,25 @@ DocumentWindow::DocumentWindow(SessionPtr session, AppWindows *windows, Preferen
     m_readOnlyNotice->setBackgroundRole(QPalette::AlternateBase);
     column->addWidget(m_readOnlyNotice);
 
+    // A save cut off in an earlier session left a copy that differs from
+    // the note; it was kept, and the user should know where.
+    auto *recoveredNotice = noticeBand(QStringLiteral("recovered-save-notice"), m_recoveredNoticeText, central);
+    m_recoveredNotice = recoveredNotice;
+    m_recoveredNoticeText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto *showFolder =
+        noticeButton(recoveredNotice, QStringLiteral("Show Folder"), QStringLiteral("recovered-show-folder"));
+    auto *dismiss = noticeButton(recoveredNotice, QStringLiteral("Dismiss"), QStringLiteral("recovered-dismiss"));
+    connect(showFolder, &QPushButton::clicked, this, [this] {
+        if (const auto &kept = m_session->editor->setAsideUnfinishedSave())
+            QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(*kept).absolutePath()));
+    });
+    connect(dismiss, &QPushButton::clicked, this, [this] {
+        m_dismissedRecovered = m_session->editor->setAsideUnfinishedSave();
+        syncNotices();
+        focusMainArea();
+    });
+    column->addWidget(m_recoveredNotice);
+
     m_findBarSlot = new find_bar::FindBar(m_session->find(), editor, central);
     column->addWidget(m_findBarSlot);
 
@@ -172,6 +208,8 @@ DocumentWindow::DocumentWindow(SessionPtr session, AppWindows *windows, Preferen
     setCentralWidget(central);
     resize(900, 800);
 
+    if (ThemeController *theme = m_preferences.theme)
+        connect(theme, &ThemeController::brightnessAboutToChange, this, &DocumentWindow::crossFadeTheme);
     if (GutterWidthController *gutter = m_preferences.gutterWidth) {
         m_editorScreen->setGutterWidth(gutter->width());
         m_editorScreen->setWidthChangeAction([gutter](qreal width) { gutter->setWidth(width); });
@@ -271,6 +309,30 @@ void DocumentWindow::placeCaretIfNone()
         editor.goToNode(editor.document().blockAt(0)->id());
 }
 
+void DocumentWindow::crossFadeTheme()
+{
+    QWidget *content = centralWidget();
+    if (!isVisible() || !content)
+        return;
+    // A picture of the old colours over the content, fading out while the
+    // new ones are drawn beneath it.
+    auto *cover = new QLabel(content);
+    cover->setObjectName(QStringLiteral("theme-cross-fade"));
+    cover->setPixmap(content->grab());
+    cover->setGeometry(content->rect());
+    cover->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto *opacity = new QGraphicsOpacityEffect(cover);
+    cover->setGraphicsEffect(opacity);
+    cover->show();
+    cover->raise();
+    auto *fade = new QPropertyAnimation(opacity, "opacity", cover);
+    fade->setDuration(themeFadeMs);
+    fade->setStartValue(1.0);
+    fade->setEndValue(0.0);
+    connect(fade, &QPropertyAnimation::finished, cover, &QObject::deleteLater);
+    fade->start();
+}
+
 void DocumentWindow::syncTitle()
 {
     m_session->window().setTitle(windowTitleText());
@@ -315,6 +377,17 @@ void DocumentWindow::syncNotices()
         m_saveNotice->hide();
     }
     m_readOnlyNotice->setVisible(editor.isReadOnly() && editor.path());
+    const std::optional<QString> &kept = editor.setAsideUnfinishedSave();
+    if (kept && kept != m_dismissedRecovered) {
+        m_recoveredNoticeText->setText(
+            QStringLiteral("A save of this note was cut off in an earlier session. What it was writing is kept as "
+                           "the hidden file “%1” in the same folder: compare it with the note if something is "
+                           "missing.")
+                .arg(QFileInfo(*kept).fileName()));
+        m_recoveredNotice->show();
+    } else {
+        m_recoveredNotice->hide();
+    }
     m_rawScreen->setDocumentReadOnly(editor.isReadOnly());
 }
 

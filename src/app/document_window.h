@@ -54,6 +54,9 @@ public:
         std::shared_ptr<native::NativeFinder> finder;
     };
 
+    /// How long a change between light and dark takes on screen.
+    static constexpr int themeFadeMs = 200;
+
     DocumentWindow(SessionPtr session, AppWindows *windows, Preferences preferences,
                    images::ImageAccessController *imageAccess, QWidget *parent = nullptr);
     ~DocumentWindow() override;
@@ -81,6 +84,7 @@ private:
     void buildActions();
     void placeCaretIfNone();
     void syncTitle();
+    void crossFadeTheme();
     void syncMainArea();
     void focusMainArea();
     void syncFindBar();
@@ -103,6 +107,10 @@ private:
     QWidget *m_saveNotice = nullptr;
     QLabel *m_saveNoticeText = nullptr;
     QLabel *m_readOnlyNotice = nullptr;
+    QWidget *m_recoveredNotice = nullptr;
+    QLabel *m_recoveredNoticeText = nullptr;
+    /// The kept copy the user has seen and dismissed.
+    std::optional<QString> m_dismissedRecovered;
     QStackedWidget *m_main = nullptr;
     EditorScreen *m_editorScreen = nullptr;
     RawSourceScreen *m_rawScreen = nullptr;

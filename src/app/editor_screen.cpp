@@ -232,6 +232,7 @@ void EditorScreen::rebuildView()
     m_viewGeneration = m_controller->editorGeneration();
     m_imeOverrides = std::make_shared<editor::TableAwareImeOverrides>();
     m_view->setObjectName(QStringLiteral("editor-document-view"));
+    m_view->setAccessibleName(QStringLiteral("Note"));
     layout()->addWidget(m_view);
     // Shown now rather than when the layout gets to it: a hidden widget
     // cannot hold its window's focus.

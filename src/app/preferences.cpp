@@ -162,6 +162,8 @@ void ThemeController::apply()
 {
     const bool desktopIsDark = m_desktopPalette.color(QPalette::Window).lightnessF() < 0.5;
     const bool dark = brightness() == editor::Brightness::dark;
+    if (dark != (QApplication::palette().color(QPalette::Window).lightnessF() < 0.5))
+        Q_EMIT brightnessAboutToChange();
     // The desktop's own palette wherever it already has the brightness we
     // want; ours only where it has not.
     if (dark == desktopIsDark)

@@ -75,6 +75,9 @@ public:
     static QPalette darkPalette();
 
 Q_SIGNALS:
+    /// The application's palette is about to turn light or dark: what is on
+    /// screen still shows the old colours.
+    void brightnessAboutToChange();
     void changed();
 
 private:

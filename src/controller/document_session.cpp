@@ -160,16 +160,23 @@ QCoro::Task<void> DocumentSession::newFile(QString path)
         m_loadedVersion.reset();
         m_savedMarkdown.reset();
         setConflict(std::nullopt);
-        try {
-            auto writeTask = checkAndWrite(true);
-            co_await writeTask;
-        } catch (...) {
-            notifyListeners();
-            throw;
-        }
-        notifyListeners();
+        auto writeTask = writeToNewPath();
+        co_await writeTask;
     });
     co_await queued;
+}
+
+QCoro::Task<void> DocumentSession::writeToNewPath()
+{
+    // The window shows the new path whether or not the first write worked.
+    try {
+        auto writeTask = checkAndWrite(true);
+        co_await writeTask;
+    } catch (...) {
+        notifyListeners();
+        throw;
+    }
+    notifyListeners();
 }
 
 QCoro::Task<void> DocumentSession::closeFile()
@@ -205,14 +212,8 @@ QCoro::Task<void> DocumentSession::saveAs(QString path)
         m_path = path;
         m_readOnly = false;
         setConflict(std::nullopt);
-        try {
-            auto writeTask = checkAndWrite(true);
-            co_await writeTask;
-        } catch (...) {
-            notifyListeners();
-            throw;
-        }
-        notifyListeners();
+        auto writeTask = writeToNewPath();
+        co_await writeTask;
     });
     co_await queued;
 }

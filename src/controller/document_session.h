@@ -136,6 +136,9 @@ private:
                          std::optional<bool> readOnly);
     QCoro::Task<void> saveNowQueued();
     QCoro::Task<void> checkAndWrite(bool force);
+    /// The first write after the path changed (a new file, Save As), then
+    /// the listeners are told, also when it failed.
+    QCoro::Task<void> writeToNewPath();
     QCoro::Task<bool> adoptIfUnchanged(QString path);
     QCoro::Task<ExternalChange> checkForExternalChangeQueued();
     void setConflict(std::optional<DocumentConflict> conflict);

@@ -311,7 +311,8 @@ void FindController::prepareIndex()
             return;
         m_index = std::make_unique<FindTextIndex>(*target, std::move(*chunks));
     });
-    watcher->setFuture(QtConcurrent::run([snapshot] { return std::make_shared<FindTextIndex::Chunks>(FindTextIndex::cut(*snapshot)); }));
+    watcher->setFuture(QtConcurrent::run(
+        [snapshot] { return std::make_shared<FindTextIndex::Chunks>(FindTextIndex::cut(*snapshot)); }));
 }
 
 void FindController::close()

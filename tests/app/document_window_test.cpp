@@ -16,6 +16,7 @@
 #include "controller/raw_source_controller.h"
 #include "framework/view/document_view.h"
 #include "setup/editor_setup.h"
+#include "storage/safe_file_write.h"
 
 #include "../images/in_process_host.h"
 #include "../support/await_task.h"
@@ -25,6 +26,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QPointer>
+#include <QSettings>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -71,10 +73,10 @@ protected:
         windows->dispose();
         QTest::qWait(0);
     }
-    DocumentWindow *show()
+    DocumentWindow *show(DocumentWindow::Preferences preferences = {})
     {
         session = windows->add();
-        window = new DocumentWindow(session, windows.get(), {}, nullptr);
+        window = new DocumentWindow(session, windows.get(), preferences, nullptr);
         window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
         return window;
@@ -139,6 +141,45 @@ TEST_F(WindowFixture, ClicksLookAtTheDiskAtMostEveryTwoSeconds)
     QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(100, 20));
     QTest::qWait(300);
     EXPECT_EQ(markdownOf(*session->editor), QStringLiteral("Second")) << "a second click within 2 s does not look";
+}
+
+TEST_F(WindowFixture, AnUnfinishedSaveFromAnEarlierSessionIsKeptAndNamedUntilDismissed)
+{
+    const QString path = dir.filePath(QStringLiteral("cut.md"));
+    writeFile(path, "Short");
+    // A save that was cut off: its sidecar holds more than the note.
+    writeFile(editor::sidecarPathFor(path), "Short and the rest that never arrived");
+    show();
+    awaitTask(windows->openFile(path, session));
+    auto *notice = window->findChild<QWidget *>(QStringLiteral("recovered-save-notice"));
+    ASSERT_NE(notice, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notice->isVisible(); }, 2000));
+    const QString text = notice->findChild<QLabel *>()->text();
+    EXPECT_TRUE(text.contains(QStringLiteral(".cut.md.nobrel-recovered"))) << text.toStdString();
+    EXPECT_EQ(editor::testing::readFile(dir.filePath(QStringLiteral(".cut.md.nobrel-recovered"))),
+              QByteArray("Short and the rest that never arrived"));
+    QTest::mouseClick(notice->findChild<QPushButton *>(QStringLiteral("recovered-dismiss")), Qt::LeftButton);
+    EXPECT_FALSE(notice->isVisible());
+    // Typing on does not bring it back.
+    editor::testing::typeAtEnd(*session->editor, QStringLiteral("!"));
+    EXPECT_FALSE(notice->isVisible());
+}
+
+TEST_F(WindowFixture, TurningDarkFadesTheOldColoursOutOverTheNewOnes)
+{
+    QSettings settings(dir.filePath(QStringLiteral("theme.conf")), QSettings::IniFormat);
+    ThemeController theme(&settings, nullptr);
+    theme.setThemeMode(ThemeMode::light);
+    show({&theme});
+    theme.setThemeMode(ThemeMode::dark);
+    auto *cover = window->findChild<QLabel *>(QStringLiteral("theme-cross-fade"));
+    ASSERT_NE(cover, nullptr);
+    EXPECT_TRUE(cover->isVisible());
+    EXPECT_EQ(cover->geometry(), window->centralWidget()->rect());
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return !window->findChild<QLabel *>(QStringLiteral("theme-cross-fade")); }, 5 * DocumentWindow::themeFadeMs));
+    // The application's palette is shared by every test.
+    theme.setThemeMode(ThemeMode::light);
 }
 
 TEST_F(WindowFixture, AFailedAutosaveIsShownAtOnceAndGoesWhenASaveWorks)

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/xattr.h>
+
 #include <unistd.h>
 
 namespace {
@@ -39,6 +41,13 @@ QByteArray readAll(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+/// Writes `bytes` to `path` as another program would; false when it cannot.
+bool writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 class EndToEnd : public ::testing::Test
@@ -339,11 +348,8 @@ TEST_F(EndToEnd, SidebarRenamesTheOpenNoteAndTrashesTheNextOneItOpens)
 {
     const QDir notes(dir.filePath(QStringLiteral("notes")));
     ASSERT_TRUE(notes.mkpath(QStringLiteral(".")));
-    for (const auto &[name, text] : {std::pair{"a.md", "# A\n\nalpha\n"}, std::pair{"b.md", "bee\n"}}) {
-        QFile file(notes.filePath(QString::fromLatin1(name)));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text);
-    }
+    ASSERT_TRUE(writeAll(notes.filePath(QStringLiteral("a.md")), "# A\n\nalpha\n"));
+    ASSERT_TRUE(writeAll(notes.filePath(QStringLiteral("b.md")), "bee\n"));
     skipWelcomeNote();
     {
         QFile settings(dir.filePath(QStringLiteral("config/Nobrel/Nobrel.conf")));
@@ -386,6 +392,43 @@ TEST_F(EndToEnd, SidebarRenamesTheOpenNoteAndTrashesTheNextOneItOpens)
     EXPECT_EQ(readAll(notes.filePath(QStringLiteral("renamed.md"))), QByteArray("# A\n\nalpha\n"));
 }
 
+TEST_F(EndToEnd, TagsSetInTheFilePopoverAreTheFilesOwn)
+{
+    skipWelcomeNote();
+    const QString path = dir.filePath(QStringLiteral("tagged.md"));
+    ASSERT_TRUE(writeAll(path, "Tagged note\n"));
+    if (::setxattr(QFile::encodeName(path).constData(), "user.nobrel-probe", "1", 1, 0) != 0)
+        GTEST_SKIP() << "the test folder's file system holds no extended attributes";
+    launch({path});
+    const QString window = findWindow(QStringLiteral("^tagged\\.md$"));
+    ASSERT_FALSE(window.isEmpty());
+    focus(window);
+    // The title in the middle of the strip opens the popover on the name
+    // field; the tags field comes next.
+    xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QStringLiteral("450"), QStringLiteral("14"),
+         QStringLiteral("click"), QStringLiteral("1")});
+    QTest::qWait(500);
+    key(QStringLiteral("Tab"));
+    type(QStringLiteral("work, ideas"));
+    key(QStringLiteral("Return"));
+
+    // Read from outside the application, as a file manager would.
+    QByteArray tags;
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 10000) {
+        char value[256];
+        const ssize_t size = ::getxattr(QFile::encodeName(path).constData(), "user.xdg.tags", value, sizeof value);
+        if (size > 0) {
+            tags = QByteArray(value, int(size));
+            break;
+        }
+        QTest::qWait(100);
+    }
+    EXPECT_EQ(tags, QByteArray("work,ideas"));
+    EXPECT_EQ(readAll(path), QByteArray("Tagged note\n")) << "tags never touch the text";
+}
+
 class ConflictEndToEnd : public EndToEnd, public ::testing::WithParamInterface<bool>
 {
 };
@@ -395,22 +438,14 @@ TEST_P(ConflictEndToEnd, ChangedOnDiskUnderTypingAsksAndTheChoiceReachesTheDisk)
     const bool keepMine = GetParam();
     skipWelcomeNote();
     const QString path = dir.filePath(QStringLiteral("note.md"));
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("Hello");
-    }
+    ASSERT_TRUE(writeAll(path, "Hello"));
     launch({path});
     const QString window = findWindow(QStringLiteral("^note\\.md$"));
     ASSERT_FALSE(window.isEmpty());
     focus(window);
     type(QStringLiteral("Z"));
-    {
-        // Another program rewrites the note before the edit is saved.
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("Theirs");
-    }
+    // Another program rewrites the note before the edit is saved.
+    ASSERT_TRUE(writeAll(path, "Theirs"));
     // A click into the text, right of the folder sidebar.
     xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QStringLiteral("560"), QStringLiteral("200"),
          QStringLiteral("click"), QStringLiteral("1")});
@@ -447,11 +482,7 @@ TEST_F(EndToEnd, ClosingWhenTheSaveFailsKeepsTheWindowAndSaysWhy)
     const QString folder = dir.filePath(QStringLiteral("notes"));
     QDir().mkpath(folder);
     const QString path = folder + QStringLiteral("/kept.md");
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("Kept");
-    }
+    ASSERT_TRUE(writeAll(path, "Kept"));
     launch({path});
     const QString window = findWindow(QStringLiteral("^kept\\.md$"));
     ASSERT_FALSE(window.isEmpty());
@@ -470,11 +501,7 @@ TEST_F(EndToEnd, TerminatingRightAfterTypingKeepsTheKeystrokes)
 {
     skipWelcomeNote();
     const QString path = dir.filePath(QStringLiteral("term.md"));
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("Start");
-    }
+    ASSERT_TRUE(writeAll(path, "Start"));
     launch({path});
     const QString window = findWindow(QStringLiteral("^term\\.md$"));
     ASSERT_FALSE(window.isEmpty());
