@@ -2,10 +2,13 @@
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
 #include "markdown/markdown_reader.h"
 
+#include "markdown/markdown_long_paragraphs.h"
+
 #include "markdown/markdown_characters.h"
 #include "markdown/markdown_fence_tracker.h"
 #include "blocks/markdown_keys.h"
 #include "markdown/markdown_logging.h"
+#include "markdown/markdown_long_paragraphs.h"
 #include "markdown/markdown_parser_memory.h"
 #include "markdown/markdown_source_scans.h"
 #include "markdown/markdown_tree_converter.h"
@@ -731,7 +734,7 @@ BlockList readBlocks(const QString &markdown, MarkdownSource *source)
         }
     }
     parserInput = guardFootnoteBrackets(parserInput, standIns);
-    ParsedDocument parsed = parseMarkdown(parserInput);
+    ParsedDocument parsed = parseLongParagraphsInPieces(parserInput, parseMarkdown);
     const QVector<QStringView> lines = splitMarkdownLineViews(parserInput);
     keepUncoveredLines(parsed, lines);
 
