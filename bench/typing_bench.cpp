@@ -149,6 +149,7 @@ void BM_TypeInHugeParagraphEditor(benchmark::State &state)
                                                   SelectionReasons::userInteraction)));
     const EditRequestPtr type = makeRequest(InsertTextAtCaretRequest(QStringLiteral("x")));
     const EditRequestPtr erase = makeRequest(DeleteBackwardRequest());
+    const int joins = StyledText::joinCount();
     for (auto _ : state) {
         editor.submit(type);
         state.PauseTiming();
@@ -156,6 +157,7 @@ void BM_TypeInHugeParagraphEditor(benchmark::State &state)
         editor.history().clear();
         state.ResumeTiming();
     }
+    state.counters["wholeTextJoins"] = double(StyledText::joinCount() - joins) / double(state.iterations());
     if (textOf(*controller->document().blockAt(0))->text() != text)
         state.SkipWithError("the text did not come back");
     controller->dispose();

@@ -203,6 +203,7 @@ void BM_TypeInHugeParagraph(benchmark::State &state)
     ViewFixture &fixture = hugeFixture();
     fixture.placeCaret(0, kTwoMegabytes / 2);
     fixture.frames = 0;
+    const int joins = StyledText::joinCount();
     for (auto _ : state) {
         fixture.press(Qt::Key_A, QStringLiteral("a"));
         state.PauseTiming();
@@ -213,6 +214,8 @@ void BM_TypeInHugeParagraph(benchmark::State &state)
         state.ResumeTiming();
     }
     state.counters["framesPerIteration"] = double(fixture.frames) / double(state.iterations());
+    // Times per keystroke the 2 MB text was joined whole: zero when a keystroke costs its chunk.
+    state.counters["wholeTextJoins"] = double(StyledText::joinCount() - joins) / double(state.iterations());
 }
 BENCHMARK(BM_TypeInHugeParagraph)->Name("BM_TypeInHugeParagraph/2MB")->Unit(benchmark::kMicrosecond);
 

@@ -14,6 +14,7 @@
 
 #include <QEvent>
 #include <QMouseEvent>
+#include <QSet>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -278,9 +279,23 @@ void EditorScreen::refresh()
     std::shared_ptr<const framework::Stylesheet> stylesheet = stylesheetFor(*m_controller, brightness(), m_gutterWidth);
     const bool readOnly = m_controller->isReadOnly();
     if (stylesheet == m_laidOutStylesheet && m_laidOutReadOnly == readOnly) {
-        if (m_controller->tableSizeOverrides() != m_laidOutTableSizes) {
-            m_laidOutTableSizes = m_controller->tableSizeOverrides();
-            relayout();
+        const auto &sizes = m_controller->tableSizeOverrides();
+        if (sizes != m_laidOutTableSizes) {
+            // Only the tables whose sizes changed are drawn again, and in
+            // them only the cells whose width changed are laid out again.
+            QSet<QString> changed;
+            for (auto entry = sizes.cbegin(); entry != sizes.cend(); ++entry) {
+                if (m_laidOutTableSizes.value(entry.key()) != entry.value())
+                    changed.insert(entry.key());
+            }
+            for (auto entry = m_laidOutTableSizes.cbegin(); entry != m_laidOutTableSizes.cend(); ++entry) {
+                if (!sizes.contains(entry.key()))
+                    changed.insert(entry.key());
+            }
+            m_laidOutTableSizes = sizes;
+            for (const QString &table : std::as_const(changed))
+                m_view->layoutCache().rebuildComponent(table);
+            m_view->viewport()->update();
         }
         return;
     }

@@ -85,6 +85,7 @@ MdRoot::MdRoot(channel::BinaryMessenger *messenger, QSettings *settings, QObject
       m_systemAppearance(new SystemAppearance(this)),
       m_theme(new ThemeController(settings, m_systemAppearance, this)),
       m_gutterWidth(new GutterWidthController(settings, this)), m_countMode(new CountModeController(settings, this)),
+      m_keepUntouchedMarkdown(new KeepUntouchedMarkdownController(settings, this)),
       m_welcomeNote(settings, documentsDirectory)
 {
     m_theme->apply();
@@ -143,6 +144,12 @@ QCoro::Task<std::optional<QString>> MdRoot::pickSaveLocation()
 SessionPtr MdRoot::createSession(AppWindows &windows)
 {
     std::shared_ptr<editor::EditorController> editor = editor::createEditorController();
+    editor->setKeepUntouchedMarkdown(m_keepUntouchedMarkdown->enabled());
+    connect(m_keepUntouchedMarkdown, &KeepUntouchedMarkdownController::changed, editor.get(),
+            [keep = m_keepUntouchedMarkdown, weak = std::weak_ptr<editor::EditorController>(editor)] {
+                if (const auto editor = weak.lock())
+                    editor->setKeepUntouchedMarkdown(keep->enabled());
+            });
     // The handlers find their session through this: it is set before any
     // handler can run.
     auto self = std::make_shared<std::weak_ptr<WindowSession>>();

@@ -68,6 +68,7 @@ public:
     ThemeController &theme() { return *m_theme; }
     GutterWidthController &gutterWidth() { return *m_gutterWidth; }
     CountModeController &countMode() { return *m_countMode; }
+    KeepUntouchedMarkdownController &keepUntouchedMarkdown() { return *m_keepUntouchedMarkdown; }
     WelcomeNote &welcomeNote() { return m_welcomeNote; }
     /// The command table and the menu bars; made by `start`.
     commands::AppCommands *commands() const { return m_commands.get(); }
@@ -103,6 +104,7 @@ private:
     ThemeController *m_theme;
     GutterWidthController *m_gutterWidth;
     CountModeController *m_countMode;
+    KeepUntouchedMarkdownController *m_keepUntouchedMarkdown;
     WelcomeNote m_welcomeNote;
     std::unique_ptr<recent_files::RecentFilesController> m_recentFiles;
     std::unique_ptr<AppWindows> m_appWindows;

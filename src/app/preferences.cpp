@@ -246,4 +246,20 @@ void CountModeController::setMode(CountMode mode)
     m_settings->setValue(key, countModeName(mode));
 }
 
+// --- KeepUntouchedMarkdownController -----------------------------------------------
+
+KeepUntouchedMarkdownController::KeepUntouchedMarkdownController(QSettings *settings, QObject *parent)
+    : QObject(parent), m_settings(settings), m_enabled(settings->value(key, false).toBool())
+{
+}
+
+void KeepUntouchedMarkdownController::setEnabled(bool enabled)
+{
+    if (enabled == m_enabled)
+        return;
+    m_enabled = enabled;
+    Q_EMIT changed();
+    m_settings->setValue(key, enabled);
+}
+
 } // namespace nobrel::app

@@ -131,4 +131,25 @@ private:
     CountMode m_mode = CountMode::words;
 };
 
+/// Whether saving keeps the Markdown of blocks not edited since the file was
+/// read as the file wrote it ("keepUntouchedMarkdown"); off, the whole note
+/// is written in the normal form, the file format.
+class KeepUntouchedMarkdownController : public QObject
+{
+    Q_OBJECT
+public:
+    inline static const QString key = QStringLiteral("keepUntouchedMarkdown");
+
+    explicit KeepUntouchedMarkdownController(QSettings *settings, QObject *parent = nullptr);
+    bool enabled() const { return m_enabled; }
+    void setEnabled(bool enabled);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    QSettings *m_settings;
+    bool m_enabled = false;
+};
+
 } // namespace nobrel::app

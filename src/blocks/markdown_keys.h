@@ -30,6 +30,13 @@ inline const QString softBreak = QStringLiteral("softBreak");
 /// with a ‹>› line between them rather than an empty line, which would end
 /// the quote and start another.
 inline const QString quoteContinues = QStringLiteral("quoteContinues");
+/// On a block inside block quotes or list items: the containers it stands
+/// in, from the outermost in (see `containerString`). Absent at the top level.
+inline const QString container = QStringLiteral("container");
+/// On a block whose container string holds a quote at this index: the quote
+/// there is a new one, not the quote of the block before (two quotes one
+/// after the other).
+inline const QString containerStart = QStringLiteral("containerStart");
 } // namespace MarkdownKeys
 
 } // namespace nobrel::editor

@@ -29,6 +29,7 @@ struct DocumentSession::LoadResult
 {
     LoadedDocument loaded;
     BlockList blocks;
+    std::shared_ptr<const MarkdownSource> source;
 };
 
 namespace {
@@ -43,11 +44,32 @@ void releaseFreedHeap()
 #endif
 }
 
-BlockList parseAndHighlight(const QString &text)
+struct ParsedText
 {
-    BlockList blocks = highlightCodeBlocksOnLoad(safeMarkdownToDocumentWithParser(text).blocks());
+    BlockList blocks;
+    /// The text with the blocks read from it, for keeping untouched Markdown
+    /// as written; none when the text could not be read as Markdown.
+    std::shared_ptr<const MarkdownSource> source;
+};
+
+ParsedText parseAndHighlight(const QString &text)
+{
+    ParsedText parsed;
+    auto source = std::make_shared<MarkdownSource>();
+    try {
+        parsed.blocks = markdownToBlocksWithSource(text, *source);
+    } catch (...) {
+        source.reset();
+        parsed.blocks = safeMarkdownToDocumentWithParser(text).blocks();
+    }
+    parsed.blocks = highlightCodeBlocksOnLoad(parsed.blocks);
+    if (source) {
+        // Colouring code changes no Markdown: the coloured blocks count as untouched.
+        source->blocks = parsed.blocks;
+        parsed.source = std::move(source);
+    }
     releaseFreedHeap();
-    return blocks;
+    return parsed;
 }
 
 } // namespace
@@ -97,18 +119,20 @@ QCoro::Task<DocumentSession::LoadResult> DocumentSession::load(QString path, boo
     // so they are built on the thread pool and only wrapped on this thread.
     const QString text = loaded.text;
     auto parseTask = runOnThreadPool([text] { return parseAndHighlight(text); });
-    BlockList blocks = co_await parseTask;
+    ParsedText parsed = co_await parseTask;
     LoadResult result;
     result.loaded = std::move(loaded);
-    result.blocks = std::move(blocks);
+    result.blocks = std::move(parsed.blocks);
+    result.source = std::move(parsed.source);
     co_return result;
 }
 
 void DocumentSession::replaceDocument(const QString &path, const LoadedDocument &loaded, const BlockList &blocks,
-                                       std::optional<bool> readOnly)
+                                       std::optional<bool> readOnly, std::shared_ptr<const MarkdownSource> source)
 {
     m_autosave.cancel();
     m_path = path;
+    m_source = std::move(source);
     if (readOnly)
         m_readOnly = *readOnly;
     m_editor.replaceBlocks(blocks);
@@ -139,7 +163,7 @@ QCoro::Task<void> DocumentSession::openFile(QString path, bool readOnly)
         }
         if (m_disposed)
             co_return;
-        replaceDocument(path, result.loaded, result.blocks, readOnly);
+        replaceDocument(path, result.loaded, result.blocks, readOnly, result.source);
     });
     co_await queued;
 }
@@ -295,8 +319,10 @@ QCoro::Task<void> DocumentSession::checkAndWrite(bool force)
         }
         // Collecting the blocks and letting go of them both happen on the
         // pool thread: for a large document each costs more than a frame.
-        auto serialiseTask = runOnThreadPool([snapshot = std::move(snapshot)]() mutable {
-            QString markdown = documentToMarkdown(snapshot.toList());
+        std::shared_ptr<const MarkdownSource> source = m_keepUntouchedMarkdown ? m_source : nullptr;
+        auto serialiseTask = runOnThreadPool([snapshot = std::move(snapshot), source = std::move(source)]() mutable {
+            QString markdown = source ? documentToMarkdownKeepingSource(snapshot.toList(), *source)
+                                      : documentToMarkdown(snapshot.toList());
             snapshot = BlockSnapshot();
             return markdown;
         });
@@ -380,7 +406,8 @@ QCoro::Task<ExternalChange> DocumentSession::checkForExternalChangeQueued()
     }
     const QString text = loaded.text;
     auto parseTask = runOnThreadPool([text] { return parseAndHighlight(text); });
-    const BlockList blocks = co_await parseTask;
+    ParsedText parsed = co_await parseTask;
+    const BlockList blocks = std::move(parsed.blocks);
     // Typing may have started while the text was parsed.
     if (m_disposed || m_path != path)
         co_return ExternalChange::none;
@@ -388,7 +415,7 @@ QCoro::Task<ExternalChange> DocumentSession::checkForExternalChangeQueued()
         raiseConflict(path);
         co_return ExternalChange::conflict;
     }
-    replaceDocument(path, loaded, blocks, std::nullopt);
+    replaceDocument(path, loaded, blocks, std::nullopt, std::move(parsed.source));
     co_return ExternalChange::reloaded;
 }
 
@@ -415,7 +442,7 @@ QCoro::Task<void> DocumentSession::useDiskVersion()
         LoadResult result = co_await loadTask;
         if (m_disposed || m_path != path)
             co_return;
-        replaceDocument(path, result.loaded, result.blocks, std::nullopt);
+        replaceDocument(path, result.loaded, result.blocks, std::nullopt, result.source);
     });
     co_await queued;
 }

@@ -4,6 +4,7 @@
 
 #include "base/serial_queue.h"
 #include "framework/model/block_sequence.h"
+#include "markdown/markdown_source.h"
 #include "storage/autosave_scheduler.h"
 #include "storage/document_store.h"
 
@@ -104,6 +105,9 @@ public:
     const std::optional<QString> &path() const { return m_path; }
     bool isReadOnly() const { return m_readOnly; }
     void setReadOnly(bool readOnly);
+    /// Whether a save copies the Markdown of the blocks not edited since the
+    /// file was read as the file wrote it, rather than in the normal form.
+    void setKeepUntouchedMarkdown(bool keep) { m_keepUntouchedMarkdown = keep; }
     bool isDirty() const { return m_dirty; }
     const std::optional<DocumentVersion> &loadedVersion() const { return m_loadedVersion; }
     const std::optional<QString> &savedMarkdown() const { return m_savedMarkdown; }
@@ -133,7 +137,7 @@ private:
     struct LoadResult;
     QCoro::Task<LoadResult> load(QString path, bool setAsideLeftovers);
     void replaceDocument(const QString &path, const LoadedDocument &loaded, const framework::BlockList &blocks,
-                         std::optional<bool> readOnly);
+                         std::optional<bool> readOnly, std::shared_ptr<const MarkdownSource> source);
     QCoro::Task<void> saveNowQueued();
     QCoro::Task<void> checkAndWrite(bool force);
     /// The first write after the path changed (a new file, Save As), then
@@ -156,6 +160,9 @@ private:
     bool m_dirty = false;
     std::optional<DocumentVersion> m_loadedVersion;
     std::optional<QString> m_savedMarkdown;
+    /// The text the document was read from, and the blocks read from it.
+    std::shared_ptr<const MarkdownSource> m_source;
+    bool m_keepUntouchedMarkdown = false;
     std::optional<DocumentConflict> m_conflict;
     std::optional<QString> m_saveError;
     bool m_disposed = false;

@@ -132,6 +132,8 @@ public:
     const std::optional<QString> &path() const { return m_session->path(); }
     bool isReadOnly() const { return m_session->isReadOnly(); }
     void setReadOnly(bool readOnly) { m_session->setReadOnly(readOnly); }
+    /// Whether saves keep the Markdown of unedited blocks as the file wrote it.
+    void setKeepUntouchedMarkdown(bool keep) { m_session->setKeepUntouchedMarkdown(keep); }
     bool isDirty() const { return m_session->isDirty(); }
     const std::optional<DocumentVersion> &loadedVersion() const { return m_session->loadedVersion(); }
     const std::optional<QString> &savedMarkdown() const { return m_session->savedMarkdown(); }

@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
 #include "markdown/document_content_equality.h"
 
+#include "blocks/container_context.h"
+
 #include "blocks/markdown_keys.h"
 #include "markdown/markdown_writer.h"
 #include "blocks/md_table_node.h"
@@ -61,6 +63,14 @@ framework::Metadata comparableMetadata(const Block &block)
 {
     framework::Metadata metadata = block.metadata();
     metadata.remove(createdAt);
+    // Whether an item's list was tight is how the file spaced it, not what
+    // it holds: the normal form keeps it where it can.
+    if (metadata.contains(MarkdownKeys::container)) {
+        QVector<ContainerLevel> levels = containerLevels(metadata.value(MarkdownKeys::container).toString());
+        for (ContainerLevel &level : levels)
+            level.tight = false;
+        metadata.insert(MarkdownKeys::container, containerString(levels));
+    }
     return metadata;
 }
 

@@ -96,8 +96,9 @@ public:
     }
     bool isEmpty() const { return m_out.verbatim.isEmpty(); }
     bool lastLineEmpty() const { return m_lastEmpty; }
-    MarkdownLayout take()
+    MarkdownLayout take(QVector<MarkdownLayout::Continuation> continuations)
     {
+        m_out.continuations = std::move(continuations);
         if (m_pieces.isEmpty() || (m_pieces.size() == 1 && m_pieces[0].start == 0 && !m_pieces[0].added
                                    && m_pieces[0].length == int(m_input.size()))) {
             m_out.text = std::move(m_input); // nothing changed: not copied
@@ -295,6 +296,13 @@ bool matchListItem(QStringView line, int &indent, QStringView &marker, QStringVi
 
 } // namespace
 
+QString continuationPlaceholder(int index)
+{
+    // A noncharacter: no text of the writer's own starts a line with it,
+    // and a raw block that does is told apart by the index, which counts on.
+    return QChar(0xFDD0) + QString::number(index);
+}
+
 MarkdownLayout separateImageLines(MarkdownLayout input, MarkdownPassStorage *storage)
 {
     const PassLines passLines(input, storage);
@@ -335,7 +343,7 @@ MarkdownLayout separateImageLines(MarkdownLayout input, MarkdownPassStorage *sto
         if (i + 1 < lines.size() && !lines[i + 1].isEmpty())
             out.emit(QStringView());
     }
-    return out.take();
+    return out.take(std::move(input.continuations));
 }
 
 MarkdownLayout separateTables(MarkdownLayout input, MarkdownPassStorage *storage)
@@ -398,7 +406,7 @@ MarkdownLayout separateTables(MarkdownLayout input, MarkdownPassStorage *storage
         leaveTable(line);
         out.emit(line);
     }
-    return out.take();
+    return out.take(std::move(input.continuations));
 }
 
 MarkdownLayout indentNestedLists(MarkdownLayout input, MarkdownPassStorage *storage)
@@ -412,8 +420,30 @@ MarkdownLayout indentNestedLists(MarkdownLayout input, MarkdownPassStorage *stor
     // Inside the text of a task at the margin: its line breaks are written
     // as they are, and the lines after one continue the task's paragraph.
     bool taskText = false;
+    int nextContinuation = 0;
     for (int i = 0; i < lines.size(); ++i) {
         const QStringView line = lines[i];
+        if (input.verbatim.value(i) && nextContinuation < input.continuations.size() && line.startsWith(QChar(0xFDD0))
+            && line == continuationPlaceholder(nextContinuation)) {
+            // Blocks that continue the item at their indent: at its content
+            // column, or at the last one open when the list around them
+            // holds no such item (they then stand under the nearest item).
+            const MarkdownLayout::Continuation &continued = input.continuations[nextContinuation++];
+            const int column = columns.isEmpty() ? 0
+                               : continued.itemIndent < columns.size() ? columns[continued.itemIndent]
+                                                                       : columns.last();
+            for (QStringView part : QStringView(continued.text).split(u'\n')) {
+                if (part.isEmpty())
+                    out.emit(QStringView());
+                else
+                    out.emitIndented(column, part);
+            }
+            if (columns.size() > continued.itemIndent + 1)
+                columns.resize(continued.itemIndent + 1);
+            continuation = false;
+            taskText = false;
+            continue;
+        }
         if (input.verbatim.value(i)) {
             if (!isBlankLine(line))
                 columns.clear();
@@ -482,7 +512,7 @@ MarkdownLayout indentNestedLists(MarkdownLayout input, MarkdownPassStorage *stor
         taskText = false;
         out.emit(line);
     }
-    return out.take();
+    return out.take(std::move(input.continuations));
 }
 
 } // namespace nobrel::editor

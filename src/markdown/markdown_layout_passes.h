@@ -28,7 +28,20 @@ struct MarkdownLayout
     /// entry. A line starting with "|" right after the last row (a paragraph
     /// ‹|x›) is no row of the table and must be set apart from it.
     QVector<int> tableLineCounts;
+    /// Blocks that continue a list item (a code block or a second paragraph
+    /// of a step), already written, in the order they stand. Each stands in
+    /// the text as one verbatim placeholder line (`continuationPlaceholder`)
+    /// until `indentNestedLists` puts it at the content column of its item.
+    struct Continuation
+    {
+        int itemIndent = 0; ///< the indent of the item continued, within its list
+        QString text;
+    };
+    QVector<Continuation> continuations;
 };
+
+/// The placeholder line of the continuation at `index` in `MarkdownLayout::continuations`.
+QString continuationPlaceholder(int index);
 
 /// Buffers a caller running passes in a row lends to each: a pass splits its
 /// input into lines in `lines` and, when it cannot change its input's text
@@ -53,7 +66,7 @@ MarkdownLayout separateTables(MarkdownLayout input, MarkdownPassStorage *storage
 
 /// Indents nested list items to their parent's content column, and lines that
 /// continue an item's text (after a soft or a hard line break) to the item's
-/// content column. The writer sets every other block apart from a list item
+/// content column; puts the continuations in place at their item's content column. The writer sets every other block apart from a list item
 /// with an empty line, so a line right below an item's line continues it.
 MarkdownLayout indentNestedLists(MarkdownLayout input, MarkdownPassStorage *storage = nullptr);
 

@@ -2,10 +2,13 @@
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
 #include "markdown/markdown_reader.h"
 
+#include "markdown/markdown_long_paragraphs.h"
+
 #include "markdown/markdown_characters.h"
 #include "markdown/markdown_fence_tracker.h"
 #include "blocks/markdown_keys.h"
 #include "markdown/markdown_logging.h"
+#include "markdown/markdown_long_paragraphs.h"
 #include "markdown/markdown_parser_memory.h"
 #include "markdown/markdown_source_scans.h"
 #include "markdown/markdown_tree_converter.h"
@@ -384,6 +387,8 @@ struct Insertion
     int beforeBlock;
     int line; ///< where the kept text starts in the source
     BlockPtr block;
+    /// The lines of the source unit it belongs to (see `ParsedDocument::blockLines`).
+    QPair<int, int> unitLines;
 };
 
 BlockPtr rawParagraph(const QString &text)
@@ -483,7 +488,7 @@ void keepNestedDefinitions(const ParsedDocument &parsed, const QVector<QStringVi
             const int before = nextLeaf < parsed.nestedLeaves.size()
                                    ? std::min(parsed.nestedLeaves[nextLeaf].firstBlock, nodeEndBlock)
                                    : nodeEndBlock;
-            insertions.append({before, firstLine, rawParagraph(run.join(u'\n'))});
+            insertions.append({before, firstLine, rawParagraph(run.join(u'\n')), {node.startLine, node.endLine}});
         }
     }
 }
@@ -515,7 +520,7 @@ void keepUncoveredLines(ParsedDocument &parsed, const QVector<QStringView> &line
             ++nextNode;
         const int before = nextNode < parsed.topLevelNodes.size() ? parsed.topLevelNodes[nextNode].firstBlock
                                                                   : int(parsed.blocks.size());
-        insertions.append({before, first, rawParagraph(run.join(u'\n'))});
+        insertions.append({before, first, rawParagraph(run.join(u'\n')), {first, line - 1}});
     }
     keepNestedDefinitions(parsed, lines, covered, insertions);
     if (insertions.isEmpty())
@@ -526,6 +531,8 @@ void keepUncoveredLines(ParsedDocument &parsed, const QVector<QStringView> &line
     // Insert back to front so that earlier indexes (and table indexes) hold.
     for (int i = int(insertions.size()) - 1; i >= 0; --i) {
         parsed.blocks.insert(insertions[i].beforeBlock, insertions[i].block);
+        if (parsed.blockLines.size() + 1 == parsed.blocks.size())
+            parsed.blockLines.insert(insertions[i].beforeBlock, insertions[i].unitLines);
         for (ParsedTable &table : parsed.tables) {
             if (table.blockIndex >= insertions[i].beforeBlock)
                 ++table.blockIndex;
@@ -683,7 +690,43 @@ EditorDocument markdownToDocument(const QString &markdown)
     return EditorDocument(markdownToBlocks(markdown));
 }
 
-BlockList markdownToBlocks(const QString &markdown)
+namespace {
+
+// The units of source of `parsed`: runs of blocks read from one top-level
+// node, at the offsets of its lines in the file (the body's lines start
+// `bodyStart` into it). Left empty when any block's lines are unknown or the
+// units do not follow each other in the text: the writer then keeps nothing.
+QVector<MarkdownSource::Unit> sourceUnits(const ParsedDocument &parsed, const QVector<QStringView> &lines,
+                                          const QString &parserInput, int bodyStart, int firstBlock)
+{
+    QVector<MarkdownSource::Unit> units;
+    if (parsed.blockLines.size() != parsed.blocks.size())
+        return {};
+    int lastEnd = -1;
+    for (int i = 0; i < parsed.blocks.size(); ++i) {
+        const QPair<int, int> range = parsed.blockLines[i];
+        if (i > 0 && range == parsed.blockLines[i - 1]) {
+            ++units.last().blockCount;
+            continue;
+        }
+        if (range.first < 1 || range.second < range.first || range.second > lines.size())
+            return {};
+        const QStringView first = lines[range.first - 1];
+        const QStringView last = lines[range.second - 1];
+        MarkdownSource::Unit unit;
+        unit.start = bodyStart + int(first.data() - parserInput.constData());
+        unit.end = bodyStart + int(last.data() + last.size() - parserInput.constData());
+        if (unit.start <= lastEnd)
+            return {};
+        lastEnd = unit.end;
+        unit.firstBlock = firstBlock + i;
+        unit.blockCount = 1;
+        units.append(unit);
+    }
+    return units;
+}
+
+BlockList readBlocks(const QString &markdown, MarkdownSource *source)
 {
     const FrontMatter frontMatter = splitFrontMatter(markdown);
     // The source scans below must see exactly the text the parser saw.
@@ -699,7 +742,7 @@ BlockList markdownToBlocks(const QString &markdown)
         }
     }
     parserInput = guardFootnoteBrackets(parserInput, standIns);
-    ParsedDocument parsed = parseMarkdown(parserInput);
+    ParsedDocument parsed = parseLongParagraphsInPieces(parserInput, parseMarkdown);
     const QVector<QStringView> lines = splitMarkdownLineViews(parserInput);
     keepUncoveredLines(parsed, lines);
 
@@ -709,16 +752,29 @@ BlockList markdownToBlocks(const QString &markdown)
     }
 
     if (!parsed.tables.isEmpty()) {
-        const QVector<SourceTable> sources = scanSourceTables(lines);
+        // The rows of a table inside quotes or list items start with the
+        // containers' marks and indentation; the scan reads them without.
+        QVector<QStringView> tableLines;
+        for (const ParsedTable &table : std::as_const(parsed.tables)) {
+            if (!table.metadata.contains(MarkdownKeys::container))
+                continue;
+            if (tableLines.isEmpty())
+                tableLines = lines;
+            for (int line = std::max(1, table.startLine); line <= std::min(table.endLine, int(lines.size())); ++line)
+                tableLines[line - 1] = withoutContainerMarks(lines[line - 1]);
+        }
+        if (tableLines.isEmpty())
+            tableLines = lines;
+        const QVector<SourceTable> sources = scanSourceTables(tableLines);
         const QVector<TablePair> pairs = matchSourceTables(parsed.tables, sources);
         for (int t = 0; t < parsed.tables.size(); ++t) {
             const ParsedTable &table = parsed.tables[t];
             const TablePair &pair = pairs[t];
             if (pair.source < 0) {
-                const std::optional<SourceTable> source = sourceTableAtParsedLines(table, lines);
+                const std::optional<SourceTable> source = sourceTableAtParsedLines(table, tableLines);
                 parsed.blocks[table.blockIndex] = toTableNode(table, source ? &*source : nullptr);
             } else if (pair.byLine) {
-                const SourceTable source = withParsedRowLines(sources[pair.source], table, lines);
+                const SourceTable source = withParsedRowLines(sources[pair.source], table, tableLines);
                 parsed.blocks[table.blockIndex] = toTableNode(table, &source);
             } else {
                 parsed.blocks[table.blockIndex] = toTableNode(table, &sources[pair.source]);
@@ -730,11 +786,39 @@ BlockList markdownToBlocks(const QString &markdown)
         for (BlockPtr &block : parsed.blocks)
             block = restoreStandIns(block, standIns);
     }
+    if (source) {
+        source->text = markdown;
+        source->units = sourceUnits(parsed, lines, parserInput, frontMatter.bodyStart, frontMatter.block ? 1 : 0);
+        if (frontMatter.block) {
+            // The front matter up to the end of its closing line.
+            int end = frontMatter.bodyStart;
+            if (end > 0 && markdown[end - 1] == u'\n')
+                --end;
+            if (end > 0 && markdown[end - 1] == u'\r')
+                --end;
+            source->units.prepend({0, end, 0, 1});
+        }
+    }
     if (frontMatter.block)
         parsed.blocks.prepend(frontMatter.block);
     if (parsed.blocks.isEmpty())
         parsed.blocks.append(ParagraphBlock::make(newBlockId(), StyledText()));
+    if (source)
+        source->blocks = parsed.blocks;
     return std::move(parsed.blocks);
+}
+
+} // namespace
+
+BlockList markdownToBlocks(const QString &markdown)
+{
+    return readBlocks(markdown, nullptr);
+}
+
+BlockList markdownToBlocksWithSource(const QString &markdown, MarkdownSource &source)
+{
+    source = MarkdownSource();
+    return readBlocks(markdown, &source);
 }
 
 EditorDocument safeMarkdownToDocumentWithParser(const QString &markdown)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "framework/model/editor_document.h"
+#include "markdown/markdown_source.h"
 
 #include <stdexcept>
 
@@ -23,6 +24,11 @@ framework::EditorDocument markdownToDocument(const QString &markdown);
 /// The blocks `markdownToDocument` would hold, without building the document
 /// around them: for the writer's many trial reads of single blocks.
 framework::BlockList markdownToBlocks(const QString &markdown);
+
+/// The blocks of `markdown`, as `markdownToBlocks` reads them, and in
+/// `source` the text with the units of source each block came from. Parser
+/// failures pass through as `MarkdownParseError`.
+framework::BlockList markdownToBlocksWithSource(const QString &markdown, MarkdownSource &source);
 
 /// Reads Markdown text into a new document and never fails: when reading
 /// raises anything, the failure is logged and the document is one unstyled

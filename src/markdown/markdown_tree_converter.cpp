@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
 #include "markdown/markdown_tree_converter.h"
 
+#include "blocks/container_context.h"
 #include "blocks/markdown_keys.h"
 #include "markdown/markdown_image_form.h"
 #include "markdown/markdown_inline_writer.h"
@@ -337,6 +338,7 @@ private:
         bool checked = false;
         bool ordered = false;
         int indent = 0;
+        int containerCount = 0; ///< the open containers around the item's list
     };
 
     static bool isLeafBlock(cmark_node *node)
@@ -361,9 +363,11 @@ private:
             break;
         case CMARK_NODE_BLOCK_QUOTE:
             ++m_quoteDepth;
+            m_containers.push_back({node, ContainerLevel{}});
             break;
         case CMARK_NODE_LIST:
             m_lists.push_back(cmark_node_get_list_type(node) == CMARK_ORDERED_LIST);
+            m_tightLists.push_back(cmark_node_get_list_tight(node));
             break;
         case CMARK_NODE_ITEM:
             enterItem(node);
@@ -436,9 +440,14 @@ private:
         switch (cmark_node_get_type(node)) {
         case CMARK_NODE_BLOCK_QUOTE:
             --m_quoteDepth;
+            m_containers.pop_back();
             break;
         case CMARK_NODE_LIST:
             m_lists.pop_back();
+            m_tightLists.pop_back();
+            break;
+        case CMARK_NODE_ITEM:
+            m_containers.pop_back();
             break;
         case CMARK_NODE_PARAGRAPH:
             exitParagraph(node);
@@ -498,7 +507,10 @@ private:
         switch (extensionKindOf(node)) {
         case ExtensionKind::Table:
             m_table.blockIndex = int(m_result.blocks.size());
+            m_table.metadata = contextMetadata(Metadata(), false);
             m_result.blocks.append(nullptr);
+            appendBlockLines();
+            m_lastItemIndent = -1;
             m_result.tables.append(std::move(m_table));
             m_table = ParsedTable();
             break;
@@ -539,7 +551,16 @@ private:
                     && std::strcmp(cmark_node_get_type_string(node), "tasklist") == 0;
         item.checked = item.task && taskChecked(node);
         item.ordered = !m_lists.empty() && m_lists.back();
-        item.indent = std::max(0, int(m_lists.size()) - 1);
+        // An item's nesting is its indent; the containers around its list
+        // (a quote, or an item whose content the list continues after other
+        // blocks) are its context.
+        int outer = int(m_containers.size());
+        while (outer > 0 && m_containers[outer - 1].level.kind == ContainerLevel::Kind::Item)
+            --outer;
+        item.indent = int(m_containers.size()) - outer;
+        item.containerCount = outer;
+        ContainerFrame frame{node, ContainerLevel{ContainerLevel::Kind::Item, item.indent,
+                                                  !m_tightLists.empty() && m_tightLists.back()}};
         cmark_node *first = cmark_node_first_child(node);
         if (first && cmark_node_get_type(first) == CMARK_NODE_PARAGRAPH) {
             item.paragraph = first;
@@ -549,6 +570,7 @@ private:
             // item, a code block, a heading) keeps an empty line of its own.
             emitItem(item, StyledText());
         }
+        m_containers.push_back(frame);
     }
 
     // The parser takes a task as checked when "[x]" stands anywhere on its
@@ -592,32 +614,45 @@ private:
 
     // How deep the next item can be nested. A file nests an item by indenting
     // it under the item before it, so an item is at most one level deeper than
-    // the item just before it, and at the top level after any other block: a
-    // code block or a second paragraph that the file keeps inside the parent
-    // item stands on its own in the document and is written at the margin,
-    // which ends the list. Reading the item at the depth it will be written
-    // at keeps what the editor shows and what a save writes the same.
-    int deepestNextIndent() const
+    // the item just before it, or than the item whose content the block just
+    // before continues; at the top level of its containers after any other
+    // block. Reading the item at the depth it will be written at keeps what
+    // the editor shows and what a save writes the same.
+    int deepestNextIndent(const QString &context) const
     {
-        // (A table's place holds nothing until the reader builds it.)
-        if (m_result.blocks.isEmpty() || !m_result.blocks.last())
-            return 0;
-        const Block &last = *m_result.blocks.last();
-        if (last.kind() == BlockKind::ListItem)
-            return static_cast<const ListItemBlock &>(last).indent() + 1;
-        if (last.kind() == BlockKind::Task)
-            return static_cast<const TaskBlock &>(last).indent() + 1;
+        if (m_lastItemIndent >= 0 && m_lastContext == context)
+            return m_lastItemIndent + 1;
+        if (m_lastContext.size() > context.size() && m_lastContext.startsWith(context)
+            && m_lastContext[context.size()] != u'>')
+            return containerLevelOf(m_lastContext[context.size()]).itemIndent + 1;
         return 0;
     }
 
     void emitItem(const PendingItem &item, StyledText text)
     {
-        const int indent = std::min(item.indent, deepestNextIndent());
+        // (The depth is capped against the block before, which the context
+        // below replaces.)
+        QString context;
+        for (int i = 0; i < item.containerCount; ++i) {
+            const ContainerFrame &frame = m_containers[size_t(i)];
+            if (!(frame.level.kind == ContainerLevel::Kind::Item && i + 1 < item.containerCount
+                  && m_containers[size_t(i) + 1].level.kind == ContainerLevel::Kind::Item))
+                context += containerToken(frame.level);
+        }
+        if (context.size() > maxContainerDepth) {
+            context.truncate(maxContainerDepth);
+            while (!context.isEmpty() && context.back() != u'>')
+                context.chop(1);
+        }
+        const int indent = std::min(item.indent, deepestNextIndent(context));
+        const Metadata metadata = contextMetadata(Metadata(), false, item.containerCount);
+        m_lastItemIndent = indent;
         if (item.task)
-            emit(m_arena.make<TaskBlock>(newBlockId(), item.checked, indent, std::move(text)));
+            emitAsIs(m_arena.make<TaskBlock>(newBlockId(), item.checked, indent, std::move(text), metadata));
         else
-            emit(m_arena.make<ListItemBlock>(newBlockId(), item.ordered ? ListItemType::Ordered : ListItemType::Unordered,
-                                             indent, std::move(text)));
+            emitAsIs(m_arena.make<ListItemBlock>(newBlockId(),
+                                                 item.ordered ? ListItemType::Ordered : ListItemType::Unordered,
+                                                 indent, std::move(text), metadata));
     }
 
     void enterParagraph(cmark_iter *iter, cmark_node *node)
@@ -653,25 +688,16 @@ private:
             m_item = PendingItem();
             return;
         }
-        if (m_quoteDepth == 0) {
+        if (m_containers.empty() || m_containers.back().level.kind != ContainerLevel::Kind::Quote) {
             emit(ParagraphBlock::make(m_arena, newBlockId(), m_text.take(), BlockTypes::paragraph));
             return;
         }
-        // A paragraph of the same quote as the quote paragraph just read
-        // continues that quote.
-        cmark_node *quote = cmark_node_parent(node);
-        while (quote && cmark_node_get_type(quote) != CMARK_NODE_BLOCK_QUOTE)
-            quote = cmark_node_parent(quote);
-        const bool continues = quote && quote == m_lastQuote && !m_result.blocks.isEmpty()
-                               && m_result.blocks.last().get() == m_lastQuoteBlock;
-        BlockPtr block = continues ? m_arena.make<ParagraphBlock>(
-                                         newBlockId(), m_text.take(),
-                                         Metadata{{MetadataKeys::blockType, BlockTypes::blockquote},
-                                                  {MarkdownKeys::quoteContinues, true}})
-                                   : ParagraphBlock::make(m_arena, newBlockId(), m_text.take(), BlockTypes::blockquote);
-        m_lastQuote = quote;
-        m_lastQuoteBlock = block.get();
-        emit(std::move(block));
+        // A paragraph right inside a quote is a quote paragraph, which the
+        // editor shows and edits as a quote; it continues the quote of the
+        // block before when that stands in the same quote.
+        Metadata metadata = contextMetadata(Metadata{{MetadataKeys::blockType, BlockTypes::blockquote}}, true);
+        m_lastItemIndent = -1;
+        emitAsIs(m_arena.make<ParagraphBlock>(newBlockId(), m_text.take(), std::move(metadata)));
     }
 
     void exitLink(cmark_node *node)
@@ -727,7 +753,87 @@ private:
                                                        {MarkdownKeys::rawMarkdown, true}}));
     }
 
-    void emit(BlockPtr block) { m_result.blocks.append(std::move(block)); }
+    // `metadata` with the context of a block standing in the first `count`
+    // open containers (all of them when negative). A quote paragraph
+    // (`ownQuote`) leaves its innermost quote out, which its type says, and
+    // is marked as continuing that quote when the block before stands in it
+    // too. Items nested in items name only the innermost: the others are its
+    // parents. A quote that is not the one at the same level of the block
+    // before is marked as a new one.
+    Metadata contextMetadata(Metadata metadata, bool ownQuote, int count = -1)
+    {
+        if (count < 0)
+            count = int(m_containers.size());
+        QString context;
+        std::vector<cmark_node *> nodes;
+        for (int i = 0; i < count; ++i) {
+            const ContainerFrame &frame = m_containers[size_t(i)];
+            if (frame.level.kind == ContainerLevel::Kind::Item && i + 1 < count
+                && m_containers[size_t(i) + 1].level.kind == ContainerLevel::Kind::Item)
+                continue;
+            context += containerToken(frame.level);
+            nodes.push_back(frame.node);
+        }
+        if (context.isEmpty() && m_lastNodes.empty())
+            return metadata;
+        if (context.size() > maxContainerDepth) {
+            // Cut after a quote: the deeper blocks then stand in that quote
+            // as they stand in the file, one after the other, and read back
+            // so. Cut after an item, they would continue it, and an item
+            // among them would read back nested in it.
+            context.truncate(maxContainerDepth);
+            while (!context.isEmpty() && context.back() != u'>')
+                context.chop(1);
+            nodes.resize(size_t(context.size()));
+        }
+        // The first level where this block stands in another container than
+        // the block before.
+        size_t shared = 0;
+        while (shared < nodes.size() && shared < m_lastNodes.size() && context[int(shared)] == m_lastContext[int(shared)]
+               && nodes[shared] == m_lastNodes[shared])
+            ++shared;
+        const bool differs = shared < nodes.size() && shared < m_lastNodes.size()
+                             && context[int(shared)] == m_lastContext[int(shared)] && context[int(shared)] == u'>';
+        if (ownQuote) {
+            if (shared == nodes.size())
+                metadata.insert(MarkdownKeys::quoteContinues, true);
+            else if (differs && shared + 1 < nodes.size())
+                metadata.insert(MarkdownKeys::containerStart, int(shared));
+        } else if (differs) {
+            metadata.insert(MarkdownKeys::containerStart, int(shared));
+        }
+        m_lastNodes = std::move(nodes);
+        m_lastContext = context;
+        if (ownQuote)
+            context.chop(1);
+        if (!context.isEmpty())
+            metadata.insert(MarkdownKeys::container, context);
+        return metadata;
+    }
+
+    // Appends a block that stands in every open container.
+    void emit(BlockPtr block)
+    {
+        const Metadata metadata = contextMetadata(block->metadata(), false);
+        if (metadata.size() != block->metadata().size())
+            block = block->withMetadata(metadata);
+        m_lastItemIndent = -1;
+        emitAsIs(std::move(block));
+    }
+
+
+    void emitAsIs(BlockPtr block)
+    {
+        m_result.blocks.append(std::move(block));
+        appendBlockLines();
+    }
+
+    void appendBlockLines()
+    {
+        const auto &nodes = m_result.topLevelNodes;
+        m_result.blockLines.append(nodes.isEmpty() ? qMakePair(0, 0)
+                                                   : qMakePair(nodes.last().startLine, nodes.last().endLine));
+    }
 
     const QByteArray &m_source;
     BlockArena m_arena;
@@ -738,10 +844,20 @@ private:
     PendingItem m_item;
     cmark_node *m_skippedParagraph = nullptr;
     std::vector<bool> m_lists; // per open list: whether it is ordered
+    std::vector<bool> m_tightLists; // per open list: whether it is tight
     int m_quoteDepth = 0;
-    // The quote of the last quote paragraph read, and that paragraph's block.
-    cmark_node *m_lastQuote = nullptr;
-    const Block *m_lastQuoteBlock = nullptr;
+    // The open quotes and items, from the outermost in.
+    struct ContainerFrame
+    {
+        cmark_node *node = nullptr;
+        ContainerLevel level;
+    };
+    std::vector<ContainerFrame> m_containers;
+    // The context of the block read last, the container node of each of its
+    // levels, and its indent when it is an item (else -1).
+    QString m_lastContext;
+    std::vector<cmark_node *> m_lastNodes;
+    int m_lastItemIndent = -1;
     ParsedTable m_table;
     QVector<char> m_tableAlignments;
 

@@ -53,6 +53,10 @@ struct ParsedDocument
     /// block each starts. Lines of a container that none of them covers hold
     /// what left no node: link reference and footnote definitions.
     QVector<TopLevelNode> nestedLeaves;
+    /// Per entry of `blocks`: the first and last source lines of the
+    /// top-level node it was read from (a list or quote gives all its
+    /// blocks the same), or 0 and 0 when unknown.
+    QVector<QPair<int, int>> blockLines;
 };
 
 /// Flattens a cmark-gfm document tree into the flat block model.

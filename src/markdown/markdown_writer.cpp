@@ -6,6 +6,7 @@
 #include "markdown/markdown_characters.h"
 #include "markdown/markdown_image_form.h"
 #include "markdown/markdown_logging.h"
+#include "blocks/container_context.h"
 #include "blocks/markdown_keys.h"
 #include "markdown/markdown_layout_passes.h"
 #include "markdown/markdown_readback.h"
@@ -53,6 +54,13 @@ public:
         m_layout.tableStarts.append(int(m_layout.verbatim.size()) - 1);
         m_layout.tableLineCounts.append(int(text.count(u'\n')) + 1);
         add(text, false);
+    }
+    /// Blocks that continue a list item, written already: a placeholder line
+    /// that the list pass replaces.
+    void addContinuation(int itemIndent, QString text)
+    {
+        add(continuationPlaceholder(int(m_layout.continuations.size())), true);
+        m_layout.continuations.append({itemIndent, std::move(text)});
     }
     MarkdownLayout take() { return std::move(m_layout); }
 
@@ -495,8 +503,16 @@ bool emptyLineAfter(const Block &block, const Block *next)
         if (block.metadataValue(MarkdownKeys::frontMatter).toBool())
             return true;
         return next != nullptr;
-    case BlockKind::Task:
+    case BlockKind::Task: {
+        // An item nested under the task follows on the next line, as in a
+        // tight list; an empty line would make the task's list loose.
+        const auto &task = static_cast<const TaskBlock &>(block);
+        if (next && next->kind() == BlockKind::ListItem && !task.text().text().contains(u'\n')
+            && static_cast<const ListItemBlock *>(next)->indent() > task.indent()
+            && !static_cast<const ListItemBlock *>(next)->text().isEmpty())
+            return false;
         return next && next->kind() != BlockKind::Task;
+    }
     case BlockKind::ListItem: {
         const auto &item = static_cast<const ListItemBlock &>(block);
         const auto *nextItem =
@@ -527,14 +543,6 @@ bool isQuoteParagraph(const Block &block)
     const auto *paragraph = block.kind() == BlockKind::Paragraph ? static_cast<const ParagraphBlock *>(&block) : nullptr;
     return paragraph && paragraph->blockType() == BlockTypes::blockquote
            && !paragraph->metadataValue(MarkdownKeys::rawMarkdown).toBool();
-}
-
-// Whether `block` is a quote paragraph that continues the quote of
-// `previous`, a quote paragraph too.
-bool continuesQuote(const Block &previous, const Block &block)
-{
-    return isQuoteParagraph(previous) && isQuoteParagraph(block)
-           && block.metadataValue(MarkdownKeys::quoteContinues).toBool();
 }
 
 // Whether a raw block of the note may hold a link reference or footnote
@@ -608,6 +616,200 @@ bool opensFrontMatter(const QString &text)
     return false;
 }
 
+// Every line of `text` behind a quote marker.
+QString quoted(const QString &text)
+{
+    QString out;
+    out.reserve(text.size() + text.size() / 8 + 2);
+    out += QLatin1String(text.isEmpty() || text.startsWith(u'\n') ? ">" : "> ");
+    for (int i = 0; i < text.size(); ++i) {
+        out += text[i];
+        if (text[i] == u'\n')
+            out += QLatin1String(i + 1 == text.size() || text[i + 1] == u'\n' ? ">" : "> ");
+    }
+    return out;
+}
+
+bool isListLike(const Block &block)
+{
+    return block.kind() == BlockKind::ListItem || block.kind() == BlockKind::Task;
+}
+
+bool hasEmptyText(const Block &block)
+{
+    const StyledText *text = textOf(block);
+    return text && text->isEmpty();
+}
+
+// The containers of `block` as the writer nests it: a quote paragraph
+// stands in a quote of its own, innermost.
+QString writtenContext(const Block &block, int depth)
+{
+    if (depth == 0 && block.metadata().isEmpty())
+        return QString();
+    QString context = containerOf(block);
+    const bool ownQuote = isQuoteParagraph(block);
+    if (context.size() > maxContainerDepth - (ownQuote ? 1 : 0))
+        context.truncate(maxContainerDepth - (ownQuote ? 1 : 0));
+    if (ownQuote)
+        context += u'>';
+    return context;
+}
+
+// Whether `block` stands in a quote at `depth` that is not the quote of the
+// block before it there.
+bool startsQuote(const Block &block, int depth)
+{
+    if (isQuoteParagraph(block) && containerOf(block).size() == depth)
+        return !block.metadataValue(MarkdownKeys::quoteContinues).toBool();
+    return block.metadata().contains(MarkdownKeys::containerStart)
+           && block.metadataValue(MarkdownKeys::containerStart).toInt() == depth;
+}
+
+// Whether `block`, the first block of what continues an item of a tight
+// list, may follow the item's text on the next line: it must interrupt a
+// paragraph (a fence, an ATX heading, a quote), else it would read as more
+// of the item's text.
+bool interruptsParagraph(const Block &block, int depth)
+{
+    const QString context = writtenContext(block, depth);
+    if (context.size() > depth)
+        return context[depth] == u'>';
+    const auto *paragraph = block.kind() == BlockKind::Paragraph ? static_cast<const ParagraphBlock *>(&block) : nullptr;
+    if (!paragraph || paragraph->metadataValue(MarkdownKeys::rawMarkdown).toBool())
+        return false;
+    const QString type = paragraph->blockType();
+    if (type == BlockTypes::code)
+        return !paragraph->metadataValue(MarkdownKeys::frontMatter).toBool();
+    return BlockTypes::headerLevel(type) > 0 && !paragraph->text().text().contains(u'\n');
+}
+
+bool isFencedCode(const Block &block)
+{
+    return isCodeBlock(block) && !block.metadataValue(MarkdownKeys::frontMatter).toBool();
+}
+
+// Writes the blocks [begin, end) that share their first `depth` containers:
+// the blocks at that level as they are, and each run of blocks in one more
+// container (a quote, or the content of the item before) as its own text,
+// behind quote markers or at the item's content column.
+class LevelWriter
+{
+public:
+    LevelWriter(const BlockList &blocks, bool labelsDefined) : m_blocks(blocks), m_labelsDefined(labelsDefined) {}
+
+    /// `tight`: the blocks continue an item of a tight list, and stay apart
+    /// without empty lines where they can.
+    MarkdownLayout write(int begin, int end, int depth, qsizetype sizeHint, bool tight = false) const
+    {
+        BlockTextBuilder builder(int(std::min<qsizetype>(sizeHint + sizeHint / 8, INT_MAX / 4)));
+        bool first = depth == 0;
+        bool firstRule = false;
+        bool afterTask = false;
+        const Block *previous = nullptr;
+        // The container of the run written last, or none when the last was a block of this level.
+        QChar previousRun;
+        for (int i = begin; i < end;) {
+            const BlockPtr &block = m_blocks[i];
+            if (!block) {
+                ++i;
+                continue;
+            }
+            const QString context = writtenContext(*block, depth);
+            if (context.size() > depth) {
+                const QChar token = context[depth];
+                const Block *last = block.get();
+                int runEnd = i + 1;
+                qsizetype runSize = 0;
+                for (; runEnd < end; ++runEnd) {
+                    const BlockPtr &next = m_blocks[runEnd];
+                    if (!next)
+                        continue;
+                    const QString nextContext = writtenContext(*next, depth);
+                    if (nextContext.size() <= depth || nextContext[depth] != token
+                        || (token == u'>' && startsQuote(*next, depth)))
+                        break;
+                    last = next.get();
+                    if (const StyledText *text = textOf(*next))
+                        runSize += text->length() + 8;
+                }
+                const ContainerLevel level = containerLevelOf(token);
+                if (previous) {
+                    builder.newline();
+                    const bool tight = level.kind == ContainerLevel::Kind::Item && isListLike(*previous)
+                                       && (hasEmptyText(*previous)
+                                           || (level.tight && previousRun.isNull() && interruptsParagraph(*block, depth + 1)));
+                    if (!tight)
+                        builder.newline();
+                }
+                MarkdownLayout inner = write(i, runEnd, depth + 1, runSize,
+                                             level.kind == ContainerLevel::Kind::Item && level.tight);
+                if (level.kind == ContainerLevel::Kind::Quote)
+                    builder.add(quoted(inner.text), true);
+                else
+                    builder.addContinuation(level.itemIndent, std::move(inner.text));
+                previous = last;
+                previousRun = token;
+                first = false;
+                i = runEnd;
+                continue;
+            }
+            if (previous) {
+                builder.newline();
+                if (!previousRun.isNull()) {
+                    // After the content of an item of a tight list, the next
+                    // item follows on the next line where the last block
+                    // ends there (no empty item: it cannot interrupt a paragraph).
+                    const ContainerLevel level = containerLevelOf(previousRun);
+                    const QString lastContext = writtenContext(*previous, depth + 1);
+                    const bool endsInQuote = lastContext.size() > depth + 1 && lastContext[depth + 1] == u'>';
+                    const bool endsInText = lastContext.size() == depth + 1 && previous->kind() == BlockKind::Paragraph
+                                            && !previous->metadataValue(MarkdownKeys::rawMarkdown).toBool();
+                    const bool tight = level.kind == ContainerLevel::Kind::Item && level.tight && isListLike(*block)
+                                       && !hasEmptyText(*block) && (endsInQuote || endsInText);
+                    if (!tight)
+                        builder.newline();
+                } else if (tight && (isFencedCode(*previous) || interruptsParagraph(*block, depth))) {
+                    // Nothing would join the two: a fence ends where it
+                    // closes, and the next block breaks into text.
+                } else if (emptyLineAfter(*previous, block.get())) {
+                    builder.newline();
+                }
+            }
+            // Whether the list items since the last other block follow a task.
+            if (block->kind() != BlockKind::ListItem)
+                afterTask = block->kind() == BlockKind::Task;
+            if (first)
+                firstRule = block->kind() == BlockKind::HorizontalRule;
+            if (isQuoteParagraph(*block)) {
+                // Inside the quote that the run around it wrote the markers of.
+                const BlockPtr paragraph = block->withMetadataValue(MetadataKeys::blockType, BlockTypes::paragraph);
+                writeBlock(builder, *paragraph, first, afterTask, m_labelsDefined);
+            } else {
+                writeBlock(builder, *block, first, afterTask, m_labelsDefined);
+            }
+            first = false;
+            previous = block.get();
+            previousRun = QChar();
+            ++i;
+        }
+        // A code block or paragraph that ends the document gets no empty line.
+        MarkdownLayout layout = builder.take();
+        // The builder reserved room for what the passes add, so they can change
+        // the text where it stands.
+        MarkdownPassStorage storage;
+        for (const auto pass : {separateImageLines, separateTables, indentNestedLists})
+            layout = pass(std::move(layout), &storage);
+        if (depth == 0 && firstRule && opensFrontMatter(layout.text))
+            layout.text.replace(0, 3, QStringLiteral("***"));
+        return layout;
+    }
+
+private:
+    const BlockList &m_blocks;
+    const bool m_labelsDefined;
+};
+
 } // namespace
 
 QString documentToMarkdown(const BlockList &blocks)
@@ -632,44 +834,7 @@ QString documentToMarkdown(const BlockList &blocks)
             }
         }
     }
-    BlockTextBuilder builder(int(std::min<qsizetype>(sizeHint + sizeHint / 8, INT_MAX / 4)));
-    bool first = true;
-    bool firstRule = false;
-    bool afterTask = false;
-    const BlockPtr *previous = nullptr;
-    for (int i = 0; i < blocks.size(); ++i) {
-        const BlockPtr &block = blocks[i];
-        if (!block)
-            continue;
-        if (previous) {
-            builder.newline();
-            const Block *next = block.get();
-            if (continuesQuote(**previous, *next)) {
-                builder.add(QStringLiteral(">"), false);
-                builder.newline();
-            } else if (emptyLineAfter(**previous, next)) {
-                builder.newline();
-            }
-        }
-        // Whether the list items since the last other block follow a task.
-        if (block->kind() != BlockKind::ListItem)
-            afterTask = block->kind() == BlockKind::Task;
-        if (first)
-            firstRule = block->kind() == BlockKind::HorizontalRule;
-        writeBlock(builder, *block, first, afterTask, labelsDefined);
-        first = false;
-        previous = &block;
-    }
-    // A code block or paragraph that ends the document gets no empty line.
-    MarkdownLayout layout = builder.take();
-    // The builder reserved room for what the passes add, so they can change
-    // the text where it stands.
-    MarkdownPassStorage storage;
-    for (const auto pass : {separateImageLines, separateTables, indentNestedLists})
-        layout = pass(std::move(layout), &storage);
-    if (firstRule && opensFrontMatter(layout.text))
-        layout.text.replace(0, 3, QStringLiteral("***"));
-    return std::move(layout.text);
+    return LevelWriter(blocks, labelsDefined).write(0, int(blocks.size()), 0, sizeHint).text;
 }
 
 QString documentToMarkdown(const EditorDocument &document)

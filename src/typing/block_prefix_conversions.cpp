@@ -82,7 +82,8 @@ void TaskConversionReaction::react(EditPipeline &editor, const ChangeList &chang
     if (!isPlainParagraph(block) && block.kind() != BlockKind::ListItem)
         return;
     static const QRegularExpression pattern(QStringLiteral("^\\[([ xX]?)\\]\\s"));
-    const QRegularExpressionMatch match = pattern.match(block.text().text());
+    // The pattern reads at most four characters: a long paragraph is not read whole.
+    const QRegularExpressionMatch match = pattern.match(block.text().textIn(0, 8));
     if (!match.hasMatch() || caret->offset != match.capturedEnd())
         return;
     const bool checked = match.captured(1).toLower() == QLatin1String("x");

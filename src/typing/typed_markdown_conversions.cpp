@@ -54,13 +54,12 @@ bool convertTypedLink(EditPipeline &editor, const ChangeList &changes)
     const StyledText &text = caret->block->text();
     // The pattern ends in ")" or ") " at the caret; checking that first spares
     // a long paragraph the copy and the search on every keystroke.
-    const QString &plain = text.text();
     const int end = caret->offset;
-    const bool closesLink = (end >= 1 && plain.at(end - 1) == QLatin1Char(')'))
-                            || (end >= 2 && plain.at(end - 1) == QLatin1Char(' ') && plain.at(end - 2) == QLatin1Char(')'));
+    const bool closesLink = (end >= 1 && text.at(end - 1) == QLatin1Char(')'))
+                            || (end >= 2 && text.at(end - 1) == QLatin1Char(' ') && text.at(end - 2) == QLatin1Char(')'));
     if (!closesLink)
         return false;
-    const QRegularExpressionMatch match = typedLinkMarkdown().match(plain.left(end));
+    const QRegularExpressionMatch match = typedLinkMarkdown().match(text.text().left(end));
     if (!match.hasMatch())
         return false;
     const QString id = caret->block->id();
@@ -101,11 +100,11 @@ void CodeBlockSafeMarkdownInlineSyntaxReaction::react(EditPipeline &editor, cons
         if (block && block->kind() == BlockKind::Paragraph && selection->extent.position.isText()) {
             static const QRegularExpression imageJustCompleted(QStringLiteral("!\\[[^\\]]*\\]\\([^)\\s]+\\)\\s$"));
             const int offset = selection->extent.position.asText().offset;
-            const QString &plain = textOf(*block)->text();
+            const StyledText &text = *textOf(*block);
             // Only ")" and a space before the caret can end a typed image.
-            const bool afterImage = offset >= 2 && offset <= plain.size() && plain.at(offset - 1).isSpace()
-                                    && plain.at(offset - 2) == QLatin1Char(')');
-            if (afterImage && imageJustCompleted.match(plain.left(offset)).hasMatch())
+            const bool afterImage = offset >= 2 && offset <= text.length() && text.at(offset - 1).isSpace()
+                                    && text.at(offset - 2) == QLatin1Char(')');
+            if (afterImage && imageJustCompleted.match(text.text().left(offset)).hasMatch())
                 return;
         }
     }

@@ -38,7 +38,9 @@ printf '# Title\n\nHello world\n' >"$work/note.md"
 # does not answer is replaced.
 exec 3<> <(:)
 for attempt in 1 2 3; do
-  Xvfb -displayfd 3 -screen 0 1000x700x24 -nolisten tcp >/dev/null 2>&1 &
+  # The abstract socket only: an ending server of the same number would
+  # remove a socket file from under this one.
+  Xvfb -displayfd 3 -screen 0 1000x700x24 -nolisten tcp -nolisten unix >/dev/null 2>&1 &
   server=$!
   pids+=("$server")
   display=

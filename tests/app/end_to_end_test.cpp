@@ -61,11 +61,14 @@ protected:
             GTEST_SKIP() << "Xvfb or xdotool is not installed (scripts/install-deps installs them)";
         // Xvfb picks a free display itself and names it on its standard
         // output: a number guessed here could be one a parallel test's
-        // server holds, and this test would then draw on that server.
+        // server holds, and this test would then draw on that server. It
+        // listens on the abstract socket only: a server of the same number
+        // that is just ending would remove a socket file from under this
+        // one, and the program would find no server.
         for (int attempt = 0; attempt < 3 && !serverUp; ++attempt) {
             server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                                 QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
-                                QStringLiteral("tcp")});
+                                QStringLiteral("tcp"), QStringLiteral("-nolisten"), QStringLiteral("unix")});
             if (!server.waitForStarted(5000))
                 break;
             QByteArray number;

@@ -118,6 +118,26 @@ TEST_F(EditorControllerTest, TypingMarksDirtyPingsAndAutosavesHalfASecondLater)
     EXPECT_EQ(controller->loadedVersion(), FileDocumentStore::versionOfBlocking(file));
 }
 
+// With the preference on, a save copies what was not edited as the file
+// wrote it (its markers, spacing and line endings), even when the code in it
+// was coloured on load; off, the note is written in the normal form.
+TEST_F(EditorControllerTest, KeepingUntouchedMarkdownChangesOnlyTheEditedBlock)
+{
+    const QByteArray original = "Title\r\n=====\r\n\r\n+ a\r\n+ __b__\r\n\r\n```cpp\r\nint x;\r\n```\r\n\r\nlast\r\n";
+    const QString file = openNote("kept.md", original);
+    controller->setKeepUntouchedMarkdown(true);
+    typeAtEnd(*controller, "!");
+    run(controller->saveNow());
+    QByteArray expected = original;
+    expected.replace("last", "last!");
+    EXPECT_EQ(readFile(file), expected);
+
+    controller->setKeepUntouchedMarkdown(false);
+    typeAtEnd(*controller, "?");
+    run(controller->saveNow());
+    EXPECT_EQ(readFile(file), QByteArray("# Title\n\n  * a\n  * **b**\n\n```cpp\nint x;\n```\n\nlast!?"));
+}
+
 TEST_F(EditorControllerTest, SaveNowWritesAtOnceAndCancelsTheTimer)
 {
     const QString file = openNote("note.md", "Hello");

@@ -14,12 +14,22 @@ using namespace nobrel::framework;
 
 namespace {
 
-// One line per block, in the blocks' own debug form (ids left out).
+// One line per block, in the blocks' own debug form (ids left out), with
+// the containers it stands in and whether it continues the quote before.
 QString dump(const EditorDocument &document)
 {
     QStringList lines;
-    for (const BlockPtr &block : document.blocks())
-        lines.append(block->toDebugString());
+    for (const BlockPtr &block : document.blocks()) {
+        QString line = block->toDebugString();
+        const QString container = block->metadataValue(MarkdownKeys::container).toString();
+        if (!container.isEmpty())
+            line += QStringLiteral(" in ") + container;
+        if (block->metadataValue(MarkdownKeys::quoteContinues).toBool())
+            line += QStringLiteral(" continues");
+        if (block->metadata().contains(MarkdownKeys::containerStart))
+            line += QStringLiteral(" new@") + block->metadataValue(MarkdownKeys::containerStart).toString();
+        lines.append(line);
+    }
     return lines.join(u'\n');
 }
 
@@ -83,7 +93,24 @@ const ReadCase blockCases[] = {
 b
 c
 d" softBreak[1..1]))"},
-    {"block quote paragraphs", "> a\n>\n> b\n> # h", "Paragraph[blockquote](\"a\")\nParagraph[blockquote](\"b\")\nParagraph[header1](\"h\")"},
+    {"block quote paragraphs", "> a\n>\n> b\n\n> c", "Paragraph[blockquote](\"a\")\nParagraph[blockquote](\"b\") continues\nParagraph[blockquote](\"c\")"},
+    // Blocks inside quotes and list items keep their containers: quote
+    // paragraphs their outer ones, every other block all of them. An item
+    // names only the innermost item a block continues (upper case: tight).
+    {"quote holding a heading, a list and code", "> ### Note\n> text\n> - a\n> ```\n> x\n> ```",
+     "Paragraph[header3](\"Note\") in >\nParagraph[blockquote](\"text\") continues\nListItem[unordered,0](\"a\") in >\n"
+     "Paragraph[code](\"x\n\") in >"},
+    {"callout inside a callout", "> a\n>\n> > b\n>\n> c",
+     "Paragraph[blockquote](\"a\")\nParagraph[blockquote](\"b\") in >\nParagraph[blockquote](\"c\") continues"},
+    {"two quotes of headings one after the other", "> # a\n\n> # b",
+     "Paragraph[header1](\"a\") in >\nParagraph[header1](\"b\") in > new@0"},
+    {"quote and list inside a list item", "- a\n\n  > q\n\n  - b\n\n    ```\n    x\n    ```\n- c",
+     "ListItem[unordered,0](\"a\")\nParagraph[blockquote](\"q\") in a\nListItem[unordered,1](\"b\")\n"
+     "Paragraph[code](\"x\n\") in b\nListItem[unordered,0](\"c\")"},
+    {"list inside a quote inside a list item", "1. a\n   > - b\n   >\n   >   more",
+     "ListItem[ordered,0](\"a\")\nListItem[unordered,0](\"b\") in A>\nParagraph[paragraph](\"more\") in A>a"},
+    {"code right under the text of a tight item", "1. a\n   ```\n   x\n   ```\n2. b",
+     "ListItem[ordered,0](\"a\")\nParagraph[code](\"x\n\") in A\nListItem[ordered,0](\"b\")"},
     {"rule", "a\n\n***\n\nb", "Paragraph[paragraph](\"a\")\nHorizontalRule\nParagraph[paragraph](\"b\")"},
     {"code block keeps text and language", "```js title\nx = 1\n```", "Paragraph[code](\"x = 1\n\") lang=js"},
     {"tilde fence without info", "~~~\ny\n~~~", "Paragraph[code](\"y\n\")"},
@@ -93,17 +120,15 @@ d" softBreak[1..1]))"},
     {"three backticks do not close four", "````\na\n```\n", "Paragraph[code](\"a\n```\n\")"},
     {"backtick info with backtick is no fence", "``` a`b\nc", "Paragraph[paragraph](\"``` a`b\nc\" softBreak[7..7])"},
     {"fence inside list item keeps its own language", "- a\n\n  ```rb\n  x\n  ```\n\n```py\ny\n```",
-     "ListItem[unordered,0](\"a\")\nParagraph[code](\"x\n\") lang=rb\nParagraph[code](\"y\n\") lang=py"},
+     "ListItem[unordered,0](\"a\")\nParagraph[code](\"x\n\") lang=rb in a\nParagraph[code](\"y\n\") lang=py"},
     {"nested lists", "- a\n  1. b\n     - c\n- d",
      "ListItem[unordered,0](\"a\")\nListItem[ordered,1](\"b\")\nListItem[unordered,2](\"c\")\nListItem[unordered,0](\"d\")"},
     {"item with second paragraph", "1. a\n\n   more\n2. b",
-     "ListItem[ordered,0](\"a\")\nParagraph[paragraph](\"more\")\nListItem[ordered,0](\"b\")"},
-    // The document holds what an item contains after its first paragraph on
-    // its own, so a sub-item after it can only be as deep as a save writes it.
+     "ListItem[ordered,0](\"a\")\nParagraph[paragraph](\"more\") in a\nListItem[ordered,0](\"b\")"},
     {"sub-item after its parent's code block", "4. a\n\n   * b\n\n   ```sh\n   x\n   ```\n\n   * c",
-     "ListItem[ordered,0](\"a\")\nListItem[unordered,1](\"b\")\nParagraph[code](\"x\n\") lang=sh\nListItem[unordered,0](\"c\")"},
+     "ListItem[ordered,0](\"a\")\nListItem[unordered,1](\"b\")\nParagraph[code](\"x\n\") lang=sh in a\nListItem[unordered,1](\"c\")"},
     {"sub-item after its parent's second paragraph", "- a\n\n  more\n\n  - [ ] b\n    - c",
-     "ListItem[unordered,0](\"a\")\nParagraph[paragraph](\"more\")\nTask[ ,0](\"b\")\nListItem[unordered,1](\"c\")"},
+     "ListItem[unordered,0](\"a\")\nParagraph[paragraph](\"more\") in a\nTask[ ,1](\"b\")\nListItem[unordered,2](\"c\")"},
     {"empty item", "-\n- b", "ListItem[unordered,0](\"\")\nListItem[unordered,0](\"b\")"},
     {"tasks", "- [ ] todo\n- [x] done\n  - [X] nested",
      "Task[ ,0](\"todo\")\nTask[x,0](\"done\")\nTask[x,1](\"nested\")"},
@@ -250,8 +275,8 @@ TEST(MarkdownReaderTest, TableCellsCarryUnderlineAndEscapedPipes)
 TEST(MarkdownReaderTest, TablesPairWithSourceTablesInOrder)
 {
     // The pipe lines in the fence never start a table; the first parsed table
-    // stands in a block quote, where the source scan sees no table, so it
-    // gets no alignments and the second still finds its own.
+    // stands in a block quote, whose markers the source scan reads past, and
+    // each table finds its own alignments.
     const QString markdown = "```\n| no | table |\n|---|---|\n```\n\n"
                              "> | a |\n> |:-:|\n> | b |\n\n"
                              "| d | e |\n|--:|:--|\n| f | g |";
@@ -259,7 +284,7 @@ TEST(MarkdownReaderTest, TablesPairWithSourceTablesInOrder)
     ASSERT_EQ(document.blockCount(), 3);
     const MdTableNode &first = tableAt(document, 1);
     const MdTableNode &second = tableAt(document, 2);
-    EXPECT_FALSE(first.metadata().contains(MdTableKeys::tableAlignments));
+    EXPECT_EQ(first.metadata().value(MdTableKeys::tableAlignments).toStringList(), QStringList({"center"}));
     EXPECT_EQ(first.cellAt(1, 0)->metadataValue(MdTableKeys::textAlign), QVariant("center"));
     EXPECT_EQ(second.metadata().value(MdTableKeys::tableAlignments).toStringList(), QStringList({"right", "left"}));
 

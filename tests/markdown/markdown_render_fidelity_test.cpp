@@ -95,10 +95,8 @@ QString firstDifference(const QString &expected, const QString &actual)
 
 // Opening a file and saving it unchanged keeps how it renders: the same HTML
 // from cmark-gfm before and after, soft and hard line breaks told apart. The
-// files that change are listed. The aim is 99 files in 100; blocks inside
-// list items and quotes (a code block or a second paragraph in a step, a
-// heading in a callout) still leave their container, which most of the
-// remaining files hold, so the test holds the share reached so far.
+// files that change are listed. The aim is 99 files in 100; the test holds
+// the share reached so far.
 TEST(MarkdownRenderFidelity, SavingKeepsHowFilesRender)
 {
     const QStringList files = corpusFiles();
@@ -122,6 +120,6 @@ TEST(MarkdownRenderFidelity, SavingKeepsHowFilesRender)
                 static_cast<long long>(files.size()), 100.0 * share);
     if (qEnvironmentVariableIsSet("NOBREL_FIDELITY_LIST"))
         std::printf("%s\n", qPrintable(changed.join(u'\n')));
-    constexpr double reached = 0.83;
+    constexpr double reached = 0.985;
     EXPECT_GE(share, reached) << qPrintable(changed.join(u'\n'));
 }

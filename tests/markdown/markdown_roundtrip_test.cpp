@@ -36,7 +36,7 @@ public:
         BlockList blocks;
         const int count = pick(1, 7);
         for (int i = 0; i < count; ++i)
-            blocks.append(block(i == 0));
+            blocks.append(inContainers(block(i == 0)));
         return blocks;
     }
 
@@ -101,6 +101,27 @@ private:
                                                Metadata{{MdTableKeys::rawMarkdown, true}});
         }
         return std::make_shared<TextBlock>(id(), styledText());
+    }
+
+    // A quarter of the blocks stand in quotes and list items, one or two
+    // deep, as any mix that a document could hold after edits: an item
+    // continued with no item before it, a quote that starts anew.
+    BlockPtr inContainers(BlockPtr block)
+    {
+        if (!block || !chance(25) || block->metadataValue(MarkdownKeys::frontMatter).toBool())
+            return block;
+        static const QStringList tokens{">", ">", "a", "A", "b"};
+        QString context;
+        const int depth = pick(1, 2);
+        for (int i = 0; i < depth; ++i)
+            context += tokens[pick(0, int(tokens.size()) - 1)];
+        Metadata metadata = block->metadata();
+        metadata.insert(MarkdownKeys::container, context);
+        if (chance(15))
+            metadata.insert(MarkdownKeys::containerStart, pick(0, depth - 1));
+        if (chance(15))
+            metadata.insert(MarkdownKeys::quoteContinues, true);
+        return block->withMetadata(metadata);
     }
 
     BlockPtr block(bool first)
@@ -482,6 +503,35 @@ TEST(MarkdownRoundTrip, QuoteParagraphsStayInTheirQuote)
 {
     EXPECT_EQ(read("> a\n>\n> b\n\n> c").toStdString(), "> a\n>\n> b\n\n> c");
     EXPECT_EQ(read("> a\n\n> b").toStdString(), "> a\n\n> b");
+}
+
+// Blocks inside quotes and list items are written back inside them: at the
+// item's content column, behind as many quote markers as they had, with an
+// empty line only where the file's list was loose or one is needed.
+TEST(MarkdownRoundTrip, BlocksStayInTheirContainers)
+{
+    const struct
+    {
+        const char *markdown;
+        const char *normal;
+    } cases[] = {
+        {"> ### Note\n> text\n>\n> - a\n> - b\n>\n> ```sh\n> x\n> ```",
+         "> ### Note\n>\n> text\n>\n>   * a\n>   * b\n>\n> ```sh\n> x\n> ```"},
+        {"> a\n>\n> > b\n> > c\n>\n> d", "> a\n>\n> > b\n> > c\n>\n> d"},
+        {"1. a\n\n   more\n\n   ```\n   x\n   ```\n2. b", "  1. a\n\n     more\n\n     ```\n     x\n     ```\n\n  1. b"},
+        {"1. a\n   ```\n   x\n   ```\n   after\n2. b", "  1. a\n     ```\n     x\n     ```\n     after\n  1. b"},
+        {"- a\n  - b\n\n    > q\n\n  c", "  * a\n    * b\n\n      > q\n\n    c"},
+        {"- a\n\n  | h |\n  | - |\n  | c |", "  * a\n\n    | h |\n    | --- |\n    | c |"},
+        {"> # a\n\n> # b", "> # a\n\n> # b"},
+        {"-\n  ```\n  x\n  ```", "  * \n    ```\n    x\n    ```"},
+    };
+    for (const auto &c : cases) {
+        const EditorDocument source = markdownToDocument(QString::fromUtf8(c.markdown));
+        const QString normal = documentToMarkdown(source);
+        EXPECT_EQ(normal.toStdString(), std::string(c.normal)) << c.markdown;
+        EXPECT_EQ(firstContentDifference(source, markdownToDocument(normal)).toStdString(), "") << c.markdown;
+        EXPECT_EQ(read(normal).toStdString(), normal.toStdString()) << c.markdown;
+    }
 }
 
 // Real notes and documentation: the normal form keeps what the file says and

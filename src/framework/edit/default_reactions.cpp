@@ -70,20 +70,20 @@ void LinkDetectionReaction::react(EditPipeline &editor, const ChangeList &change
         return;
     const StyledText &text = *textOf(*block);
     const int space = typed->offset + int(typed->text.size()) - 1;
-    if (space >= text.length() || text.text().at(space) != QLatin1Char(' '))
+    if (space >= text.length() || text.at(space) != QLatin1Char(' '))
         return;
     int start = space;
-    while (start > 0 && !text.text().at(start - 1).isSpace())
+    while (start > 0 && !text.at(start - 1).isSpace())
         --start;
     int end = space;
     // Closing punctuation after an address belongs to the sentence.
     static const QString trailing = QStringLiteral(".,;:!?)\"'");
-    while (end > start && trailing.contains(text.text().at(end - 1)))
+    while (end > start && trailing.contains(text.at(end - 1)))
         --end;
-    const QString word = text.text().mid(start, end - start);
+    const QString word = text.textIn(start, end);
     if (word.isEmpty() || !isTypedWebAddress(word))
         return;
-    for (const AttributionSpan &span : text.spans()) {
+    for (const AttributionSpan &span : text.spansWithin(start, end)) {
         if (span.attribution.isLink() && span.start < end && span.end >= start)
             return;
     }
@@ -104,6 +104,10 @@ void BlockPrefixConversionReaction::react(EditPipeline &editor, const ChangeList
     if (!caret || caret->block->id() != block->id())
         return;
     const auto &paragraph = static_cast<const TextBlock &>(*block);
+    // A block prefix is a few characters long: a caret far into a long
+    // paragraph cannot end one, and matching would read all of the text.
+    if (paragraph.text().chunkCount() > 0 && caret->offset > 256)
+        return;
     const QRegularExpressionMatch match = pattern().match(paragraph.text().text());
     if (!match.hasMatch() || match.capturedStart() != 0 || caret->offset != match.capturedEnd())
         return;
@@ -290,8 +294,7 @@ void DashConversionReaction::react(EditPipeline &editor, const ChangeList &chang
         return;
     const StyledText &text = *textOf(*block);
     const int second = typed->offset;
-    if (second >= text.length() || text.text().at(second) != QLatin1Char('-')
-        || text.text().at(second - 1) != QLatin1Char('-'))
+    if (second >= text.length() || text.at(second) != QLatin1Char('-') || text.at(second - 1) != QLatin1Char('-'))
         return;
     const auto caret = caretInTextBlock(editor.document(), editor.composer().selection());
     if (!caret || caret->block->id() != block->id() || caret->offset != second + 1)

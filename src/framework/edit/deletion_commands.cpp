@@ -44,7 +44,7 @@ void removeText(EditContext &context, const TextBlock &block, int start, int end
     if (start >= end)
         return;
     StyledText text = block.text();
-    const QString removed = text.text().mid(start, end - start);
+    const QString removed = text.textIn(start, end);
     text.removeRange(start, end);
     context.updateBlock(block.id(), block.withText(text),
                         std::make_shared<const TextDeletedEvent>(block.id(), start, removed));
@@ -232,8 +232,8 @@ void DeleteBackwardCommand::execute(EditContext &context, CommandExecutor &execu
         const auto &textBlock = static_cast<const TextBlock &>(*block);
         const int offset = caret.position.asText().offset;
         if (offset > 0) {
-            const int start = m_unit == DeletionUnit::Word ? previousWordBoundary(text->text(), offset)
-                                                           : previousGraphemeBoundary(text->text(), offset);
+            const int start = m_unit == DeletionUnit::Word ? previousWordBoundary(*text, offset)
+                                                           : previousGraphemeBoundary(*text, offset);
             removeText(context, textBlock, start, offset);
             placeCaret(context, {block->id(), NodePosition::text(start)});
             return;

@@ -4,6 +4,8 @@
 
 #include "framework/edit/typed_text.h"
 
+#include <algorithm>
+
 namespace nobrel::framework {
 
 std::optional<InlineSyntaxMatch> DefaultUpstreamSyntaxParser::parse(const QString &s) const
@@ -54,9 +56,21 @@ bool convertTypedInlineMarkdown(EditPipeline &editor, const ChangeList &changes,
     if (!caret || caret->block->id() != typed->blockId || isCodeBlock(*caret->block)
         || caret->offset != typed->offset + typed->text.size())
         return false;
-    const QString before = caret->block->text().text().left(caret->offset);
+    // In a long text only the stretch before the caret is searched: typed
+    // Markdown closes what was opened on the screen, not megabytes back, and
+    // reading a 2 MB line whole on every keystroke would cost the line.
+    const StyledText &text = caret->block->text();
+    constexpr int reach = 16384;
+    const int base = text.chunkCount() > 0 ? std::max(0, caret->offset - reach) : 0;
+    const QString before = base > 0 ? text.textIn(base, caret->offset) : text.text().left(caret->offset);
     for (const UpstreamSyntaxParserPtr &parser : parsers) {
-        const std::optional<InlineSyntaxMatch> match = parser->parse(before);
+        std::optional<InlineSyntaxMatch> match = parser->parse(before);
+        if (match && base > 0) {
+            match->openStart += base;
+            match->contentStart += base;
+            match->contentEnd += base;
+            match->closeEnd += base;
+        }
         if (!match || match->openStart < 0 || match->openStart > match->contentStart
             || match->contentStart >= match->contentEnd || match->contentEnd > match->closeEnd
             || match->closeEnd > caret->offset)

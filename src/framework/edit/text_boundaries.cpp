@@ -97,4 +97,53 @@ int nextWordBoundary(const QString &text, int offset)
     return int(text.size());
 }
 
+namespace {
+
+/// `find` over the characters around `offset` when the text is long: its
+/// answer holds when it lies inside that window, which starts and ends
+/// where a grapheme always breaks; otherwise `find` reads the whole text.
+int nearOffset(const StyledText &text, int offset, int (*find)(const QString &, int))
+{
+    constexpr int reach = 4096;
+    const int length = text.length();
+    offset = std::clamp(offset, 0, length);
+    if (text.chunkCount() == 0 || length <= 2 * reach)
+        return find(text.text(), offset);
+    const int start = std::max(0, offset - reach);
+    const int end = std::min(length, offset + reach);
+    const auto certain = [&](int at) {
+        if (at <= 0 || at >= length)
+            return true;
+        return isCertainGraphemeBoundary(text.textIn(at - 1, at + 1), 1);
+    };
+    if (certain(start) && certain(end)) {
+        const int found = start + find(text.textIn(start, end), offset - start);
+        if ((found > start || start == 0) && (found < end || end == length))
+            return found;
+    }
+    return find(text.text(), offset);
+}
+
+} // namespace
+
+int previousGraphemeBoundary(const StyledText &text, int offset)
+{
+    return nearOffset(text, offset, [](const QString &t, int o) { return previousGraphemeBoundary(t, o); });
+}
+
+int nextGraphemeBoundary(const StyledText &text, int offset)
+{
+    return nearOffset(text, offset, [](const QString &t, int o) { return nextGraphemeBoundary(t, o); });
+}
+
+int previousWordBoundary(const StyledText &text, int offset)
+{
+    return nearOffset(text, offset, [](const QString &t, int o) { return previousWordBoundary(t, o); });
+}
+
+int nextWordBoundary(const StyledText &text, int offset)
+{
+    return nearOffset(text, offset, [](const QString &t, int o) { return nextWordBoundary(t, o); });
+}
+
 } // namespace nobrel::framework

@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
 #pragma once
 
+#include "framework/model/styled_text.h"
+
 #include <QString>
 
 namespace nobrel::framework {
@@ -19,5 +21,14 @@ int nextGraphemeBoundary(const QString &text, int offset);
 int previousWordBoundary(const QString &text, int offset);
 /// The end of the word after `offset`, skipping spaces and punctuation first.
 int nextWordBoundary(const QString &text, int offset);
+
+/// The same four over a styled text. A long one is read only around
+/// `offset`, so that Backspace or an arrow key in a 2 MB line costs the
+/// characters near the caret; the whole text is read only when the answer
+/// lies beyond them.
+int previousGraphemeBoundary(const StyledText &text, int offset);
+int nextGraphemeBoundary(const StyledText &text, int offset);
+int previousWordBoundary(const StyledText &text, int offset);
+int nextWordBoundary(const StyledText &text, int offset);
 
 } // namespace nobrel::framework

@@ -86,7 +86,13 @@ qreal LayoutCache::estimateHeight(const Block &block) const
         return m_estimatedLineHeight + m_estimatedPadding;
     }
     const qreal perLine = std::max<qreal>(1, (std::min(m_width, qreal(640)) - 48) / m_estimatedCharWidth);
-    const int lines = 1 + int(text->length() / perLine) + int(text->text().count(QLatin1Char('\n')));
+    // Line breaks of a long text are counted in its start and the rest
+    // estimated alike: a keystroke in a 2 MB line must not read all of it.
+    constexpr int sample = 16384;
+    int breaks = int(text->textIn(0, sample).count(QLatin1Char('\n')));
+    if (text->length() > sample)
+        breaks = int(qint64(breaks) * text->length() / sample);
+    const int lines = 1 + int(text->length() / perLine) + breaks;
     return lines * m_estimatedLineHeight + m_estimatedPadding;
 }
 
@@ -145,6 +151,18 @@ void LayoutCache::setViewModelDecoration(ViewModelDecoration decoration)
 {
     m_decoration = std::move(decoration);
     markLiveStale();
+}
+
+void LayoutCache::rebuildComponent(const QString &id)
+{
+    const int index = indexOf(id);
+    if (index < 0)
+        return;
+    Entry &entry = m_entries[size_t(index)];
+    // Without a view model to compare with, the next `component` builds anew.
+    entry.viewModel.reset();
+    entry.viewModelStale = true;
+    entry.measured = false;
 }
 
 void LayoutCache::restyle()

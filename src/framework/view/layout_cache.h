@@ -62,6 +62,10 @@ public:
     void applyChanges(const DocumentChangeLog &log);
     /// Forgets everything and starts over from the document.
     void reset();
+    /// Builds the component of block `id` again when next asked for, for a
+    /// look that depends on something outside the block (manual table
+    /// sizes); the new component keeps what it can of the old one's layout.
+    void rebuildComponent(const QString &id);
 
     int blockCount() const { return int(m_entries.size()); }
     /// The id of the block at `index`.

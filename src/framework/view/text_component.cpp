@@ -33,7 +33,8 @@ QVector<QTextLayout::FormatRange> formatRangesFor(const StyledText &text, const 
     // One sweep over the cuts where spans start and stop: a text dense with
     // styles has many spans, and asking every span at every cut would cost
     // their square.
-    const QVector<AttributionSpan> &spans = text.spans();
+    // Only the spans that meet the range: a long text is asked piece by piece.
+    const QVector<AttributionSpan> spans = text.spansWithin(start, end);
     std::vector<std::pair<int, int>> events; // (offset, span index + 1 to start, -(index + 1) to stop)
     for (int i = 0; i < spans.size(); ++i) {
         const AttributionSpan &span = spans[i];
@@ -47,6 +48,19 @@ QVector<QTextLayout::FormatRange> formatRangesFor(const StyledText &text, const 
     }
     std::sort(events.begin(), events.end());
     const TextStyle plain = styler ? styler({}, base) : base;
+    // A text dense with styles repeats a handful of them (every link looks
+    // alike); building a character format costs far more than comparing styles.
+    std::vector<std::pair<TextStyle, QTextCharFormat>> formats;
+    const auto formatOf = [&](const TextStyle &style) {
+        for (const auto &[known, format] : formats) {
+            if (known == style)
+                return format;
+        }
+        QTextCharFormat format = style.charFormat();
+        if (formats.size() < 32)
+            formats.emplace_back(style, format);
+        return format;
+    };
     std::set<int> active; // span indexes, in the span list's order
     size_t next = 0;
     int previous = start;
@@ -57,7 +71,7 @@ QVector<QTextLayout::FormatRange> formatRangesFor(const StyledText &text, const 
         for (const int index : active)
             present.append(spans[index].attribution);
         const TextStyle style = present.isEmpty() || !styler ? plain : styler(present, base);
-        const QTextCharFormat format = style.charFormat();
+        const QTextCharFormat format = formatOf(style);
         if (!ranges.isEmpty() && ranges.last().format == format && ranges.last().start + ranges.last().length == from - start)
             ranges.last().length += to - from;
         else
@@ -83,34 +97,10 @@ namespace {
 
 /// Texts up to this long are one piece; longer ones are cut into pieces of
 /// about `kPieceLength` characters, so that an edit lays out about that many.
-constexpr int kPieceLength = 2048;
-
-/// The length of the common start of two strings.
-int commonPrefix(const QString &a, const QString &b)
-{
-    const int limit = int(std::min(a.size(), b.size()));
-    const QChar *x = a.constData();
-    const QChar *y = b.constData();
-    int i = 0;
-    // Compare in blocks first: a 2 MB text is compared on every keystroke.
-    constexpr int block = 64;
-    while (i + block <= limit && std::memcmp(x + i, y + i, block * sizeof(QChar)) == 0)
-        i += block;
-    while (i < limit && x[i] == y[i])
-        ++i;
-    return i;
-}
-
-/// The length of the common end of two strings, at most `limit`.
-int commonSuffix(const QString &a, const QString &b, int limit)
-{
-    const QChar *x = a.constData() + a.size();
-    const QChar *y = b.constData() + b.size();
-    int i = 0;
-    while (i < limit && x[-1 - i] == y[-1 - i])
-        ++i;
-    return i;
-}
+/// An edit whose lines do not fall back into step lays out three pieces
+/// (see layoutChanged), which at this length costs about what a keystroke in
+/// a short paragraph does.
+constexpr int kPieceLength = 1024;
 
 } // namespace
 
@@ -179,11 +169,27 @@ int TextComponent::fromLayout(int layoutOffset) const
     return layoutOffset >= end ? layoutOffset - int(m_preedit.size()) : *m_preeditOffset;
 }
 
-QString TextComponent::displayText() const
+int TextComponent::displayLength() const
 {
-    QString display = m_text.text();
-    if (m_preeditOffset)
-        display.insert(*m_preeditOffset, m_preedit);
+    return m_text.length() + (m_preeditOffset ? int(m_preedit.size()) : 0);
+}
+
+QString TextComponent::displayIn(int start, int end) const
+{
+    QString display;
+    if (!m_preeditOffset) {
+        display = m_text.textIn(start, end);
+    } else {
+        // The text before the preedit, the preedit, and the text after it.
+        const int at = *m_preeditOffset;
+        const int length = int(m_preedit.size());
+        if (start < at)
+            display += m_text.textIn(start, std::min(end, at));
+        if (end > at && start < at + length)
+            display += m_preedit.mid(std::max(start, at) - at, std::min(end, at + length) - std::max(start, at));
+        if (end > at + length)
+            display += m_text.textIn(std::max(start, at + length) - length, end - length);
+    }
     // QTextLayout breaks lines only at the Unicode line separator; a "\n"
     // (code block lines, Shift+Enter in a paragraph) would be drawn as a
     // space. Same length, so offsets are unchanged.
@@ -251,11 +257,11 @@ QVector<QTextLayout::FormatRange> sliceFormats(const QVector<QTextLayout::Format
 
 } // namespace
 
-TextComponent::Piece TextComponent::layoutPiece(const QString &display, int start, qreal width, int syncAt,
+TextComponent::Piece TextComponent::layoutPiece(int start, qreal width, int syncAt,
                                                 const QVector<QTextLayout::FormatRange> *allFormats,
                                                 bool endAtSync) const
 {
-    const int total = int(display.size());
+    const int total = displayLength();
     int laidEnd = total;
     bool cut = false;
     if (endAtSync) {
@@ -265,13 +271,13 @@ TextComponent::Piece TextComponent::layoutPiece(const QString &display, int star
         // Reaching the next piece's old start lets the pieces after it stay.
         if (syncAt >= laidEnd && syncAt <= start + 2 * kPieceLength)
             laidEnd = syncAt + 1;
-        if (laidEnd < total && display.at(laidEnd).isLowSurrogate())
+        if (laidEnd < total && displayIn(laidEnd, laidEnd + 1).at(0).isLowSurrogate())
             ++laidEnd;
         cut = laidEnd < total;
     }
     Piece piece;
     piece.start = start;
-    piece.layout = std::make_shared<QTextLayout>(display.mid(start, laidEnd - start), m_baseStyle.font());
+    piece.layout = std::make_shared<QTextLayout>(displayIn(start, laidEnd), m_baseStyle.font());
     QTextOption option(m_alignment);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     piece.layout->setTextOption(option);
@@ -311,21 +317,22 @@ TextComponent::Piece TextComponent::layoutPiece(const QString &display, int star
     return piece;
 }
 
-void TextComponent::layoutAll(const QString &display, qreal width)
+void TextComponent::layoutAll(qreal width)
 {
     m_pieces.clear();
+    const int total = displayLength();
     // The styles of the whole text in one sweep, cut up for the pieces:
     // asking the spans once per piece would cost pieces times spans.
-    const QVector<QTextLayout::FormatRange> formats = displayFormats(0, int(display.size()));
+    const QVector<QTextLayout::FormatRange> formats = displayFormats(0, total);
     int start = 0;
     do {
-        m_pieces.push_back(layoutPiece(display, start, width, -1, &formats));
+        m_pieces.push_back(layoutPiece(start, width, -1, &formats));
         start = m_pieces.back().end;
         ++m_piecesLaidOut;
-    } while (start < display.size());
+    } while (start < total);
 }
 
-bool TextComponent::layoutChanged(const QString &display, qreal width)
+bool TextComponent::layoutChanged(qreal width)
 {
     // Only a plain edit of the same text at the same width and style: then
     // the pieces before the change and those after it whose lines still
@@ -335,51 +342,18 @@ bool TextComponent::layoutChanged(const QString &display, qreal width)
     if (m_preeditOffset || !qFuzzyCompare(previous.width, width) || !(previous.baseStyle == m_baseStyle)
         || previous.alignment != m_alignment || previous.pieces.size() < 2)
         return false;
-    const QString &before = previous.text.text();
-    const QString &after = m_text.text();
-    const int oldLength = int(before.size());
-    const int newLength = int(after.size());
-    const int prefix = commonPrefix(before, after);
-    const int suffix = commonSuffix(before, after, std::min(oldLength, newLength) - prefix);
+    const int oldLength = previous.text.length();
+    const int newLength = m_text.length();
+    const int total = newLength;
+    // Two versions of a long text share their unchanged chunks, so this
+    // costs the chunks the edit touched.
+    const StyledText::Difference difference = m_text.differenceFrom(previous.text);
     const int delta = newLength - oldLength;
+    const bool sameText = oldLength == newLength && difference.prefix + difference.suffix == newLength;
     // Where the unchanged end of the old text begins; all of it when only styles changed.
-    const bool sameText = prefix == oldLength && oldLength == newLength;
-    const int unchangedEnd = sameText ? 0 : oldLength - suffix;
-    // The changed range in the new text: the changed characters, widened by
-    // every span that differs (a style added or taken away).
-    int changeStart = sameText ? newLength : prefix;
-    int changeEnd = sameText ? 0 : newLength - suffix;
-    const QVector<AttributionSpan> &oldSpans = previous.text.spans();
-    const QVector<AttributionSpan> &newSpans = m_text.spans();
-    int same = 0;
-    const int common = int(std::min(oldSpans.size(), newSpans.size()));
-    // Offsets first: they tell most spans apart without comparing attributions.
-    const auto equal = [](const AttributionSpan &a, const AttributionSpan &b, int shift) {
-        return a.start + shift == b.start && a.end + shift == b.end && a.attribution == b.attribution;
-    };
-    while (same < common && equal(oldSpans[same], newSpans[same], 0))
-        ++same;
-    int sameAtEnd = 0;
-    while (sameAtEnd < common - same) {
-        const AttributionSpan &o = oldSpans[oldSpans.size() - 1 - sameAtEnd];
-        const AttributionSpan &n = newSpans[newSpans.size() - 1 - sameAtEnd];
-        if (o.start < unchangedEnd || !equal(o, n, delta))
-            break;
-        ++sameAtEnd;
-    }
-    const auto toNew = [&](int oldOffset) {
-        if (oldOffset < prefix)
-            return oldOffset;
-        return oldOffset >= oldLength - suffix ? oldOffset + delta : newLength - suffix;
-    };
-    for (int i = same; i < newSpans.size() - sameAtEnd; ++i) {
-        changeStart = std::min(changeStart, newSpans[i].start);
-        changeEnd = std::max(changeEnd, newSpans[i].end + 1);
-    }
-    for (int i = same; i < oldSpans.size() - sameAtEnd; ++i) {
-        changeStart = std::min(changeStart, toNew(oldSpans[i].start));
-        changeEnd = std::max(changeEnd, toNew(oldSpans[i].end + 1));
-    }
+    const int unchangedEnd = sameText ? 0 : oldLength - difference.suffix;
+    const int changeStart = difference.changeStart;
+    const int changeEnd = difference.changeEnd;
     std::vector<Piece> &old = previous.pieces;
     if (sameText && changeStart >= changeEnd) {
         m_pieces = std::move(old); // nothing to see changed
@@ -418,11 +392,11 @@ bool TextComponent::layoutChanged(const QString &display, qreal width)
         const bool force = laidPastChange > 0 && syncAt > start && syncAt - start <= 2 * kPieceLength;
         if (start >= changeEnd)
             ++laidPastChange;
-        Piece piece = layoutPiece(display, start, width, syncAt, nullptr, force);
+        Piece piece = layoutPiece(start, width, syncAt, nullptr, force);
         ++m_piecesLaidOut;
         start = piece.end;
         pieces.push_back(std::move(piece));
-        if (start >= display.size())
+        if (start >= total)
             break;
         if (start == syncAt) {
             for (size_t i = reuse; i < old.size(); ++i) {
@@ -457,9 +431,8 @@ qreal TextComponent::layout(qreal width)
     if (!m_dirty && qFuzzyCompare(width, m_width))
         return m_height;
     m_piecesLaidOut = 0;
-    const QString display = displayText();
-    if (!m_previous || !layoutChanged(display, width))
-        layoutAll(display, width);
+    if (!m_previous || !layoutChanged(width))
+        layoutAll(width);
     m_previous.reset();
     m_dirty = false;
     m_width = width;
@@ -607,7 +580,7 @@ TextOffsetPosition TextComponent::positionOnLine(int index, qreal x) const
     if (!lastLine && layoutOffset >= lineEnd) {
         // Past the end of a wrapped line: stay before its trailing space.
         const int end = fromLayout(lineEnd);
-        if (end > 0 && m_text.text().at(end - 1).isSpace())
+        if (end > 0 && m_text.at(end - 1).isSpace())
             return {end - 1, TextAffinity::Downstream};
         return {end, TextAffinity::Upstream};
     }
@@ -680,25 +653,24 @@ std::optional<QRectF> TextComponent::preeditCursorRect() const
 std::optional<TextOffsetPosition> TextComponent::move(const TextOffsetPosition &position,
                                                       CaretMovement movement) const
 {
-    const QString &plain = m_text.text();
     const int offset = std::clamp(position.offset, 0, m_text.length());
     switch (movement) {
     case CaretMovement::Left:
         if (offset == 0)
             return std::nullopt;
-        return TextOffsetPosition{previousGraphemeBoundary(plain, offset)};
+        return TextOffsetPosition{previousGraphemeBoundary(m_text, offset)};
     case CaretMovement::Right:
         if (offset >= m_text.length())
             return std::nullopt;
-        return TextOffsetPosition{nextGraphemeBoundary(plain, offset)};
+        return TextOffsetPosition{nextGraphemeBoundary(m_text, offset)};
     case CaretMovement::WordLeft:
         if (offset == 0)
             return std::nullopt;
-        return TextOffsetPosition{previousWordBoundary(plain, offset)};
+        return TextOffsetPosition{previousWordBoundary(m_text, offset)};
     case CaretMovement::WordRight:
         if (offset >= m_text.length())
             return std::nullopt;
-        return TextOffsetPosition{nextWordBoundary(plain, offset)};
+        return TextOffsetPosition{nextWordBoundary(m_text, offset)};
     case CaretMovement::LineStart:
     case CaretMovement::LineEnd: {
         const int index = lineIndexFor(position);
@@ -710,7 +682,7 @@ std::optional<TextOffsetPosition> TextComponent::move(const TextOffsetPosition &
         const int end = fromLayout(lineEnd);
         if (index == m_lineCount - 1)
             return TextOffsetPosition{end};
-        if (end > 0 && plain.at(end - 1).isSpace())
+        if (end > 0 && m_text.at(end - 1).isSpace())
             return TextOffsetPosition{end - 1};
         return TextOffsetPosition{end, TextAffinity::Upstream};
     }

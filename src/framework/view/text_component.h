@@ -143,15 +143,17 @@ private:
     /// Display offsets of a line: its start and end.
     std::pair<int, int> lineRange(int line) const;
     int pieceAtOffset(int displayOffset) const;
-    QString displayText() const;
+    /// The displayed text (the preedit in its place) from `start` to `end`.
+    QString displayIn(int start, int end) const;
+    int displayLength() const;
     QVector<QTextLayout::FormatRange> displayFormats(int start, int end) const;
     /// Lays out one piece from `start`; it stops at `syncAt` when a line starts there.
     /// `allFormats`, when given, are the whole text's formats to take the
     /// piece's from; with `endAtSync` the piece ends at `syncAt` exactly.
-    Piece layoutPiece(const QString &display, int start, qreal width, int syncAt,
-                      const QVector<QTextLayout::FormatRange> *allFormats, bool endAtSync = false) const;
-    void layoutAll(const QString &display, qreal width);
-    bool layoutChanged(const QString &display, qreal width);
+    Piece layoutPiece(int start, qreal width, int syncAt, const QVector<QTextLayout::FormatRange> *allFormats,
+                      bool endAtSync = false) const;
+    void layoutAll(qreal width);
+    bool layoutChanged(qreal width);
     void placePieces();
 
     StyledText m_text;

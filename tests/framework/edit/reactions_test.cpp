@@ -222,6 +222,21 @@ TEST(InlineMarkdownTest, TypedClosingMarkerStylesTheSpanAndRemovesTheMarkers)
     EXPECT_EQ(ed.describe(), "p: a **bold**|");
 }
 
+TEST(InlineMarkdownTest, TypedMarkersInALongParagraphStyleTheSpanWithoutReadingItAll)
+{
+    const QString start = QStringLiteral("word ").repeated(8000); // kept in chunks
+    InlineEditor ed(doc({para(start + QStringLiteral("|"))}));
+    const int joins = StyledText::joinCount();
+    ed.type(QStringLiteral("a **bold** b"));
+    const StyledText &text = *textOf(*ed.document.blockById("b1"));
+    EXPECT_EQ(text.length(), start.size() + 8);
+    EXPECT_EQ(text.textIn(int(start.size()), text.length()), QStringLiteral("a bold b"));
+    EXPECT_TRUE(text.hasAttributionThroughout(Attribution::bold(), int(start.size()) + 2, int(start.size()) + 5));
+    EXPECT_FALSE(text.hasAttributionAt(Attribution::bold(), int(start.size()) + 1));
+    EXPECT_FALSE(text.hasAttributionAt(Attribution::bold(), int(start.size()) + 6));
+    EXPECT_EQ(StyledText::joinCount(), joins);
+}
+
 TEST(InlineMarkdownTest, ParsersAreReplaceableAndNeverRunInCodeBlocks)
 {
     // A parser of the application's own: "~x~" strikes through.

@@ -137,12 +137,53 @@ TEST(StyledTextTest, AddRemoveAndQueryAttributions)
 // Every operation must agree with a naive model that keeps the set of
 // attributions per character; the canonical span list must describe exactly
 // those sets.
-TEST(StyledTextTest, RandomEditsAgreeWithPerCharacterStyles)
+namespace {
+
+/// Keeps texts longer than a few characters in chunks of about four while
+/// it lives, so that every operation meets spans cut at chunk edges.
+struct TinyChunks
+{
+    TinyChunks() { StyledText::setChunkingForTesting(12, 4); }
+    ~TinyChunks() { StyledText::setChunkingForTesting(16384, 2048); }
+};
+
+/// Whether the characters outside [changeStart, changeEnd) of `after` are
+/// those of `before` with the same styles, and the prefix and suffix match.
+::testing::AssertionResult differenceHolds(const StyledText &after, const StyledText &before)
+{
+    const StyledText::Difference d = after.differenceFrom(before);
+    const int delta = after.length() - before.length();
+    if (d.prefix + d.suffix > std::min(after.length(), before.length()))
+        return ::testing::AssertionFailure() << "prefix and suffix overlap";
+    if (after.text().left(d.prefix) != before.text().left(d.prefix)
+        || after.text().right(d.suffix) != before.text().right(d.suffix))
+        return ::testing::AssertionFailure() << "prefix " << d.prefix << " or suffix " << d.suffix << " differs";
+    const auto sameAt = [&](int offset, int oldOffset) {
+        QVector<Attribution> a = after.attributionsAt(offset);
+        QVector<Attribution> b = before.attributionsAt(oldOffset);
+        std::sort(a.begin(), a.end());
+        std::sort(b.begin(), b.end());
+        return after.text().at(offset) == before.text().at(oldOffset) && a == b;
+    };
+    const bool empty = d.changeStart >= d.changeEnd;
+    for (int i = 0; i < after.length(); ++i) {
+        const bool before_ = empty ? i < d.prefix || d.prefix == before.length() : i < d.changeStart;
+        const bool after_ = !empty && i >= d.changeEnd;
+        if (before_ && (i >= before.length() || !sameAt(i, i)))
+            return ::testing::AssertionFailure() << "offset " << i << " before the change differs";
+        if (after_ && (i - delta < 0 || i - delta >= before.length() || !sameAt(i, i - delta)))
+            return ::testing::AssertionFailure() << "offset " << i << " after the change differs";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+void randomEditsAgreeWithPerCharacterStyles(bool chunked)
 {
     const QVector<Attribution> palette = {bold, italics, Attribution::link("a"), Attribution::color(7),
                                           Attribution::color(9), Attribution::named("heading")};
     std::mt19937 rng(11);
     StyledText text;
+    StyledText previous;
     QString plain;
     QVector<QSet<int>> styles; // palette indices per character
     for (int step = 0; step < 6000; ++step) {
@@ -204,5 +245,71 @@ TEST(StyledTextTest, RandomEditsAgreeWithPerCharacterStyles)
         // Canonical: rebuilding from the same spans gives an equal text.
         ASSERT_TRUE(isCanonical(text)) << "step " << step << ": " << text.toDebugString().toStdString();
         ASSERT_EQ(StyledText(text.text(), text.spans()), text);
+        if (!chunked)
+            continue;
+        // The piecewise questions answer what the whole text does.
+        ASSERT_EQ(text.textIn(lo, hi), plain.mid(lo, hi - lo));
+        for (int i = lo; i < std::min(hi, int(plain.size())); ++i)
+            ASSERT_EQ(text.at(i), plain.at(i));
+        QVector<AttributionSpan> meeting;
+        for (const AttributionSpan &span : text.spans()) {
+            if (span.start < hi && span.end >= lo)
+                meeting.append(span);
+        }
+        if (hi > lo)
+            ASSERT_EQ(text.spansWithin(lo, hi), meeting) << "step " << step << " [" << lo << ", " << hi << ")";
+        ASSERT_TRUE(differenceHolds(text, previous)) << "step " << step;
+        // Versions sharing chunks compare by the chunks they do not share.
+        ASSERT_EQ(text == previous, text.text() == previous.text() && text.spans() == previous.spans()) << "step " << step;
+        ASSERT_TRUE(differenceHolds(text.copyText(0), text)) << "step " << step;
+        previous = text;
     }
+    if (chunked)
+        EXPECT_GT(text.chunkCount(), 1);
+}
+
+} // namespace
+
+TEST(StyledTextTest, RandomEditsAgreeWithPerCharacterStyles)
+{
+    randomEditsAgreeWithPerCharacterStyles(false);
+}
+
+TEST(StyledTextTest, RandomEditsAgreeWithPerCharacterStylesInChunks)
+{
+    const TinyChunks tiny;
+    randomEditsAgreeWithPerCharacterStyles(true);
+}
+
+TEST(StyledTextTest, TypingInAChunkedTextNeverJoinsIt)
+{
+    const TinyChunks tiny;
+    QString plain;
+    QVector<AttributionSpan> spans;
+    for (int i = 0; i < 200; ++i) {
+        spans.append({i % 2 ? Attribution::bold() : Attribution::link(QString::number(i)), int(plain.size()),
+                      int(plain.size()) + 2});
+        plain += QStringLiteral("abc ");
+    }
+    spans.append({Attribution::italics(), 3, 700}); // across many chunks
+    StyledText text(plain, spans);
+    ASSERT_GT(text.chunkCount(), 50);
+    const int joins = StyledText::joinCount();
+    StyledText typed = text;
+    typed.insertText(401, QStringLiteral("x"), typed.attributionsAt(400));
+    typed.removeRange(300, 302);
+    typed.addAttribution(Attribution::code(), 10, 12);
+    EXPECT_TRUE(typed.hasAttributionAt(Attribution::italics(), 500));
+    plain.insert(401, QLatin1Char('x'));
+    plain.remove(300, 2);
+    EXPECT_EQ(typed.textIn(396, 406), plain.mid(396, 10));
+    const StyledText::Difference d = typed.differenceFrom(text);
+    EXPECT_LE(d.changeStart, 10);
+    EXPECT_GE(d.changeEnd, 400);
+    EXPECT_LT(d.changeEnd, 420);
+    EXPECT_EQ(StyledText::joinCount(), joins);
+    // The whole text, asked for, is still right.
+    EXPECT_EQ(typed.text(), plain);
+    EXPECT_EQ(StyledText::joinCount(), joins + 1);
+    EXPECT_TRUE(differenceHolds(typed, text));
 }

@@ -223,7 +223,7 @@ TEST(TextComponentPieces, AnEditLaysOutOnlyThePiecesItChangesAndEndsAsAFreshLayo
         {"one character typed", typed, 2},
         {"a range deleted", erased, 2},
         {"a style added", restyled, 2},
-        {"a long paste", pasted, 5},
+        {"a long paste", pasted, 7}, // about 4,000 characters: their pieces and one at each edge
     };
     for (const auto &c : cases) {
         TextComponent before;
