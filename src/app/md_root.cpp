@@ -271,6 +271,8 @@ void MdRoot::createCommands()
     c.recentFiles = &recentFiles();
     c.appearance = [this] { return appearanceOf(m_theme->mode()); };
     c.setAppearance = [this](commands::AppearanceMode mode) { m_theme->setThemeMode(themeModeOf(mode)); };
+    c.keepsUntouchedMarkdown = [this] { return m_keepUntouchedMarkdown->enabled(); };
+    c.setKeepsUntouchedMarkdown = [this](bool keep) { m_keepUntouchedMarkdown->setEnabled(keep); };
     c.openPicker = [](QWidget *window) { return pickFileToOpen(window); };
     c.savePicker = [](QWidget *window) { return app::pickSaveLocation(window); };
     c.folderChooser = [](QWidget *window) { return pickFolder(window); };
@@ -288,6 +290,8 @@ void MdRoot::createCommands()
     m_menus->attach();
     // The Appearance items show the mode that holds now.
     connect(m_theme, &ThemeController::changed, m_menus.get(), &commands::AppMenus::rebuild);
+    connect(m_keepUntouchedMarkdown, &KeepUntouchedMarkdownController::changed, m_menus.get(),
+            &commands::AppMenus::rebuild);
 }
 
 void MdRoot::attachLinks(const SessionPtr &session, DocumentWindow *window)

@@ -381,6 +381,17 @@ void AppCommands::replace()
 
 // --- View, Window, Help --------------------------------------------------------
 
+bool AppCommands::keepsUntouchedMarkdown() const
+{
+    return m_c.keepsUntouchedMarkdown && m_c.keepsUntouchedMarkdown();
+}
+
+void AppCommands::toggleKeepUntouchedMarkdown()
+{
+    if (m_c.setKeepsUntouchedMarkdown)
+        m_c.setKeepsUntouchedMarkdown(!keepsUntouchedMarkdown());
+}
+
 void AppCommands::setAppearance(AppearanceMode mode)
 {
     if (m_c.setAppearance)

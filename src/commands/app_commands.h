@@ -60,6 +60,9 @@ struct AppCommandsCollaborators
     recent_files::RecentFilesController *recentFiles = nullptr;
     std::function<AppearanceMode()> appearance;
     std::function<void(AppearanceMode)> setAppearance;
+    /// Whether saving copies unedited blocks as the file had them.
+    std::function<bool()> keepsUntouchedMarkdown;
+    std::function<void(bool)> setKeepsUntouchedMarkdown;
     Picker openPicker;
     Picker folderChooser;
     Picker savePicker;
@@ -126,6 +129,8 @@ public:
     void findPrevious();
     void useSelectionForFind();
     void replace();
+    bool keepsUntouchedMarkdown() const;
+    void toggleKeepUntouchedMarkdown();
 
     // --- View, Window, Help -----------------------------------------------------
 

@@ -235,7 +235,14 @@ QList<Menu> buildAppMenus(AppCommands &commands, AppearanceMode mode)
                << editItem(commands, QStringLiteral("Strikethrough"), QStringLiteral("menu-strikethrough"),
                            {keys(Qt::CTRL | Qt::SHIFT | Qt::Key_X)}, EditAction::strikethrough)
                << editItem(commands, QStringLiteral("Task List (Checkbox)"), QStringLiteral("menu-task-list"),
-                           {keys(Qt::CTRL | Qt::SHIFT | Qt::Key_T)}, EditAction::taskList);
+                           {keys(Qt::CTRL | Qt::SHIFT | Qt::Key_T)}, EditAction::taskList)
+               << separator();
+    MenuItem keepAsWritten = item(QStringLiteral("Keep Untouched Markdown as Written"),
+                                  QStringLiteral("menu-keep-untouched-markdown"), {},
+                                  [c] { c->toggleKeepUntouchedMarkdown(); });
+    keepAsWritten.checkable = true;
+    keepAsWritten.checked = commands.keepsUntouchedMarkdown();
+    edit.items << keepAsWritten;
 
     Menu view{QStringLiteral("&View"), {}};
     view.items << submenu(QStringLiteral("Appearance"), QStringLiteral("menu-appearance"),

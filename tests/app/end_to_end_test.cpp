@@ -457,6 +457,120 @@ TEST_F(EndToEnd, TagsSetInTheFilePopoverAreTheFilesOwn)
     EXPECT_EQ(readAll(path), QByteArray("Tagged note\n")) << "tags never touch the text";
 }
 
+// A person's day with a folder of notes, through real keys and clicks, with
+// the files on disk checked after each step.
+TEST_F(EndToEnd, APersonsDayWithAFolderOfNotes)
+{
+    const QDir notes(dir.filePath(QStringLiteral("notes")));
+    ASSERT_TRUE(notes.mkpath(QStringLiteral(".")));
+    const QString second = notes.filePath(QStringLiteral("second.md"));
+    ASSERT_TRUE(writeAll(second, "Second note\n"));
+    skipWelcomeNote();
+    {
+        QFile settings(dir.filePath(QStringLiteral("config/Nobrel/Nobrel.conf")));
+        ASSERT_TRUE(settings.open(QIODevice::Append));
+        settings.write("sidebarVisible=true\nsidebarFolderPath=" + notes.path().toUtf8() + "\n");
+    }
+    const auto click = [&](const QString &window, int x, int y) {
+        xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(x), QString::number(y),
+             QStringLiteral("click"), QStringLiteral("1")});
+        QTest::qWait(300);
+    };
+    // Under the menu bar: the strip's title in the middle of the text's
+    // column (right of the 240 px sidebar), the sidebar's rows under its
+    // toolbar.
+    const int titleX = 570, titleY = 38, rowX = 60, firstRowY = 67;
+
+    // A new note, made by opening a name that is not there yet.
+    const QString day = notes.filePath(QStringLiteral("day.md"));
+    launch({day});
+    QString window = findWindow(QStringLiteral("^day\\.md$"));
+    ASSERT_FALSE(window.isEmpty());
+    focus(window);
+
+    // A heading, a list, code and a table, as typed.
+    type(QStringLiteral("# Day plan"));
+    key(QStringLiteral("Return"));
+    type(QStringLiteral("- buy milk"));
+    key(QStringLiteral("Return"));
+    type(QStringLiteral("call Sam"));
+    key(QStringLiteral("Return"));
+    key(QStringLiteral("Return"));
+    type(QStringLiteral("```sh"));
+    key(QStringLiteral("Return"));
+    type(QStringLiteral("echo hi"));
+    key(QStringLiteral("Return"));
+    key(QStringLiteral("Return"));
+    type(QStringLiteral("| Task | When |"));
+    key(QStringLiteral("Return"));
+    type(QStringLiteral("milk"));
+    key(QStringLiteral("Tab"));
+    type(QStringLiteral("9am"));
+    QByteArray text = waitForFile(day, {"9am"});
+    // Lists are written with two spaces and "*" per level.
+    for (const char *part : {"# Day plan\n", "  * buy milk\n  * call Sam\n", "```sh\necho hi\n```\n",
+                             "| Task | When |", "| milk | 9am |"})
+        EXPECT_TRUE(text.contains(part)) << part << " in\n" << text.toStdString();
+
+    // Find and replace: both matches, one after the other.
+    key(QStringLiteral("ctrl+h"));
+    type(QStringLiteral("milk"));
+    key(QStringLiteral("Tab"));
+    type(QStringLiteral("juice"));
+    key(QStringLiteral("Return"));
+    key(QStringLiteral("Return"));
+    key(QStringLiteral("Escape"));
+    text = waitForFile(day, {"buy juice", "| juice |"});
+    EXPECT_FALSE(text.contains("milk")) << text.toStdString();
+    EXPECT_TRUE(text.contains("  * buy juice\n") && text.contains("| juice | 9am |")) << text.toStdString();
+
+    // Renamed from the file popover under the title.
+    click(window, titleX, titleY);
+    key(QStringLiteral("ctrl+a"));
+    type(QStringLiteral("today.md"));
+    key(QStringLiteral("Return"));
+    EXPECT_FALSE(findWindow(QStringLiteral("^today\\.md$"), 10000).isEmpty()) << "the title follows the new name";
+    const QString today = notes.filePath(QStringLiteral("today.md"));
+    EXPECT_EQ(waitForFile(today, {"buy juice"}), text);
+    EXPECT_FALSE(QFile::exists(day));
+
+    // The other note, opened from the sidebar (it sorts first).
+    click(window, rowX, firstRowY);
+    ASSERT_FALSE(findWindow(QStringLiteral("^second\\.md$"), 10000).isEmpty());
+    click(window, 600, 300);
+    type(QStringLiteral(" X"));
+    // Another program rewrites it before the edit is saved; the next click
+    // asks, and keeping this window's version keeps every keystroke.
+    ASSERT_TRUE(writeAll(second, "Changed elsewhere\n"));
+    QTest::qWait(2100); // clicks look at the disk at most every 2 s
+    click(window, 600, 300);
+    const QString prompt = findWindow(QStringLiteral("^This note changed on another device or app$"), 10000);
+    ASSERT_FALSE(prompt.isEmpty());
+    focus(prompt);
+    key(QStringLiteral("Return"));
+    focus(window);
+    type(QStringLiteral(" Y"));
+    text = waitForFile(second, {"X", "Y"});
+    EXPECT_TRUE(text.startsWith("Second note X") && text.contains('Y')) << text.toStdString();
+    EXPECT_FALSE(text.contains("elsewhere")) << text.toStdString();
+    EXPECT_EQ(readAll(today).contains("buy juice"), true);
+
+    // A new window for a quick thought; quitting asks about it first.
+    key(QStringLiteral("ctrl+shift+n"));
+    const QString untitled = findWindow(QStringLiteral("^Untitled$"));
+    ASSERT_FALSE(untitled.isEmpty());
+    focus(untitled);
+    type(QStringLiteral("A quick thought"));
+    key(QStringLiteral("ctrl+q"));
+    const QString question = findWindow(QStringLiteral("^Save changes to this Untitled document\\?$"), 10000);
+    ASSERT_FALSE(question.isEmpty()) << "quitting with untitled text asks first";
+    focus(question);
+    key(QStringLiteral("Escape"));
+    QTest::qWait(500);
+    EXPECT_EQ(app.state(), QProcess::Running) << "Cancel keeps everything open";
+    EXPECT_EQ(QDir(notes).entryList(QDir::Files), QStringList({QStringLiteral("second.md"), QStringLiteral("today.md")}));
+}
+
 class ConflictEndToEnd : public EndToEnd, public ::testing::WithParamInterface<bool>
 {
 };

@@ -91,7 +91,7 @@ TEST(AppMenusTest, TheMenusHoldTheDesktopsItemsInOrder)
     EXPECT_EQ(titlesOf(menu(1)),
               (QStringList{"Undo", "Redo", "-", "Cut", "Copy", "Paste", "Select All", "-", "Find…", "Find Next",
                            "Find Previous", "Use Selection for Find", "Replace…", "-", "Bold", "Italic",
-                           "Strikethrough", "Task List (Checkbox)"}));
+                           "Strikethrough", "Task List (Checkbox)", "-", "Keep Untouched Markdown as Written"}));
     EXPECT_EQ(titlesOf(menu(3)), (QStringList{"Insert Table", "-", "Insert Row Above", "Insert Row Below",
                                               "Insert Column Left", "Insert Column Right", "-", "Delete Row",
                                               "Delete Column", "Delete Table"}));
@@ -124,6 +124,27 @@ TEST(AppMenusTest, AppearanceChecksExactlyTheStoredMode)
     EXPECT_EQ(stored, AppearanceMode::dark);
     menus.rebuild();
     EXPECT_TRUE(QTest::qWaitFor([&] { return checked() == QStringList{"menu-appearance-dark"}; }));
+}
+
+TEST(AppMenusTest, KeepUntouchedMarkdownIsACheckedItemThatFlipsThePreference)
+{
+    bool keep = false;
+    AppCommandsCollaborators c;
+    c.keepsUntouchedMarkdown = [&] { return keep; };
+    c.setKeepsUntouchedMarkdown = [&](bool value) { keep = value; };
+    AppCommands commands(std::move(c));
+    AppMenus menus(&commands);
+    QMenuBar bar;
+    menus.addMenuBar(&bar);
+    menus.attach();
+    QAction *item = actionNamed(bar, QStringLiteral("menu-keep-untouched-markdown"));
+    ASSERT_TRUE(item->isCheckable());
+    EXPECT_FALSE(item->isChecked());
+    item->trigger();
+    EXPECT_TRUE(keep);
+    menus.rebuild();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return actionNamed(bar, QStringLiteral("menu-keep-untouched-markdown"))->isChecked(); }));
 }
 
 TEST(AppMenusTest, OpenRecentListsTheEntriesAndClearsThem)
