@@ -157,12 +157,8 @@ images::ImageFolderPicker::Chooser folderChooser()
         dialog->setOption(QFileDialog::ShowDirsOnly);
         dialog->setDirectory(startFolder);
         dialog->setLabelText(QFileDialog::Accept, confirmTitle);
-        QPointer<QFileDialog> guard = dialog;
-        auto show = showWindowDialog(dialog);
-        const std::optional<int> result = co_await show;
-        if (!guard || result != QDialog::Accepted || guard->selectedFiles().isEmpty())
-            co_return std::nullopt;
-        co_return guard->selectedFiles().constFirst();
+        auto pick = pickWithFileDialog(dialog);
+        co_return co_await pick;
     };
 }
 

@@ -70,12 +70,8 @@ QCoro::Task<std::optional<QString>> pickFolder(QWidget *window)
     auto *dialog = new QFileDialog(window);
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly);
-    QPointer<QFileDialog> guard = dialog;
-    auto show = showWindowDialog(dialog);
-    const std::optional<int> result = co_await show;
-    if (!guard || result != QDialog::Accepted || guard->selectedFiles().isEmpty())
-        co_return std::nullopt;
-    co_return guard->selectedFiles().constFirst();
+    auto pick = pickWithFileDialog(dialog);
+    co_return co_await pick;
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
 #include "app/window_dialogs.h"
 
+#include "commands/command_dialogs.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QStandardPaths>
@@ -12,30 +14,9 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include <QCoro/QCoroSignal>
-
-#include <limits>
-
 namespace nobrel::app {
 
 namespace {
-
-/// Tells the awaiting coroutine that a dialog ended, by an answer or by
-/// being destroyed with its window.
-class DialogEnd : public QObject
-{
-    Q_OBJECT
-public:
-    explicit DialogEnd(QDialog *dialog)
-    {
-        connect(dialog, &QDialog::finished, this, [this](int result) { Q_EMIT ended(result); });
-        connect(dialog, &QObject::destroyed, this, [this] { Q_EMIT ended(kGone); });
-    }
-    /// The dialog went away without closing.
-    static constexpr int kGone = std::numeric_limits<int>::min();
-Q_SIGNALS:
-    void ended(int result);
-};
 
 enum Answer { kSave = 1, kDiscard, kCancel, kUseDisk, kKeepMine, kOk };
 
@@ -140,14 +121,8 @@ void ChoiceDialog::reject()
 
 QCoro::Task<std::optional<int>> showWindowDialog(QDialog *dialog)
 {
-    DialogEnd end(dialog);
-    QPointer<QDialog> guard = dialog;
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->open();
-    const int result = co_await qCoro(&end, &DialogEnd::ended);
-    if (guard)
-        guard->deleteLater();
-    co_return result == DialogEnd::kGone ? std::nullopt : std::optional<int>(result);
+    auto shown = commands::awaitDialog(dialog);
+    co_return co_await shown;
 }
 
 void showMessageDialog(QWidget *window, const QString &title, const QString &text)
@@ -169,7 +144,9 @@ QFileDialog *markdownFileDialog(QWidget *window, QFileDialog::AcceptMode mode)
     return dialog;
 }
 
-QCoro::Task<std::optional<QString>> pickFile(QFileDialog *dialog)
+} // namespace
+
+QCoro::Task<std::optional<QString>> pickWithFileDialog(QFileDialog *dialog)
 {
     QPointer<QFileDialog> guard = dialog;
     auto show = showWindowDialog(dialog);
@@ -179,17 +156,15 @@ QCoro::Task<std::optional<QString>> pickFile(QFileDialog *dialog)
     co_return guard->selectedFiles().constFirst();
 }
 
-} // namespace
-
 QCoro::Task<std::optional<QString>> pickFileToOpen(QWidget *window)
 {
-    auto pick = pickFile(markdownFileDialog(window, QFileDialog::AcceptOpen));
+    auto pick = pickWithFileDialog(markdownFileDialog(window, QFileDialog::AcceptOpen));
     co_return co_await pick;
 }
 
 QCoro::Task<std::optional<QString>> pickSaveLocation(QWidget *window)
 {
-    auto pick = pickFile(markdownFileDialog(window, QFileDialog::AcceptSave));
+    auto pick = pickWithFileDialog(markdownFileDialog(window, QFileDialog::AcceptSave));
     co_return co_await pick;
 }
 
@@ -238,4 +213,3 @@ void DialogPrompts::showMessage(SessionPtr session, QString text)
 
 } // namespace nobrel::app
 
-#include "window_dialogs.moc"

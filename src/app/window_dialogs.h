@@ -11,6 +11,7 @@
 
 #include <optional>
 
+class QFileDialog;
 class QLabel;
 
 namespace nobrel::app {
@@ -58,6 +59,9 @@ void showMessageDialog(QWidget *window, const QString &title, const QString &tex
 QCoro::Task<std::optional<QString>> pickFileToOpen(QWidget *window);
 /// The native save panel for a Markdown file; none when cancelled.
 QCoro::Task<std::optional<QString>> pickSaveLocation(QWidget *window);
+/// Shows a prepared file dialog window-modal; the first chosen path, or none
+/// when it was cancelled or went away.
+QCoro::Task<std::optional<QString>> pickWithFileDialog(QFileDialog *dialog);
 
 /// The registry's questions as window-modal dialogs in the session's window.
 class DialogPrompts : public WindowPrompts

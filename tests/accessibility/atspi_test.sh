@@ -28,6 +28,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# The suite may run everything offscreen; this test needs the real display.
+unset QT_QPA_PLATFORM
 export HOME=$work XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/run NOBREL_INSTANCE_SOCKET=$work/instance.socket
 mkdir -p "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME/Nobrel"
 chmod 700 "$XDG_RUNTIME_DIR"

@@ -217,7 +217,9 @@ TEST(MenuWindowTest, FileKeysWithThePickersReplaced)
     f.picked = fresh;
     f.key(Qt::Key_N, Qt::ControlModifier);
     EXPECT_TRUE(QTest::qWaitFor([&] { return f.editor().path() == fresh; }, 5000));
-    EXPECT_EQ(readFile(fresh), QByteArray());
+    // The window shows the new path at once; the empty file follows from the
+    // thread pool.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return readFile(fresh) == QByteArray(); }, 5000));
 
     f.picked = note;
     f.key(Qt::Key_O, Qt::ControlModifier);
