@@ -74,7 +74,10 @@ check("the caret starts at the top", text.caretOffset == 0)
 buttons = {n.name for n in nodes(app) if n.getRole() == pyatspi.ROLE_PUSH_BUTTON}
 for name in ["note.md", "Show Outline", "Show Raw Source", "Show Sidebar"]:
     check("a button named " + name, name in buttons)
-check("the count pill reads out the count", "3 Words" in buttons)
+# The count arrives from the thread pool a moment after the window shows.
+wait_for("the count pill reads out the count",
+         lambda: "3 Words" in {n.name for n in nodes(app) if n.getRole() == pyatspi.ROLE_PUSH_BUTTON})
+checks += 1
 
 key("End")
 wait_for("End moves the caret to the end of the heading", lambda: text.caretOffset == 5)

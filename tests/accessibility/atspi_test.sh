@@ -41,8 +41,9 @@ printf '# Title\n\nHello world\n' >"$work/note.md"
 exec 3<> <(:)
 for attempt in 1 2 3; do
   # The abstract socket only: an ending server of the same number would
-  # remove a socket file from under this one.
-  Xvfb -displayfd 3 -screen 0 1000x700x24 -nolisten tcp -nolisten unix >/dev/null 2>&1 &
+  # remove a socket file from under this one. No reset when the readiness
+  # check leaves: the program could be refused during it.
+  Xvfb -displayfd 3 -screen 0 1000x700x24 -nolisten tcp -nolisten unix -noreset >/dev/null 2>&1 &
   server=$!
   pids+=("$server")
   display=

@@ -64,11 +64,14 @@ protected:
         // server holds, and this test would then draw on that server. It
         // listens on the abstract socket only: a server of the same number
         // that is just ending would remove a socket file from under this
-        // one, and the program would find no server.
+        // one, and the program would find no server. It never resets: a
+        // reset when the readiness check disconnects could refuse the
+        // program connecting just then.
         for (int attempt = 0; attempt < 3 && !serverUp; ++attempt) {
             server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                                 QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
-                                QStringLiteral("tcp"), QStringLiteral("-nolisten"), QStringLiteral("unix")});
+                                QStringLiteral("tcp"), QStringLiteral("-nolisten"), QStringLiteral("unix"),
+                                QStringLiteral("-noreset")});
             if (!server.waitForStarted(5000))
                 break;
             QByteArray number;
