@@ -306,6 +306,12 @@ QCoro::Task<bool> AppWindows::saveAs(SessionPtr session)
     if (!m_savePicker)
         co_return false;
     session->rawSource().exit();
+    auto save = saveToPickedPath(session, texts::saveThisNoteFailed());
+    co_return co_await save;
+}
+
+QCoro::Task<bool> AppWindows::saveToPickedPath(SessionPtr session, QString failedTitle)
+{
     auto pick = m_savePicker();
     const std::optional<QString> path = co_await pick;
     if (!path || !isLive(session) || refuseIfOpenElsewhere(*path, session))
@@ -318,7 +324,7 @@ QCoro::Task<bool> AppWindows::saveAs(SessionPtr session)
         failure = messageOf(error);
     }
     if (failure) {
-        auto show = showSaveFailed(session, *failure, texts::saveThisNoteFailed());
+        auto show = showSaveFailed(session, *failure, failedTitle);
         co_await show;
         co_return false;
     }
@@ -405,26 +411,8 @@ QCoro::Task<bool> AppWindows::resolveUnsaved(SessionPtr session)
         co_return false;
     if (!m_savePicker)
         co_return false;
-    auto pick = m_savePicker();
-    const std::optional<QString> path = co_await pick;
-    if (!path || !isLive(session))
-        co_return false;
-    if (refuseIfOpenElsewhere(*path, session))
-        co_return false;
-    std::optional<QString> failure;
-    try {
-        auto save = session->editor->saveAs(*path);
-        co_await save;
-    } catch (const FileSystemError &error) {
-        failure = messageOf(error);
-    }
-    if (failure) {
-        auto show = showSaveFailed(session, *failure, texts::saveFailedBeforeClosing());
-        co_await show;
-        co_return false;
-    }
-    reportOpened(*path);
-    co_return true;
+    auto save = saveToPickedPath(session, texts::saveFailedBeforeClosing());
+    co_return co_await save;
 }
 
 QCoro::Task<> AppWindows::requestClose(SessionPtr session)

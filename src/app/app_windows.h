@@ -142,6 +142,9 @@ Q_SIGNALS:
     void changed();
 
 private:
+    /// Awaits the save picker and writes the document to the chosen path;
+    /// a failure is shown under `failedTitle`. True when it was written.
+    QCoro::Task<bool> saveToPickedPath(SessionPtr session, QString failedTitle);
     void trackActivation(const SessionPtr &session);
     bool activateIfShown(const QString &path, const SessionPtr &except);
     void reportOpened(const QString &path);
