@@ -305,7 +305,7 @@ void MdRoot::attachLinks(const SessionPtr &session, DocumentWindow *window)
     if (const std::shared_ptr<native::NativeFinder> finder = m_finder)
         openers.revealInFileManager = [finder](QString path) { return finder->reveal(std::move(path)); };
     QPointer<commands::LinkGestures> gestures = new commands::LinkGestures(
-        screen, [screen] { return screen->view(); }, std::move(windowFor), std::move(openers));
+        screen, [screen] { return screen->view(); }, std::move(windowFor), std::move(openers), m_imageAccess.get());
     screen->setLinkActions({[gestures](const QString &address) {
                                 if (gestures)
                                     gestures->open(address);

@@ -8,14 +8,20 @@
 #include "framework/edit/edit_pipeline.h"
 #include "framework/model/block.h"
 #include "framework/view/document_view.h"
+#include "images/image_access_controller.h"
+#include "images/images_logging.h"
 
 #include <QAction>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolTip>
 
@@ -33,13 +39,14 @@ struct LinkSpan
     int start = 0;
     int end = 0; ///< exclusive
     QString address;
+    QString title;
 };
 
 std::optional<LinkSpan> linkSpanHolding(const StyledText &text, int offset)
 {
     for (const AttributionSpan &span : text.spans()) {
         if (span.attribution.isLink() && span.start <= offset && offset <= span.end)
-            return LinkSpan{span.start, span.end + 1, span.attribution.linkTarget()};
+            return LinkSpan{span.start, span.end + 1, span.attribution.linkTarget(), span.attribution.linkTitle()};
     }
     return std::nullopt;
 }
@@ -48,13 +55,63 @@ FoundLink found(const QString &blockId, const StyledText &text, const LinkSpan &
 {
     return {{{blockId, NodePosition::text(span.start)}, {blockId, NodePosition::text(span.end)}},
             span.address,
-            text.text().mid(span.start, span.end - span.start)};
+            text.text().mid(span.start, span.end - span.start),
+            span.title};
 }
 
 QString copyLinkText() { return QStringLiteral("Copy Link"); }
 QString openLinkText() { return QStringLiteral("Open Link"); }
+QString grantImageFolderText() { return QStringLiteral("Grant Access to Image Folder…"); }
+
+/// Asks for access to `folder` the way the access dialog does, through the
+/// folder chooser; a failure only reaches the log.
+QCoro::Task<> grantImageFolder(QPointer<images::ImageAccessController> access, QString folder)
+{
+    if (!access)
+        co_return;
+    try {
+        auto granting = access->grant({folder});
+        co_await granting;
+    } catch (const std::exception &error) {
+        qCWarning(images::lcImages).noquote()
+            << "Granting access to image folder " + folder + " failed: " + QString::fromUtf8(error.what());
+    }
+}
+
+/// Probes the image at `path` and, when its folder may not be read, shows
+/// the one-item menu that asks for access to it at `globalPos`.
+QCoro::Task<> offerImageFolderAccess(QPointer<images::ImageAccessController> access, QPointer<QWidget> viewport,
+                                     std::shared_ptr<CommandWindow> window, QString path, QPoint globalPos)
+{
+    auto probing = access->probe(path);
+    const images::ImageReadState state = co_await probing;
+    // The menu belongs to the place that was clicked: not once the window
+    // closed or shows another document.
+    if (state != images::ImageReadState::denied || !access || !viewport || !viewport->isVisible()
+        || !window->isLive())
+        co_return;
+    const QString folder = QFileInfo(path).path();
+    auto *menu = new QMenu(viewport);
+    menu->setObjectName(QStringLiteral("image-access-menu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction *grant = menu->addAction(grantImageFolderText());
+    grant->setObjectName(QStringLiteral("image-grant-access"));
+    QObject::connect(grant, &QAction::triggered, access, [access, folder] { grantImageFolder(access, folder); });
+    menu->popup(globalPos);
+}
 
 } // namespace
+
+QString linkToolTip(const QString &address, const QString &title)
+{
+    // Rich text, so that the two lines break where they should and nothing
+    // in a note's text is taken for markup.
+    const QString shownTitle = title.trimmed();
+    QString tip = QStringLiteral("<p>");
+    if (!shownTitle.isEmpty() && shownTitle != address.trimmed())
+        tip += shownTitle.toHtmlEscaped() + QStringLiteral("<br>");
+    return tip + address.toHtmlEscaped() + QStringLiteral("</p>");
+}
 
 std::optional<FoundLink> linkUnderPoint(DocumentView &view, const QPointF &viewportPoint)
 {
@@ -87,9 +144,12 @@ std::optional<FoundLink> linkUnderPoint(DocumentView &view, const QPointF &viewp
     return std::nullopt;
 }
 
-LinkGestures::LinkGestures(QWidget *screen, ViewGetter view, WindowGetter window, LinkOpeners openers)
+LinkGestures::LinkGestures(QWidget *screen, ViewGetter view, WindowGetter window, LinkOpeners openers,
+                           images::ImageAccessController *imageAccess)
     : QObject(screen), m_screen(screen), m_view(std::move(view)), m_window(std::move(window)),
-      m_openers(std::move(openers))
+      m_openers(std::move(openers)), m_imageAccess(imageAccess),
+      m_longPress(new LinkLongPressListener(
+          [this](const QPointF &local, const QPoint &global) { longPress(local, global); }, this))
 {
     screen->installEventFilter(this);
     follow();
@@ -97,18 +157,34 @@ LinkGestures::LinkGestures(QWidget *screen, ViewGetter view, WindowGetter window
 
 void LinkGestures::follow()
 {
+    // The window may change when the screen is moved into one.
+    QWidget *top = m_screen ? m_screen->window() : nullptr;
+    if (top != m_watchedWindow) {
+        if (m_watchedWindow && m_watchedWindow != m_screen)
+            m_watchedWindow->removeEventFilter(this);
+        m_watchedWindow = top;
+        if (top && top != m_screen)
+            top->installEventFilter(this);
+    }
     DocumentView *view = m_view ? m_view() : nullptr;
     QWidget *viewport = view ? view->viewport() : nullptr;
     if (viewport == m_watched)
         return;
     if (m_watched)
         m_watched->removeEventFilter(this);
+    if (m_watchedView && m_watchedView != m_watchedWindow)
+        m_watchedView->removeEventFilter(this);
     m_watched = viewport;
+    m_watchedView = view;
+    m_pointer.reset();
     m_handCursor = false;
     if (viewport) {
         viewport->installEventFilter(this);
         viewport->setMouseTracking(true);
     }
+    if (view && view != m_watchedWindow)
+        view->installEventFilter(this);
+    m_longPress->watch(viewport);
 }
 
 void LinkGestures::open(const QString &address)
@@ -133,9 +209,32 @@ bool LinkGestures::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_screen) {
         // The screen makes a new view for each document it shows.
         if (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildRemoved
-            || event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show)
+            || event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show
+            || event->type() == QEvent::ParentChange)
             QTimer::singleShot(0, this, &LinkGestures::follow);
-        return false;
+    }
+    if (watched == m_watchedWindow || watched == m_watchedView) {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            // Seen by the view when it has the focus, and by the window when
+            // another control let the key pass; either way once is enough,
+            // and twice changes nothing.
+            keyChanged(*static_cast<QKeyEvent *>(event));
+            break;
+        case QEvent::WindowDeactivate:
+            // Ctrl may be let go in another window: this one would never
+            // hear of it.
+            if (watched == m_watchedWindow)
+                dropHand();
+            break;
+        case QEvent::WindowActivate:
+            if (watched == m_watchedWindow && m_pointer)
+                updateCursor(*m_pointer, QGuiApplication::queryKeyboardModifiers());
+            break;
+        default:
+            break;
+        }
     }
     if (watched != m_watched)
         return false;
@@ -145,8 +244,14 @@ bool LinkGestures::eventFilter(QObject *watched, QEvent *event)
     switch (event->type()) {
     case QEvent::ContextMenu: {
         auto *menuEvent = static_cast<QContextMenuEvent *>(event);
+        if (imageMenu(menuEvent->pos(), menuEvent->globalPos()))
+            return true;
         return showMenu(menuEvent->pos(), menuEvent->globalPos());
     }
+    case QEvent::Leave:
+        m_pointer.reset();
+        dropHand();
+        return false;
     case QEvent::MouseButtonPress: {
         auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->button() != Qt::LeftButton || !(mouse->modifiers() & Qt::ControlModifier))
@@ -161,6 +266,7 @@ bool LinkGestures::eventFilter(QObject *watched, QEvent *event)
         auto *mouse = static_cast<QMouseEvent *>(event);
         const QPointF point = mouse->localPos();
         const Qt::KeyboardModifiers modifiers = mouse->modifiers();
+        m_pointer = point;
         // After the view has set its own pointer for the place.
         QTimer::singleShot(0, this, [this, point, modifiers] { updateCursor(point, modifiers); });
         return false;
@@ -168,7 +274,7 @@ bool LinkGestures::eventFilter(QObject *watched, QEvent *event)
     case QEvent::ToolTip: {
         auto *help = static_cast<QHelpEvent *>(event);
         if (const std::optional<FoundLink> link = linkUnderPoint(*view, help->pos())) {
-            QToolTip::showText(help->globalPos(), link->address, m_watched);
+            QToolTip::showText(help->globalPos(), linkToolTip(link->address, link->title), m_watched);
             return true;
         }
         QToolTip::hideText();
@@ -190,6 +296,30 @@ void LinkGestures::updateCursor(const QPointF &viewportPoint, Qt::KeyboardModifi
     else if (m_handCursor)
         m_watched->setCursor(Qt::IBeamCursor);
     m_handCursor = overLink;
+}
+
+void LinkGestures::keyChanged(const QKeyEvent &event)
+{
+    if (event.key() != Qt::Key_Control)
+        return;
+    // The event's modifiers are those from before the key on some
+    // platforms and after it on others: the key itself says which way.
+    Qt::KeyboardModifiers modifiers = event.modifiers();
+    if (event.type() == QEvent::KeyPress)
+        modifiers |= Qt::ControlModifier;
+    else
+        modifiers &= ~Qt::ControlModifier;
+    if (m_pointer)
+        updateCursor(*m_pointer, modifiers);
+    else if (!modifiers.testFlag(Qt::ControlModifier))
+        dropHand();
+}
+
+void LinkGestures::dropHand()
+{
+    if (m_handCursor && m_watched)
+        m_watched->setCursor(Qt::IBeamCursor);
+    m_handCursor = false;
 }
 
 bool LinkGestures::showMenu(const QPoint &viewportPoint, const QPoint &globalPos)
@@ -230,32 +360,84 @@ bool LinkGestures::showMenu(const QPoint &viewportPoint, const QPoint &globalPos
         }
     }
 
-    const bool editable = !view->isReadOnly();
-    auto *menu = new QMenu(m_watched);
-    menu->setObjectName(QStringLiteral("link-context-menu"));
-    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QMenu *menu = nullptr;
     if (link) {
-        menu->addActions(linkMenuActions(link->address, menu));
-        if (editable) {
-            QAction *edit = menu->addAction(QStringLiteral("Edit Link…"));
-            edit->setObjectName(QStringLiteral("link-edit"));
-            const FoundLink target = *link;
-            connect(edit, &QAction::triggered, this, [this, target] {
-                editLink(target.range, target.text, target.address, QStringLiteral("Edit Link"));
-            });
-        }
-    } else if (editable) {
+        menu = linkMenu(*link);
+    } else if (!view->isReadOnly()) {
+        menu = new QMenu(m_watched);
+        menu->setObjectName(QStringLiteral("link-context-menu"));
+        menu->setAttribute(Qt::WA_DeleteOnClose);
         QAction *insert = menu->addAction(QStringLiteral("Insert Link…"));
         insert->setObjectName(QStringLiteral("link-insert"));
         connect(insert, &QAction::triggered, this, [this, range, selectedText] {
             editLink(range, selectedText, QString(), QStringLiteral("Insert Link"));
         });
     }
-    if (menu->isEmpty()) {
-        delete menu;
+    if (!menu)
         return false;
-    }
     menu->popup(globalPos);
+    return true;
+}
+
+QMenu *LinkGestures::linkMenu(const FoundLink &link)
+{
+    DocumentView *view = m_view ? m_view() : nullptr;
+    if (!view || !m_watched)
+        return nullptr;
+    auto *menu = new QMenu(m_watched);
+    menu->setObjectName(QStringLiteral("link-context-menu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addActions(linkMenuActions(link.address, menu));
+    if (!view->isReadOnly()) {
+        QAction *edit = menu->addAction(QStringLiteral("Edit Link…"));
+        edit->setObjectName(QStringLiteral("link-edit"));
+        connect(edit, &QAction::triggered, this, [this, link] {
+            editLink(link.range, link.text, link.address, QStringLiteral("Edit Link"));
+        });
+    }
+    return menu;
+}
+
+void LinkGestures::longPress(const QPointF &viewportPoint, const QPoint &globalPos)
+{
+    if (imageMenu(viewportPoint, globalPos))
+        return;
+    DocumentView *view = m_view ? m_view() : nullptr;
+    if (!view || !m_watched || !m_watched->isVisible())
+        return;
+    // Only right on a link: a finger that rests on plain text is reading.
+    const std::optional<FoundLink> link = linkUnderPoint(*view, viewportPoint);
+    if (!link)
+        return;
+    if (QMenu *menu = linkMenu(*link))
+        menu->popup(globalPos);
+}
+
+bool LinkGestures::imageMenu(const QPointF &viewportPoint, const QPoint &globalPos)
+{
+    DocumentView *view = m_view ? m_view() : nullptr;
+    const std::shared_ptr<CommandWindow> window = m_window ? m_window() : nullptr;
+    if (!view || !window || !m_imageAccess)
+        return false;
+    // Exactly on the image, not merely nearest to it.
+    const std::optional<DocPosition> position = view->positionAtPoint(viewportPoint);
+    if (!position)
+        return false;
+    const std::optional<QRectF> box = view->blockRect(position->blockId);
+    const QPointF documentPoint(viewportPoint.x(), viewportPoint.y() + view->verticalScrollBar()->value());
+    if (!box || !box->contains(documentPoint))
+        return false;
+    const BlockPtr block = view->editor().document().blockById(position->blockId);
+    if (!block || block->kind() != BlockKind::Image)
+        return false;
+    const std::shared_ptr<editor::EditorController> editor = window->editor();
+    const images::ImageSource source =
+        images::resolveImageSource(static_cast<const ImageBlock &>(*block).url(), editor ? editor->path() : std::nullopt);
+    const auto *file = std::get_if<images::FileImageSource>(&source);
+    // A relative image of an untitled note has no folder to ask for.
+    if (!file || QDir::isRelativePath(file->path))
+        return false;
+    offerImageFolderAccess(m_imageAccess, m_watched, window, QDir::cleanPath(file->path), globalPos);
     return true;
 }
 

@@ -2,12 +2,16 @@
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
 #pragma once
 
-// The mouse side of links in the rendered document: the right-click menu
-// (Open Link, Copy Link, Edit Link…, or Insert Link… elsewhere in text),
-// Ctrl+click to open, the pointing hand while Ctrl is held over a link, and
-// the address as a tooltip. Tables keep their own menu and get the link
-// items from `linkMenuActions`.
+// The mouse, touch and pen side of links in the rendered document: the
+// right-click menu (Open Link, Copy Link, Edit Link…, or Insert Link…
+// elsewhere in text), the same menu on a long press over a link, Ctrl+click
+// to open, the pointing hand while Ctrl is held over a link, and the title
+// and address as a tooltip. Over an image whose folder cannot be read, the
+// right click and the long press offer to grant access to that folder
+// instead. Tables keep their own menu and get the link items from
+// `linkMenuActions`.
 
+#include "commands/link_long_press.h"
 #include "commands/link_opening.h"
 #include "framework/model/positions.h"
 
@@ -19,10 +23,14 @@
 #include <optional>
 
 class QAction;
+class QKeyEvent;
 class QMenu;
 
 namespace nobrel::framework {
 class DocumentView;
+}
+namespace nobrel::images {
+class ImageAccessController;
 }
 
 namespace nobrel::commands {
@@ -35,7 +43,14 @@ struct FoundLink
     framework::DocRange range;
     QString address;
     QString text;
+    /// The link's title; empty when it has none.
+    QString title;
 };
+
+/// The tooltip of a link, as rich text with everything escaped: the title
+/// on the first line and the address on the second, or the address alone
+/// when the link has no title (or a title that only repeats the address).
+QString linkToolTip(const QString &address, const QString &title);
 
 /// The link under `viewportPoint` of `view`: the character at the position
 /// there or the one before it, when the point lies on that character (with a
@@ -52,8 +67,9 @@ public:
 
     /// `screen` holds the view, which it may replace (a new document):
     /// the gestures follow the current one. `window` is the window the
-    /// screen belongs to.
-    LinkGestures(QWidget *screen, ViewGetter view, WindowGetter window, LinkOpeners openers);
+    /// screen belongs to. Without `imageAccess` images get no menu.
+    LinkGestures(QWidget *screen, ViewGetter view, WindowGetter window, LinkOpeners openers,
+                 images::ImageAccessController *imageAccess = nullptr);
 
     /// Opens `address` safely from this window.
     void open(const QString &address);
@@ -66,14 +82,34 @@ protected:
 private:
     void follow();
     bool showMenu(const QPoint &viewportPoint, const QPoint &globalPos);
+    /// The menu of a link found under the pointer; null when it would be empty.
+    QMenu *linkMenu(const FoundLink &link);
+    void longPress(const QPointF &viewportPoint, const QPoint &globalPos);
+    /// True when the point lies on a local image: its menu is then shown,
+    /// once a probe found its folder unreadable.
+    bool imageMenu(const QPointF &viewportPoint, const QPoint &globalPos);
     void editLink(framework::DocRange range, QString text, QString address, QString title);
     void updateCursor(const QPointF &viewportPoint, Qt::KeyboardModifiers modifiers);
+    /// Ctrl went down or up: the pointer shape follows at once where the
+    /// pointer rests.
+    void keyChanged(const QKeyEvent &event);
+    /// Back to the text pointer when the hand shows.
+    void dropHand();
 
     QPointer<QWidget> m_screen;
     ViewGetter m_view;
     WindowGetter m_window;
     LinkOpeners m_openers;
+    QPointer<images::ImageAccessController> m_imageAccess;
     QPointer<QWidget> m_watched;
+    /// The view itself (the viewport's parent), which has the keys.
+    QPointer<QWidget> m_watchedView;
+    /// The screen's window, which hears of keys the focused control left
+    /// alone and of losing the focus to another window.
+    QPointer<QWidget> m_watchedWindow;
+    LinkLongPressListener *m_longPress;
+    /// Where the pointer rests over the viewport, if it does.
+    std::optional<QPointF> m_pointer;
     bool m_handCursor = false;
 };
 
