@@ -11,6 +11,15 @@
 
 namespace nobrel::editor {
 
+/// Highlighting states of code blocks worked out ahead, by block id.
+using PrimedHighlightStates = QHash<QString, std::shared_ptr<CodeBlockHighlightState>>;
+
+/// Colours the code blocks of `blocks` in place and yields the state behind
+/// each one's colours. Meant for the thread pool: a large paste colours its
+/// code there, and the reaction below, given the states, then only sees that
+/// the colours are in step.
+PrimedHighlightStates highlightCodeBlocksAhead(framework::BlockList &blocks);
+
 /// Keeps the colours of every code block the transaction touched in step with
 /// its text and language. A block is replaced only when its spans actually
 /// change, so typing in prose records no extra edit.
@@ -23,6 +32,15 @@ class CodeBlockHighlightReaction final : public framework::EditReaction
 public:
     QString name() const override { return QStringLiteral("CodeBlockHighlightReaction"); }
     void react(framework::EditPipeline &editor, const framework::ChangeList &changes) override;
+
+    /// Takes the states of blocks about to be inserted as they were coloured
+    /// ahead; a block that already has a state keeps its own.
+    void adopt(const PrimedHighlightStates &states);
+    /// Drops adopted states whose blocks did not arrive in `editor`'s
+    /// document (a paste that went elsewhere, or took another id).
+    void forgetMissing(const framework::EditPipeline &editor, const PrimedHighlightStates &states);
+    /// The reaction among `editor`'s reactions, or null.
+    static CodeBlockHighlightReaction *of(framework::EditPipeline &editor);
 
 private:
     QHash<QString, std::shared_ptr<CodeBlockHighlightState>> m_states;

@@ -7,11 +7,13 @@
 
 #include "controller/clipboard_content.h"
 #include "controller/editing_commands.h"
+#include "code_blocks/code_block_highlight_reaction.h"
 #include "markdown/markdown_reader.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QtConcurrent>
 
 #include <QCoro/QCoroFuture>
@@ -113,21 +115,37 @@ QCoro::Task<> EditorController::pasteInBackground(QString text)
     // are ready, unless another document was loaded meanwhile.
     const std::shared_ptr<EditorController> self = shared_from_this();
     const quint64 generation = m_editorGeneration;
-    QFuture<std::optional<framework::BlockList>> reading =
-        QtConcurrent::run([text]() -> std::optional<framework::BlockList> {
-            try {
-                return markdownToDocument(text).blocks();
-            } catch (const MarkdownParseError &) {
-                return std::nullopt;
-            }
-        });
-    const std::optional<framework::BlockList> blocks = co_await reading;
+    // The code blocks are coloured there too: a paste full of code would
+    // otherwise spend as long colouring on this thread as inserting.
+    struct Read
+    {
+        framework::BlockList blocks;
+        PrimedHighlightStates highlighting;
+    };
+    QFuture<std::optional<Read>> reading = QtConcurrent::run([text]() -> std::optional<Read> {
+        try {
+            Read read{markdownToDocument(text).blocks(), {}};
+            read.highlighting = highlightCodeBlocksAhead(read.blocks);
+            return read;
+        } catch (const MarkdownParseError &) {
+            return std::nullopt;
+        }
+    });
+    const std::optional<Read> read = co_await reading;
     if (m_disposed || generation != m_editorGeneration)
         co_return;
-    if (blocks)
-        commands().paste(text, *blocks);
-    else
+    if (!read) {
         m_operations->paste(text);
+        co_return;
+    }
+    CodeBlockHighlightReaction *highlight = CodeBlockHighlightReaction::of(editor());
+    if (highlight)
+        highlight->adopt(read->highlighting);
+    const auto forget = qScopeGuard([&] {
+        if (highlight)
+            highlight->forgetMissing(editor(), read->highlighting);
+    });
+    commands().paste(text, read->blocks);
 }
 
 } // namespace nobrel::editor

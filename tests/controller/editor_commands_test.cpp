@@ -4,6 +4,7 @@
 #include "setup/editor_setup.h"
 
 #include "blocks/md_table_node.h"
+#include "code_blocks/code_highlighter.h"
 #include "framework/model/block_id.h"
 
 #include <QClipboard>
@@ -180,6 +181,41 @@ TEST_F(EditorCommandsTest, ALargePasteIsReadAsideAndArrivesAsOneUndoStep)
     load("other");
     QTest::qWait(300);
     EXPECT_EQ(markdownOf(*controller), QStringLiteral("other"));
+}
+
+TEST_F(EditorCommandsTest, CodeInALargePasteArrivesColouredAndKeepsItsColoursInStepWhenEdited)
+{
+    load("before");
+    caretAt(0, at(6));
+    QString large;
+    for (int i = 0; large.size() < EditorController::kBackgroundPasteLength; ++i)
+        large += QStringLiteral("Text %1\n\n```cpp\nint x%1 = %1; // note\n/* open\n```\n\n").arg(i);
+    setClipboard(large);
+    controller->paste();
+    nobrel::testing::detail::spinUntil([&] { return controller->document().blockCount() > 1; }, 10000);
+    const auto codeBlockAt = [&](int index) {
+        return std::static_pointer_cast<const ParagraphBlock>(controller->document().blockAt(index));
+    };
+    QList<int> codeBlocks;
+    for (int i = 0; i < controller->document().blockCount(); ++i) {
+        if (isCodeBlock(*controller->document().blockAt(i)))
+            codeBlocks << i;
+    }
+    ASSERT_GT(codeBlocks.size(), 100);
+    for (const int index : {codeBlocks.first(), codeBlocks.last()}) {
+        const auto code = codeBlockAt(index);
+        EXPECT_TRUE(code->text().hasSpans());
+        EXPECT_EQ(code->text(), highlightCode(code->text().text(), QStringLiteral("cpp"))) << index;
+    }
+
+    // Closing the comment recolours the block from the colours it came with.
+    const int first = codeBlocks.first();
+    const auto code = codeBlockAt(first);
+    select(first, at(code->text().length()), first, at(code->text().length()));
+    controller->editor().submit(makeRequest(InsertTextAtCaretRequest(QStringLiteral(" */ int y;"))));
+    const auto edited = codeBlockAt(first);
+    EXPECT_EQ(edited->text(), highlightCode(edited->text().text(), QStringLiteral("cpp")));
+    EXPECT_NE(edited->text().spans(), code->text().spans());
 }
 
 TEST_F(EditorCommandsTest, HtmlOnTheClipboardLeavesRawHtmlOut)

@@ -35,6 +35,8 @@ void EditHistory::record(const TransactionRecord &record, bool fromReactions)
     }
     if (!allTyped)
         entry.typedBlockId.clear();
+    // Large pastes record tens of thousands of steps: grow the list once.
+    entry.steps.reserve(record.steps.size());
     for (const HistoryStep &step : record.steps)
         appendCompacted(entry.steps, step);
 
