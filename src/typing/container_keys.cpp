@@ -77,27 +77,63 @@ void splitKeepingOneQuote(EditPipeline &editor, const QString &blockId)
     editor.submit(makeRequest(ReplaceBlockRequest(second->id(), withoutKey(*second, MarkdownKeys::containerStart))));
 }
 
+// Tab in a block right after a list item, or after a block inside one: the
+// block goes into that item, as its next paragraph. None where it cannot.
+BlockPtr intoItemBefore(const EditorDocument &document, const Block &block)
+{
+    const int index = document.indexOf(block.id());
+    if (index <= 0)
+        return nullptr;
+    const Block &previous = *document.blockAt(index - 1);
+    QString context = containerOf(previous);
+    if (const auto *item = previous.as<ListItemBlock>())
+        context += containerToken({ContainerLevel::Kind::Item, std::max(item->indent(), 0), false});
+    else if (const auto *task = previous.as<TaskBlock>())
+        context += containerToken({ContainerLevel::Kind::Item, std::max(task->indent(), 0), false});
+    else if (!continuesListItem(previous))
+        return nullptr;
+    const QString own = containerOf(block);
+    if (context.size() <= own.size() || context.size() > maxContainerDepth || !context.startsWith(own))
+        return nullptr;
+    return withoutKey(*block.withMetadataValue(MarkdownKeys::container, context), MarkdownKeys::containerStart);
+}
+
 } // namespace
 
 KeyboardAction containerKeys()
 {
     return {QStringLiteral("containerKeys"), [](KeyboardContext &context, const KeyInput &key) {
-                if (!key.isPressOrRepeat() || key.modifiers & ~Qt::KeypadModifier)
-                    return KeyResult::notHandled;
-                const bool enter = key.key == Qt::Key_Return || key.key == Qt::Key_Enter;
-                if (!enter && key.key != Qt::Key_Backspace)
+                const Qt::KeyboardModifiers modifiers = key.modifiers & ~Qt::KeypadModifier;
+                const bool enter = (key.key == Qt::Key_Return || key.key == Qt::Key_Enter) && !modifiers;
+                const bool backspace = key.key == Qt::Key_Backspace && !modifiers;
+                const bool tab = key.key == Qt::Key_Tab && !modifiers;
+                const bool backtab = key.key == Qt::Key_Backtab;
+                if (!key.isPressOrRepeat() || !(enter || backspace || tab || backtab))
                     return KeyResult::notHandled;
                 EditPipeline &editor = context.editor;
                 const auto caret = caretInTextBlock(editor.document(), editor.composer().selection());
-                if (!caret || containerOf(*caret->block).isEmpty())
+                if (!caret)
                     return KeyResult::notHandled;
                 const TextBlock &block = *caret->block;
                 const bool ownRules = hasOwnKeyRules(block);
+                if (tab && !ownRules) {
+                    const BlockPtr moved = intoItemBefore(editor.document(), block);
+                    if (!moved)
+                        return KeyResult::notHandled;
+                    replaceKeepingCaret(editor, moved, caret->offset);
+                    return KeyResult::handled;
+                }
+                if (containerOf(block).isEmpty())
+                    return KeyResult::notHandled;
+                if (backtab && !ownRules && continuedItemIndentOf(block) >= 0) {
+                    replaceKeepingCaret(editor, leftInnermost(block), caret->offset);
+                    return KeyResult::handled;
+                }
                 if (enter && !ownRules && block.text().isEmpty()) {
                     replaceKeepingCaret(editor, leftInnermost(block), 0);
                     return KeyResult::handled;
                 }
-                if (!enter && !ownRules && caret->offset == 0) {
+                if (backspace && !ownRules && caret->offset == 0) {
                     replaceKeepingCaret(editor, leftInnermost(block), 0);
                     return KeyResult::handled;
                 }

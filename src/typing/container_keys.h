@@ -13,6 +13,9 @@ namespace nobrel::editor {
 ///   a new one.
 /// - Enter in an empty paragraph, and Backspace at the start of a block,
 ///   leave the innermost container, as they end a list or a one-line quote.
+/// - Tab in a block right after a list item (or after a block inside one)
+///   puts it into that item, as its next paragraph; Shift+Tab takes a block
+///   out of the item it continues.
 /// List items, tasks and quote paragraphs keep their own rules for both
 /// keys; the containers around them stay.
 framework::KeyboardAction containerKeys();

@@ -97,3 +97,24 @@ TEST(ContainerKeys, SplittingTheFirstBlockOfAQuoteKeepsOneQuote)
         EXPECT_EQ(countOf(written, QStringLiteral("<blockquote>")), 2) << offset << qPrintable(written);
     }
 }
+
+// Tab in a paragraph after a step makes it the step's next paragraph, and
+// Shift+Tab takes it out again; a paragraph after other text ignores Tab.
+TEST(ContainerKeys, TabPutsAParagraphIntoTheItemBeforeAndShiftTabTakesItOut)
+{
+    auto ed = editorOn(QStringLiteral("1. step\n\nmore\n"), 1, 2);
+    ed->key(Qt::Key_Tab);
+    EXPECT_EQ(continuedItemIndentOf(*ed->block(1)), 0);
+    EXPECT_EQ(ed->show().section(u'\n', 1), QStringLiteral("p: mo|re"));
+    QString written = html(documentToMarkdown(ed->document()));
+    EXPECT_TRUE(written.contains(QLatin1String("<p>step</p>\n<p>more</p>\n</li>"))) << qPrintable(written);
+
+    ed->key(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(containerOf(*ed->block(1)), QString());
+    written = html(documentToMarkdown(ed->document()));
+    EXPECT_TRUE(written.endsWith(QLatin1String("</ol>\n<p>more</p>\n"))) << qPrintable(written);
+
+    auto plain = editorOn(QStringLiteral("text\n\nmore\n"), 1, 0);
+    plain->key(Qt::Key_Tab);
+    EXPECT_EQ(containerOf(*plain->block(1)), QString());
+}
