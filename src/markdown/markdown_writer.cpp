@@ -507,16 +507,17 @@ QString soundTableMarkdown(const MdTableNode &table, bool labelsDefined)
     return tableToMarkdown(table, forms);
 }
 
-// Whether a bullet item and a task, one right after the other at one indent,
-// stand in one list: they follow on the next line, as items of one kind do.
-bool sameListTight(const TextBlock &block, const Block &next)
+// Whether a bullet item or task follows on the next line after a task or
+// bullet item at its indent or deeper: one list of both, or the end of a
+// nested list. An empty line there would make the lists around loose.
+bool followsInList(const TextBlock &block, const Block &next)
 {
     const auto indentOf = [](const Block &b) {
         if (const auto *item = b.as<ListItemBlock>())
             return item->isOrdered() ? -1 : std::max(item->indent(), 0);
         return std::max(static_cast<const TaskBlock &>(b).indent(), 0);
     };
-    return indentOf(block) >= 0 && indentOf(block) == indentOf(next);
+    return indentOf(block) >= 0 && indentOf(next) >= 0 && indentOf(next) <= indentOf(block);
 }
 
 // Whether an extra "\n" (an empty line) follows `block` when `next` follows it.
@@ -536,7 +537,7 @@ bool emptyLineAfter(const Block &block, const Block *next)
             && !static_cast<const ListItemBlock *>(next)->text().isEmpty())
             return false;
         // A bullet item after it in its list keeps the list tight.
-        if (next && next->kind() == BlockKind::ListItem && sameListTight(task, *next))
+        if (next && next->kind() == BlockKind::ListItem && followsInList(task, *next))
             return false;
         return next && next->kind() != BlockKind::Task;
     }
@@ -556,7 +557,7 @@ bool emptyLineAfter(const Block &block, const Block *next)
         // item's text it would read as one more line of that text.
         if (nestedNext && nextItem && nextItem->text().isEmpty())
             return true;
-        if (nextTask && !item.isOrdered() && sameListTight(item, *nextTask))
+        if (nextTask && followsInList(item, *nextTask))
             return false;
         // A task nested under the item follows on the next line, as a
         // nested item does: an empty line would make the item's list loose.

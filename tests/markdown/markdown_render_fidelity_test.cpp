@@ -47,6 +47,9 @@ QString withoutListForm(QString html)
     static const QRegularExpression start(QStringLiteral("<ol start=\"\\d+\">"));
     html.replace(start, QStringLiteral("<ol>"));
     html.replace(QLatin1String("<li>\n<p>"), QLatin1String("<li>"));
+    // A task of a loose list puts its text in a paragraph after the box.
+    static const QRegularExpression looseTask(QStringLiteral("(<li><input type=\"checkbox\"[^>]*/> )\n<p>"));
+    html.replace(looseTask, QStringLiteral("\\1"));
     html.replace(QLatin1String("</p>\n</li>"), QLatin1String("</li>"));
     html.replace(QLatin1String("</p>\n<ul>"), QLatin1String("\n<ul>"));
     html.replace(QLatin1String("</p>\n<ol>"), QLatin1String("\n<ol>"));

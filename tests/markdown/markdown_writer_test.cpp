@@ -168,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "- [ ] todo\n- [x] done\n\np"},
         WriteCase{"NestedTasksUnderTheirParent",
                   {task(false, "a"), task(true, "b", 1), task(false, "c", 2), bullet("d"), task(false, "e", 1)},
-                  "* [ ] a\n  - [x] b\n    - [ ] c\n\n* d\n  - [ ] e"},
+                  "* [ ] a\n  - [x] b\n    - [ ] c\n* d\n  - [ ] e"},
         // Tasks in a list with bullet items take their "*": a "-" would end
         // the list at each task and start another.
         WriteCase{"TasksAmongBulletsShareTheirList",
@@ -210,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
         // block: a break there is a backslash.
         WriteCase{"LineBreakOnAnEmptyLine",
                   {para("\nb"), quote("a\n\nb"), bullet("a"), bullet("\n\nc", 1), bullet("d", 2), task(false, "\nx")},
-                  "\\\nb\n\n> a  \n> \\\n> b\n\n  * a\n    * \\\n      \\\n      c\n      * d\n\n* [ ] \\\nx"},
+                  "\\\nb\n\n> a  \n> \\\n> b\n\n  * a\n    * \\\n      \\\n      c\n      * d\n* [ ] \\\nx"},
         WriteCase{"EmptyParagraphAddsTwoLines", {para("a"), para(""), para("b")}, "a\n\n\n\nb"},
         WriteCase{"NoLineEndingAtTheEnd", {para("a"), rule()}, "a\n\n---"}));
 
