@@ -131,7 +131,7 @@ bool MdTableComponentViewModel::equals(const framework::ViewModel &other) const
 MdTableComponent::MdTableComponent(const MdTableComponentViewModel &viewModel, const framework::ComponentContext &context,
                                    MdTableMouse mouse)
     : m_blockId(viewModel.blockId), m_context(context), m_viewModel(viewModel), m_mouse(std::move(mouse)),
-      m_tap(context.editor, m_mouse.openUrl)
+      m_tap(context.editor, m_mouse.openLink)
 {
     const framework::TextStyle header = viewModel.textStyle.mergedWith(viewModel.headerTextStyle);
     // Without an editor (a component made on its own) nothing is shared.

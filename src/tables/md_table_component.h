@@ -53,7 +53,7 @@ struct MdTableMouse
 {
     TableSizeSetters sizes;
     TableMenuExtraActions menuExtras;
-    UrlOpener openUrl;
+    LinkOpener openLink;
 };
 
 /// A table on screen: a grid of cells, each laid out by the framework's text

@@ -42,12 +42,16 @@ struct TableView
 {
     std::shared_ptr<EditorController> controller = createEditorController();
     std::unique_ptr<DocumentView> view;
-    QVector<QUrl> opened;
+    QStringList opened;
 
-    explicit TableView(const QVector<QStringList> &grid, bool styled = false)
+    /// `metadata` is the table's (its column alignments); `columnWidths` are
+    /// manual widths set before the table is first drawn.
+    explicit TableView(const QVector<QStringList> &grid, bool styled = false, const Metadata &metadata = {},
+                       const QMap<int, double> &columnWidths = {})
     {
         BlockList blocks{ParagraphBlock::make(QStringLiteral("p1"), StyledText(QStringLiteral("Before"))),
-                         makeTable(grid), ParagraphBlock::make(QStringLiteral("p2"), StyledText(QStringLiteral("After")))};
+                         makeTable(grid, QStringLiteral("t"), metadata),
+                         ParagraphBlock::make(QStringLiteral("p2"), StyledText(QStringLiteral("After")))};
         if (styled) {
             // Cell (1, 0) holds a link over "site".
             auto table = std::static_pointer_cast<const MdTableNode>(blocks[1]);
@@ -99,7 +103,7 @@ struct TableView
             }};
         DocumentViewConfig config;
         config.componentBuilders = {std::make_shared<MdTableComponentBuilder>(
-            lookup, std::nullopt, MdTableMouse{setters, {}, [this](const QUrl &url) { opened << url; }})};
+            lookup, std::nullopt, MdTableMouse{setters, {}, [this](const QString &address) { opened << address; }})};
         config.componentBuilders += frameworkComponentBuilders();
         config.stylesheet = std::make_shared<const Stylesheet>(buildEditorStylesheet(Brightness::light, 48));
         config.frameScheduler = &controller->frameScheduler();
@@ -374,7 +378,7 @@ TEST(MdTableMouseTest, LinkInACellOpensOnlyInInteractionMode)
     EXPECT_EQ(t.view->viewport()->cursor().shape(), Qt::PointingHandCursor);
     QTest::qWait(QApplication::doubleClickInterval() + 50);
     t.click(onLink);
-    EXPECT_EQ(t.opened, QVector<QUrl>{QUrl(QStringLiteral("https://example.org/"))});
+    EXPECT_EQ(t.opened, QStringList{QStringLiteral("https://example.org/")});
 }
 
 TEST(MdTableMouseTest, ContextMenuItemsFollowTheCell)
