@@ -14,6 +14,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 #include <list>
 #include <stdexcept>
 
@@ -664,7 +665,7 @@ void MdTableComponent::paint(QPainter &painter, const PaintContext &context) con
         painter.fillRect(first.united(last), *fill);
     }
     paintCells(painter, context);
-    paintGrid(painter);
+    paintGrid(painter, context.exposed);
 
     // The table selected as a block: a translucent box over the grid.
     const auto &selection = context.selection;
@@ -750,7 +751,7 @@ void MdTableComponent::paintCells(QPainter &painter, const PaintContext &context
     }
 }
 
-void MdTableComponent::paintGrid(QPainter &painter) const
+void MdTableComponent::paintGrid(QPainter &painter, const QRectF &exposed) const
 {
     if (m_viewModel.border.width <= 0 || m_viewModel.border.color.alpha() == 0)
         return;
@@ -759,7 +760,14 @@ void MdTableComponent::paintGrid(QPainter &painter) const
     pen.setCosmetic(false);
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
-    for (const auto &row : m_cells) {
+    // Only the rows in the exposed part, as for the cells.
+    const bool clipped = exposed.isValid() && !exposed.isEmpty();
+    const int margin = int(std::ceil(m_viewModel.border.width));
+    const int firstRow = clipped ? std::max(0, rowNearY(exposed.top() - margin)) : 0;
+    for (int r = firstRow; r < rowCount(); ++r) {
+        const auto &row = m_cells[size_t(r)];
+        if (clipped && !row.empty() && row.front().rect.top() > exposed.bottom() + margin)
+            break;
         for (const Cell &found : row)
             painter.drawRect(found.rect);
     }

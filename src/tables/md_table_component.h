@@ -144,7 +144,8 @@ private:
     /// The selected offsets of each cell for a selection part, or nothing
     /// when the table is selected as a block.
     void paintCells(QPainter &painter, const framework::PaintContext &context) const;
-    void paintGrid(QPainter &painter) const;
+    /// The grid lines of the rows that meet `exposed` (all when it is empty).
+    void paintGrid(QPainter &painter, const QRectF &exposed) const;
 
     QString m_blockId;
     framework::ComponentContext m_context;

@@ -61,6 +61,8 @@ struct TableView
         }
         controller->editor().submit(makeRequest(ReplaceAllBlocksRequest(blocks)));
         controller->editor().history().clear(); // the starting document is not an edit to undo
+        for (auto width = columnWidths.cbegin(); width != columnWidths.cend(); ++width)
+            controller->setTableColumnWidth(QStringLiteral("t"), width.key(), width.value());
         view = std::make_unique<DocumentView>(controller->editor(), controller->operations());
         configure();
         QObject::connect(controller.get(), &EditorController::changed, view.get(), [this] {
@@ -498,4 +500,58 @@ TEST(MdTableMousePropertyTest, RandomMouseEditingKeepsTheTableSound)
                 << where << "\n" << markdown.toStdString();
         }
     }
+}
+
+TEST(MdTableMouseTest, DragStepsLeaveTheGeometryOfAFreshLayout)
+{
+    // Cells that stay on one line, one that wraps once its column is narrow,
+    // a cell of two lines, and every alignment; tall enough to scroll.
+    QVector<QStringList> grid{{"Name", "Middle", "Right"}};
+    for (int r = 1; r < 60; ++r) {
+        grid.append({r % 7 == 3 ? QStringLiteral("a longer text that wraps in a narrow column %1").arg(r)
+                                : QStringLiteral("cell %1").arg(r),
+                     r % 11 == 5 ? QStringLiteral("two\nlines") : QStringLiteral("m%1").arg(r),
+                     QStringLiteral("r %1").arg(r)});
+    }
+    const Metadata alignments{{MdTableKeys::tableAlignments, QStringList{"left", "center", "right"}}};
+    TableView dragged(grid, false, alignments);
+    const QRectF header = dragged.component().cellRect(0, 0);
+    QPoint edge = dragged.at(QPointF(header.right(), header.center().y()));
+    dragged.hover(edge);
+    dragged.press(edge);
+    // Narrow enough that the long cells wrap, then back out past where they fit again.
+    for (const int dx : {-40, -40, -40, -40, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30})
+        dragged.drag(edge += QPoint(dx, 0));
+    dragged.release(edge);
+    dragged.settle();
+    const double width = dragged.controller->tableSizeOverrides().value("t").columnWidths.value(0);
+    ASSERT_GT(width, header.width()) << "the drag ended wider than it began";
+
+    TableView fresh(grid, false, alignments, {{0, width}});
+    for (TableView *t : {&dragged, &fresh}) {
+        t->view->verticalScrollBar()->setValue(t->view->verticalScrollBar()->maximum());
+        t->settle();
+    }
+    ASSERT_EQ(dragged.view->blockRect("t")->height(), fresh.view->blockRect("t")->height());
+    const MdTableComponent &a = dragged.component();
+    const MdTableComponent &b = fresh.component();
+    for (int r = 0; r < a.rowCount(); ++r) {
+        for (int c = 0; c < a.columnCount(r); ++c) {
+            const std::string where = QStringLiteral("cell %1,%2").arg(r).arg(c).toStdString();
+            ASSERT_EQ(a.cellRect(r, c), b.cellRect(r, c)) << where;
+            const int length = a.cellText(r, c).length();
+            for (const int offset : {0, length / 2, length})
+                ASSERT_EQ(a.rectForPosition(cell(r, c, offset)), b.rectForPosition(cell(r, c, offset))) << where;
+            const QPointF inside = a.cellRect(r, c).center() + QPointF(a.cellRect(r, c).width() / 4, 0);
+            ASSERT_EQ(a.positionAt(inside), b.positionAt(inside)) << where;
+        }
+    }
+    // The view's own hit testing, on the last rows after scrolling there.
+    const QPointF lastRow = a.cellRect(a.rowCount() - 1, 2).center();
+    const QPoint point = dragged.at(lastRow) - QPoint(0, dragged.view->verticalScrollBar()->value());
+    ASSERT_EQ(dragged.view->verticalScrollBar()->value(), fresh.view->verticalScrollBar()->value());
+    EXPECT_EQ(dragged.view->positionAtPoint(point), fresh.view->positionAtPoint(point));
+    const auto *hit = cellPositionOf(dragged.view->positionAtPoint(point)->position);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->row(), a.rowCount() - 1);
 }
