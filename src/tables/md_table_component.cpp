@@ -649,6 +649,11 @@ QString MdTableComponent::accessibleText() const
     return rows.join(QLatin1Char('\n'));
 }
 
+QVector<framework::AccessibleControl> MdTableComponent::accessibleControls() const
+{
+    return tableAccessibleControls(*this, m_context.editor, m_mouse.sizes);
+}
+
 void MdTableComponent::paint(QPainter &painter, const PaintContext &context) const
 {
     // Row backgrounds first: the header row and every second body row.

@@ -102,6 +102,7 @@ public:
     std::optional<QRectF> preeditCursorRect() const override;
     QAccessible::Role accessibleRole() const override { return QAccessible::Table; }
     QString accessibleText() const override;
+    QVector<framework::AccessibleControl> accessibleControls() const override;
 
     const QString &blockId() const { return m_blockId; }
     int rowCount() const { return int(m_cells.size()); }

@@ -17,6 +17,7 @@
 #include "markdown/markdown_reader.h"
 #include "markdown/markdown_writer.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QMenu>
@@ -554,4 +555,62 @@ TEST(MdTableMouseTest, DragStepsLeaveTheGeometryOfAFreshLayout)
     const auto *hit = cellPositionOf(dragged.view->positionAtPoint(point)->position);
     ASSERT_TRUE(hit);
     EXPECT_EQ(hit->row(), a.rowCount() - 1);
+}
+
+TEST(MdTableMouseTest, ScreenReadersSeeTheHandlesAndStripsShown)
+{
+    TableView t({{"h1", "h2"}, {"a", "b"}});
+    QAccessibleInterface *document = QAccessible::queryAccessibleInterface(t.view.get());
+    ASSERT_TRUE(document);
+    const auto tableNode = [&] { return document->child(t.controller->document().indexOf(QStringLiteral("t"))); };
+    const auto names = [&] {
+        QStringList found;
+        for (int i = 0; i < tableNode()->childCount(); ++i)
+            found << tableNode()->child(i)->text(QAccessible::Name);
+        return found;
+    };
+    const auto control = [&](const QString &name) -> QAccessibleInterface * {
+        for (int i = 0; i < tableNode()->childCount(); ++i) {
+            if (tableNode()->child(i)->text(QAccessible::Name) == name)
+                return tableNode()->child(i);
+        }
+        ADD_FAILURE() << "no control " << name.toStdString();
+        return nullptr;
+    };
+    EXPECT_TRUE(names().isEmpty()) << "nothing is shown before the pointer comes";
+
+    t.hover(t.cellCenter(1, 1));
+    EXPECT_EQ(names(), (QStringList{"Remove row", "Insert row below", "Remove column", "Insert column after",
+                                    "Resize column 1", "Resize column 2", "Resize row 1", "Resize row 2"}));
+    QAccessibleInterface *insert = control("Insert row below");
+    ASSERT_TRUE(insert);
+    EXPECT_EQ(insert->role(), QAccessible::Button);
+    EXPECT_EQ(tableNode()->indexOfChild(insert), 1);
+    EXPECT_EQ(insert->parent(), tableNode());
+    const QPoint onScreen = t.view->viewport()->mapToGlobal(t.handle("md-table-insert-row-after-1"));
+    EXPECT_TRUE(insert->rect().contains(onScreen));
+    EXPECT_EQ(tableNode()->childAt(onScreen.x(), onScreen.y()), insert);
+    ASSERT_TRUE(insert->actionInterface());
+    insert->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    t.settle();
+    EXPECT_EQ(gridOf(t.table()), (QVector<QStringList>{{"h1", "h2"}, {"a", "b"}, {"", ""}}));
+
+    // A strip's size is a value a screen reader can set, never below the minimum.
+    t.hover(t.cellCenter(1, 0));
+    QAccessibleInterface *strip = control("Resize column 1");
+    ASSERT_TRUE(strip && strip->valueInterface());
+    EXPECT_EQ(strip->role(), QAccessible::Grip);
+    EXPECT_DOUBLE_EQ(strip->valueInterface()->currentValue().toDouble(), t.columnWidth(0));
+    strip->valueInterface()->setCurrentValue(150.0);
+    t.settle();
+    EXPECT_DOUBLE_EQ(t.columnWidth(0), 150);
+    t.hover(t.cellCenter(1, 0));
+    control("Resize row 2")->valueInterface()->setCurrentValue(2.0);
+    t.settle();
+    EXPECT_DOUBLE_EQ(t.controller->tableSizeOverrides().value("t").rowHeights.value(1), 16);
+
+    // The pointer gone, so are the controls.
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(t.view->viewport(), &leave);
+    EXPECT_TRUE(names().isEmpty());
 }
