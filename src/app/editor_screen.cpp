@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
 #include "app/editor_screen.h"
 
+#include "blocks/container_context.h"
 #include "controller/editor_controller.h"
 #include "find/find_controller.h"
 #include "find_bar/document_overlay.h"
@@ -338,6 +339,7 @@ void EditorScreen::refresh()
     config.readOnly = readOnly;
     config.imeOverride = editor::TableAwareImeOverrides::hook(m_imeOverrides);
     config.frameScheduler = &m_controller->frameScheduler();
+    config.continuesListItem = [](const framework::Block &block) { return editor::continuesListItem(block); };
     m_view->setConfig(std::move(config));
     relayout();
     placeHandles();

@@ -4,6 +4,8 @@
 
 #include "blocks/markdown_keys.h"
 
+#include <algorithm>
+
 namespace nobrel::editor {
 
 using namespace framework;
@@ -76,6 +78,12 @@ int quoteDepthOf(const Block &block)
         paragraph && paragraph->blockType() == BlockTypes::blockquote)
         ++depth;
     return depth;
+}
+
+bool continuesListItem(const Block &block)
+{
+    const QString context = containerOf(block);
+    return std::any_of(context.begin(), context.end(), [](QChar token) { return token != u'>'; });
 }
 
 int continuedItemIndentOf(const Block &block)

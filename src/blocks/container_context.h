@@ -53,5 +53,8 @@ int quoteDepthOf(const framework::Block &block);
 /// The indent of the list item `block` continues (within that item's list,
 /// the innermost container), or -1 when its innermost container is no item.
 int continuedItemIndentOf(const framework::Block &block);
+/// Whether `block` stands inside a list item (at any depth of its
+/// containers): a list goes on past it, numbering included.
+bool continuesListItem(const framework::Block &block);
 
 } // namespace nobrel::editor

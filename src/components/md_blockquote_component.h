@@ -3,6 +3,7 @@
 #pragma once
 
 #include "theme/editor_palette.h"
+#include "theme/editor_stylesheet.h"
 #include "framework/view/component_builder.h"
 #include "framework/view/default_components.h"
 
@@ -12,9 +13,6 @@
 
 namespace nobrel::editor {
 
-/// Width of the bar at the left of a block quote.
-constexpr qreal kBlockquoteBarWidth = 4;
-
 /// A text component with a bar down the left edge of its content box; the
 /// content moves right by the bar's width so that it starts just after it.
 /// A template so that the inline-code component can carry the bar as well.
@@ -23,8 +21,9 @@ class WithBlockquoteBar : public Base
 {
 public:
     template<class... Args>
-    explicit WithBlockquoteBar(QColor barColour, Args &&...args)
-        : Base(std::forward<Args>(args)...), m_barColour(std::move(barColour))
+    explicit WithBlockquoteBar(QColor barColour, const framework::ParagraphViewModel &viewModel, Args &&...args)
+        : Base(viewModel, std::forward<Args>(args)...), m_barColour(std::move(barColour)),
+          m_fullHeight(viewModel.styles.get<bool>(EditorStyleKeys::quoteBarFullHeight).value_or(false))
     {
     }
     const QColor &barColour() const { return m_barColour; }
@@ -34,12 +33,16 @@ protected:
     void paintBackground(QPainter &painter, const QRectF &contentBox) const override
     {
         Base::paintBackground(painter, contentBox);
-        painter.fillRect(QRectF(contentBox.left(), contentBox.top(), kBlockquoteBarWidth, contentBox.height()),
-                         m_barColour);
+        // A paragraph that goes on with a quote of several blocks joins the
+        // bars of the blocks around it; a quote of its own ends with its text.
+        const QRectF bar = m_fullHeight ? QRectF(contentBox.left(), 0, kBlockquoteBarWidth, this->height())
+                                        : QRectF(contentBox.left(), contentBox.top(), kBlockquoteBarWidth, contentBox.height());
+        painter.fillRect(bar, m_barColour);
     }
 
 private:
     QColor m_barColour;
+    bool m_fullHeight;
 };
 
 /// The framework's block quote with the palette's bar.

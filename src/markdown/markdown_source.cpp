@@ -93,7 +93,10 @@ QStringView gapAfter(const MarkdownSource &source, int before)
     return QStringView(source.text).mid(end, source.units[before + 1].start - end);
 }
 
-QString join(const QVector<Segment> &segments, const MarkdownSource &source, const StyleOfFile &style)
+// `noteDefinesLabels`: some block of the note may define link labels, which
+// the blocks written in the normal form must not resolve to by accident.
+QString join(const QVector<Segment> &segments, const MarkdownSource &source, const StyleOfFile &style,
+             bool noteDefinesLabels)
 {
     QString out;
     out.reserve(source.text.size() + 64);
@@ -116,7 +119,7 @@ QString join(const QVector<Segment> &segments, const MarkdownSource &source, con
                 out += gapAfter(source, previousUnit); // what stood after it in the file
             else if (previousUnit != -2)
                 out += emptyLine;
-            out += style.lines(documentToMarkdown(segment.blocks));
+            out += style.lines(documentToMarkdown(segment.blocks, noteDefinesLabels));
         }
         previousUnit = segment.unit;
     }
@@ -149,13 +152,14 @@ QString documentToMarkdownKeepingSource(const BlockList &blocks, const MarkdownS
         unitAt.insert(source.blocks.value(source.units[u].firstBlock).get(), u);
     QVector<bool> keepable(source.units.size(), true);
     const QString normal = documentToMarkdown(blocks);
+    const bool noteDefinesLabels = mayDefineLinkLabels(blocks);
     std::optional<EditorDocument> meaning;
     // Each round writes the units next to the edits in the normal form too:
     // an edit that ends a list or a quote in the source can change how the
     // kept text around it reads.
     for (int round = 0; round < 3; ++round) {
         const QVector<Segment> segments = plan(blocks, source, unitAt, keepable);
-        const QString mixed = join(segments, source, style);
+        const QString mixed = join(segments, source, style, noteDefinesLabels);
         if (!meaning) {
             try {
                 meaning = markdownToDocument(normal);

@@ -16,6 +16,9 @@
 #include <climits>
 #include <cstring>
 #include <optional>
+#include <vector>
+
+#include <QSet>
 
 namespace nobrel::editor {
 
@@ -185,10 +188,18 @@ QString blockInlineMarkdown(const StyledText &text, const InlineWriteOptions &op
     return out;
 }
 
+// Where a list item or task stands among its neighbours, which changes its marker.
+struct ItemPlace {
+    /// A top-level list item that follows a task is written at the margin,
+    /// because two spaces would nest it inside the task item above.
+    bool atMargin = false;
+    /// A task in the same list as bullet items takes their "*": with the
+    /// usual "-" the list would end at the task and another one start.
+    bool amongBullets = false;
+};
+
 // The Markdown of a text block of the given kind, its styles spelled with `options`.
-// `atMargin`: a top-level list item that follows a task is written at the
-// margin, because two spaces would nest it inside the task item above.
-QString textBlockMarkdown(const TextBlock &block, InlineWriteOptions options, bool atMargin = false)
+QString textBlockMarkdown(const TextBlock &block, InlineWriteOptions options, ItemPlace place = {})
 {
     switch (block.kind()) {
     case BlockKind::Task: {
@@ -197,13 +208,14 @@ QString textBlockMarkdown(const TextBlock &block, InlineWriteOptions options, bo
         // a list item, so that the list pass moves it under its parent; at
         // the margin it would read back as a top-level task.
         QString out = task.indent() > 0 ? QString(2 * (task.indent() + 1), u' ') : QString();
-        out += task.checked() ? QStringLiteral("- [x] ") : QStringLiteral("- [ ] ");
+        out += place.amongBullets ? u'*' : u'-';
+        out += task.checked() ? QStringLiteral(" [x] ") : QStringLiteral(" [ ] ");
         out += blockInlineMarkdown(task.text(), options);
         return out;
     }
     case BlockKind::ListItem: {
         const auto &item = static_cast<const ListItemBlock &>(block);
-        QString out(atMargin ? 0 : 2 * (std::max(item.indent(), 0) + 1), u' ');
+        QString out(place.atMargin ? 0 : 2 * (std::max(item.indent(), 0) + 1), u' ');
         out += item.isOrdered() ? QStringLiteral("1. ") : QStringLiteral("* ");
         out += blockInlineMarkdown(item.text(), options);
         return out;
@@ -256,7 +268,7 @@ InlineReadBackRisk blockTextRisk(const TextBlock &block)
 class TrialForm
 {
 public:
-    TrialForm(const TextBlock &block, bool atMargin) : m_block(block), m_atMargin(atMargin)
+    TrialForm(const TextBlock &block, ItemPlace place) : m_block(block), m_place(place)
     {
         if (const auto *item = block.as<ListItemBlock>(); item && item->indent() > 0)
             m_topLevel = item->withIndent(0);
@@ -273,7 +285,7 @@ public:
         QString own;
         if (!readsBack(options, &own))
             return std::nullopt;
-        return own.isNull() ? textBlockMarkdown(m_block, options, m_atMargin) : own;
+        return own.isNull() ? textBlockMarkdown(m_block, options, m_place) : own;
     }
 
     /// The block written with `options` reads back as itself. `own`, when
@@ -288,7 +300,7 @@ public:
                                      && m_block.text().text().contains(u'\n');
         const TextBlock &trial =
             m_topLevel && !nestedTaskLines ? static_cast<const TextBlock &>(*m_topLevel) : m_block;
-        QString markdown = textBlockMarkdown(trial, options, m_atMargin);
+        QString markdown = textBlockMarkdown(trial, options, m_place);
         if (own && !m_topLevel)
             *own = markdown;
         if (m_listLike && markdown.contains(u'\n')) {
@@ -302,7 +314,7 @@ public:
 
 private:
     const TextBlock &m_block;
-    bool m_atMargin;
+    ItemPlace m_place;
     bool m_listLike = false;
     BlockPtr m_topLevel;
 };
@@ -362,19 +374,19 @@ StyledText withWritableSoftBreaks(const StyledText &text)
     return out;
 }
 
-QString soundTextBlockMarkdown(const TextBlock &givenBlock, bool atMargin, bool labelsDefined)
+QString soundTextBlockMarkdown(const TextBlock &givenBlock, ItemPlace place, bool labelsDefined)
 {
     BlockPtr writable;
     if (hasUnwritableSoftBreak(givenBlock.text()))
         writable = givenBlock.withText(withWritableSoftBreaks(givenBlock.text()));
     const TextBlock &block = writable ? static_cast<const TextBlock &>(*writable) : givenBlock;
-    const QString plain = textBlockMarkdown(block, {}, atMargin);
+    const QString plain = textBlockMarkdown(block, {}, place);
     InlineReadBackRisk risk = blockTextRisk(block);
     const bool bracketsMayResolve = labelsDefined && mayNameLabel(block.text().text());
     risk.characters = risk.characters || bracketsMayResolve;
     if (!risk.any())
         return plain;
-    const TrialForm trial(block, atMargin);
+    const TrialForm trial(block, place);
     if (!bracketsMayResolve && !plainFormCertainlyMisreads(block.text()) && trial.readsBack({}))
         return plain;
     if (!risk.boundaries) {
@@ -382,7 +394,7 @@ QString soundTextBlockMarkdown(const TextBlock &givenBlock, bool atMargin, bool 
         // markers with those characters escaped is the least change, and
         // the usual one (an escaped "*" in prose).
         const InlineWriteOptions careful(InlineForms::careful);
-        const QString candidate = textBlockMarkdown(block, careful, atMargin);
+        const QString candidate = textBlockMarkdown(block, careful, place);
         if (candidate != plain && trial.readsBack(careful))
             return candidate;
     }
@@ -424,13 +436,13 @@ QString soundTextBlockMarkdown(const TextBlock &givenBlock, bool atMargin, bool 
     std::optional<QString> lessStyled;
     stylesThatReadBack(block.text(), [&](const StyledText &styles) {
         const BlockPtr lesser = block.withText(styles);
-        const TrialForm lesserTrial(static_cast<const TextBlock &>(*lesser), atMargin);
+        const TrialForm lesserTrial(static_cast<const TextBlock &>(*lesser), place);
         lessStyled = lesserTrial.formIfReadsBack({});
         if (!lessStyled)
             lessStyled = lesserTrial.formIfReadsBack(InlineForms::full);
         return lessStyled.has_value();
     });
-    return lessStyled ? *std::move(lessStyled) : textBlockMarkdown(block, InlineForms::full, atMargin);
+    return lessStyled ? *std::move(lessStyled) : textBlockMarkdown(block, InlineForms::full, place);
 }
 
 QString soundImageMarkdown(const ImageBlock &image)
@@ -495,6 +507,19 @@ QString soundTableMarkdown(const MdTableNode &table, bool labelsDefined)
     return tableToMarkdown(table, forms);
 }
 
+// Whether a bullet item or task follows on the next line after a task or
+// bullet item at its indent or deeper: one list of both, or the end of a
+// nested list. An empty line there would make the lists around loose.
+bool followsInList(const TextBlock &block, const Block &next)
+{
+    const auto indentOf = [](const Block &b) {
+        if (const auto *item = b.as<ListItemBlock>())
+            return item->isOrdered() ? -1 : std::max(item->indent(), 0);
+        return std::max(static_cast<const TaskBlock &>(b).indent(), 0);
+    };
+    return indentOf(block) >= 0 && indentOf(next) >= 0 && indentOf(next) <= indentOf(block);
+}
+
 // Whether an extra "\n" (an empty line) follows `block` when `next` follows it.
 bool emptyLineAfter(const Block &block, const Block *next)
 {
@@ -510,6 +535,9 @@ bool emptyLineAfter(const Block &block, const Block *next)
         if (next && next->kind() == BlockKind::ListItem && !task.text().text().contains(u'\n')
             && static_cast<const ListItemBlock *>(next)->indent() > task.indent()
             && !static_cast<const ListItemBlock *>(next)->text().isEmpty())
+            return false;
+        // A bullet item after it in its list keeps the list tight.
+        if (next && next->kind() == BlockKind::ListItem && followsInList(task, *next))
             return false;
         return next && next->kind() != BlockKind::Task;
     }
@@ -529,6 +557,12 @@ bool emptyLineAfter(const Block &block, const Block *next)
         // item's text it would read as one more line of that text.
         if (nestedNext && nextItem && nextItem->text().isEmpty())
             return true;
+        if (nextTask && followsInList(item, *nextTask))
+            return false;
+        // A task nested under the item follows on the next line, as a
+        // nested item does: an empty line would make the item's list loose.
+        if (nextTask && nextTask->indent() > item.indent() && !nextTask->text().isEmpty())
+            return false;
         return next && (!nextItem || nextItem->isOrdered() != item.isOrdered());
     }
     case BlockKind::Text:
@@ -553,7 +587,7 @@ bool mayDefineLabels(const Block &block)
            && static_cast<const ParagraphBlock &>(block).text().text().contains(QLatin1String("]:"));
 }
 
-void writeBlock(BlockTextBuilder &out, const Block &block, bool first, bool afterTask, bool labelsDefined)
+void writeBlock(BlockTextBuilder &out, const Block &block, bool first, ItemPlace place, bool labelsDefined)
 {
     switch (block.kind()) {
     case BlockKind::Paragraph: {
@@ -574,17 +608,15 @@ void writeBlock(BlockTextBuilder &out, const Block &block, bool first, bool afte
             out.add(paragraph.text().text(), true);
             return;
         }
-        out.add(soundTextBlockMarkdown(paragraph, false, labelsDefined), false);
+        out.add(soundTextBlockMarkdown(paragraph, {}, labelsDefined), false);
         return;
     }
-    case BlockKind::ListItem: {
-        const auto &item = static_cast<const ListItemBlock &>(block);
-        out.add(soundTextBlockMarkdown(item, afterTask && item.indent() <= 0, labelsDefined), false);
-        return;
-    }
+    case BlockKind::ListItem:
     case BlockKind::Task:
+        out.add(soundTextBlockMarkdown(static_cast<const TextBlock &>(block), place, labelsDefined), false);
+        return;
     case BlockKind::Text:
-        out.add(soundTextBlockMarkdown(static_cast<const TextBlock &>(block), false, labelsDefined), false);
+        out.add(soundTextBlockMarkdown(static_cast<const TextBlock &>(block), {}, labelsDefined), false);
         return;
     case BlockKind::Image:
         out.addImage(soundImageMarkdown(static_cast<const ImageBlock &>(block)));
@@ -706,6 +738,7 @@ public:
         bool first = depth == 0;
         bool firstRule = false;
         bool afterTask = false;
+        const QSet<int> amongBullets = tasksAmongBullets(begin, end, depth);
         const Block *previous = nullptr;
         // The container of the run written last, or none when the last was a block of this level.
         QChar previousRun;
@@ -781,12 +814,17 @@ public:
                 afterTask = block->kind() == BlockKind::Task;
             if (first)
                 firstRule = block->kind() == BlockKind::HorizontalRule;
+            ItemPlace place;
+            if (const auto *item = block->as<ListItemBlock>())
+                place.atMargin = afterTask && item->indent() <= 0;
+            else if (block->kind() == BlockKind::Task)
+                place.amongBullets = amongBullets.contains(i);
             if (isQuoteParagraph(*block)) {
                 // Inside the quote that the run around it wrote the markers of.
                 const BlockPtr paragraph = block->withMetadataValue(MetadataKeys::blockType, BlockTypes::paragraph);
-                writeBlock(builder, *paragraph, first, afterTask, m_labelsDefined);
+                writeBlock(builder, *paragraph, first, place, m_labelsDefined);
             } else {
-                writeBlock(builder, *block, first, afterTask, m_labelsDefined);
+                writeBlock(builder, *block, first, place, m_labelsDefined);
             }
             first = false;
             previous = block.get();
@@ -805,6 +843,55 @@ public:
         return layout;
     }
 
+    /// The tasks of [begin, end) at `depth` that share their list with
+    /// bullet items: the items one after the other at one indent, until a
+    /// block of this level that is no item, an ordered item or an item less
+    /// indented ends the list. What continues an item inside it does not.
+    QSet<int> tasksAmongBullets(int begin, int end, int depth) const
+    {
+        struct List {
+            int indent;
+            bool ordered;
+            bool hasBullet = false;
+            QVector<int> tasks;
+        };
+        QSet<int> out;
+        std::vector<List> open;
+        const auto close = [&] {
+            if (open.back().hasBullet)
+                for (int task : std::as_const(open.back().tasks))
+                    out.insert(task);
+            open.pop_back();
+        };
+        for (int i = begin; i < end; ++i) {
+            const Block *block = m_blocks[i].get();
+            if (!block || writtenContext(*block, depth).size() > depth)
+                continue;
+            const auto *item = block->as<ListItemBlock>();
+            const auto *task = block->as<TaskBlock>();
+            if (!item && !task) {
+                while (!open.empty())
+                    close();
+                continue;
+            }
+            const int indent = std::max(item ? item->indent() : task->indent(), 0);
+            const bool ordered = item && item->isOrdered();
+            while (!open.empty() && open.back().indent > indent)
+                close();
+            if (!open.empty() && open.back().indent == indent && open.back().ordered != ordered)
+                close();
+            if (open.empty() || open.back().indent < indent)
+                open.push_back({indent, ordered});
+            if (task)
+                open.back().tasks.append(i);
+            else if (!ordered)
+                open.back().hasBullet = true;
+        }
+        while (!open.empty())
+            close();
+        return out;
+    }
+
 private:
     const BlockList &m_blocks;
     const bool m_labelsDefined;
@@ -814,11 +901,21 @@ private:
 
 QString documentToMarkdown(const BlockList &blocks)
 {
+    return documentToMarkdown(blocks, false);
+}
+
+bool mayDefineLinkLabels(const BlockList &blocks)
+{
+    return std::any_of(blocks.begin(), blocks.end(), [](const BlockPtr &block) { return block && mayDefineLabels(*block); });
+}
+
+QString documentToMarkdown(const BlockList &blocks, bool noteDefinesLabels)
+{
     // Markers, escapes and table pipes come on top of the texts. A large
     // reserve costs nothing where it is never written (the pages are not
     // touched), while growing the text later copies all of it.
     qsizetype sizeHint = 0;
-    bool labelsDefined = false;
+    bool labelsDefined = noteDefinesLabels;
     for (const BlockPtr &block : blocks) {
         if (!block)
             continue;

@@ -13,6 +13,12 @@ namespace nobrel::editor {
 /// no line ending after the last block. Linear in the document's size.
 QString documentToMarkdown(const framework::EditorDocument &document);
 QString documentToMarkdown(const framework::BlockList &blocks);
+/// Some of a note's blocks written alone, where the rest of the note may
+/// define link labels (`noteDefinesLabels`): a "[label]" of these blocks
+/// would resolve to such a definition in the file, so it is escaped.
+QString documentToMarkdown(const framework::BlockList &blocks, bool noteDefinesLabels);
+/// Whether some of `blocks` may define link labels ("[label]: …").
+bool mayDefineLinkLabels(const framework::BlockList &blocks);
 
 /// The length of the Markdown of the blocks before block `index`.
 int approximateMarkdownOffsetForNodeIndex(const framework::EditorDocument &document, int index);

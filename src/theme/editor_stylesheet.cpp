@@ -3,8 +3,12 @@
 #include "theme/editor_stylesheet.h"
 
 #include "theme/syntax_colors.h"
+#include "blocks/container_context.h"
+#include "blocks/markdown_keys.h"
 #include "blocks/md_table_node.h"
+#include "framework/view/default_components.h"
 
+#include <QFontMetricsF>
 #include <QHash>
 
 #include <algorithm>
@@ -149,13 +153,54 @@ framework::InlineTextStyler editorInlineTextStyler(const EditorPalette &palette)
     };
 }
 
+namespace {
+
+// Sets in the blocks that stand inside quotes and list items: a bar for
+// each quote, where a quote paragraph of that depth draws its own, and the
+// room up to the text of the item continued, where that item's text starts.
+StyleRule containerRule(const EditorPalette &palette, qreal gutterWidth, const TextStyle &body)
+{
+    const QFontMetricsF metrics(body.font());
+    const qreal itemStep = body.fontSizeOr(kBodyFontSize) * 1.5;
+    const qreal itemText = metrics.horizontalAdvance(QStringLiteral("00.")) + metrics.horizontalAdvance(u' ') * 2;
+    const QColor bar = palette.blockquoteBar;
+    return StyleRule::computed(BlockSelector::all(), [=](const Block &block) {
+        const QString context = containerOf(block);
+        const bool quoteGoesOn = block.metadataValue(MarkdownKeys::quoteContinues).toBool();
+        if (context.isEmpty())
+            return quoteGoesOn ? Styles().with(EditorStyleKeys::quoteBarFullHeight, true) : Styles();
+        qreal indent = 0;
+        QVariantList bars;
+        for (const ContainerLevel &level : containerLevels(context)) {
+            if (level.kind == ContainerLevel::Kind::Quote) {
+                bars.append(gutterWidth + indent);
+                indent += framework::BlockquoteComponent::inset + kBlockquoteBarWidth;
+            } else {
+                indent += level.itemIndent * itemStep + itemText;
+            }
+        }
+        Styles styles;
+        if (quoteGoesOn)
+            styles.set(EditorStyleKeys::quoteBarFullHeight, true);
+        styles.set(framework::StyleKeys::containerIndent, indent);
+        if (!bars.isEmpty()) {
+            styles.set(framework::StyleKeys::containerBars, bars);
+            styles.set(framework::StyleKeys::containerBarWidth, kBlockquoteBarWidth);
+            styles.set(framework::StyleKeys::containerBarColor, bar);
+        }
+        return styles;
+    });
+}
+
+} // namespace
+
 Stylesheet buildEditorStylesheet(Brightness brightness, qreal gutterWidth)
 {
     const EditorPalette &palette = EditorPalette::forBrightness(brightness);
     Stylesheet sheet = framework::defaultStylesheet();
 
+    TextStyle body;
     {
-        TextStyle body;
         body.color = palette.text;
         body.fontSize = kBodyFontSize;
         body.lineHeight = 1.75;
@@ -203,6 +248,8 @@ Stylesheet buildEditorStylesheet(Brightness brightness, qreal gutterWidth)
             return dynamic_cast<const MdTableNode *>(&block) ? table : Styles();
         }));
     }
+
+    sheet.addRule(containerRule(palette, gutterWidth, body));
 
     sheet.setInlineTextStyler(editorInlineTextStyler(palette));
     sheet.setSelectedTextColor(palette.selectedText);

@@ -25,6 +25,9 @@ inline const QString tableBorder = QStringLiteral("tableBorder");
 inline const QString tableHeaderBackgroundColor = QStringLiteral("mdTableHeaderBackgroundColor");
 /// QColor behind a table's rows 2, 4, 6 …
 inline const QString tableZebraRowColor = QStringLiteral("mdTableZebraRowColor");
+/// bool: a quote paragraph's bar runs its full height, padding included, to
+/// join the bars of the other blocks of its quote.
+inline const QString quoteBarFullHeight = QStringLiteral("mdQuoteBarFullHeight");
 } // namespace EditorStyleKeys
 
 /// A table's grid: a line of one colour and width around the table and
@@ -39,6 +42,9 @@ struct MdTableBorder
 
 /// The body text size; headings are multiples of it.
 constexpr qreal kBodyFontSize = 17.5;
+
+/// Width of the bar at the left of a block quote.
+constexpr qreal kBlockquoteBarWidth = 4;
 
 /// The monospaced faces for code, in order of preference.
 QStringList monospaceFontFamilies();

@@ -3,6 +3,7 @@
 #include "typing/typing_feature.h"
 
 #include "typing/block_prefix_conversions.h"
+#include "typing/container_keys.h"
 #include "typing/paste_parsed_content.h"
 #include "typing/paste_rules.h"
 #include "typing/typed_markdown_conversions.h"
@@ -34,7 +35,7 @@ EditorFeature typingFeature()
         return pasteParsedContentHandler();
     };
     feature.pasteHook = [](const FeatureContext &) { return pasteLinkHook(); };
-    feature.keyActions = [](FrameScheduler &) { return QVector<KeyboardAction>{pasteUrlOverSelectionAsLink()}; };
+    feature.keyActions = [](FrameScheduler &) { return QVector<KeyboardAction>{pasteUrlOverSelectionAsLink(), containerKeys()}; };
     // One plugin serves every window: it holds no editor.
     static const CodeBlockSafeMarkdownPlugin plugin;
     feature.plugins.append([](EditPipeline &editor) { plugin.attach(editor); });

@@ -46,6 +46,9 @@ std::unique_ptr<BlockComponent> build(const EditorDocument &document, int index,
             continue;
         for (const ComponentBuilderPtr &componentBuilder : list) {
             if (auto component = componentBuilder->createComponent(*viewModel, ComponentContext{editor, &sheet})) {
+                // As the view's layout cache does: blocks inside quotes and
+                // list items stand in their containers.
+                component = ContainedComponent::wrapIfContained(std::move(component), viewModel->styles);
                 component->layout(700);
                 return component;
             }
@@ -154,6 +157,32 @@ TEST(MdBlockComponentsTest, HairlineAndQuoteBarAreDrawnInThePaletteColours)
             EXPECT_GE(text->textOrigin().x(), 48 + kBlockquoteBarWidth);
         }
     }
+}
+
+// A heading inside a quote has the quote's bar beside it and its text where
+// the quote's text starts; a paragraph continuing a list item starts where
+// the item's text does.
+TEST(MdBlockComponentsTest, BlocksInsideContainersLineUpWithThem)
+{
+    const EditorDocument document =
+        documentOf(QStringLiteral("> # Title\n>\n> quoted\n\n1. step\n\n   more of the step\n\nafter"));
+    ASSERT_EQ(document.blockCount(), 5);
+    const auto textX = [&](int index) { return build(document, index)->caretRect(NodePosition::text(0)).x(); };
+    EXPECT_DOUBLE_EQ(textX(0), textX(1));
+    EXPECT_DOUBLE_EQ(textX(3), textX(2));
+    EXPECT_GT(textX(3), textX(4));
+
+    auto heading = build(document, 0);
+    QImage image(700, int(heading->height()) + 1, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    heading->paint(painter, PaintContext{});
+    painter.end();
+    // The bar runs the heading's full height, so that it joins the bar of
+    // the quoted paragraph below.
+    for (const int y : {1, int(heading->height()) / 2, int(heading->height()) - 1})
+        EXPECT_EQ(image.pixelColor(48 + 2, y), EditorPalette::light().blockquoteBar) << y;
+    EXPECT_EQ(image.pixelColor(40, int(heading->height()) / 2), QColor(Qt::white));
 }
 
 TEST(MdBlockComponentsTest, BulletTakesNoDecorationFromALinkedFirstWord)

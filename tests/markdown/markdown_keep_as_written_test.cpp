@@ -21,7 +21,7 @@ QStringList corpusFiles()
 {
     QString data = qEnvironmentVariable("NOBREL_TEST_DATA");
     if (data.isEmpty())
-        data = QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../data");
+        data = QStringLiteral(NOBREL_TEST_DATA_DIR);
     QStringList files;
     for (const QString &root : {data + QStringLiteral("/corpus"), data + QStringLiteral("/fidelity"),
                                 QStringLiteral("/usr/share/doc")}) {
@@ -114,4 +114,21 @@ TEST(KeepUntouchedMarkdown, KeepsLineEndingsAndFallsBackWhereTheMixWouldReadOthe
     const QString saved = documentToMarkdownKeepingSource(blocks, source);
     EXPECT_EQ(documentToMarkdown(markdownToBlocks(saved)), documentToMarkdown(blocks)) << qPrintable(saved);
     EXPECT_TRUE(saved.endsWith(QLatin1String("\n\npara"))) << qPrintable(saved);
+}
+
+// A heading edited to hold "[encoding]", in a note that defines that label:
+// written alone in the normal form, its brackets are escaped as they are in
+// the whole note, so that they stay text and the units around it keep
+// their bytes.
+TEST(KeepUntouchedMarkdown, AnEditedBlockDoesNotResolveToTheNotesLabels)
+{
+    const QString note = QStringLiteral("# Title\n\n* The [encoding][] to use.\n\n[encoding]: buffer.md#encodings\n");
+    MarkdownSource source;
+    BlockList blocks = markdownToBlocksWithSource(note, source);
+    const auto *heading = blocks[0]->as<TextBlock>();
+    blocks[0] = heading->withText(StyledText(QStringLiteral("Decoder([encoding])")));
+    const QString saved = documentToMarkdownKeepingSource(blocks, source);
+    EXPECT_EQ(saved.toStdString(),
+              "# Decoder(\\[encoding])\n\n* The [encoding][] to use.\n\n[encoding]: buffer.md#encodings\n");
+    EXPECT_EQ(documentToMarkdown(markdownToBlocks(saved)), documentToMarkdown(blocks));
 }

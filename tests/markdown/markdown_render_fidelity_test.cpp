@@ -47,6 +47,9 @@ QString withoutListForm(QString html)
     static const QRegularExpression start(QStringLiteral("<ol start=\"\\d+\">"));
     html.replace(start, QStringLiteral("<ol>"));
     html.replace(QLatin1String("<li>\n<p>"), QLatin1String("<li>"));
+    // A task of a loose list puts its text in a paragraph after the box.
+    static const QRegularExpression looseTask(QStringLiteral("(<li><input type=\"checkbox\"[^>]*/> )\n<p>"));
+    html.replace(looseTask, QStringLiteral("\\1"));
     html.replace(QLatin1String("</p>\n</li>"), QLatin1String("</li>"));
     html.replace(QLatin1String("</p>\n<ul>"), QLatin1String("\n<ul>"));
     html.replace(QLatin1String("</p>\n<ol>"), QLatin1String("\n<ol>"));
@@ -58,17 +61,14 @@ QString dataDirectory()
     const QByteArray data = qgetenv("NOBREL_TEST_DATA");
     if (!data.isEmpty())
         return QString::fromLocal8Bit(data);
-    // Run by hand, outside CTest: the data sits beside this test's folder.
-    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../data");
+    return QStringLiteral(NOBREL_TEST_DATA_DIR);
 }
 
-// Real Markdown: the documentation installed on this machine, the corpus of
-// notes and the fixtures of the shapes that saving once changed.
-QStringList corpusFiles()
+// The Markdown files under `roots`, sorted.
+QStringList markdownFiles(const QStringList &roots)
 {
     QStringList files;
-    for (const QString &root : {dataDirectory() + QStringLiteral("/corpus"), dataDirectory() + QStringLiteral("/fidelity"),
-                                QStringLiteral("/usr/share/doc")}) {
+    for (const QString &root : roots) {
         QDirIterator it(root, {QStringLiteral("*.md")}, QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext())
             files.append(it.next());
@@ -91,35 +91,72 @@ QString firstDifference(const QString &expected, const QString &actual)
     return QString();
 }
 
-} // namespace
-
-// Opening a file and saving it unchanged keeps how it renders: the same HTML
-// from cmark-gfm before and after, soft and hard line breaks told apart. The
-// files that change are listed. The aim is 99 files in 100; the test holds
-// the share reached so far.
-TEST(MarkdownRenderFidelity, SavingKeepsHowFilesRender)
-{
-    const QStringList files = corpusFiles();
-    ASSERT_FALSE(files.isEmpty());
+struct FidelityCount {
     int same = 0;
+    int total = 0;
     QStringList changed;
+    double share() const { return total ? double(same) / double(total) : 1.0; }
+};
+
+// Opens and saves each file unchanged, and compares the HTML that cmark-gfm
+// gives before and after, soft and hard line breaks told apart.
+FidelityCount saveAndCompare(const QStringList &files, const char *label)
+{
+    FidelityCount count;
     for (const QString &path : files) {
         QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            ADD_FAILURE() << qPrintable(path);
+            continue;
+        }
         const QString original = QString::fromUtf8(file.readAll());
         const QString saved = documentToMarkdown(safeMarkdownToDocumentWithParser(original));
         const QString before = withoutListForm(renderHtml(original));
         const QString after = withoutListForm(renderHtml(saved));
+        ++count.total;
         if (before == after)
-            ++same;
+            ++count.same;
         else
-            changed.append(path + QStringLiteral(": ") + firstDifference(before, after));
+            count.changed.append(path + QStringLiteral(": ") + firstDifference(before, after));
     }
-    const double share = double(same) / double(files.size());
-    std::printf("[ fidelity ] %d of %lld files render the same after a save (%.1f%%)\n", same,
-                static_cast<long long>(files.size()), 100.0 * share);
+    std::printf("[ fidelity ] %s: %d of %d files render the same after a save (%.1f%%)\n", label, count.same,
+                count.total, 100.0 * count.share());
     if (qEnvironmentVariableIsSet("NOBREL_FIDELITY_LIST"))
-        std::printf("%s\n", qPrintable(changed.join(u'\n')));
-    constexpr double reached = 0.985;
-    EXPECT_GE(share, reached) << qPrintable(changed.join(u'\n'));
+        std::printf("%s\n", qPrintable(count.changed.join(u'\n')));
+    return count;
+}
+
+} // namespace
+
+// The notes of the corpus and the fixtures of the shapes that saving once
+// changed render as before after a save, but for the shapes the note has no
+// way to hold, each listed with why.
+TEST(MarkdownRenderFidelity, SavingKeepsHowTheCorpusRenders)
+{
+    const QStringList files = markdownFiles({dataDirectory() + QStringLiteral("/corpus"),
+                                             dataDirectory() + QStringLiteral("/fidelity")});
+    ASSERT_FALSE(files.isEmpty());
+    // Emphasis inside emphasis of its own kind (‹*a _b_ c*›) is one italic
+    // style in the note; it renders the same but its HTML nests no more.
+    const QStringList known = {QStringLiteral("setext-and-mixed.md")};
+    const FidelityCount count = saveAndCompare(files, "corpus");
+    QStringList unexpected;
+    for (const QString &change : count.changed) {
+        if (!known.contains(QFileInfo(change.section(QStringLiteral(": "), 0, 0)).fileName()))
+            unexpected.append(change);
+    }
+    EXPECT_TRUE(unexpected.isEmpty()) << qPrintable(unexpected.join(u'\n'));
+    EXPECT_EQ(count.changed.size() - unexpected.size(), known.size()) << "a known change is gone: shorten the list";
+}
+
+// The documentation installed on this machine, which varies from machine to
+// machine: the aim is 99 files in 100, and the test holds a share close to
+// it, so that one new package with an odd file does not fail the build.
+TEST(MarkdownRenderFidelity, SavingKeepsHowInstalledDocumentationRenders)
+{
+    const QStringList files = markdownFiles({QStringLiteral("/usr/share/doc")});
+    if (files.size() < 20)
+        GTEST_SKIP() << "too little Markdown documentation installed here";
+    const FidelityCount count = saveAndCompare(files, "installed documentation");
+    EXPECT_GE(count.share(), 0.97) << qPrintable(count.changed.join(u'\n'));
 }

@@ -168,14 +168,21 @@ INSTANTIATE_TEST_SUITE_P(
                   "- [ ] todo\n- [x] done\n\np"},
         WriteCase{"NestedTasksUnderTheirParent",
                   {task(false, "a"), task(true, "b", 1), task(false, "c", 2), bullet("d"), task(false, "e", 1)},
-                  "- [ ] a\n  - [x] b\n    - [ ] c\n\n* d\n\n  - [ ] e"},
+                  "* [ ] a\n  - [x] b\n    - [ ] c\n* d\n  - [ ] e"},
+        // Tasks in a list with bullet items take their "*": a "-" would end
+        // the list at each task and start another.
+        WriteCase{"TasksAmongBulletsShareTheirList",
+                  {task(false, "a"), bullet("b"), task(true, "c"), bullet("d", 1), task(false, "e", 1)},
+                  "* [ ] a\n* b\n* [x] c\n  * d\n  * [ ] e"},
+        WriteCase{"TaskAfterBullet", {bullet("a"), task(false, "b")}, "  * a\n* [ ] b"},
+        WriteCase{"TaskAfterOrderedItem", {numbered("a"), task(false, "b")}, "  1. a\n\n- [ ] b"},
         // A typed line break is a hard break in a task too; its next line
         // stays at the margin, as a continuation of the task's text.
         WriteCase{"TaskLineBreakIsHard", {task(false, "a\nb")}, "- [ ] a  \nb"},
         // Nested, its second line stays inside the list, so "d" stays nested.
         WriteCase{"NestedTaskLineBreakStaysInTheList",
                   {bullet("a"), task(false, "b\nc", 1), bullet("d", 2)},
-                  "  * a\n\n    - [ ] b  \n      c\n\n      * d"},
+                  "  * a\n    - [ ] b  \n      c\n\n      * d"},
         WriteCase{"ImageBetweenParagraphs",
                   {para("a"), image("pic.png", "alt"), para("b")},
                   "a\n\n![alt](pic.png)\n\nb"},
@@ -203,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
         // block: a break there is a backslash.
         WriteCase{"LineBreakOnAnEmptyLine",
                   {para("\nb"), quote("a\n\nb"), bullet("a"), bullet("\n\nc", 1), bullet("d", 2), task(false, "\nx")},
-                  "\\\nb\n\n> a  \n> \\\n> b\n\n  * a\n    * \\\n      \\\n      c\n      * d\n\n- [ ] \\\nx"},
+                  "\\\nb\n\n> a  \n> \\\n> b\n\n  * a\n    * \\\n      \\\n      c\n      * d\n* [ ] \\\nx"},
         WriteCase{"EmptyParagraphAddsTwoLines", {para("a"), para(""), para("b")}, "a\n\n\n\nb"},
         WriteCase{"NoLineEndingAtTheEnd", {para("a"), rule()}, "a\n\n---"}));
 

@@ -529,10 +529,67 @@ bool DecoratedComponent::handlePress(const QPointF &point, Qt::MouseButton butto
     return m_inner->handlePress(point - innerOrigin(), button, modifiers);
 }
 
+void DecoratedComponent::reuseLayoutOf(BlockComponent &previous)
+{
+    if (auto *decorated = dynamic_cast<DecoratedComponent *>(&previous))
+        m_inner->reuseLayoutOf(*decorated->m_inner);
+    else
+        m_inner->reuseLayoutOf(previous);
+}
+
+QRegion DecoratedComponent::hoverMove(const QPointF &point)
+{
+    return m_inner->hoverMove(point - innerOrigin()).translated(innerOrigin().toPoint());
+}
+
+QRegion DecoratedComponent::hoverLeave()
+{
+    return m_inner->hoverLeave().translated(innerOrigin().toPoint());
+}
+
+std::unique_ptr<PointerDrag> DecoratedComponent::startDrag(const QPointF &point, const QPointF &documentPoint)
+{
+    return m_inner->startDrag(point - innerOrigin(), documentPoint);
+}
+
+bool DecoratedComponent::showContextMenu(const QPointF &point, const QPoint &globalPos, QWidget *parent)
+{
+    return m_inner->showContextMenu(point - innerOrigin(), globalPos, parent);
+}
+
 std::optional<QRectF> DecoratedComponent::preeditCursorRect() const
 {
     const std::optional<QRectF> rect = m_inner->preeditCursorRect();
     return rect ? std::optional<QRectF>(rect->translated(innerOrigin())) : std::nullopt;
+}
+
+// --- ContainedComponent ------------------------------------------------------
+
+ContainedComponent::ContainedComponent(std::unique_ptr<BlockComponent> inner, qreal indent, QVector<qreal> bars,
+                                       qreal barWidth, QColor barColor)
+    : DecoratedComponent(std::move(inner), Padding{std::max<qreal>(0, indent), std::nullopt, std::nullopt, std::nullopt}),
+      m_bars(std::move(bars)), m_barWidth(barWidth), m_barColor(std::move(barColor))
+{
+}
+
+std::unique_ptr<BlockComponent> ContainedComponent::wrapIfContained(std::unique_ptr<BlockComponent> inner,
+                                                                    const Styles &styles)
+{
+    const qreal indent = styles.get<qreal>(StyleKeys::containerIndent).value_or(0);
+    QVector<qreal> bars;
+    for (const QVariant &bar : styles.value(StyleKeys::containerBars).toList())
+        bars.append(bar.toReal());
+    if (!inner || (indent <= 0 && bars.isEmpty()))
+        return inner;
+    return std::make_unique<ContainedComponent>(std::move(inner), indent, std::move(bars),
+                                                styles.get<qreal>(StyleKeys::containerBarWidth).value_or(4),
+                                                styles.color(StyleKeys::containerBarColor).value_or(QColor(0xDD, 0xDD, 0xDD)));
+}
+
+void ContainedComponent::paintBehind(QPainter &painter, const PaintContext &) const
+{
+    for (const qreal x : m_bars)
+        painter.fillRect(QRectF(x, 0, m_barWidth, height()), m_barColor);
 }
 
 } // namespace nobrel::framework

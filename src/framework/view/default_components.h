@@ -243,6 +243,15 @@ public:
     NodePosition lastPositionNearX(qreal x) const override;
     std::pair<NodePosition, NodePosition> wordAt(const NodePosition &position) const override;
     std::pair<NodePosition, NodePosition> selectAll() const override { return m_inner->selectAll(); }
+    std::pair<NodePosition, NodePosition> tripleClickRange(const NodePosition &position) const override
+    {
+        return m_inner->tripleClickRange(position);
+    }
+    void reuseLayoutOf(BlockComponent &previous) override;
+    QRegion hoverMove(const QPointF &point) override;
+    QRegion hoverLeave() override;
+    std::unique_ptr<PointerDrag> startDrag(const QPointF &point, const QPointF &documentPoint) override;
+    bool showContextMenu(const QPointF &point, const QPoint &globalPos, QWidget *parent) override;
     Qt::CursorShape cursorShapeAt(const QPointF &point) const override;
     bool handlePress(const QPointF &point, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) override;
     void setPreedit(const std::optional<PreeditText> &preedit) override { m_inner->setPreedit(preedit); }
@@ -257,6 +266,39 @@ protected:
 
     std::unique_ptr<BlockComponent> m_inner;
     Padding m_room;
+};
+
+namespace StyleKeys {
+/// qreal: how far a block stands in from its left edge, padding aside,
+/// because it continues containers (a quote, the content of a list item).
+inline const QString containerIndent = QStringLiteral("containerIndent");
+/// QVariantList of qreal: where the bars of the quotes around a block are
+/// drawn, from its left edge; each runs the block's full height, so that the
+/// bars of consecutive blocks of one quote join.
+inline const QString containerBars = QStringLiteral("containerBars");
+/// qreal width and QColor of those bars.
+inline const QString containerBarWidth = QStringLiteral("containerBarWidth");
+inline const QString containerBarColor = QStringLiteral("containerBarColor");
+} // namespace StyleKeys
+
+/// A block inside containers (the quotes and list items it continues): set
+/// in by their room, with a bar down its full height for each quote.
+class ContainedComponent : public DecoratedComponent
+{
+public:
+    ContainedComponent(std::unique_ptr<BlockComponent> inner, qreal indent, QVector<qreal> bars, qreal barWidth,
+                       QColor barColor);
+
+    /// `inner` wrapped when `styles` set it in or give it bars, else `inner`.
+    static std::unique_ptr<BlockComponent> wrapIfContained(std::unique_ptr<BlockComponent> inner, const Styles &styles);
+
+protected:
+    void paintBehind(QPainter &painter, const PaintContext &context) const override;
+
+private:
+    QVector<qreal> m_bars;
+    qreal m_barWidth;
+    QColor m_barColor;
 };
 
 } // namespace nobrel::framework

@@ -60,6 +60,7 @@ void DocumentView::setConfig(DocumentViewConfig config)
     actions += m_config.frameworkKeyboardActions;
     m_keyChain = KeyboardActionChain(actions);
     m_cache.setBuilders(m_config.componentBuilders);
+    m_cache.setListContinuation(m_config.continuesListItem);
     m_cache.setStylesheet(m_config.stylesheet);
     m_cache.setComponentContext({&m_editor, &m_cache.stylesheet()});
     setAttribute(Qt::WA_InputMethodEnabled, !m_config.readOnly);

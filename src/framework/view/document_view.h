@@ -77,6 +77,10 @@ struct DocumentViewConfig
     bool readOnly = false;
     /// Told after every painted frame (work waiting for the next frame).
     QueuedFrameScheduler *frameScheduler = nullptr;
+    /// Whether a block that is no list item stands inside the item before
+    /// it (a code block or a second paragraph of a step), so that the list's
+    /// numbering goes on after it. None: every other block ends the list.
+    std::function<bool(const Block &block)> continuesListItem;
 };
 
 class DocumentView : public QAbstractScrollArea, public DocumentLayout

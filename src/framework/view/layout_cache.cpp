@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
 #include "framework/view/layout_cache.h"
+#include "framework/view/default_components.h"
 
 #include <QFontMetricsF>
 
@@ -145,6 +146,12 @@ void LayoutCache::dropComponent(int index)
         return;
     entry.component.reset();
     m_live.erase(std::remove(m_live.begin(), m_live.end(), index), m_live.end());
+}
+
+void LayoutCache::setListContinuation(std::function<bool(const Block &block)> continuesItem)
+{
+    m_continuesItem = std::move(continuesItem);
+    m_ordinals.clear();
 }
 
 void LayoutCache::setViewModelDecoration(ViewModelDecoration decoration)
@@ -335,6 +342,8 @@ int LayoutCache::listOrdinal(int index)
             indent = task->indent();
             if (indent == depth)
                 break;
+        } else if (m_continuesItem && m_continuesItem(*block)) {
+            continue;
         } else {
             break;
         }
@@ -378,7 +387,7 @@ std::unique_ptr<BlockComponent> LayoutCache::buildComponent(const ViewModel &vie
     for (const ComponentBuilderPtr &builder : std::as_const(m_builders)) {
         if (std::unique_ptr<BlockComponent> component = builder->createComponent(viewModel, m_context)) {
             ++m_componentsBuilt;
-            return component;
+            return ContainedComponent::wrapIfContained(std::move(component), viewModel.styles);
         }
     }
     return nullptr;

@@ -39,6 +39,9 @@ public:
 
     void setBuilders(QVector<ComponentBuilderPtr> builders);
     void setStylesheet(std::shared_ptr<const Stylesheet> stylesheet);
+    /// Whether a block that is no list item stands inside the item before it,
+    /// so that an ordered list's numbering goes on after it.
+    void setListContinuation(std::function<bool(const Block &block)> continuesItem);
     const Stylesheet &stylesheet() const { return *m_stylesheet; }
     void setComponentContext(const ComponentContext &context);
 
@@ -130,6 +133,7 @@ private:
     std::shared_ptr<const Stylesheet> m_stylesheet;
     ComponentContext m_context;
     ViewModelDecoration m_decoration;
+    std::function<bool(const Block &)> m_continuesItem;
     qreal m_width = 600;
 
     std::vector<Entry> m_entries;

@@ -93,6 +93,16 @@ TEST(LayoutCache, NumbersOrderedItemsOverConsecutiveItemsOfTheirDepth)
     cache.applyChanges({{DocumentEdit::Kind::BlockRemoved, QStringLiteral("b1")}});
     EXPECT_EQ(marker(0), QStringLiteral("1."));
     EXPECT_EQ(marker(3), QStringLiteral("2."));
+
+    // A paragraph that stands inside the item before it (a second paragraph
+    // of a step) does not break the count, where the application says so.
+    LayoutCache steps(editor.document);
+    steps.setWidth(600);
+    steps.setListContinuation([](const Block &block) { return block.id() == QStringLiteral("b6"); });
+    const auto stepMarker = [&](int index) {
+        return dynamic_cast<const ListItemComponent &>(*steps.component(index)).markerText();
+    };
+    EXPECT_EQ(stepMarker(5), QStringLiteral("3."));
 }
 
 TEST(LayoutCache, HeadingsAreTallerThanBodyTextAndFollowTheStylesheet)
