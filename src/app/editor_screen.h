@@ -3,6 +3,7 @@
 #pragma once
 
 #include "blocks/table_size_overrides.h"
+#include "extension/editor_feature.h"
 #include "theme/editor_palette.h"
 #include "framework/edit/keyboard_actions.h"
 #include "framework/view/component_builder.h"
@@ -68,7 +69,7 @@ public:
     struct LinkActions
     {
         std::function<void(const QString &address)> open;
-        std::function<QList<QAction *>(const QString &address, QMenu *menu)> menuActions;
+        editor::LinkMenuActions menuActions;
     };
     void setLinkActions(LinkActions actions);
 

@@ -310,8 +310,8 @@ void MdRoot::attachLinks(const SessionPtr &session, DocumentWindow *window)
                                 if (gestures)
                                     gestures->open(address);
                             },
-                            [gestures](const QString &address, QMenu *menu) {
-                                return gestures ? gestures->linkMenuActions(address, menu) : QList<QAction *>();
+                            [gestures](const editor::LinkMenuTarget &link, QMenu *menu) {
+                                return gestures ? gestures->linkMenuActions(link, menu) : QList<QAction *>();
                             }});
 }
 

@@ -204,6 +204,24 @@ QList<QAction *> LinkGestures::linkMenuActions(const QString &address, QMenu *me
     return {open, copy};
 }
 
+QList<QAction *> LinkGestures::linkMenuActions(const editor::LinkMenuTarget &link, QMenu *menu)
+{
+    QList<QAction *> actions = linkMenuActions(link.address, menu);
+    DocumentView *view = m_view ? m_view() : nullptr;
+    if (link.replace && view && !view->isReadOnly()) {
+        auto *edit = new QAction(QStringLiteral("Edit Link…"), menu);
+        edit->setObjectName(QStringLiteral("link-edit"));
+        connect(edit, &QAction::triggered, this, [this, link] {
+            askForLink(link.text, link.address, QStringLiteral("Edit Link"),
+                       [replace = link.replace](editor::EditorController &editor, const LinkEdit &edit) {
+                           replace(editor.editor(), edit.text, edit.address);
+                       });
+        });
+        actions.append(edit);
+    }
+    return actions;
+}
+
 bool LinkGestures::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_screen) {
@@ -443,24 +461,33 @@ bool LinkGestures::imageMenu(const QPointF &viewportPoint, const QPoint &globalP
 
 void LinkGestures::editLink(DocRange range, QString text, QString address, QString title)
 {
+    askForLink(std::move(text), std::move(address), std::move(title),
+               [range](editor::EditorController &editor, const LinkEdit &edit) {
+                   // The document may have changed while the dialog was up:
+                   // the range must still lie in its block.
+                   const framework::BlockPtr block = editor.document().blockById(range.start.blockId);
+                   const framework::StyledText *current = block ? framework::textOf(*block) : nullptr;
+                   if (!current || range.end.position.asText().offset > current->length())
+                       return;
+                   editor.applyLink(edit.text, range, edit.address);
+               });
+}
+
+void LinkGestures::askForLink(QString text, QString address, QString title,
+                              std::function<void(editor::EditorController &editor, const LinkEdit &edit)> apply)
+{
     const std::shared_ptr<CommandWindow> window = m_window ? m_window() : nullptr;
     if (!window || !window->navigator())
         return;
-    [](std::shared_ptr<CommandWindow> window, DocRange range, QString text, QString address,
-       QString title) -> QCoro::Task<> {
+    [](std::shared_ptr<CommandWindow> window, QString text, QString address, QString title,
+       std::function<void(editor::EditorController &, const LinkEdit &)> apply) -> QCoro::Task<> {
         auto ask = showLinkEditDialog(window->navigator(), text, address, title);
         const std::optional<LinkEdit> edit = co_await ask;
         const std::shared_ptr<editor::EditorController> editor = window->editor();
         if (!edit || !window->isLive() || !editor || editor->isDisposed())
             co_return;
-        // The document may have changed while the dialog was up: the range
-        // must still lie in its block.
-        const framework::BlockPtr block = editor->document().blockById(range.start.blockId);
-        const framework::StyledText *current = block ? framework::textOf(*block) : nullptr;
-        if (!current || range.end.position.asText().offset > current->length())
-            co_return;
-        editor->applyLink(edit->text, range, edit->address);
-    }(window, range, text, address, title);
+        apply(*editor, *edit);
+    }(window, std::move(text), std::move(address), std::move(title), std::move(apply));
 }
 
 } // namespace nobrel::commands

@@ -11,8 +11,10 @@
 // instead. Tables keep their own menu and get the link items from
 // `linkMenuActions`.
 
+#include "commands/link_edit_dialog.h"
 #include "commands/link_long_press.h"
 #include "commands/link_opening.h"
+#include "extension/editor_feature.h"
 #include "framework/model/positions.h"
 
 #include <QObject>
@@ -31,6 +33,10 @@ class DocumentView;
 }
 namespace nobrel::images {
 class ImageAccessController;
+}
+
+namespace nobrel::editor {
+class EditorController;
 }
 
 namespace nobrel::commands {
@@ -73,8 +79,12 @@ public:
 
     /// Opens `address` safely from this window.
     void open(const QString &address);
-    /// "Open Link" and "Copy Link" for a link's address (the table's menu).
+    /// "Open Link" and "Copy Link" for a link's address.
     QList<QAction *> linkMenuActions(const QString &address, QMenu *menu);
+    /// The same items for a link in a block with a menu of its own (a table
+    /// cell), and "Edit Link…" when the link can be replaced there and the
+    /// document is not read-only.
+    QList<QAction *> linkMenuActions(const editor::LinkMenuTarget &link, QMenu *menu);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -89,6 +99,10 @@ private:
     /// once a probe found its folder unreadable.
     bool imageMenu(const QPointF &viewportPoint, const QPoint &globalPos);
     void editLink(framework::DocRange range, QString text, QString address, QString title);
+    /// Shows the link dialog with `text` and `address`; once saved, hands its
+    /// result to `apply` with the window's editor, while the window lives.
+    void askForLink(QString text, QString address, QString title,
+                    std::function<void(editor::EditorController &editor, const LinkEdit &edit)> apply);
     void updateCursor(const QPointF &viewportPoint, Qt::KeyboardModifiers modifiers);
     /// Ctrl went down or up: the pointer shape follows at once where the
     /// pointer rests.

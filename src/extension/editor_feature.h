@@ -94,6 +94,24 @@ struct FeatureContext
     framework::FrameScheduler &frames;
 };
 
+/// A link that a block's own context menu is opened on (a link in a table
+/// cell), for the application's link items.
+struct LinkMenuTarget
+{
+    /// The address as written: a web address, or a path relative to the note.
+    QString address;
+    /// The link's text.
+    QString text;
+    /// Puts the link dialog's saved text and address in place of the link,
+    /// through the editor that holds the document then (the window may have
+    /// loaded another file while the dialog was up); empty when the link
+    /// cannot be edited there (no "Edit Link…").
+    std::function<void(framework::EditPipeline &editor, const QString &text, const QString &address)> replace;
+};
+
+/// The link items of a context menu for a link, made for `menu`.
+using LinkMenuActions = std::function<QList<QAction *>(const LinkMenuTarget &link, QMenu *menu)>;
+
 /// What a feature's view parts are built with: the screen that shows an
 /// editor. Rebuilt whenever the theme, the file or the view changes.
 struct ViewContext
@@ -112,9 +130,8 @@ struct ViewContext
     TableSizeSetters tableSizeSetters;
     /// Opens a link's address the safe way (may be empty: links do not open).
     std::function<void(const QString &address)> openLink;
-    /// The link items of a context menu for an address, made for `menu`
-    /// (may be empty: no link items).
-    std::function<QList<QAction *>(const QString &address, QMenu *menu)> linkMenuActions;
+    /// The link items of a context menu over a link (may be empty: no link items).
+    LinkMenuActions linkMenuActions;
 };
 
 /// One feature of the editor (tables, code blocks, typing rules, find,

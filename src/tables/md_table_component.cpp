@@ -14,6 +14,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 #include <list>
 #include <stdexcept>
 
@@ -131,7 +132,7 @@ bool MdTableComponentViewModel::equals(const framework::ViewModel &other) const
 MdTableComponent::MdTableComponent(const MdTableComponentViewModel &viewModel, const framework::ComponentContext &context,
                                    MdTableMouse mouse)
     : m_blockId(viewModel.blockId), m_context(context), m_viewModel(viewModel), m_mouse(std::move(mouse)),
-      m_tap(context.editor, m_mouse.openUrl)
+      m_tap(context.editor, m_mouse.openLink)
 {
     const framework::TextStyle header = viewModel.textStyle.mergedWith(viewModel.headerTextStyle);
     // Without an editor (a component made on its own) nothing is shared.
@@ -648,6 +649,11 @@ QString MdTableComponent::accessibleText() const
     return rows.join(QLatin1Char('\n'));
 }
 
+QVector<framework::AccessibleControl> MdTableComponent::accessibleControls() const
+{
+    return tableAccessibleControls(*this, m_context.editor, m_mouse.sizes);
+}
+
 void MdTableComponent::paint(QPainter &painter, const PaintContext &context) const
 {
     // Row backgrounds first: the header row and every second body row.
@@ -664,7 +670,7 @@ void MdTableComponent::paint(QPainter &painter, const PaintContext &context) con
         painter.fillRect(first.united(last), *fill);
     }
     paintCells(painter, context);
-    paintGrid(painter);
+    paintGrid(painter, context.exposed);
 
     // The table selected as a block: a translucent box over the grid.
     const auto &selection = context.selection;
@@ -750,7 +756,7 @@ void MdTableComponent::paintCells(QPainter &painter, const PaintContext &context
     }
 }
 
-void MdTableComponent::paintGrid(QPainter &painter) const
+void MdTableComponent::paintGrid(QPainter &painter, const QRectF &exposed) const
 {
     if (m_viewModel.border.width <= 0 || m_viewModel.border.color.alpha() == 0)
         return;
@@ -759,7 +765,14 @@ void MdTableComponent::paintGrid(QPainter &painter) const
     pen.setCosmetic(false);
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
-    for (const auto &row : m_cells) {
+    // Only the rows in the exposed part, as for the cells.
+    const bool clipped = exposed.isValid() && !exposed.isEmpty();
+    const int margin = int(std::ceil(m_viewModel.border.width));
+    const int firstRow = clipped ? std::max(0, rowNearY(exposed.top() - margin)) : 0;
+    for (int r = firstRow; r < rowCount(); ++r) {
+        const auto &row = m_cells[size_t(r)];
+        if (clipped && !row.empty() && row.front().rect.top() > exposed.bottom() + margin)
+            break;
         for (const Cell &found : row)
             painter.drawRect(found.rect);
     }

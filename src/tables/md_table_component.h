@@ -53,7 +53,7 @@ struct MdTableMouse
 {
     TableSizeSetters sizes;
     TableMenuExtraActions menuExtras;
-    UrlOpener openUrl;
+    LinkOpener openLink;
 };
 
 /// A table on screen: a grid of cells, each laid out by the framework's text
@@ -102,6 +102,7 @@ public:
     std::optional<QRectF> preeditCursorRect() const override;
     QAccessible::Role accessibleRole() const override { return QAccessible::Table; }
     QString accessibleText() const override;
+    QVector<framework::AccessibleControl> accessibleControls() const override;
 
     const QString &blockId() const { return m_blockId; }
     int rowCount() const { return int(m_cells.size()); }
@@ -144,7 +145,8 @@ private:
     /// The selected offsets of each cell for a selection part, or nothing
     /// when the table is selected as a block.
     void paintCells(QPainter &painter, const framework::PaintContext &context) const;
-    void paintGrid(QPainter &painter) const;
+    /// The grid lines of the rows that meet `exposed` (all when it is empty).
+    void paintGrid(QPainter &painter, const QRectF &exposed) const;
 
     QString m_blockId;
     framework::ComponentContext m_context;

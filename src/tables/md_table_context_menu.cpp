@@ -2,13 +2,17 @@
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
 #include "tables/md_table_context_menu.h"
 
+#include "tables/md_table_editing.h"
 #include "tables/md_table_navigation.h"
 #include "tables/md_table_structure.h"
+#include "blocks/md_table_node.h"
 #include "framework/edit/edit_pipeline.h"
 
 #include <QLoggingCategory>
 #include <QMenu>
 #include <QPointer>
+
+#include <algorithm>
 
 namespace nobrel::editor {
 
@@ -24,13 +28,39 @@ std::optional<TableCellLink> tableCellLinkAt(const framework::StyledText &text, 
         if (!span.attribution.isLink() || offset < span.start || offset > span.end + 1)
             continue;
         TableCellLink link;
-        link.url = span.attribution.linkUrl().value_or(QUrl());
+        link.address = span.attribution.linkTarget();
         link.start = span.start;
         link.end = span.end + 1;
         link.text = text.text().mid(link.start, link.end - link.start);
         return link;
     }
     return std::nullopt;
+}
+
+void replaceTableCellLink(framework::EditPipeline &editor, const TableMenuTarget &target, const QString &text,
+                          const QString &address)
+{
+    if (!target.link)
+        return;
+    const framework::BlockPtr block = editor.document().blockById(target.tableId);
+    const auto *table = block ? block->as<MdTableNode>() : nullptr;
+    if (!table || target.row < 0 || target.row >= table->rowCount() || target.column < 0
+        || target.column >= table->rows()[target.row].size())
+        return;
+    const MdTableCell cell = table->cellAt(target.row, target.column);
+    if (!cell)
+        return;
+    const TableCellLink &link = *target.link;
+    const QVector<framework::AttributionSpan> spans = cell->text().spans();
+    const bool still = std::any_of(spans.begin(), spans.end(), [&](const framework::AttributionSpan &span) {
+        return span.attribution.isLink() && span.start == link.start && span.end + 1 == link.end
+               && span.attribution.linkTarget() == link.address;
+    });
+    if (!still)
+        return;
+    editor.submit(framework::makeRequest(ReplaceTableCellTextRequest(target.tableId, target.row, target.column,
+                                                                     link.start, link.end,
+                                                                     linkedAttributedText(address, text))));
 }
 
 QMenu *makeTableContextMenu(framework::EditPipeline &editor, const TableMenuTarget &target,

@@ -11,7 +11,6 @@
 #include <QList>
 #include <QPoint>
 #include <QString>
-#include <QUrl>
 
 #include <functional>
 #include <optional>
@@ -26,10 +25,11 @@ class EditPipeline;
 
 namespace nobrel::editor {
 
-/// A link span of a cell: its URL, its text and where it lies in the cell.
+/// A link span of a cell: its address as written (a web address, or a
+/// relative path such as "notes/a.md"), its text and where it lies in the cell.
 struct TableCellLink
 {
-    QUrl url;
+    QString address;
     QString text;
     int start = 0;
     /// Exclusive.
@@ -50,12 +50,19 @@ struct TableMenuTarget
 };
 
 /// Actions put at the top of the menu, above a divider (the link items:
-/// "Copy Link", "Edit Link…"). They are made for one menu and parented to it.
+/// "Open Link", "Copy Link", "Edit Link…"). They are made for one menu and
+/// parented to it.
 using TableMenuExtraActions = std::function<QList<QAction *>(const TableMenuTarget &target, QMenu *menu)>;
 
 /// The first link span of `text` whose range holds `offset`; the offset just
 /// after its last character still counts, so a click at a link's end finds it.
 std::optional<TableCellLink> tableCellLinkAt(const framework::StyledText &text, int offset);
+
+/// Replaces the link of `target` by `text` linked to `address` (what "Edit
+/// Link…" saves). Does nothing when the cell no longer holds that link where
+/// the menu found it: the document may have changed while the dialog was up.
+void replaceTableCellLink(framework::EditPipeline &editor, const TableMenuTarget &target, const QString &text,
+                          const QString &address);
 
 /// The menu for `target`, its items submitting to `editor`. The menu deletes
 /// itself when closed.

@@ -3,9 +3,13 @@
 #include "tables/md_table_handles.h"
 
 #include "tables/md_table_component.h"
+#include "tables/md_table_resize.h"
 #include "tables/md_table_structure.h"
+#include "framework/edit/edit_pipeline.h"
 
 #include <QPainter>
+
+#include <algorithm>
 
 namespace nobrel::editor {
 
@@ -167,6 +171,58 @@ std::optional<TableResizeStrip> tableResizeStripAt(const MdTableComponent &table
             return TableResizeStrip{TableResizeStrip::Kind::Row, r, strip};
     }
     return std::nullopt;
+}
+
+QVector<framework::AccessibleControl> tableAccessibleControls(const MdTableComponent &table,
+                                                              framework::EditPipeline *editor,
+                                                              const TableSizeSetters &sizes)
+{
+    QVector<framework::AccessibleControl> controls;
+    if (!table.isHovering())
+        return controls;
+    const QString tableId = table.blockId();
+    if (const auto hovered = table.hoveredCell(); hovered && editor) {
+        for (const TableHandle &handle : tableHandles(table, hovered->first, hovered->second)) {
+            framework::AccessibleControl control;
+            control.role = QAccessible::Button;
+            control.name = handle.label();
+            control.identifier = handle.identifier();
+            control.rect = handle.rect;
+            control.press = [editor, tableId, handle] { editor->submit(handle.request(tableId)); };
+            controls.append(control);
+        }
+    }
+    if (!sizes.setColumnWidth || !sizes.setRowHeight)
+        return controls;
+    // No size is wider than the room the table has, nor a row taller than a
+    // screen, unless it already is.
+    const double widest = std::max(TableResizeDrag::minimumColumnWidth, table.width() - table.gridRect().left());
+    constexpr double tallest = 1000;
+    for (const TableResizeStrip &strip : tableResizeStrips(table)) {
+        framework::AccessibleControl control;
+        const bool column = strip.kind == TableResizeStrip::Kind::Column;
+        control.role = QAccessible::Grip;
+        // Counted from one, as people count rows and columns.
+        control.name = column ? QStringLiteral("Resize column %1").arg(strip.index + 1)
+                              : QStringLiteral("Resize row %1").arg(strip.index + 1);
+        control.identifier = strip.identifier();
+        control.rect = strip.rect;
+        control.value = tableStripCurrentSize(table, strip);
+        control.minimumValue = column ? TableResizeDrag::minimumColumnWidth : TableResizeDrag::minimumRowHeight;
+        control.maximumValue = std::max(control.value, column ? widest : tallest);
+        const int index = strip.index;
+        if (column) {
+            control.setValue = [setter = sizes.setColumnWidth, tableId, index](double width) {
+                setter(tableId, index, std::max(TableResizeDrag::minimumColumnWidth, width));
+            };
+        } else {
+            control.setValue = [setter = sizes.setRowHeight, tableId, index](double height) {
+                setter(tableId, index, std::max(TableResizeDrag::minimumRowHeight, height));
+            };
+        }
+        controls.append(control);
+    }
+    return controls;
 }
 
 void paintTableHandles(QPainter &painter, const QVector<TableHandle> &handles, const QColor &face, const QColor &sign)

@@ -8,7 +8,9 @@
 // table component's coordinates and derived from its laid-out cells, so
 // nothing here is stored: a rebuilt component answers the same.
 
+#include "blocks/table_size_overrides.h"
 #include "framework/edit/edit_requests.h"
+#include "framework/view/block_component.h"
 
 #include <QColor>
 #include <QRectF>
@@ -72,6 +74,13 @@ QVector<QRectF> tableHandleAreas(const MdTableComponent &table, int row, int col
 QVector<TableResizeStrip> tableResizeStrips(const MdTableComponent &table);
 /// The strip under `point`, columns before rows where they cross.
 std::optional<TableResizeStrip> tableResizeStripAt(const MdTableComponent &table, const QPointF &point);
+/// What screen readers see over `table` while the pointer shows its
+/// affordances: the buttons of the hovered cell, which submit their edits to
+/// `editor` (none without one), and every resize strip, whose size is a value
+/// set through `sizes` (none without setters).
+QVector<framework::AccessibleControl> tableAccessibleControls(const MdTableComponent &table,
+                                                              framework::EditPipeline *editor,
+                                                              const TableSizeSetters &sizes);
 /// Draws the buttons: a round face with a minus or plus sign.
 void paintTableHandles(QPainter &painter, const QVector<TableHandle> &handles, const QColor &face, const QColor &sign);
 

@@ -8,16 +8,22 @@
 #include "framework/edit/edit_requests.h"
 
 #include <QDesktopServices>
+#include <QUrl>
 
 namespace nobrel::editor {
 
 using framework::NodePosition;
 
-MdTableTapDelegate::MdTableTapDelegate(framework::EditPipeline *editor, UrlOpener openUrl)
-    : m_editor(editor), m_openUrl(std::move(openUrl))
+MdTableTapDelegate::MdTableTapDelegate(framework::EditPipeline *editor, LinkOpener openLink)
+    : m_editor(editor), m_openLink(std::move(openLink))
 {
-    if (!m_openUrl)
-        m_openUrl = [](const QUrl &url) { QDesktopServices::openUrl(url); };
+    if (!m_openLink) {
+        m_openLink = [](const QString &address) {
+            const QUrl url(address.trimmed());
+            if (url.isValid() && !url.scheme().isEmpty())
+                QDesktopServices::openUrl(url);
+        };
+    }
 }
 
 bool MdTableTapDelegate::interactionMode() const
@@ -25,7 +31,7 @@ bool MdTableTapDelegate::interactionMode() const
     return m_editor && m_editor->composer().isInteractionMode();
 }
 
-std::optional<QUrl> MdTableTapDelegate::linkAt(const MdTableComponent &table, const NodePosition &position) const
+std::optional<QString> MdTableTapDelegate::linkAt(const MdTableComponent &table, const NodePosition &position) const
 {
     const MdTableCellPosition *at = cellPositionOf(position);
     if (!at)
@@ -35,7 +41,7 @@ std::optional<QUrl> MdTableTapDelegate::linkAt(const MdTableComponent &table, co
     const framework::StyledText &text = table.cellText(at->row(), at->column());
     for (const framework::AttributionSpan &span : text.spans()) {
         if (span.attribution.isLink() && at->offset() >= span.start && at->offset() <= span.end)
-            return span.attribution.linkUrl();
+            return span.attribution.linkTarget();
     }
     return std::nullopt;
 }
@@ -54,8 +60,8 @@ bool MdTableTapDelegate::singleClick(const MdTableComponent &table, const QPoint
         return true;
     }
     if (interactionMode()) {
-        if (const auto url = linkAt(table, position); url && url->isValid()) {
-            m_openUrl(*url);
+        if (const auto address = linkAt(table, position); address && !address->trimmed().isEmpty()) {
+            m_openLink(*address);
             return true;
         }
     }

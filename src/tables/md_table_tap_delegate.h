@@ -11,7 +11,7 @@
 #include "framework/model/positions.h"
 
 #include <QPointF>
-#include <QUrl>
+#include <QString>
 
 #include <functional>
 #include <utility>
@@ -24,8 +24,9 @@ namespace nobrel::editor {
 
 class MdTableComponent;
 
-/// Opens a link's address (the desktop's handler for it).
-using UrlOpener = std::function<void(const QUrl &url)>;
+/// Opens a link's address as written in the document: a web address, or a
+/// path relative to the note ("notes/a.md").
+using LinkOpener = std::function<void(const QString &address)>;
 
 /// The table's answers to clicks. It holds the editor, through which it
 /// reads the document and the composer's interaction mode and submits
@@ -33,8 +34,9 @@ using UrlOpener = std::function<void(const QUrl &url)>;
 class MdTableTapDelegate
 {
 public:
-    /// `openUrl` may be empty: the desktop's URL handler is used.
-    MdTableTapDelegate(framework::EditPipeline *editor, UrlOpener openUrl);
+    /// `openLink` may be empty: the desktop's URL handler then opens
+    /// addresses with a scheme, and relative ones open nothing.
+    MdTableTapDelegate(framework::EditPipeline *editor, LinkOpener openLink);
 
     /// A single left click at `point` of `table`: answers true when handled
     /// here, false to let the view place the caret.
@@ -49,10 +51,11 @@ public:
 
 private:
     bool interactionMode() const;
-    std::optional<QUrl> linkAt(const MdTableComponent &table, const framework::NodePosition &position) const;
+    /// The address of the link under `position`, if any.
+    std::optional<QString> linkAt(const MdTableComponent &table, const framework::NodePosition &position) const;
 
     framework::EditPipeline *m_editor;
-    UrlOpener m_openUrl;
+    LinkOpener m_openLink;
 };
 
 } // namespace nobrel::editor

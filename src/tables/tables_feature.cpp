@@ -20,18 +20,22 @@ TableMenuExtraActions linkItems(const ViewContext &context)
     return [actions = context.linkMenuActions](const TableMenuTarget &target, QMenu *menu) -> QList<QAction *> {
         if (!target.link)
             return {};
-        return actions(target.link->url.toString(), menu);
+        return actions(LinkMenuTarget{target.link->address, target.link->text,
+                                      [target](EditPipeline &editor, const QString &text, const QString &address) {
+                                          replaceTableCellLink(editor, target, text, address);
+                                      }},
+                       menu);
     };
 }
 
 /// Without the application's opener a table's link opens nothing: the
 /// desktop's handler would also start programs and scripts.
-UrlOpener linkOpener(const ViewContext &context)
+LinkOpener linkOpener(const ViewContext &context)
 {
     const auto open = context.openLink;
-    return [open](const QUrl &url) {
+    return [open](const QString &address) {
         if (open)
-            open(url.toString());
+            open(address);
     };
 }
 

@@ -8,10 +8,12 @@
 #include "app/md_root.h"
 #include "app/preferences.h"
 #include "commands/app_commands.h"
+#include "commands/link_edit_dialog.h"
 #include "commands/link_gestures.h"
 #include "controller/editor_controller.h"
 #include "controller/raw_source_controller.h"
 #include "folder_sidebar/folder_sidebar_controller.h"
+#include "tables/md_table_component.h"
 #include "framework/view/document_view.h"
 
 #include "../images/in_process_host.h"
@@ -22,9 +24,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -266,6 +271,72 @@ TEST(MenuWindowTest, ItemsWithoutKeysRunFromTheirActions)
 
     f.action(QStringLiteral("menu-about"))->trigger();
     EXPECT_TRUE(QTest::qWaitFor([&] { return f.window()->findChild<QWidget *>(QStringLiteral("about-dialog")); }));
+}
+
+TEST(MenuWindowTest, ALinkInATableCellOffersOpenCopyAndEditLink)
+{
+    RootFixture f;
+    f.host.write(QStringLiteral("notes/sub/a.md"), "# A");
+    f.openNote(QStringLiteral("| Name | Note |\n| --- | --- |\n| see [docs](sub/a.md) | x |"));
+    fw::DocumentView *view = f.window()->editorScreen()->view();
+    const QString tableId = f.editor().document().blockAt(0)->id();
+    // A real right click on "docs", in the viewport.
+    const auto rightClickOnLink = [&]() -> QMenu * {
+        auto *table = static_cast<editor::MdTableComponent *>(view->componentFor(tableId));
+        const QRectF onLink = table->rectForPosition(editor::cellNodePosition(1, 0, 6));
+        const QPoint point = (view->blockRect(tableId)->topLeft() + onLink.center()).toPoint()
+                             - QPoint(0, view->verticalScrollBar()->value());
+        QContextMenuEvent event(QContextMenuEvent::Mouse, point, view->viewport()->mapToGlobal(point));
+        QApplication::sendEvent(view->viewport(), &event);
+        return view->viewport()->findChild<QMenu *>(QStringLiteral("md-table-context-menu"));
+    };
+    const auto choose = [](QMenu *menu, const QString &text) {
+        for (QAction *action : menu->actions()) {
+            if (action->text() == text) {
+                action->trigger();
+                menu->close();
+                QTest::qWait(0);
+                return;
+            }
+        }
+        ADD_FAILURE() << "no menu item " << text.toStdString();
+    };
+
+    QMenu *menu = rightClickOnLink();
+    ASSERT_TRUE(menu);
+    QStringList titles;
+    for (QAction *action : menu->actions())
+        titles << (action->isSeparator() ? QStringLiteral("--") : action->text());
+    EXPECT_EQ(titles.mid(0, 5), (QStringList{"Open Link", "Copy Link", "Edit Link…", "--", "Insert row above"}));
+    choose(menu, QStringLiteral("Copy Link"));
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("sub/a.md")) << "a relative address is a link too";
+
+    menu = rightClickOnLink();
+    ASSERT_TRUE(menu);
+    choose(menu, QStringLiteral("Edit Link…"));
+    commands::LinkEditDialog *dialog = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = f.window()->findChild<commands::LinkEditDialog *>()); }));
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Edit Link"));
+    EXPECT_EQ(dialog->urlField()->text(), QStringLiteral("sub/a.md"));
+    EXPECT_EQ(dialog->textField()->text(), QStringLiteral("docs"));
+    dialog->urlField()->setText(QStringLiteral("sub/b.md"));
+    dialog->textField()->setText(QStringLiteral("the notes"));
+    dialog->saveButton()->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return markdownOf(f.editor()).contains(QStringLiteral("[the notes](sub/b.md)")); }));
+    EXPECT_TRUE(markdownOf(f.editor()).contains(QStringLiteral("| see [the notes](sub/b.md) | x |")))
+        << "only the link changed: " << markdownOf(f.editor()).toStdString();
+
+    // The edited link opens the note it names, beside this one.
+    f.host.write(QStringLiteral("notes/sub/b.md"), "# B");
+    QTest::qWait(0);
+    menu = rightClickOnLink();
+    ASSERT_TRUE(menu);
+    choose(menu, QStringLiteral("Open Link"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.root->appWindows().sessions().size() == 2; }, 5000));
+    const SessionPtr second = f.root->appWindows().sessions().value(1);
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return second->editor->path() == f.host.path(QStringLiteral("notes/sub/b.md")); }, 5000));
 }
 
 TEST(MenuWindowTest, LinksOpenWithCtrlClickAndOfferTheirMenu)

@@ -17,6 +17,7 @@
 #include "markdown/markdown_reader.h"
 #include "markdown/markdown_writer.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QMenu>
@@ -42,12 +43,16 @@ struct TableView
 {
     std::shared_ptr<EditorController> controller = createEditorController();
     std::unique_ptr<DocumentView> view;
-    QVector<QUrl> opened;
+    QStringList opened;
 
-    explicit TableView(const QVector<QStringList> &grid, bool styled = false)
+    /// `metadata` is the table's (its column alignments); `columnWidths` are
+    /// manual widths set before the table is first drawn.
+    explicit TableView(const QVector<QStringList> &grid, bool styled = false, const Metadata &metadata = {},
+                       const QMap<int, double> &columnWidths = {})
     {
         BlockList blocks{ParagraphBlock::make(QStringLiteral("p1"), StyledText(QStringLiteral("Before"))),
-                         makeTable(grid), ParagraphBlock::make(QStringLiteral("p2"), StyledText(QStringLiteral("After")))};
+                         makeTable(grid, QStringLiteral("t"), metadata),
+                         ParagraphBlock::make(QStringLiteral("p2"), StyledText(QStringLiteral("After")))};
         if (styled) {
             // Cell (1, 0) holds a link over "site".
             auto table = std::static_pointer_cast<const MdTableNode>(blocks[1]);
@@ -57,6 +62,8 @@ struct TableView
         }
         controller->editor().submit(makeRequest(ReplaceAllBlocksRequest(blocks)));
         controller->editor().history().clear(); // the starting document is not an edit to undo
+        for (auto width = columnWidths.cbegin(); width != columnWidths.cend(); ++width)
+            controller->setTableColumnWidth(QStringLiteral("t"), width.key(), width.value());
         view = std::make_unique<DocumentView>(controller->editor(), controller->operations());
         configure();
         QObject::connect(controller.get(), &EditorController::changed, view.get(), [this] {
@@ -99,7 +106,7 @@ struct TableView
             }};
         DocumentViewConfig config;
         config.componentBuilders = {std::make_shared<MdTableComponentBuilder>(
-            lookup, std::nullopt, MdTableMouse{setters, {}, [this](const QUrl &url) { opened << url; }})};
+            lookup, std::nullopt, MdTableMouse{setters, {}, [this](const QString &address) { opened << address; }})};
         config.componentBuilders += frameworkComponentBuilders();
         config.stylesheet = std::make_shared<const Stylesheet>(buildEditorStylesheet(Brightness::light, 48));
         config.frameScheduler = &controller->frameScheduler();
@@ -374,7 +381,7 @@ TEST(MdTableMouseTest, LinkInACellOpensOnlyInInteractionMode)
     EXPECT_EQ(t.view->viewport()->cursor().shape(), Qt::PointingHandCursor);
     QTest::qWait(QApplication::doubleClickInterval() + 50);
     t.click(onLink);
-    EXPECT_EQ(t.opened, QVector<QUrl>{QUrl(QStringLiteral("https://example.org/"))});
+    EXPECT_EQ(t.opened, QStringList{QStringLiteral("https://example.org/")});
 }
 
 TEST(MdTableMouseTest, ContextMenuItemsFollowTheCell)
@@ -494,4 +501,116 @@ TEST(MdTableMousePropertyTest, RandomMouseEditingKeepsTheTableSound)
                 << where << "\n" << markdown.toStdString();
         }
     }
+}
+
+TEST(MdTableMouseTest, DragStepsLeaveTheGeometryOfAFreshLayout)
+{
+    // Cells that stay on one line, one that wraps once its column is narrow,
+    // a cell of two lines, and every alignment; tall enough to scroll.
+    QVector<QStringList> grid{{"Name", "Middle", "Right"}};
+    for (int r = 1; r < 60; ++r) {
+        grid.append({r % 7 == 3 ? QStringLiteral("a longer text that wraps in a narrow column %1").arg(r)
+                                : QStringLiteral("cell %1").arg(r),
+                     r % 11 == 5 ? QStringLiteral("two\nlines") : QStringLiteral("m%1").arg(r),
+                     QStringLiteral("r %1").arg(r)});
+    }
+    const Metadata alignments{{MdTableKeys::tableAlignments, QStringList{"left", "center", "right"}}};
+    TableView dragged(grid, false, alignments);
+    const QRectF header = dragged.component().cellRect(0, 0);
+    QPoint edge = dragged.at(QPointF(header.right(), header.center().y()));
+    dragged.hover(edge);
+    dragged.press(edge);
+    // Narrow enough that the long cells wrap, then back out past where they fit again.
+    for (const int dx : {-40, -40, -40, -40, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30})
+        dragged.drag(edge += QPoint(dx, 0));
+    dragged.release(edge);
+    dragged.settle();
+    const double width = dragged.controller->tableSizeOverrides().value("t").columnWidths.value(0);
+    ASSERT_GT(width, header.width()) << "the drag ended wider than it began";
+
+    TableView fresh(grid, false, alignments, {{0, width}});
+    for (TableView *t : {&dragged, &fresh}) {
+        t->view->verticalScrollBar()->setValue(t->view->verticalScrollBar()->maximum());
+        t->settle();
+    }
+    ASSERT_EQ(dragged.view->blockRect("t")->height(), fresh.view->blockRect("t")->height());
+    const MdTableComponent &a = dragged.component();
+    const MdTableComponent &b = fresh.component();
+    for (int r = 0; r < a.rowCount(); ++r) {
+        for (int c = 0; c < a.columnCount(r); ++c) {
+            const std::string where = QStringLiteral("cell %1,%2").arg(r).arg(c).toStdString();
+            ASSERT_EQ(a.cellRect(r, c), b.cellRect(r, c)) << where;
+            const int length = a.cellText(r, c).length();
+            for (const int offset : {0, length / 2, length})
+                ASSERT_EQ(a.rectForPosition(cell(r, c, offset)), b.rectForPosition(cell(r, c, offset))) << where;
+            const QPointF inside = a.cellRect(r, c).center() + QPointF(a.cellRect(r, c).width() / 4, 0);
+            ASSERT_EQ(a.positionAt(inside), b.positionAt(inside)) << where;
+        }
+    }
+    // The view's own hit testing, on the last rows after scrolling there.
+    const QPointF lastRow = a.cellRect(a.rowCount() - 1, 2).center();
+    const QPoint point = dragged.at(lastRow) - QPoint(0, dragged.view->verticalScrollBar()->value());
+    ASSERT_EQ(dragged.view->verticalScrollBar()->value(), fresh.view->verticalScrollBar()->value());
+    EXPECT_EQ(dragged.view->positionAtPoint(point), fresh.view->positionAtPoint(point));
+    const auto *hit = cellPositionOf(dragged.view->positionAtPoint(point)->position);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->row(), a.rowCount() - 1);
+}
+
+TEST(MdTableMouseTest, ScreenReadersSeeTheHandlesAndStripsShown)
+{
+    TableView t({{"h1", "h2"}, {"a", "b"}});
+    QAccessibleInterface *document = QAccessible::queryAccessibleInterface(t.view.get());
+    ASSERT_TRUE(document);
+    const auto tableNode = [&] { return document->child(t.controller->document().indexOf(QStringLiteral("t"))); };
+    const auto names = [&] {
+        QStringList found;
+        for (int i = 0; i < tableNode()->childCount(); ++i)
+            found << tableNode()->child(i)->text(QAccessible::Name);
+        return found;
+    };
+    const auto control = [&](const QString &name) -> QAccessibleInterface * {
+        for (int i = 0; i < tableNode()->childCount(); ++i) {
+            if (tableNode()->child(i)->text(QAccessible::Name) == name)
+                return tableNode()->child(i);
+        }
+        ADD_FAILURE() << "no control " << name.toStdString();
+        return nullptr;
+    };
+    EXPECT_TRUE(names().isEmpty()) << "nothing is shown before the pointer comes";
+
+    t.hover(t.cellCenter(1, 1));
+    EXPECT_EQ(names(), (QStringList{"Remove row", "Insert row below", "Remove column", "Insert column after",
+                                    "Resize column 1", "Resize column 2", "Resize row 1", "Resize row 2"}));
+    QAccessibleInterface *insert = control("Insert row below");
+    ASSERT_TRUE(insert);
+    EXPECT_EQ(insert->role(), QAccessible::Button);
+    EXPECT_EQ(tableNode()->indexOfChild(insert), 1);
+    EXPECT_EQ(insert->parent(), tableNode());
+    const QPoint onScreen = t.view->viewport()->mapToGlobal(t.handle("md-table-insert-row-after-1"));
+    EXPECT_TRUE(insert->rect().contains(onScreen));
+    EXPECT_EQ(tableNode()->childAt(onScreen.x(), onScreen.y()), insert);
+    ASSERT_TRUE(insert->actionInterface());
+    insert->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    t.settle();
+    EXPECT_EQ(gridOf(t.table()), (QVector<QStringList>{{"h1", "h2"}, {"a", "b"}, {"", ""}}));
+
+    // A strip's size is a value a screen reader can set, never below the minimum.
+    t.hover(t.cellCenter(1, 0));
+    QAccessibleInterface *strip = control("Resize column 1");
+    ASSERT_TRUE(strip && strip->valueInterface());
+    EXPECT_EQ(strip->role(), QAccessible::Grip);
+    EXPECT_DOUBLE_EQ(strip->valueInterface()->currentValue().toDouble(), t.columnWidth(0));
+    strip->valueInterface()->setCurrentValue(150.0);
+    t.settle();
+    EXPECT_DOUBLE_EQ(t.columnWidth(0), 150);
+    t.hover(t.cellCenter(1, 0));
+    control("Resize row 2")->valueInterface()->setCurrentValue(2.0);
+    t.settle();
+    EXPECT_DOUBLE_EQ(t.controller->tableSizeOverrides().value("t").rowHeights.value(1), 16);
+
+    // The pointer gone, so are the controls.
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(t.view->viewport(), &leave);
+    EXPECT_TRUE(names().isEmpty());
 }

@@ -29,7 +29,9 @@
 #include <QRectF>
 #include <QRegion>
 #include <QString>
+#include <QVector>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -101,6 +103,29 @@ public:
     virtual void release() {}
     /// The pointer shape for the whole drag.
     virtual Qt::CursorShape cursorShape() const { return Qt::ArrowCursor; }
+};
+
+/// A control a component shows over its block with the mouse (a button in
+/// a table's gutter, a strip over a column's edge), as screen readers see it:
+/// a child of the block's accessible object. Keyboard users reach the same
+/// actions through the menus.
+struct AccessibleControl
+{
+    QAccessible::Role role = QAccessible::Button;
+    QString name;
+    /// Stable while the control stays the same one ("md-table-insert-row-after-2"):
+    /// the accessible object finds its control again by it.
+    QString identifier;
+    /// In the component's coordinates.
+    QRectF rect;
+    /// What activating the control does; empty for none.
+    std::function<void()> press;
+    /// A control that sets a size (a resize strip) shows it as a value that
+    /// can be set; without `setValue` it has no value.
+    double value = 0;
+    double minimumValue = 0;
+    double maximumValue = 0;
+    std::function<void(double)> setValue;
 };
 
 /// One block on screen.
@@ -178,6 +203,8 @@ public:
     virtual QAccessible::Role accessibleRole() const { return QAccessible::Paragraph; }
     /// The block's text as a screen reader reads it.
     virtual QString accessibleText() const { return {}; }
+    /// The controls shown over the block now; none by default.
+    virtual QVector<AccessibleControl> accessibleControls() const { return {}; }
 
 protected:
     void setSize(qreal width, qreal height)

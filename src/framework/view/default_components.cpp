@@ -557,6 +557,14 @@ bool DecoratedComponent::showContextMenu(const QPointF &point, const QPoint &glo
     return m_inner->showContextMenu(point - innerOrigin(), globalPos, parent);
 }
 
+QVector<AccessibleControl> DecoratedComponent::accessibleControls() const
+{
+    QVector<AccessibleControl> controls = m_inner->accessibleControls();
+    for (AccessibleControl &control : controls)
+        control.rect.translate(innerOrigin());
+    return controls;
+}
+
 std::optional<QRectF> DecoratedComponent::preeditCursorRect() const
 {
     const std::optional<QRectF> rect = m_inner->preeditCursorRect();

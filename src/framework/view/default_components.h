@@ -258,6 +258,7 @@ public:
     std::optional<QRectF> preeditCursorRect() const override;
     QAccessible::Role accessibleRole() const override { return m_inner->accessibleRole(); }
     QString accessibleText() const override { return m_inner->accessibleText(); }
+    QVector<AccessibleControl> accessibleControls() const override;
 
 protected:
     /// Paints before the inner component (`behind`) or after it.

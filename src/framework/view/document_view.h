@@ -229,6 +229,9 @@ private:
     void buildAccessibleStarts() const;
     static void installAccessibility();
     void notifyAccessibility(bool textChanged);
+    /// The controls a block shows under the pointer may have changed: screen
+    /// readers look at the block's children again.
+    void notifyAccessibleControls(int index);
 };
 
 } // namespace nobrel::framework

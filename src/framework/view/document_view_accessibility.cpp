@@ -8,11 +8,15 @@
 #include "framework/edit/document_positions.h"
 #include "framework/edit/edit_pipeline.h"
 #include "framework/edit/editable_block.h"
+#include "framework/view/layout_cache.h"
 
 #include <QAccessibleWidget>
 #include <QHash>
 #include <QPointer>
 #include <QScrollBar>
+
+#include <algorithm>
+#include <optional>
 
 namespace nobrel::framework {
 
@@ -165,20 +169,189 @@ private:
     mutable QHash<QString, QAccessible::Id> m_children;
 };
 
-/// One block, as a child of the editing surface.
+/// The component of a block when it is laid out; nothing is laid out for a
+/// screen reader's question alone.
+BlockComponent *laidOutComponent(DocumentView *view, const QString &blockId)
+{
+    if (!view)
+        return nullptr;
+    LayoutCache &cache = view->layoutCache();
+    const int index = cache.indexOf(blockId);
+    return index >= 0 ? cache.existingComponent(index) : nullptr;
+}
+
+/// A block's rectangle, or a rectangle inside it, on the screen.
+QRect globalRect(DocumentView *view, const QString &blockId, const QRectF &inBlock)
+{
+    const auto block = view ? view->blockRect(blockId) : std::nullopt;
+    if (!block)
+        return {};
+    const QPointF topLeft(inBlock.left(), block->top() + inBlock.top() - view->verticalScrollBar()->value());
+    const QPoint origin = view->viewport()->mapToGlobal(topLeft.toPoint());
+    return QRect(origin, inBlock.size().toSize());
+}
+
+/// One control shown over a block (a table's insert button, a resize strip).
+/// It holds only the control's identifier and asks the block's component for
+/// the control each time: the component is made anew after every change.
+class ControlAccessible : public QAccessibleInterface,
+                          public QAccessibleActionInterface,
+                          public QAccessibleValueInterface
+{
+public:
+    ControlAccessible(DocumentView *view, QString blockId, QString identifier)
+        : m_view(view), m_blockId(std::move(blockId)), m_identifier(std::move(identifier))
+    {
+    }
+
+    bool isValid() const override { return control().has_value(); }
+    QObject *object() const override { return nullptr; }
+    QWindow *window() const override { return m_view ? m_view->window()->windowHandle() : nullptr; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface *parent() const override;
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QString text(QAccessible::Text type) const override
+    {
+        const auto found = control();
+        return found && type == QAccessible::Name ? found->name : QString();
+    }
+    void setText(QAccessible::Text, const QString &) override {}
+    QRect rect() const override
+    {
+        const auto found = control();
+        return found ? globalRect(m_view, m_blockId, found->rect) : QRect();
+    }
+    QAccessible::Role role() const override
+    {
+        const auto found = control();
+        return found ? found->role : QAccessible::NoRole;
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        state.invalid = !control().has_value();
+        return state;
+    }
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        const auto found = control();
+        if (type == QAccessible::ActionInterface && found && found->press)
+            return static_cast<QAccessibleActionInterface *>(this);
+        if (type == QAccessible::ValueInterface && found && found->setValue)
+            return static_cast<QAccessibleValueInterface *>(this);
+        return nullptr;
+    }
+
+    // QAccessibleActionInterface
+    QStringList actionNames() const override
+    {
+        const auto found = control();
+        return found && found->press ? QStringList{pressAction()} : QStringList();
+    }
+    void doAction(const QString &actionName) override
+    {
+        if (actionName != pressAction())
+            return;
+        if (const auto found = control(); found && found->press)
+            found->press();
+    }
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+
+    // QAccessibleValueInterface
+    QVariant currentValue() const override
+    {
+        const auto found = control();
+        return found && found->setValue ? QVariant(found->value) : QVariant();
+    }
+    void setCurrentValue(const QVariant &value) override
+    {
+        bool ok = false;
+        const double wanted = value.toDouble(&ok);
+        if (const auto found = control(); ok && found && found->setValue)
+            found->setValue(std::clamp(wanted, found->minimumValue, std::max(found->minimumValue, found->maximumValue)));
+    }
+    QVariant maximumValue() const override
+    {
+        const auto found = control();
+        return found && found->setValue ? QVariant(found->maximumValue) : QVariant();
+    }
+    QVariant minimumValue() const override
+    {
+        const auto found = control();
+        return found && found->setValue ? QVariant(found->minimumValue) : QVariant();
+    }
+    QVariant minimumStepSize() const override { return 1.0; }
+
+private:
+    std::optional<AccessibleControl> control() const
+    {
+        if (const BlockComponent *component = laidOutComponent(m_view, m_blockId)) {
+            for (const AccessibleControl &control : component->accessibleControls()) {
+                if (control.identifier == m_identifier)
+                    return control;
+            }
+        }
+        return std::nullopt;
+    }
+
+    QPointer<DocumentView> m_view;
+    QString m_blockId;
+    QString m_identifier;
+};
+
+/// One block, as a child of the editing surface; the controls shown over it
+/// are its children.
 class BlockAccessible : public QAccessibleInterface
 {
 public:
     BlockAccessible(DocumentView *view, QString blockId) : m_view(view), m_blockId(std::move(blockId)) {}
+    ~BlockAccessible() override
+    {
+        for (const QAccessible::Id id : std::as_const(m_controls))
+            QAccessible::deleteAccessibleInterface(id);
+    }
 
     bool isValid() const override { return m_view && block(); }
     QObject *object() const override { return nullptr; }
     QWindow *window() const override { return m_view ? m_view->window()->windowHandle() : nullptr; }
-    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface *childAt(int x, int y) const override
+    {
+        const QVector<AccessibleControl> shown = controls();
+        for (int i = 0; i < shown.size(); ++i) {
+            if (globalRect(m_view, m_blockId, shown[i].rect).contains(x, y))
+                return child(i);
+        }
+        return nullptr;
+    }
     QAccessibleInterface *parent() const override { return m_view ? QAccessible::queryAccessibleInterface(m_view) : nullptr; }
-    QAccessibleInterface *child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QAccessibleInterface *child(int index) const override
+    {
+        const QVector<AccessibleControl> shown = controls();
+        if (index < 0 || index >= shown.size())
+            return nullptr;
+        const QString &identifier = shown[index].identifier;
+        if (const auto it = m_controls.constFind(identifier); it != m_controls.constEnd())
+            return QAccessible::accessibleInterface(*it);
+        auto *created = new ControlAccessible(m_view, m_blockId, identifier);
+        m_controls.insert(identifier, QAccessible::registerAccessibleInterface(created));
+        return created;
+    }
+    int childCount() const override { return int(controls().size()); }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        const QAccessible::Id id = QAccessible::uniqueId(const_cast<QAccessibleInterface *>(child));
+        const QString identifier = m_controls.key(id);
+        if (identifier.isEmpty())
+            return -1;
+        const QVector<AccessibleControl> shown = controls();
+        for (int i = 0; i < shown.size(); ++i) {
+            if (shown[i].identifier == identifier)
+                return i;
+        }
+        return -1;
+    }
     QString text(QAccessible::Text type) const override
     {
         const BlockPtr held = block();
@@ -191,13 +364,8 @@ public:
     void setText(QAccessible::Text, const QString &) override {}
     QRect rect() const override
     {
-        if (!m_view)
-            return {};
-        const auto rect = m_view->blockRect(m_blockId);
-        if (!rect)
-            return {};
-        const QPoint origin = m_view->viewport()->mapToGlobal(QPoint(0, int(rect->top()) - m_view->verticalScrollBar()->value()));
-        return QRect(origin, rect->size().toSize());
+        const auto rect = m_view ? m_view->blockRect(m_blockId) : std::nullopt;
+        return rect ? globalRect(m_view, m_blockId, QRectF(QPointF(0, 0), rect->size())) : QRect();
     }
     QAccessible::Role role() const override
     {
@@ -215,12 +383,31 @@ public:
         return state;
     }
 
+    const QString &blockId() const { return m_blockId; }
+
 private:
     BlockPtr block() const { return m_view ? m_view->editor().document().blockById(m_blockId) : nullptr; }
+    QVector<AccessibleControl> controls() const
+    {
+        const BlockComponent *component = laidOutComponent(m_view, m_blockId);
+        return component ? component->accessibleControls() : QVector<AccessibleControl>();
+    }
 
     QPointer<DocumentView> m_view;
     QString m_blockId;
+    /// The controls asked for so far, by identifier: a control keeps its
+    /// accessible object while it comes and goes with the pointer.
+    mutable QHash<QString, QAccessible::Id> m_controls;
 };
+
+QAccessibleInterface *ControlAccessible::parent() const
+{
+    QAccessibleInterface *view = m_view ? QAccessible::queryAccessibleInterface(m_view) : nullptr;
+    if (!view || !m_view)
+        return nullptr;
+    const int index = m_view->editor().document().indexOf(m_blockId);
+    return index >= 0 ? view->child(index) : nullptr;
+}
 
 DocumentViewAccessible::~DocumentViewAccessible()
 {
@@ -349,6 +536,18 @@ void DocumentView::notifyAccessibility(bool textChanged)
     }
     QAccessibleTextCursorEvent moved(this, accessibleCaretOffset());
     QAccessible::updateAccessibility(&moved);
+}
+
+void DocumentView::notifyAccessibleControls(int index)
+{
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleInterface *surface = QAccessible::queryAccessibleInterface(this);
+    QAccessibleInterface *block = surface ? surface->child(index) : nullptr;
+    if (!block)
+        return;
+    QAccessibleEvent reordered(block, QAccessible::ObjectReorder);
+    QAccessible::updateAccessibility(&reordered);
 }
 
 } // namespace nobrel::framework

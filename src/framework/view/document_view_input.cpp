@@ -239,8 +239,11 @@ void DocumentView::updateCursorShape(const QPointF &viewportPoint)
 void DocumentView::updateHover(const std::optional<QPointF> &viewportPoint)
 {
     const auto repaint = [this](int index, const QRegion &region) {
-        if (!region.isEmpty())
-            viewport()->update(region.translated(0, int(std::floor(m_cache.blockTop(index) - scrollY()))));
+        if (region.isEmpty())
+            return;
+        viewport()->update(region.translated(0, int(std::floor(m_cache.blockTop(index) - scrollY()))));
+        // What the pointer shows over a block came or went.
+        notifyAccessibleControls(index);
     };
     const std::optional<std::pair<int, QPointF>> hit = viewportPoint ? blockAtPoint(*viewportPoint) : std::nullopt;
     const QString id = hit ? m_cache.blockId(hit->first) : QString();

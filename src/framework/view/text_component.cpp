@@ -117,6 +117,10 @@ void TextComponent::setText(const StyledText &text, const TextStyle &baseStyle, 
 
 void TextComponent::reuseLayoutOf(TextComponent &previous)
 {
+    // A text shared by two components (a table's unchanged cell) is its own
+    // previous layout: taking it over would only throw it away.
+    if (&previous == this)
+        return;
     if (previous.m_pieces.empty() || previous.m_dirty || previous.m_preeditOffset)
         return;
     m_previous = Previous{previous.m_text, previous.m_baseStyle, previous.m_alignment, previous.m_width,
@@ -431,13 +435,63 @@ qreal TextComponent::layout(qreal width)
     if (!m_dirty && qFuzzyCompare(width, m_width))
         return m_height;
     m_piecesLaidOut = 0;
+    if (!m_dirty && !m_previous) {
+        // Between two widths where the lines break at the same places they
+        // break there too (a line that fits at the narrower one fits, and
+        // the text that did not fit after it at the wider one does not). A
+        // line's width only moves text that is not aligned to the left.
+        if (width >= m_sameBreaksFrom && width <= m_sameBreaksTo && m_alignment == Qt::AlignLeft) {
+            m_width = width;
+            return m_height;
+        }
+        if (keepsLineBreaksAt(width)) {
+            m_sameBreaksFrom = std::min(m_sameBreaksFrom, width);
+            m_sameBreaksTo = std::max(m_sameBreaksTo, width);
+            m_width = width;
+            placePieces();
+            return m_height;
+        }
+    }
     if (!m_previous || !layoutChanged(width))
         layoutAll(width);
+    m_sameBreaksFrom = m_sameBreaksTo = width;
     m_previous.reset();
     m_dirty = false;
     m_width = width;
     placePieces();
     return m_height;
+}
+
+bool TextComponent::keepsLineBreaksAt(qreal width)
+{
+    // A dragged table column changes the width of every cell beside it, and
+    // shaping all their texts again would make each step of the drag slow.
+    // The lines of a short text usually break at the same places after a
+    // small change of width: each line is then broken again from where it
+    // starts, with the glyphs the layout keeps (no shaping), and the result
+    // is that of a fresh layout when every line still ends where the next
+    // one starts and the last one at the end of the text. Otherwise the
+    // caller lays the text out afresh.
+    if (m_pieces.size() != 1)
+        return false;
+    Piece &piece = m_pieces.front();
+    QTextLayout &layout = *piece.layout;
+    const int lines = layout.lineCount();
+    // One piece holds the whole displayed text.
+    const int length = piece.end;
+    if (lines == 0 || piece.ownedLines != lines || piece.start != 0 || length != displayLength())
+        return false;
+    const qreal lineWidth = std::max<qreal>(width, 1);
+    int nextStart = 0;
+    for (int i = 0; i < lines; ++i) {
+        QTextLine line = layout.lineAt(i);
+        if (line.textStart() != nextStart)
+            return false;
+        line.setLineWidth(lineWidth);
+        nextStart = line.textStart() + line.textLength();
+    }
+    // The same glyphs on the same lines: their heights and places hold.
+    return nextStart == length;
 }
 
 int TextComponent::lineCount() const

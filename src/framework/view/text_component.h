@@ -62,7 +62,13 @@ public:
     /// the pieces the edit changed. Call after `setText`; `previous` is left
     /// without a layout.
     void reuseLayoutOf(TextComponent &previous);
-    void setAlignment(Qt::Alignment alignment) { m_alignment = alignment; }
+    void setAlignment(Qt::Alignment alignment)
+    {
+        // The alignment is part of the layout's text option.
+        if (alignment != m_alignment)
+            m_dirty = true;
+        m_alignment = alignment;
+    }
     /// Shows `preedit` at `offset` until cleared (nothing).
     void setPreedit(std::optional<int> offset, const QString &preedit = {}, int preeditCursor = 0);
 
@@ -154,6 +160,10 @@ private:
                       bool endAtSync = false) const;
     void layoutAll(qreal width);
     bool layoutChanged(qreal width);
+    /// Gives a laid-out text of one piece the new `width` without shaping
+    /// it again when its lines break where they did; false when the text
+    /// needs a fresh layout at that width.
+    bool keepsLineBreaksAt(qreal width);
     void placePieces();
 
     StyledText m_text;
@@ -179,6 +189,10 @@ private:
     std::optional<Previous> m_previous;
     bool m_dirty = true;
     qreal m_width = 0;
+    /// The widths at which the text was laid out, or broken into lines
+    /// again, with the lines it has now.
+    qreal m_sameBreaksFrom = 0;
+    qreal m_sameBreaksTo = 0;
     qreal m_height = 0;
 };
 
