@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Nobrel developers
+#pragma once
+
+// The writer's forms of single blocks; the writer itself arranges them,
+// spaces them and puts them in their containers.
+
+#include "blocks/md_table_node.h"
+#include "framework/model/block.h"
+
+#include <QString>
+
+namespace nobrel::editor {
+
+// Where a list item or task stands among its neighbours, which changes its marker.
+struct ItemPlace {
+    /// A top-level list item that follows a task is written at the margin,
+    /// because two spaces would nest it inside the task item above.
+    bool atMargin = false;
+    /// A task in the same list as bullet items takes their "*": with the
+    /// usual "-" the list would end at the task and another one start.
+    bool amongBullets = false;
+};
+
+/// A fenced code block, its fence longer than any run of backticks inside.
+QString codeBlockMarkdown(const framework::ParagraphBlock &block);
+/// A text block (paragraph, heading, list item or task) that reads back as
+/// itself. `labelsDefined`: the note keeps link reference definitions, which
+/// a "[label]" of the text would resolve to in the file.
+QString soundTextBlockMarkdown(const framework::TextBlock &block, ItemPlace place, bool labelsDefined);
+QString soundImageMarkdown(const framework::ImageBlock &image);
+QString soundTableMarkdown(const MdTableNode &table, bool labelsDefined);
+
+} // namespace nobrel::editor
