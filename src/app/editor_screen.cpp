@@ -339,7 +339,7 @@ void EditorScreen::refresh()
     config.readOnly = readOnly;
     config.imeOverride = editor::TableAwareImeOverrides::hook(m_imeOverrides);
     config.frameScheduler = &m_controller->frameScheduler();
-    config.continuesListItem = [](const framework::Block &block) { return editor::continuesListItem(block); };
+    config.continuesListItem = editor::continuesListItem;
     m_view->setConfig(std::move(config));
     relayout();
     placeHandles();

@@ -204,20 +204,25 @@ QList<QAction *> LinkGestures::linkMenuActions(const QString &address, QMenu *me
     return {open, copy};
 }
 
+QAction *LinkGestures::editLinkAction(QMenu *menu, std::function<void()> edit)
+{
+    auto *action = new QAction(QStringLiteral("Edit Link…"), menu);
+    action->setObjectName(QStringLiteral("link-edit"));
+    connect(action, &QAction::triggered, this, std::move(edit));
+    return action;
+}
+
 QList<QAction *> LinkGestures::linkMenuActions(const editor::LinkMenuTarget &link, QMenu *menu)
 {
     QList<QAction *> actions = linkMenuActions(link.address, menu);
     DocumentView *view = m_view ? m_view() : nullptr;
     if (link.replace && view && !view->isReadOnly()) {
-        auto *edit = new QAction(QStringLiteral("Edit Link…"), menu);
-        edit->setObjectName(QStringLiteral("link-edit"));
-        connect(edit, &QAction::triggered, this, [this, link] {
+        actions.append(editLinkAction(menu, [this, link] {
             askForLink(link.text, link.address, QStringLiteral("Edit Link"),
                        [replace = link.replace](editor::EditorController &editor, const LinkEdit &edit) {
                            replace(editor.editor(), edit.text, edit.address);
                        });
-        });
-        actions.append(edit);
+        }));
     }
     return actions;
 }
@@ -407,11 +412,9 @@ QMenu *LinkGestures::linkMenu(const FoundLink &link)
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->addActions(linkMenuActions(link.address, menu));
     if (!view->isReadOnly()) {
-        QAction *edit = menu->addAction(QStringLiteral("Edit Link…"));
-        edit->setObjectName(QStringLiteral("link-edit"));
-        connect(edit, &QAction::triggered, this, [this, link] {
+        menu->addAction(editLinkAction(menu, [this, link] {
             editLink(link.range, link.text, link.address, QStringLiteral("Edit Link"));
-        });
+        }));
     }
     return menu;
 }

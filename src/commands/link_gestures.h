@@ -99,6 +99,8 @@ private:
     /// once a probe found its folder unreadable.
     bool imageMenu(const QPointF &viewportPoint, const QPoint &globalPos);
     void editLink(framework::DocRange range, QString text, QString address, QString title);
+    /// The "Edit Link…" item of a link's menu, in text and in table cells alike.
+    QAction *editLinkAction(QMenu *menu, std::function<void()> edit);
     /// Shows the link dialog with `text` and `address`; once saved, hands its
     /// result to `apply` with the window's editor, while the window lives.
     void askForLink(QString text, QString address, QString title,

@@ -413,6 +413,10 @@ public:
             QVector<int> tasks;
         };
         QSet<int> out;
+        // Most notes hold no task: spare them reading every block's containers.
+        if (std::none_of(m_blocks.begin() + begin, m_blocks.begin() + end,
+                         [](const BlockPtr &block) { return block && block->kind() == BlockKind::Task; }))
+            return out;
         std::vector<List> open;
         const auto close = [&] {
             if (open.back().hasBullet)
