@@ -86,6 +86,13 @@ struct NodeDeleter
 {
     void operator()(cmark_node *node) const { cmark_node_free(node); }
 };
+/// A tree parsed into `MarkdownParserMemory` is given back with the parse's
+/// regions, all at once: freeing it node by node walked a cold tree of a
+/// million nodes for nothing, a tenth of the time of a large read.
+struct RegionTree
+{
+    void operator()(cmark_node *) const {}
+};
 struct ExtensionDeleter
 {
     void operator()(cmark_syntax_extension *extension) const
@@ -144,7 +151,7 @@ ParsedDocument parseMarkdown(const QString &markdown)
     }
     cmark_parser_attach_syntax_extension(parser.get(), underline.get());
     cmark_parser_feed(parser.get(), input.constData(), size_t(input.size()));
-    std::unique_ptr<cmark_node, NodeDeleter> document;
+    std::unique_ptr<cmark_node, RegionTree> document;
     {
         // While it parses inlines, cmark-gfm marks its extensions' characters
         // ("~", "¬") in tables shared by the whole process, and clears them
@@ -246,6 +253,21 @@ bool caretInDisguiseAt(const QString &text, int at)
 // (‹[^*1*]›) but with its styles elsewhere; as brackets it reads the same in both.
 QStringView withoutContainerMarks(QStringView line);
 
+// Whether a "[" of `text` is followed by "^", "\\" or "&": how every
+// footnote-like label starts, plainly or disguised. One pass over the
+// brackets alone; three searches for the pairs took longer than the rest of
+// the guard.
+bool mayHoldFootnoteBracket(const QString &text)
+{
+    const int size = text.size();
+    for (int at = text.indexOf(u'['); at >= 0 && at + 1 < size; at = text.indexOf(u'[', at + 1)) {
+        const QChar next = text[at + 1];
+        if (next == u'^' || next == u'\\' || next == u'&')
+            return true;
+    }
+    return false;
+}
+
 QString guardFootnoteBrackets(const QString &text, StandIns &standIns)
 {
     enum class Kind { Caret, Disguised };
@@ -257,8 +279,7 @@ QString guardFootnoteBrackets(const QString &text, StandIns &standIns)
         int close = -1; ///< the "]" that closes it on the same line
         bool definition = false;
     };
-    if (!text.contains(QLatin1String("[^")) && !text.contains(QLatin1String("[\\^"))
-        && !text.contains(QLatin1String("[&")))
+    if (!mayHoldFootnoteBracket(text))
         return text;
     // One pass: each bracket that starts a footnote-like label and the "]"
     // that closes it on its line.
