@@ -17,6 +17,32 @@ using framework::AttributionSpan;
 using framework::StyledText;
 using namespace inline_runs;
 
+namespace {
+
+// The characters the loop below looks at wherever they stand.
+bool mayTakeMeaning(QChar c)
+{
+    switch (c.unicode()) {
+    case u'\\':
+    case u'*':
+    case u'`':
+    case u'~':
+    case u'\r':
+    case 0x00AC:
+    case u'[':
+    case u']':
+    case u'<':
+    case u'&':
+    case u'_':
+    case u'\n':
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 InlineReadBackRisk inlineReadBackRisk(const StyledText &text)
 {
     InlineReadBackRisk risk;
@@ -50,6 +76,10 @@ InlineReadBackRisk inlineReadBackRisk(const StyledText &text)
         if (!code && !risk.characters) {
             for (int i = run.start; i < run.end && !risk.characters; ++i) {
                 const QChar c = view[i];
+                // Most characters take on no meaning anywhere but at the
+                // start of a line.
+                if (!mayTakeMeaning(c) && i > 0 && view[i - 1] != u'\n')
+                    continue;
                 switch (c.unicode()) {
                 case u'\\':
                 case u'*':

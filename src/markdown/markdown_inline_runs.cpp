@@ -15,34 +15,58 @@ using framework::Attribution;
 using framework::AttributionSpan;
 using framework::StyledText;
 
+namespace {
+
+// The styles the writer spells, interned once: an attribution of a name is
+// the same value wherever it was made, so telling them apart is comparing
+// words, where comparing their names was a good part of writing a note.
+struct SpelledStyles
+{
+    Attribution bold = Attribution::bold();
+    Attribution italics = Attribution::italics();
+    Attribution strikethrough = Attribution::strikethrough();
+    Attribution underline = Attribution::underline();
+    Attribution code = Attribution::code();
+    Attribution softBreak = Attribution::named(MarkdownKeys::softBreak);
+    Attribution raw = Attribution::named(MarkdownKeys::rawMarkdown);
+};
+
+const SpelledStyles &spelledStyles()
+{
+    static const SpelledStyles styles;
+    return styles;
+}
+
+} // namespace
+
 int rankOf(const Attribution &attribution)
 {
     if (attribution.isLink())
         return LinkRank;
     if (!attribution.isNamed())
         return -1;
-    const QString name = attribution.name();
-    if (name == QLatin1String("bold"))
+    const SpelledStyles &styles = spelledStyles();
+    if (attribution == styles.bold)
         return BoldRank;
-    if (name == QLatin1String("italics"))
+    if (attribution == styles.italics)
         return ItalicRank;
-    if (name == QLatin1String("strikethrough"))
+    if (attribution == styles.strikethrough)
         return StrikeRank;
-    if (name == QLatin1String("underline"))
+    if (attribution == styles.underline)
         return UnderlineRank;
-    if (name == QLatin1String("code"))
+    if (attribution == styles.code)
         return CodeRank;
     return -1;
 }
 
 bool isSoftBreakMark(const Attribution &attribution)
 {
-    return attribution.isNamed() && attribution.name() == MarkdownKeys::softBreak;
+    return attribution == spelledStyles().softBreak;
 }
 
 bool isRaw(const Attribution &attribution)
 {
-    return attribution.isNamed() && attribution.name() == MarkdownKeys::rawMarkdown;
+    return attribution == spelledStyles().raw;
 }
 
 bool hasRank(const KeySet &keys, int rank)
@@ -53,7 +77,37 @@ bool hasRank(const KeySet &keys, int rank)
 // Splits the text into maximal runs of equal style sets. A raw span is one
 // run whatever the styles do inside it: markers are never written into
 // Markdown source that is kept verbatim.
+namespace {
+
+QVector<Run> computeRuns(const StyledText &text);
+
+} // namespace
+
 QVector<Run> splitRuns(const StyledText &text)
+{
+    // The writer and its read-back check each split the text they are
+    // given, most often the same one right after the other: the last split
+    // is kept. The text is kept with it, so its buffers cannot be reused for
+    // another text while they identify this one.
+    struct LastSplit
+    {
+        StyledText text;
+        QVector<Run> runs;
+    };
+    thread_local LastSplit last;
+    const QString &plain = text.text();
+    const QVector<AttributionSpan> &spans = text.spans();
+    if (!plain.isEmpty() && plain.constData() == last.text.text().constData() && plain.size() == last.text.text().size()
+        && spans.constData() == last.text.spans().constData() && spans.size() == last.text.spans().size())
+        return last.runs;
+    QVector<Run> runs = computeRuns(text);
+    last = {text, runs};
+    return runs;
+}
+
+namespace {
+
+QVector<Run> computeRuns(const StyledText &text)
 {
     const int length = text.length();
     QVector<Run> runs;
@@ -136,6 +190,8 @@ QVector<Run> splitRuns(const StyledText &text)
     }
     return runs;
 }
+
+} // namespace
 
 // A character that the emphasis rules of the parser take for punctuation.
 // The reader hands a NUL to the parser as punctuation.

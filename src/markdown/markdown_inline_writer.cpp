@@ -187,9 +187,34 @@ struct Writer
         }
     }
 
+    // A run written unescaped: its lines as they are, with the line breaks
+    // between them spelled. Most text of a note is written so.
+    void writeUnescaped(const Run &run)
+    {
+        for (int i = run.start; i < run.end;) {
+            // Searched within the run only: a long line of many runs would
+            // otherwise be searched to its end once per run.
+            const int found = int(text.mid(i, run.end - i).indexOf(u'\n'));
+            const int lineEnd = found < 0 ? run.end : i + found;
+            out += text.mid(i, lineEnd - i);
+            if (lineEnd == run.end)
+                break;
+            const QString &lineBreak = lineBreakAt(lineEnd);
+            if (lineEnd == run.start && openedLast && !isSoftBreak(lineEnd) && lineBreak.endsWith(u'\n'))
+                out += QLatin1String("\\\n");
+            else
+                out += lineBreak;
+            i = lineEnd + 1;
+        }
+    }
+
     void writePlain(const Run &run, bool markerBefore, bool markerAfter, bool nextOpensLink)
     {
         const InlineEscaping escaping = options.escaping;
+        if (escaping == InlineEscaping::None) {
+            writeUnescaped(run);
+            return;
+        }
         const bool inLink = hasRank(run.keys, LinkRank);
         bool lineStart = !(options.place == InlinePlace::Cell) && (run.start == 0 || text[run.start - 1] == u'\n');
         for (int i = run.start; i < run.end; ++i) {

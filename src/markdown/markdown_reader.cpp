@@ -27,6 +27,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string_view>
 
 namespace nobrel::editor {
 
@@ -130,8 +131,13 @@ ParsedDocument parseMarkdown(const QString &markdown)
     // there is no definition of either kind, and a reference reads as the
     // same text with or without them; footnotes cost the parser two more
     // passes over the whole tree, so they are left off then.
-    int options = CMARK_OPT_VALIDATE_UTF8 | CMARK_OPT_SOURCEPOS;
-    if (input.contains("[^") && input.contains("]:"))
+    //
+    // The text comes from a QString, whose UTF-8 is always valid (a lone
+    // surrogate is written as "?"), so the parser is not asked to check it
+    // again: that check was a tenth of its line handling.
+    int options = CMARK_OPT_SOURCEPOS;
+    const std::string_view bytes(input.constData(), size_t(input.size()));
+    if (bytes.find("[^") != std::string_view::npos && bytes.find("]:") != std::string_view::npos)
         options |= CMARK_OPT_FOOTNOTES;
     // The parse takes its memory from regions of its own (see
     // MarkdownParserMemory). The writer's trial reads of single blocks then

@@ -589,6 +589,17 @@ private:
         }
         const char *data = m_source.constData();
         const int size = int(m_source.size());
+        if (m_sourceHasCarriageReturns < 0)
+            m_sourceHasCarriageReturns = std::memchr(data, '\r', size_t(size)) != nullptr;
+        if (!m_sourceHasCarriageReturns) {
+            // Line feeds alone end lines: jump from one to the next.
+            while (m_cursorLine < line && m_cursorOffset < size) {
+                const void *found = std::memchr(data + m_cursorOffset, '\n', size_t(size - m_cursorOffset));
+                m_cursorOffset = found ? int(static_cast<const char *>(found) - data) + 1 : size;
+                if (found)
+                    ++m_cursorLine;
+            }
+        }
         while (m_cursorLine < line && m_cursorOffset < size) {
             const char c = data[m_cursorOffset++];
             if (c == '\n' || (c == '\r' && (m_cursorOffset == size || data[m_cursorOffset] != '\n')))
@@ -717,16 +728,12 @@ private:
         // target the address parser refuses (a backslash or backtick in it,
         // an empty one) stays a link with its target as written: the note
         // keeps it, and opening it fails like opening any broken link.
-        std::optional<QUrl> address;
         if (!href.contains(u' ')) {
-            const QUrl url(href, QUrl::StrictMode);
-            if (url.isValid() && !url.scheme().isEmpty())
-                address = url;
-        } else {
-            const Attribution plain = Attribution::link(href);
-            address = plain.linkUrl();
+            m_text.addSpanFrom(Attribution::strictLink(href, title), start);
+            return;
         }
-        m_text.addSpanFrom(Attribution::titledLink(href, address, title), start);
+        const Attribution plain = Attribution::link(href);
+        m_text.addSpanFrom(Attribution::titledLink(href, plain.linkUrl(), title), start);
     }
 
     void emitCodeBlock(cmark_node *node)
@@ -839,6 +846,7 @@ private:
     BlockArena m_arena;
     int m_cursorLine = 1; // the source line that starts at m_cursorOffset
     int m_cursorOffset = 0;
+    int m_sourceHasCarriageReturns = -1; // unknown until a task asks
     ParsedDocument m_result;
     TextBuilder m_text;
     PendingItem m_item;

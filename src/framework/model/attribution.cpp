@@ -17,6 +17,9 @@ struct alignas(8) Attribution::Record
     QString text;
     std::optional<QUrl> url;
     QString title;
+    /// `url` is what `strictLink` makes of `text`; read and set under the
+    /// table's lock only.
+    mutable bool strictUrl = false;
 };
 
 namespace {
@@ -59,6 +62,45 @@ public:
                 return record;
         }
         const Record *record = new Record{target, std::move(url), title};
+        records.append(record);
+        return record;
+    }
+
+    /// The record of `target` and `title` with the address `parse` makes of
+    /// the target. A target parsed before, under any title, is not parsed again.
+    template<typename Record, typename Parse>
+    const Record *parsedLink(const QString &target, const QString &title, Parse parse)
+    {
+        std::optional<QUrl> url;
+        bool parsed = false;
+        {
+            std::lock_guard lock(m_mutex);
+            const auto found = m_links.constFind(target);
+            if (found != m_links.constEnd()) {
+                for (const void *entry : *found) {
+                    const auto *record = static_cast<const Record *>(entry);
+                    if (!record->strictUrl)
+                        continue;
+                    if (record->title == title)
+                        return record;
+                    url = record->url;
+                    parsed = true;
+                }
+            }
+        }
+        // Parsed without the lock: other threads' reads go on meanwhile.
+        if (!parsed)
+            url = parse(target);
+        std::lock_guard lock(m_mutex);
+        QVarLengthArray<const void *, 1> &records = m_links[target];
+        for (const void *entry : records) {
+            const auto *record = static_cast<const Record *>(entry);
+            if (record->url == url && record->title == title) {
+                record->strictUrl = true;
+                return record;
+            }
+        }
+        const auto *record = new Record{target, std::move(url), title, true};
         records.append(record);
         return record;
     }
@@ -153,6 +195,17 @@ Attribution Attribution::link(const QString &target, std::optional<QUrl> url)
 Attribution Attribution::titledLink(const QString &target, std::optional<QUrl> url, const QString &title)
 {
     return fromRecord(Type::Link, RecordTable::shared().link<Record>(target, std::move(url), title));
+}
+
+Attribution Attribution::strictLink(const QString &target, const QString &title)
+{
+    const auto parse = [](const QString &text) -> std::optional<QUrl> {
+        QUrl url(text, QUrl::StrictMode);
+        if (url.isValid() && !url.scheme().isEmpty())
+            return url;
+        return std::nullopt;
+    };
+    return fromRecord(Type::Link, RecordTable::shared().parsedLink<Record>(target, title, parse));
 }
 
 QString Attribution::name() const

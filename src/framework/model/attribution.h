@@ -42,6 +42,11 @@ public:
     /// A link with a title (the ‹"title"› after its target in Markdown,
     /// shown as its tooltip) and the parsed address given, or none.
     static Attribution titledLink(const QString &target, std::optional<QUrl> url, const QString &title);
+    /// A link with a title whose address is `target` parsed strictly, when
+    /// that gives a valid address with a scheme (else none). The parse of a
+    /// target is remembered with its record: reading a note again, or a
+    /// link that a note repeats, parses nothing.
+    static Attribution strictLink(const QString &target, const QString &title);
     static Attribution color(quint32 argb) { return Attribution((quint64(argb) << 32) | quint64(Type::Color)); }
 
     static Attribution bold();
