@@ -12,6 +12,14 @@ void forEachLine(const QString &text, Out &&out)
     const QChar *data = text.constData();
     const int size = int(text.size());
     int start = 0;
+    if (!text.contains(u'\r')) {
+        // Line feeds alone end the lines: the search for them is vectorised,
+        // where a look at every character was a good part of reading a note.
+        for (int end; (end = int(text.indexOf(u'\n', start))) >= 0; start = end + 1)
+            out(QStringView(data + start, end - start));
+        out(QStringView(data + start, size - start));
+        return;
+    }
     for (int i = 0; i < size; ++i) {
         const char16_t c = data[i].unicode();
         if (c != u'\n' && c != u'\r')

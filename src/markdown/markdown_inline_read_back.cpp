@@ -57,9 +57,15 @@ InlineReadBackRisk inlineReadBackRisk(const StyledText &text)
     bool hasLink = false;
     for (const Run &run : runs)
         hasLink = hasLink || hasRank(run.keys, LinkRank);
-    const bool bracketsMatter = hasLink || view.front() == u'[' || view.contains(QLatin1String("]("))
-                                || view.contains(QLatin1String("]["))
-                                || view.contains(QLatin1String("]:"));
+    // Looked up only for a text that holds a bracket, which few do.
+    int bracketsMatterKnown = -1;
+    const auto bracketsMatter = [&] {
+        if (bracketsMatterKnown < 0)
+            bracketsMatterKnown = hasLink || view.front() == u'[' || view.contains(QLatin1String("]("))
+                                  || view.contains(QLatin1String("]["))
+                                  || view.contains(QLatin1String("]:"));
+        return bracketsMatterKnown == 1;
+    };
     KeySet stack;
     for (int r = 0; r < runs.size(); ++r) {
         const Run &run = runs[r];
@@ -91,7 +97,7 @@ InlineReadBackRisk inlineReadBackRisk(const StyledText &text)
                     break;
                 case u'[':
                 case u']':
-                    risk.characters = bracketsMatter;
+                    risk.characters = bracketsMatter();
                     break;
                 case u'<':
                     risk.characters = i + 1 == length || !(view[i + 1] == u' ' || view[i + 1].isDigit()

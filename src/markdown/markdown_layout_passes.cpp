@@ -31,12 +31,8 @@ public:
         const QChar *data = text.constData();
         const int size = int(text.size());
         int start = 0;
-        for (int i = 0; i < size; ++i) {
-            if (data[i] == u'\n') {
-                m_lines.append(QStringView(data + start, i - start));
-                start = i + 1;
-            }
-        }
+        for (int end; (end = int(text.indexOf(u'\n', start))) >= 0; start = end + 1)
+            m_lines.append(QStringView(data + start, end - start));
         m_lines.append(QStringView(data + start, size - start));
     }
     ~PassLines()

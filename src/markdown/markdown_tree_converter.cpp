@@ -21,6 +21,7 @@ extern "C" {
 #include <cmark-gfm/node.h>
 }
 
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -35,9 +36,9 @@ QString fromParser(const char *text)
     return text ? QString::fromUtf8(text) : QString();
 }
 
-// Appends UTF-8 text to `out`. The parser has validated (and where needed
-// replaced) the input's UTF-8, so the decoding needs no error handling; it
-// writes straight into `out`, without the temporary string and the copy of
+// Appends UTF-8 text to `out`. The parser's input was a QString's UTF-8,
+// which is always valid, so the decoding needs no more than a replacement
+// character for a stray byte; it writes straight into `out`, without the temporary string and the copy of
 // the literal that the public accessor makes (they dominate reading time).
 void appendUtf8(QString &out, const unsigned char *data, int length)
 {
@@ -50,12 +51,22 @@ void appendUtf8(QString &out, const unsigned char *data, int length)
     const unsigned char *p = data;
     const unsigned char *const end = data + length;
     while (p < end) {
-        const unsigned char b = *p;
-        if (b < 0x80) {
-            *dst++ = QChar(char16_t(b));
-            ++p;
-            continue;
+        // A stretch of ASCII, found eight bytes at a time and widened in a
+        // loop the compiler vectorises: most text is ASCII.
+        const unsigned char *ascii = p;
+        for (std::uint64_t word; end - ascii >= 8; ascii += 8) {
+            std::memcpy(&word, ascii, 8);
+            if (word & 0x8080808080808080ULL)
+                break;
         }
+        while (ascii < end && *ascii < 0x80)
+            ++ascii;
+        for (const unsigned char *q = p; q < ascii; ++q)
+            *dst++ = QChar(char16_t(*q));
+        p = ascii;
+        if (p == end)
+            break;
+        const unsigned char b = *p;
         uint c;
         int extra;
         if (b >= 0xF0) {

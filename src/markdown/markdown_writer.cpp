@@ -34,10 +34,8 @@ public:
     {
         if (verbatim && !text.isEmpty())
             m_layout.verbatim.last() = true;
-        for (QChar c : text) {
-            if (c == u'\n')
-                m_layout.verbatim.append(verbatim);
-        }
+        for (int at = int(text.indexOf(u'\n')); at >= 0; at = int(text.indexOf(u'\n', at + 1)))
+            m_layout.verbatim.append(verbatim);
         m_layout.text += text;
     }
     void addImage(const QString &text)
