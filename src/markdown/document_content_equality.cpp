@@ -62,7 +62,9 @@ QString tableDifference(const MdTableNode &expected, const MdTableNode &actual)
 framework::Metadata comparableMetadata(const Block &block)
 {
     framework::Metadata metadata = block.metadata();
-    metadata.remove(createdAt);
+    // Asked first: a removal copies the shared map even when the key is absent.
+    if (metadata.contains(createdAt))
+        metadata.remove(createdAt);
     // Whether an item's list was tight is how the file spaced it, not what
     // it holds: the normal form keeps it where it can.
     if (metadata.contains(MarkdownKeys::container)) {
@@ -94,21 +96,23 @@ QString firstContentDifference(const framework::EditorDocument &expected, const 
     for (int i = 0; i < count; ++i) {
         const Block &a = *expected.blockAt(i);
         const Block &b = *actual.blockAt(i);
-        const QString where = QStringLiteral("block %1: ").arg(i);
+        // Named only when it differs: formatting it for every block was a
+        // good part of the comparison.
+        const auto where = [i] { return QStringLiteral("block %1: ").arg(i); };
         const auto *tableA = a.as<MdTableNode>();
         const auto *tableB = b.as<MdTableNode>();
         if (tableA && tableB) {
             const QString difference = tableDifference(*tableA, *tableB);
             if (!difference.isEmpty())
-                return where + difference;
+                return where() + difference;
             continue;
         }
         if (a.kind() != b.kind() || bool(tableA) != bool(tableB) || !a.sameContentAs(b))
-            return where + b.toDebugString() + QStringLiteral(" instead of ") + a.toDebugString();
+            return where() + b.toDebugString() + QStringLiteral(" instead of ") + a.toDebugString();
         const framework::Metadata metadataA = comparableMetadata(a);
         const framework::Metadata metadataB = comparableMetadata(b);
         if (metadataA != metadataB)
-            return where + QStringLiteral("metadata ") + describeMetadata(metadataB) + QStringLiteral(" instead of ")
+            return where() + QStringLiteral("metadata ") + describeMetadata(metadataB) + QStringLiteral(" instead of ")
                 + describeMetadata(metadataA);
     }
     if (expected.blockCount() != actual.blockCount()) {

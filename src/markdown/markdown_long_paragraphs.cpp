@@ -41,28 +41,35 @@ bool isBlank(QStringView line)
 /// (or the text's ends), holding no carriage return but a final one.
 QVector<LongLine> findLongLines(const QString &markdown)
 {
+    // Line by line without keeping the lines: most texts have no long one,
+    // and this runs on every read.
     QVector<LongLine> found;
-    QVector<QStringView> lines;
-    QVector<int> starts;
-    for (int start = 0;;) {
-        const int end = int(markdown.indexOf(u'\n', start));
-        starts.append(start);
-        lines.append(QStringView(markdown).mid(start, (end < 0 ? int(markdown.size()) : end) - start));
-        if (end < 0)
+    const QStringView text(markdown);
+    const auto lineAt = [&](int start) {
+        const int end = int(text.indexOf(u'\n', start));
+        return text.mid(start, (end < 0 ? int(text.size()) : end) - start);
+    };
+    QStringView previous;
+    bool hasPrevious = false;
+    int number = 1;
+    for (int start = 0;; ++number) {
+        const QStringView whole = lineAt(start);
+        const int next = start + int(whole.size()) + 1;
+        const bool last = next > text.size();
+        QStringView line = whole;
+        if (line.size() >= longParagraphLength && line.front().isLetter()) {
+            if (line.back() == u'\r')
+                line.chop(1);
+            const bool blankBefore = !hasPrevious || isBlank(previous);
+            const bool blankAfter = last || isBlank(lineAt(next));
+            if (!line.contains(u'\r') && blankBefore && blankAfter)
+                found.append({start, int(line.size()), number});
+        }
+        if (last)
             break;
-        start = end + 1;
-    }
-    for (int i = 0; i < lines.size(); ++i) {
-        QStringView line = lines[i];
-        if (line.size() < longParagraphLength || !line.front().isLetter())
-            continue;
-        if (line.back() == u'\r')
-            line.chop(1);
-        if (line.contains(u'\r'))
-            continue;
-        if ((i > 0 && !isBlank(lines[i - 1])) || (i + 1 < lines.size() && !isBlank(lines[i + 1])))
-            continue;
-        found.append({starts[i], int(line.size()), i + 1});
+        previous = whole;
+        hasPrevious = true;
+        start = next;
     }
     return found;
 }

@@ -114,23 +114,22 @@ QStringList splitSourceRow(QStringView line)
     QStringView rest = line.trimmed();
     if (rest.startsWith(u'|'))
         rest = rest.mid(1);
-    QString cell;
+    // A cell is the source between two unescaped pipes as it stands
+    // (escapes included), trimmed.
     const int n = int(rest.size());
+    int cellStart = 0;
     for (int i = 0; i < n; ++i) {
         const QChar c = rest[i];
         if (c == u'\\' && i + 1 < n) {
-            cell += c;
-            cell += rest[++i];
+            ++i;
         } else if (c == u'|') {
-            cells.append(cell.trimmed());
-            cell.clear();
+            cells.append(rest.mid(cellStart, i - cellStart).trimmed().toString());
+            cellStart = i + 1;
             if (rest.mid(i + 1).trimmed().isEmpty())
                 return cells;
-        } else {
-            cell += c;
         }
     }
-    cells.append(cell.trimmed());
+    cells.append(rest.mid(cellStart).trimmed().toString());
     return cells;
 }
 
