@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace nobrel::editor {
 
@@ -149,6 +150,8 @@ struct ThreadRegions
     {
         if (size > SIZE_MAX / 2)
             outOfMemory();
+        if (void *reused = takeFreed(size, zeroed))
+            return reused;
         const size_t needed = headerSize + roundUp(size);
         if (!current || size_t(end - next) < needed)
             addRegion(needed);
@@ -192,13 +195,48 @@ struct ThreadRegions
     {
         if (piece)
             markUnusable(piece, sizeOf(piece));
-        // Only the latest piece goes back at once (delimiters and scratch
-        // buffers are often freed right after they are made); the rest
-        // waits for the end of the read.
+        // The latest piece goes back at once (delimiters and scratch
+        // buffers are often freed right after they are made); a small one
+        // is kept for the next piece of its size; the rest waits for the end
+        // of the read.
         if (piece && piece == last) {
             next = last - headerSize;
             last = nullptr;
+        } else if (piece) {
+            keepFreed(piece);
         }
+    }
+
+    // Small pieces freed during a parse, by size class: the nodes of text
+    // that emphasis and the merging of text replace are about a quarter of
+    // a parse's memory, and the nodes made after them fit in their place.
+    // Held apart from the pieces, so that they stay unreadable to the
+    // sanitizer while they are free.
+    static constexpr size_t largestReused = 512;
+    std::vector<void *> freed[largestReused / alignment + 1];
+
+    void keepFreed(void *piece)
+    {
+        const size_t size = roundUp(sizeOf(piece));
+        if (size <= largestReused)
+            freed[size / alignment].push_back(piece);
+    }
+
+    void *takeFreed(size_t size, bool zeroed)
+    {
+        const size_t rounded = roundUp(size);
+        if (rounded > largestReused || rounded == 0)
+            return nullptr;
+        std::vector<void *> &list = freed[rounded / alignment];
+        if (list.empty())
+            return nullptr;
+        char *piece = static_cast<char *>(list.back());
+        list.pop_back();
+        markUsable(piece - headerSize, headerSize + size);
+        *reinterpret_cast<size_t *>(piece - headerSize) = size;
+        if (zeroed)
+            std::memset(piece, 0, size);
+        return piece;
     }
 
     void releaseAll()
@@ -212,6 +250,8 @@ struct ThreadRegions
             current = previous;
         }
         next = end = last = zeroFrom = nullptr;
+        for (std::vector<void *> &list : freed)
+            list.clear();
         nextRegionSize = firstRegionSize;
     }
 };

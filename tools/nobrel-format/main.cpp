@@ -84,6 +84,17 @@ QByteArray readStandardInput()
     return bytes;
 }
 
+/// The documents of the file read last. Freeing a large note's blocks took a
+/// twentieth of a run, and the run ends when the last file is done: its
+/// documents are left to the end of the process, which gives all memory back
+/// at once. Those of a file before are freed when the next one is read.
+struct LastDocuments
+{
+    nobrel::framework::EditorDocument read;
+    nobrel::framework::EditorDocument readBack;
+};
+LastDocuments *lastDocuments = nullptr;
+
 /// The normal form of a file's bytes, checked before anyone relies on it:
 /// it must read back as the same document, or the file would lose content
 /// when it is rewritten.
@@ -97,9 +108,13 @@ QByteArray normalForm(const QByteArray &bytes)
     // With its length: the QByteArray overload stops at the first NUL byte.
     const QString text = QString::fromUtf8(bytes.constData(), bytes.size());
     try {
-        const auto document = markdownToDocument(text);
+        delete lastDocuments;
+        lastDocuments = nullptr;
+        auto document = markdownToDocument(text);
         const QString normal = documentToMarkdown(document);
-        const QString difference = firstContentDifference(document, markdownToDocument(normal));
+        auto readBack = markdownToDocument(normal);
+        const QString difference = firstContentDifference(document, readBack);
+        lastDocuments = new LastDocuments{std::move(document), std::move(readBack)};
         if (!difference.isEmpty())
             throw FileProblem{QStringLiteral("its normal form would not read back the same (%1); "
                                              "please report this with the file")
