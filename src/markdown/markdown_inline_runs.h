@@ -8,6 +8,7 @@
 #include "framework/model/styled_text.h"
 
 #include <QStringView>
+#include <QVarLengthArray>
 #include <QVector>
 
 namespace nobrel::editor::inline_runs {
@@ -33,7 +34,9 @@ struct StyleKey
     }
 };
 
-using KeySet = QVector<StyleKey>; // sorted by rank, then target
+// Sorted by rank, then target. A run rarely carries more than two styles:
+// they stay out of the heap.
+using KeySet = QVarLengthArray<StyleKey, 2>;
 
 struct Run
 {

@@ -96,7 +96,17 @@ struct Writer
 
     // Moves the stack of open markers to the style set of the next run;
     // `extents` gives, per key, the last run that still carries it.
-    void transition(const KeySet &keys, const QVector<int> &extents)
+    // Per key of a run, the last run that still carries it: a slice of
+    // the text's table of them.
+    struct Extents
+    {
+        const int *data = nullptr;
+        int size = 0;
+        bool isEmpty() const { return size == 0; }
+        int operator[](int i) const { return data[i]; }
+    };
+
+    void transition(const KeySet &keys, Extents extents)
     {
         int closeFrom = -1;
         for (int i = 0; i < stack.size(); ++i) {
@@ -123,7 +133,7 @@ struct Writer
             stack.resize(closeFrom);
             closed = true;
         }
-        QVector<int> order;
+        QVarLengthArray<int, 8> order;
         for (int k = 0; k < keys.size(); ++k) {
             const StyleKey &key = keys[k];
             if (key.rank == CodeRank)
@@ -407,24 +417,34 @@ struct Writer
         const QVector<Run> runs = splitRuns(styled);
         out.reserve(text.size() + text.size() / 8 + 16);
         // Per run and key, the last run that carries the key; only needed
-        // to nest by extent.
-        QVector<QVector<int>> extents;
+        // to nest by extent. One table for all runs: the keys of run r
+        // start at `extentStarts[r]`.
+        QVarLengthArray<int, 64> extentTable;
+        QVarLengthArray<int, 32> extentStarts;
         const bool hasLinks = std::any_of(runs.begin(), runs.end(), [](const Run &run) { return hasRank(run.keys, LinkRank); });
         const bool needExtents = options.has(MarkerOption::NestByExtent) || hasLinks;
         if (needExtents) {
-            extents.resize(runs.size());
+            extentStarts.resize(runs.size() + 1);
+            int total = 0;
+            for (int r = 0; r < runs.size(); ++r) {
+                extentStarts[r] = total;
+                total += int(runs[r].keys.size());
+            }
+            extentStarts[runs.size()] = total;
+            extentTable.resize(total);
             for (int r = int(runs.size()) - 1; r >= 0; --r) {
-                for (const StyleKey &key : runs[r].keys) {
-                    const int next = r + 1 < runs.size() ? int(runs[r + 1].keys.indexOf(key)) : -1;
-                    extents[r].append(next >= 0 ? extents[r + 1][next] : r);
+                for (int k = 0; k < runs[r].keys.size(); ++k) {
+                    const int next = r + 1 < runs.size() ? int(runs[r + 1].keys.indexOf(runs[r].keys[k])) : -1;
+                    extentTable[extentStarts[r] + k] = next >= 0 ? extentTable[extentStarts[r + 1] + next] : r;
                 }
             }
         }
-        static const QVector<int> noExtents;
         for (int r = 0; r < runs.size(); ++r) {
             const Run &run = runs[r];
             const int before = int(out.size());
-            transition(run.keys, needExtents ? extents[r] : noExtents);
+            const Extents extents = needExtents ? Extents{extentTable.constData() + extentStarts[r], int(run.keys.size())}
+                                                : Extents{};
+            transition(run.keys, extents);
             const bool markerBefore = int(out.size()) != before
                                       || (r > 0 && hasRank(runs[r - 1].keys, CodeRank));
             if (run.raw) {

@@ -391,8 +391,13 @@ public:
         // The builder reserved room for what the passes add, so they can change
         // the text where it stands.
         MarkdownPassStorage storage;
-        for (const auto pass : {separateImageLines, separateTables, indentNestedLists})
-            layout = pass(std::move(layout), &storage);
+        // The image and table passes set apart only the image and table
+        // blocks the layout lists; without any they would copy it unchanged.
+        if (!layout.imageLines.isEmpty())
+            layout = separateImageLines(std::move(layout), &storage);
+        if (!layout.tableStarts.isEmpty())
+            layout = separateTables(std::move(layout), &storage);
+        layout = indentNestedLists(std::move(layout), &storage);
         if (depth == 0 && firstRule && opensFrontMatter(layout.text))
             layout.text.replace(0, 3, QStringLiteral("***"));
         return layout;
