@@ -384,24 +384,46 @@ StyledText restoreStandIns(const StyledText &text, const StandIns &standIns)
     return StyledText(standIns.restored(text.text()), spans);
 }
 
+bool holdsStandIn(const StyledText &text, const StandIns &standIns)
+{
+    if (standIns.occursIn(text.text()))
+        return true;
+    for (const AttributionSpan &span : text.spans()) {
+        if (span.attribution.isLink() && standIns.occursIn(span.attribution.linkTarget()))
+            return true;
+    }
+    return false;
+}
+
+// The block with its stand-ins turned back; the block itself when it holds
+// none, which is most blocks of a note with a stand-in somewhere.
 BlockPtr restoreStandIns(const BlockPtr &block, const StandIns &standIns)
 {
     if (const auto *image = block->as<ImageBlock>()) {
+        if (!standIns.occursIn(image->url()) && !standIns.occursIn(image->altText()))
+            return block;
         return std::make_shared<ImageBlock>(image->id(), standIns.restored(image->url()),
                                             standIns.restored(image->altText()), image->expectedSize(),
                                             image->metadata());
     }
     if (const auto *table = block->as<MdTableNode>()) {
         QVector<MdTableRow> rows = table->rows();
+        bool restored = false;
         for (MdTableRow &row : rows) {
-            for (MdTableCell &cell : row)
+            for (MdTableCell &cell : row) {
+                if (!holdsStandIn(cell->text(), standIns))
+                    continue;
                 cell = std::static_pointer_cast<const TextBlock>(cell->withText(restoreStandIns(cell->text(), standIns)));
+                restored = true;
+            }
         }
-        return table->withRows(rows);
+        return restored ? table->withRows(rows) : block;
     }
     if (const auto *textBlock = block->as<TextBlock>()) {
-        BlockPtr restored = textBlock->withText(restoreStandIns(textBlock->text(), standIns));
         const QString language = block->metadataValue(MarkdownKeys::codeLanguage).toString();
+        if (!holdsStandIn(textBlock->text(), standIns) && !standIns.occursIn(language))
+            return block;
+        BlockPtr restored = textBlock->withText(restoreStandIns(textBlock->text(), standIns));
         if (standIns.occursIn(language))
             restored = restored->withMetadataValue(MarkdownKeys::codeLanguage, standIns.restored(language));
         return restored;

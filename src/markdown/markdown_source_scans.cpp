@@ -165,6 +165,8 @@ bool isBlankLine(QStringView line)
 bool containsInlineImageStart(QStringView text)
 {
     // "!\[[^\]]*\]\(": the first "]" after a "![" must be followed by "(".
+    if (!text.contains(u'!'))
+        return false;
     for (int i = text.indexOf(QLatin1String("![")); i >= 0; i = text.indexOf(QLatin1String("!["), i + 1)) {
         const int close = text.indexOf(u']', i + 2);
         if (close < 0)
@@ -243,7 +245,9 @@ const QRegularExpression &cellBreakTag()
 
 StyledText replaceBreakTags(const StyledText &text, const Attribution &droppedAttribution, bool onlyMarked)
 {
-    if (!text.text().contains(QLatin1String("<br"), Qt::CaseInsensitive))
+    // The cheap look first: a search that ignores case costs far more, and
+    // most cells hold no tag at all.
+    if (!text.text().contains(u'<') || !text.text().contains(QLatin1String("<br"), Qt::CaseInsensitive))
         return text;
     StyledText out;
     int copied = 0;
