@@ -287,35 +287,51 @@ QString guardFootnoteBrackets(const QString &text, StandIns &standIns)
     };
     if (!mayHoldFootnoteBracket(text))
         return text;
-    // One pass: each bracket that starts a footnote-like label and the "]"
-    // that closes it on its line.
+    // Each bracket that starts a footnote-like label and the "]" that
+    // closes it on its line. Brackets pair within a line only, so only the
+    // lines with a "[" that may start a label are looked at, each once, from
+    // its start; the search jumps over the others.
     QVector<Candidate> candidates;
     QVector<int> openBrackets; // candidate index, or -1 for another bracket
     const int size = int(text.size());
-    int lineStart = 0;
-    for (int i = 0; i < size; ++i) {
-        const QChar c = text[i];
-        if (c == u'\n' || c == u'\r') {
-            openBrackets.clear();
-            lineStart = i + 1;
-        } else if (c == u'\\') {
-            if (i + 1 < size && text[i + 1] != u'\n' && text[i + 1] != u'\r')
-                ++i;
-        } else if (c == u'[') {
-            int candidate = -1;
-            if (i + 1 < size && text[i + 1] == u'^') {
-                candidate = int(candidates.size());
-                candidates.append({i, Kind::Caret, lineStart});
-            } else if (i + 1 < size && (text[i + 1] == u'\\' || text[i + 1] == u'&') && caretInDisguiseAt(text, i + 1)) {
-                candidate = int(candidates.size());
-                candidates.append({i, Kind::Disguised, lineStart});
+    const auto mayStartLabel = [&](int at) {
+        return at + 1 < size && (text[at + 1] == u'^' || text[at + 1] == u'\\' || text[at + 1] == u'&');
+    };
+    for (int from = 0; from < size;) {
+        int bracket = int(text.indexOf(u'[', from));
+        while (bracket >= 0 && !mayStartLabel(bracket))
+            bracket = int(text.indexOf(u'[', bracket + 1));
+        if (bracket < 0)
+            break;
+        int lineStart = bracket;
+        while (lineStart > 0 && text[lineStart - 1] != u'\n' && text[lineStart - 1] != u'\r')
+            --lineStart;
+        openBrackets.clear();
+        int i = lineStart;
+        for (; i < size; ++i) {
+            const QChar c = text[i];
+            if (c == u'\n' || c == u'\r') {
+                break;
+            } else if (c == u'\\') {
+                if (i + 1 < size && text[i + 1] != u'\n' && text[i + 1] != u'\r')
+                    ++i;
+            } else if (c == u'[') {
+                int candidate = -1;
+                if (i + 1 < size && text[i + 1] == u'^') {
+                    candidate = int(candidates.size());
+                    candidates.append({i, Kind::Caret, lineStart});
+                } else if (i + 1 < size && (text[i + 1] == u'\\' || text[i + 1] == u'&') && caretInDisguiseAt(text, i + 1)) {
+                    candidate = int(candidates.size());
+                    candidates.append({i, Kind::Disguised, lineStart});
+                }
+                openBrackets.append(candidate);
+            } else if (c == u']' && !openBrackets.isEmpty()) {
+                const int candidate = openBrackets.takeLast();
+                if (candidate >= 0)
+                    candidates[candidate].close = i;
             }
-            openBrackets.append(candidate);
-        } else if (c == u']' && !openBrackets.isEmpty()) {
-            const int candidate = openBrackets.takeLast();
-            if (candidate >= 0)
-                candidates[candidate].close = i;
         }
+        from = i + 1;
     }
     // The labels of the footnote definitions: "[^label]:" at the start of a
     // line, after the marks of the quotes and items it stands in.
@@ -399,14 +415,20 @@ bool holdsStandIn(const StyledText &text, const StandIns &standIns)
 // none, which is most blocks of a note with a stand-in somewhere.
 BlockPtr restoreStandIns(const BlockPtr &block, const StandIns &standIns)
 {
-    if (const auto *image = block->as<ImageBlock>()) {
+    // Told apart by kind (only these classes have these kinds): casting
+    // every block of a note three times took longer than restoring the few
+    // that need it.
+    const BlockKind kind = block->kind();
+    if (kind == BlockKind::HorizontalRule)
+        return block;
+    if (const auto *image = kind == BlockKind::Image ? static_cast<const ImageBlock *>(block.get()) : nullptr) {
         if (!standIns.occursIn(image->url()) && !standIns.occursIn(image->altText()))
             return block;
         return std::make_shared<ImageBlock>(image->id(), standIns.restored(image->url()),
                                             standIns.restored(image->altText()), image->expectedSize(),
                                             image->metadata());
     }
-    if (const auto *table = block->as<MdTableNode>()) {
+    if (const auto *table = kind == BlockKind::Custom ? block->as<MdTableNode>() : nullptr) {
         QVector<MdTableRow> rows = table->rows();
         bool restored = false;
         for (MdTableRow &row : rows) {
@@ -419,7 +441,9 @@ BlockPtr restoreStandIns(const BlockPtr &block, const StandIns &standIns)
         }
         return restored ? table->withRows(rows) : block;
     }
-    if (const auto *textBlock = block->as<TextBlock>()) {
+    const bool textKind = kind == BlockKind::Text || kind == BlockKind::Paragraph || kind == BlockKind::ListItem
+                          || kind == BlockKind::Task;
+    if (const auto *textBlock = textKind ? static_cast<const TextBlock *>(block.get()) : nullptr) {
         const QString language = block->metadataValue(MarkdownKeys::codeLanguage).toString();
         if (!holdsStandIn(textBlock->text(), standIns) && !standIns.occursIn(language))
             return block;
@@ -592,9 +616,10 @@ void keepUncoveredLines(ParsedDocument &parsed, const QVector<QStringView> &line
 // Task items whose parsed text begins with a line break are shown without it.
 BlockPtr trimTask(const BlockPtr &block)
 {
-    const auto *task = block->as<TaskBlock>();
-    if (!task || task->kind() != BlockKind::Task)
+    // The kind first: a cast costs more than the rest for the other blocks.
+    if (block->kind() != BlockKind::Task)
         return block;
+    const auto *task = static_cast<const TaskBlock *>(block.get());
     const QString &text = task->text().text();
     int leading = 0;
     while (leading < text.size() && (text[leading] == u'\n' || text[leading] == u'\r'))
