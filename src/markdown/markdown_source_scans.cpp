@@ -117,6 +117,10 @@ QStringList splitSourceRow(QStringView line)
     // A cell is the source between two unescaped pipes as it stands
     // (escapes included), trimmed.
     const int n = int(rest.size());
+    // A pipe with nothing but white space after it ends the row.
+    int lastContent = n - 1;
+    while (lastContent >= 0 && rest[lastContent].isSpace())
+        --lastContent;
     int cellStart = 0;
     for (int i = 0; i < n; ++i) {
         const QChar c = rest[i];
@@ -125,7 +129,7 @@ QStringList splitSourceRow(QStringView line)
         } else if (c == u'|') {
             cells.append(rest.mid(cellStart, i - cellStart).trimmed().toString());
             cellStart = i + 1;
-            if (rest.mid(i + 1).trimmed().isEmpty())
+            if (i >= lastContent)
                 return cells;
         }
     }

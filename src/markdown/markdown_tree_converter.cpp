@@ -93,7 +93,9 @@ void appendUtf8(QString &out, const unsigned char *data, int length)
             *dst++ = QChar(char16_t(c));
         }
     }
-    out.resize(int(dst - begin));
+    // Shorter than reserved only when some characters took several bytes.
+    if (int(dst - begin) != int(out.size()))
+        out.resize(int(dst - begin));
 }
 
 const cmark_chunk *literalChunkOf(cmark_node *node)
