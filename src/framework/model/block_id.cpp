@@ -21,23 +21,28 @@ QString newBlockId()
         std::seed_seq sequence(seed.begin(), seed.end());
         return std::mt19937_64(sequence);
     }();
-    uchar bytes[16];
-    for (int i = 0; i < 2; ++i) {
-        const quint64 word = generator();
-        for (int b = 0; b < 8; ++b)
-            bytes[8 * i + b] = uchar(word >> (8 * b));
-    }
-    bytes[6] = uchar((bytes[6] & 0x0F) | 0x40); // version 4
-    bytes[8] = uchar((bytes[8] & 0x3F) | 0x80); // the RFC 4122 variant
+    quint64 words[2] = {generator(), generator()};
+    // Byte 6 carries the version (4) and byte 8 the RFC 4122 variant; the
+    // bytes are taken from the words' low ends, as they always were.
+    words[0] = (words[0] & ~(quint64(0xF0) << 48)) | (quint64(0x40) << 48);
+    words[1] = (words[1] & ~quint64(0xC0)) | quint64(0x80);
 
-    static const char hex[] = "0123456789abcdef";
+    // Two hexadecimal digits per byte, looked up at once.
+    static const auto pairs = [] {
+        std::array<std::array<char16_t, 2>, 256> table{};
+        const char hex[] = "0123456789abcdef";
+        for (int b = 0; b < 256; ++b)
+            table[b] = {char16_t(hex[b >> 4]), char16_t(hex[b & 0x0F])};
+        return table;
+    }();
     QString id(36, Qt::Uninitialized);
     QChar *out = id.data();
     for (int i = 0; i < 16; ++i) {
         if (i == 4 || i == 6 || i == 8 || i == 10)
             *out++ = u'-';
-        *out++ = QChar(char16_t(hex[bytes[i] >> 4]));
-        *out++ = QChar(char16_t(hex[bytes[i] & 0x0F]));
+        const auto &pair = pairs[(words[i / 8] >> (8 * (i % 8))) & 0xFF];
+        *out++ = QChar(pair[0]);
+        *out++ = QChar(pair[1]);
     }
     return id;
 }
