@@ -65,6 +65,28 @@ TEST(MarkdownParserMemoryTest, ZeroesReusedMemoryAndKeepsContentsWhenGrowing)
     }
 }
 
+// A small piece freed while later pieces stand after it (a text node that
+// emphasis replaced) goes to the next piece of its size: zeroed when the
+// parser asks for zeros, and handed out once.
+TEST(MarkdownParserMemoryTest, HandsFreedSmallPiecesToTheNextOfTheirSize)
+{
+    const MarkdownParserMemory memory;
+    cmark_mem *mem = MarkdownParserMemory::allocator();
+    auto *freed = static_cast<unsigned char *>(mem->calloc(1, 200));
+    void *after = mem->calloc(1, 200); // so that `freed` is not the latest piece
+    std::memset(freed, 0xAB, 200);
+    mem->free(freed);
+
+    void *otherSize = mem->calloc(1, 40);
+    EXPECT_NE(otherSize, static_cast<void *>(freed));
+    void *reused = mem->calloc(2, 100);
+    EXPECT_EQ(reused, static_cast<void *>(freed));
+    EXPECT_TRUE(allZero(reused, 200));
+    void *next = mem->calloc(1, 200);
+    EXPECT_NE(next, reused);
+    EXPECT_NE(next, after);
+}
+
 // Reads nest (a read inside a read) and run on several threads at once
 // (a save in one window while another opens), each with its own regions;
 // none may lose another's styles.
