@@ -17,32 +17,6 @@ using framework::AttributionSpan;
 using framework::StyledText;
 using namespace inline_runs;
 
-namespace {
-
-// The characters the loop below looks at wherever they stand.
-bool mayTakeMeaning(QChar c)
-{
-    switch (c.unicode()) {
-    case u'\\':
-    case u'*':
-    case u'`':
-    case u'~':
-    case u'\r':
-    case 0x00AC:
-    case u'[':
-    case u']':
-    case u'<':
-    case u'&':
-    case u'_':
-    case u'\n':
-        return true;
-    default:
-        return false;
-    }
-}
-
-} // namespace
-
 InlineReadBackRisk inlineReadBackRisk(const StyledText &text)
 {
     InlineReadBackRisk risk;
@@ -82,10 +56,6 @@ InlineReadBackRisk inlineReadBackRisk(const StyledText &text)
         if (!code && !risk.characters) {
             for (int i = run.start; i < run.end && !risk.characters; ++i) {
                 const QChar c = view[i];
-                // Most characters take on no meaning anywhere but at the
-                // start of a line.
-                if (!mayTakeMeaning(c) && i > 0 && view[i - 1] != u'\n')
-                    continue;
                 switch (c.unicode()) {
                 case u'\\':
                 case u'*':
@@ -116,6 +86,10 @@ InlineReadBackRisk inlineReadBackRisk(const StyledText &text)
                         risk.characters = true;
                     break;
                 default:
+                    // Other characters take on meaning only at the start
+                    // of a line, which most of them are not.
+                    if (i > 0 && view[i - 1] != u'\n')
+                        continue;
                     break;
                 }
                 if (i == 0 || view[i - 1] == u'\n') {
