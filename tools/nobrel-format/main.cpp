@@ -112,6 +112,12 @@ QByteArray normalForm(const QByteArray &bytes)
         lastDocuments = nullptr;
         auto document = markdownToDocument(text);
         const QString normal = documentToMarkdown(document);
+        // A file already in its normal form reads back as what was just
+        // read: the reader gives the same blocks for the same text.
+        if (normal == text) {
+            lastDocuments = new LastDocuments{std::move(document), {}};
+            return bytes;
+        }
         auto readBack = markdownToDocument(normal);
         const QString difference = firstContentDifference(document, readBack);
         lastDocuments = new LastDocuments{std::move(document), std::move(readBack)};
