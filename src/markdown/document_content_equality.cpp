@@ -109,6 +109,10 @@ QString firstContentDifference(const framework::EditorDocument &expected, const 
         }
         if (a.kind() != b.kind() || bool(tableA) != bool(tableB) || !a.sameContentAs(b))
             return where() + b.toDebugString() + QStringLiteral(" instead of ") + a.toDebugString();
+        // Maps that are equal as they stand are equal once normalised:
+        // most blocks are told apart without copying theirs.
+        if (a.metadata() == b.metadata())
+            continue;
         const framework::Metadata metadataA = comparableMetadata(a);
         const framework::Metadata metadataB = comparableMetadata(b);
         if (metadataA != metadataB)
