@@ -694,7 +694,12 @@ SourceTable withParsedRowLines(const SourceTable &source, const ParsedTable &tab
     rows.rows.resize(std::min(int(source.rows.size()), 1));
     for (int j = 1; j < table.rows.size(); ++j) {
         const int line = j < table.rowLines.size() ? table.rowLines[j] : 0;
-        rows.rows.append(line >= 1 && line <= lines.size() ? splitSourceRow(lines[line - 1]) : QStringList());
+        // The scan's own row stands on its line when both found the row
+        // there (the usual case): it is taken rather than split again.
+        if (source.headerLine >= 0 && j < source.rows.size() && line - 1 == source.headerLine + 1 + j)
+            rows.rows.append(source.rows[j]);
+        else
+            rows.rows.append(line >= 1 && line <= lines.size() ? splitSourceRow(lines[line - 1]) : QStringList());
     }
     return rows;
 }
