@@ -222,6 +222,14 @@ bool isListLike(const Block &block)
     return block.kind() == BlockKind::ListItem || block.kind() == BlockKind::Task;
 }
 
+// The indent of a list item or task within its list.
+int listIndentOf(const Block &block)
+{
+    if (const auto *item = block.as<ListItemBlock>())
+        return std::max(item->indent(), 0);
+    return std::max(static_cast<const TaskBlock &>(block).indent(), 0);
+}
+
 bool hasEmptyText(const Block &block)
 {
     const StyledText *text = textOf(block);
@@ -353,8 +361,12 @@ public:
                     const bool endsInQuote = lastContext.size() > depth + 1 && lastContext[depth + 1] == u'>';
                     const bool endsInText = lastContext.size() == depth + 1 && previous->kind() == BlockKind::Paragraph
                                             && !previous->metadataValue(MarkdownKeys::rawMarkdown).toBool();
+                    // An empty item cannot interrupt a paragraph, but one
+                    // no deeper than the item continued stands left of that
+                    // item's content, which then ends: it starts an item there.
                     const bool tight = level.kind == ContainerLevel::Kind::Item && level.tight && isListLike(*block)
-                                       && !hasEmptyText(*block) && (endsInQuote || endsInText);
+                                       && (!hasEmptyText(*block) || listIndentOf(*block) <= level.itemIndent)
+                                       && (endsInQuote || endsInText);
                     if (!tight)
                         builder.newline();
                 } else if (tight && (isFencedCode(*previous) || interruptsParagraph(*block, depth))) {

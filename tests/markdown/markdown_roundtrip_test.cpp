@@ -524,6 +524,9 @@ TEST(MarkdownRoundTrip, BlocksStayInTheirContainers)
         {"- a\n\n  | h |\n  | - |\n  | c |", "  * a\n\n    | h |\n    | --- |\n    | c |"},
         {"> # a\n\n> # b", "> # a\n\n> # b"},
         {"-\n  ```\n  x\n  ```", "  * \n    ```\n    x\n    ```"},
+        // An empty item right after the content of the item before keeps the list tight.
+        {"1. > a\n1. > b\n1. c", "  1. \n     > a\n  1. \n     > b\n  1. c"},
+        {"- ```\n  m\n  ```\n  t\n-", "  * \n    ```\n    m\n    ```\n    t\n  * "},
     };
     for (const auto &c : cases) {
         const EditorDocument source = markdownToDocument(QString::fromUtf8(c.markdown));
