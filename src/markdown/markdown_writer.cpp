@@ -284,6 +284,17 @@ bool isFencedCode(const Block &block)
     return isCodeBlock(block) && !block.metadataValue(MarkdownKeys::frontMatter).toBool();
 }
 
+// Whether the next line after `block` starts a block of its own, whatever
+// it holds.
+bool endsOnItsOwn(const Block &block)
+{
+    if (isFencedCode(block))
+        return true;
+    const auto *paragraph = block.as<ParagraphBlock>();
+    return paragraph && !paragraph->metadataValue(MarkdownKeys::rawMarkdown).toBool()
+           && BlockTypes::headerLevel(paragraph->blockType()) > 0;
+}
+
 // Writes the blocks [begin, end) that share their first `depth` containers:
 // the blocks at that level as they are, and each run of blocks in one more
 // container (a quote, or the content of the item before) as its own text,
@@ -369,9 +380,10 @@ public:
                                        && (endsInQuote || endsInText);
                     if (!tight)
                         builder.newline();
-                } else if (tight && (isFencedCode(*previous) || interruptsParagraph(*block, depth))) {
+                } else if (tight && (endsOnItsOwn(*previous) || interruptsParagraph(*block, depth))) {
                     // Nothing would join the two: a fence ends where it
-                    // closes, and the next block breaks into text.
+                    // closes, a heading with its line, and the next block
+                    // breaks into text.
                 } else if (emptyLineAfter(*previous, block.get())) {
                     builder.newline();
                 }

@@ -527,6 +527,8 @@ TEST(MarkdownRoundTrip, BlocksStayInTheirContainers)
         // An empty item right after the content of the item before keeps the list tight.
         {"1. > a\n1. > b\n1. c", "  1. \n     > a\n  1. \n     > b\n  1. c"},
         {"- ```\n  m\n  ```\n  t\n-", "  * \n    ```\n    m\n    ```\n    t\n  * "},
+        // A heading ends at its line: the text after it in a tight item follows on the next.
+        {"- a\n  # h\n  b", "  * a\n    # h\n    b"},
     };
     for (const auto &c : cases) {
         const EditorDocument source = markdownToDocument(QString::fromUtf8(c.markdown));
