@@ -284,6 +284,19 @@ bool isFencedCode(const Block &block)
     return isCodeBlock(block) && !block.metadataValue(MarkdownKeys::frontMatter).toBool();
 }
 
+// Whether `block`, standing right in the container at `depth`, is written
+// as a paragraph: lines that any text before them would take in.
+bool readsAsParagraph(const Block &block, int depth)
+{
+    if (writtenContext(block, depth).size() > depth)
+        return false;
+    if (block.kind() == BlockKind::Image || block.kind() == BlockKind::Text)
+        return true;
+    const auto *paragraph = block.as<ParagraphBlock>();
+    return paragraph && !paragraph->metadataValue(MarkdownKeys::rawMarkdown).toBool()
+           && paragraph->blockType() == BlockTypes::paragraph;
+}
+
 // Whether the next line after `block` starts a block of its own, whatever
 // it holds.
 bool endsOnItsOwn(const Block &block)
@@ -342,6 +355,15 @@ public:
                 }
                 const ContainerLevel level = containerLevelOf(token);
                 if (previous) {
+                    // An empty item's content starts on the next line, where
+                    // a paragraph would be read as the item's own text. An
+                    // empty quote on the item's line takes that place: it
+                    // holds nothing and reads as nothing, and the paragraph
+                    // stays a block of its own.
+                    if (level.kind == ContainerLevel::Kind::Item && previousRun.isNull()
+                        && previous->kind() == BlockKind::ListItem && hasEmptyText(*previous)
+                        && listIndentOf(*previous) == level.itemIndent && readsAsParagraph(*block, depth + 1))
+                        builder.add(QStringLiteral(">"), false);
                     builder.newline();
                     const bool tight = level.kind == ContainerLevel::Kind::Item && isListLike(*previous)
                                        && (hasEmptyText(*previous)

@@ -529,6 +529,9 @@ TEST(MarkdownRoundTrip, BlocksStayInTheirContainers)
         {"- ```\n  m\n  ```\n  t\n-", "  * \n    ```\n    m\n    ```\n    t\n  * "},
         // A heading ends at its line: the text after it in a tight item follows on the next.
         {"- a\n  # h\n  b", "  * a\n    # h\n    b"},
+        // An empty item's paragraph, which would read as the item's text
+        // on the next line, stands after an empty quote.
+        {"1. >\n   x", "  1. >\n     x"},
     };
     for (const auto &c : cases) {
         const EditorDocument source = markdownToDocument(QString::fromUtf8(c.markdown));
