@@ -322,8 +322,15 @@ QString codeBlockMarkdown(const ParagraphBlock &block)
 QString soundTextBlockMarkdown(const TextBlock &givenBlock, ItemPlace place, bool labelsDefined)
 {
     BlockPtr writable;
-    if (hasUnwritableSoftBreak(givenBlock.text()))
+    if (hasUnwritableSoftBreak(givenBlock.text())) {
+        // A soft break at an end of the text still stands between markers
+        // when a link starts or ends there (‹[\nnote](a.md)›): it is kept
+        // where the plain form brings it back.
+        if (!(labelsDefined && mayNameLabel(givenBlock.text().text())))
+            if (auto kept = TrialForm(givenBlock, place).formIfReadsBack({}))
+                return *std::move(kept);
         writable = givenBlock.withText(withWritableSoftBreaks(givenBlock.text()));
+    }
     const TextBlock &block = writable ? static_cast<const TextBlock &>(*writable) : givenBlock;
     const QString plain = textBlockMarkdown(block, {}, place);
     InlineReadBackRisk risk = blockTextRisk(block);

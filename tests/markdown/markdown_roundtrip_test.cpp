@@ -458,6 +458,9 @@ TEST(MarkdownRoundTrip, SoftBreaksStaySoft)
         {"a\nb\n===", "a\nb\n==="},
         // The second line would start a list: escaped, it stays text.
         {"a\n\\- b", "a\n\\- b"},
+        // At an end of the text but inside a link's brackets.
+        {"[\nnote](a.md)", "[\nnote](a.md)"},
+        {"[note\n](a.md)", "[note\n](a.md)"},
     };
     for (const auto &c : cases) {
         const QString normal = read(QString::fromUtf8(c.markdown));
