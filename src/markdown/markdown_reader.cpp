@@ -378,8 +378,19 @@ StyledText restoreStandIns(const StyledText &text, const StandIns &standIns)
 {
     QVector<AttributionSpan> spans = text.spans();
     for (AttributionSpan &span : spans) {
-        if (span.attribution.isLink() && standIns.occursIn(span.attribution.linkTarget()))
-            span.attribution = Attribution::link(standIns.restored(span.attribution.linkTarget()));
+        if (!span.attribution.isLink())
+            continue;
+        const QString target = span.attribution.linkTarget();
+        const QString title = span.attribution.linkTitle();
+        if (!standIns.occursIn(target) && !standIns.occursIn(title))
+            continue;
+        // Made again as the converter makes a link, title included: a
+        // stand-in can stand in either.
+        const QString restoredTarget = standIns.restored(target);
+        span.attribution = restoredTarget.contains(u' ')
+                               ? Attribution::titledLink(restoredTarget, Attribution::link(restoredTarget).linkUrl(),
+                                                         standIns.restored(title))
+                               : Attribution::strictLink(restoredTarget, standIns.restored(title));
     }
     return StyledText(standIns.restored(text.text()), spans);
 }

@@ -492,6 +492,8 @@ TEST(MarkdownRoundTrip, LinksAreKeptWhole)
         {"[a](a`b) [c](<x y>)", "[a](a`b) [c](<x y>)"},
         {"**[a](u)** and *[b](v) c*", "**[a](u)** and *[b](v) c*"},
         {"x[**a**](u)y", "x[**a**](u)y"},
+        // A "[^" in a title or target is no footnote, and keeps its caret.
+        {"[n](i \"[^\") [m](a[^b \"t\")", "[n](i \"[^\") [m](a[^b \"t\")"},
         {"| h |\n| - |\n| [a](u \"T\") |", "| h |\n| --- |\n| [a](u \"T\") |"},
     };
     for (const auto &c : cases) {
