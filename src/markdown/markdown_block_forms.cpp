@@ -287,56 +287,19 @@ StyledText withWritableSoftBreaks(const StyledText &text)
     return out;
 }
 
-} // namespace
-
-QString codeBlockMarkdown(const ParagraphBlock &block)
+// The first form of a text block that reads back as the block, from the
+// least change to the most, or none. `edgeSoftBreaks`: the text holds soft
+// breaks at its ends, which read back only inside markers (‹[\nnote](a.md)›):
+// the plain form is not taken untried, and the rare arrangements of markers
+// are left out, since the breaks are then made hard and tried again.
+std::optional<QString> formThatReadsBack(const TextBlock &block, ItemPlace place, bool labelsDefined,
+                                         bool edgeSoftBreaks)
 {
-    const QString &text = block.text().text();
-    const QString language = block.metadataValue(MarkdownKeys::codeLanguage).toString();
-    if (block.metadataValue(MarkdownKeys::frontMatter).toBool()) {
-        // Front matter is kept byte for byte between its two "---" lines.
-        if (text.isEmpty())
-            return QStringLiteral("---\n---");
-        return QStringLiteral("---\n") + text + QStringLiteral("\n---");
-    }
-    // A backtick fence cannot carry an info string holding a backtick; such a
-    // language (read from a tilde fence) keeps a tilde fence.
-    const bool tildes = language.contains(u'`');
-    const QChar fenceChar = tildes ? QChar(u'~') : QChar(u'`');
-    const int run = longestRun(text, fenceChar, tildes);
-    const QString fence(run < 3 ? 3 : run + 1, fenceChar);
-    QString out;
-    out.reserve(text.size() + 2 * fence.size() + language.size() + 4);
-    out += fence;
-    out += infoStringMarkdown(language);
-    out += u'\n';
-    // The reader keeps the code's final line ending; an empty code block has
-    // none, and an extra empty line would read back as one.
-    out += text;
-    if (!text.isEmpty() && !text.endsWith(u'\n'))
-        out += u'\n';
-    out += fence;
-    return out;
-}
-
-QString soundTextBlockMarkdown(const TextBlock &givenBlock, ItemPlace place, bool labelsDefined)
-{
-    BlockPtr writable;
-    if (hasUnwritableSoftBreak(givenBlock.text())) {
-        // A soft break at an end of the text still stands between markers
-        // when a link starts or ends there (‹[\nnote](a.md)›): it is kept
-        // where the plain form brings it back.
-        if (!(labelsDefined && mayNameLabel(givenBlock.text().text())))
-            if (auto kept = TrialForm(givenBlock, place).formIfReadsBack({}))
-                return *std::move(kept);
-        writable = givenBlock.withText(withWritableSoftBreaks(givenBlock.text()));
-    }
-    const TextBlock &block = writable ? static_cast<const TextBlock &>(*writable) : givenBlock;
     const QString plain = textBlockMarkdown(block, {}, place);
     InlineReadBackRisk risk = blockTextRisk(block);
     const bool bracketsMayResolve = labelsDefined && mayNameLabel(block.text().text());
     risk.characters = risk.characters || bracketsMayResolve;
-    if (!risk.any())
+    if (!risk.any() && !edgeSoftBreaks)
         return plain;
     const TrialForm trial(block, place);
     if (!bracketsMayResolve && !plainFormCertainlyMisreads(block.text()) && trial.readsBack({}))
@@ -376,13 +339,64 @@ QString soundTextBlockMarkdown(const TextBlock &givenBlock, ItemPlace place, boo
     // The rare text that none of the forms above brings back (punctuation,
     // the underline mark and several markers all meeting) gets the other
     // arrangements of the same markers and escapes in turn.
-    forms += inlineFormArrangements();
+    if (!edgeSoftBreaks)
+        forms += inlineFormArrangements();
     for (const InlineForm &form : std::as_const(forms)) {
         if (auto written = trial.formIfReadsBack(form))
             return *std::move(written);
     }
-    qCDebug(markdownLog).noquote() << "Markdown writer: no form reads back (tried" << forms.size()
-                                   << "forms, the last" << forms.last().name << "); dropping styles";
+    if (!edgeSoftBreaks)
+        qCDebug(markdownLog).noquote() << "Markdown writer: no form reads back (tried" << forms.size()
+                                       << "forms, the last" << forms.last().name << "); dropping styles";
+    return std::nullopt;
+}
+
+} // namespace
+
+QString codeBlockMarkdown(const ParagraphBlock &block)
+{
+    const QString &text = block.text().text();
+    const QString language = block.metadataValue(MarkdownKeys::codeLanguage).toString();
+    if (block.metadataValue(MarkdownKeys::frontMatter).toBool()) {
+        // Front matter is kept byte for byte between its two "---" lines.
+        if (text.isEmpty())
+            return QStringLiteral("---\n---");
+        return QStringLiteral("---\n") + text + QStringLiteral("\n---");
+    }
+    // A backtick fence cannot carry an info string holding a backtick; such a
+    // language (read from a tilde fence) keeps a tilde fence.
+    const bool tildes = language.contains(u'`');
+    const QChar fenceChar = tildes ? QChar(u'~') : QChar(u'`');
+    const int run = longestRun(text, fenceChar, tildes);
+    const QString fence(run < 3 ? 3 : run + 1, fenceChar);
+    QString out;
+    out.reserve(text.size() + 2 * fence.size() + language.size() + 4);
+    out += fence;
+    out += infoStringMarkdown(language);
+    out += u'\n';
+    // The reader keeps the code's final line ending; an empty code block has
+    // none, and an extra empty line would read back as one.
+    out += text;
+    if (!text.isEmpty() && !text.endsWith(u'\n'))
+        out += u'\n';
+    out += fence;
+    return out;
+}
+
+QString soundTextBlockMarkdown(const TextBlock &givenBlock, ItemPlace place, bool labelsDefined)
+{
+    BlockPtr writable;
+    if (hasUnwritableSoftBreak(givenBlock.text())) {
+        // A soft break at an end of the text still stands between markers
+        // when a link starts or ends there: it is kept where a form brings
+        // it back.
+        if (auto kept = formThatReadsBack(givenBlock, place, labelsDefined, true))
+            return *std::move(kept);
+        writable = givenBlock.withText(withWritableSoftBreaks(givenBlock.text()));
+    }
+    const TextBlock &block = writable ? static_cast<const TextBlock &>(*writable) : givenBlock;
+    if (auto written = formThatReadsBack(block, place, labelsDefined, false))
+        return *std::move(written);
     // No form brings every style back: keep every character, and as much of
     // the styling as a plain or fully escaped form brings back.
     std::optional<QString> lessStyled;

@@ -461,6 +461,7 @@ TEST(MarkdownRoundTrip, SoftBreaksStaySoft)
         // At an end of the text but inside a link's brackets.
         {"[\nnote](a.md)", "[\nnote](a.md)"},
         {"[note\n](a.md)", "[note\n](a.md)"},
+        {"[\n&#9;](a.md)", "[\n&#9;](a.md)"},
     };
     for (const auto &c : cases) {
         const QString normal = read(QString::fromUtf8(c.markdown));
