@@ -321,6 +321,24 @@ public:
     /// without empty lines where they can.
     MarkdownLayout write(int begin, int end, int depth, qsizetype sizeHint, bool tight = false) const
     {
+        // The lists written loose whatever the file said (by their first
+        // block): an empty line the writer has to put between the items of
+        // a list makes all of it loose on the next read, and its items'
+        // content must then be spaced as in a loose list from the start.
+        QSet<int> looseLists;
+        for (;;) {
+            if (std::optional<MarkdownLayout> layout = writeLevel(begin, end, depth, sizeHint, tight, looseLists))
+                return *std::move(layout);
+        }
+    }
+
+private:
+    // One try of `write`: none when a list written as tight got an empty
+    // line between its items; such lists are then added to `looseLists`,
+    // all in one try, so that a note is written at most twice.
+    std::optional<MarkdownLayout> writeLevel(int begin, int end, int depth, qsizetype sizeHint, bool tight,
+                                             QSet<int> &looseLists) const
+    {
         BlockTextBuilder builder(int(std::min<qsizetype>(sizeHint + sizeHint / 8, INT_MAX / 4)));
         bool first = depth == 0;
         bool firstRule = false;
@@ -329,6 +347,21 @@ public:
         const Block *previous = nullptr;
         // The container of the run written last, or none when the last was a block of this level.
         QChar previousRun;
+        // The list being written: its first block, whether the content of
+        // an item was spaced as in a tight list, and whether an empty line
+        // went between its items anyway.
+        int listStart = -1;
+        bool listSpacedTight = false;
+        bool listHasEmptyLine = false;
+        bool again = false;
+        const auto endList = [&] {
+            if (listStart >= 0 && listSpacedTight && listHasEmptyLine) {
+                looseLists.insert(listStart);
+                again = true;
+            }
+            listStart = -1;
+            listSpacedTight = listHasEmptyLine = false;
+        };
         for (int i = begin; i < end;) {
             const BlockPtr &block = m_blocks[i];
             if (!block) {
@@ -336,6 +369,14 @@ public:
                 continue;
             }
             const QString context = writtenContext(*block, depth);
+            // Items and what continues them make one list until another block.
+            const bool inList = context.size() > depth ? context[depth] != u'>' : isListLike(*block);
+            if (!inList)
+                endList();
+            const bool listGoesOn = inList && listStart >= 0;
+            if (inList && listStart < 0)
+                listStart = i;
+            const bool looseList = inList && looseLists.contains(listStart);
             if (context.size() > depth) {
                 const QChar token = context[depth];
                 const Block *last = block.get();
@@ -353,7 +394,9 @@ public:
                     if (const StyledText *text = textOf(*next))
                         runSize += text->length() + 8;
                 }
-                const ContainerLevel level = containerLevelOf(token);
+                ContainerLevel level = containerLevelOf(token);
+                level.tight = level.tight && !looseList;
+                listSpacedTight = listSpacedTight || level.tight;
                 if (previous) {
                     // An empty item's content starts on the next line, where
                     // a paragraph would be read as the item's own text. An
@@ -366,10 +409,12 @@ public:
                         builder.add(QStringLiteral(">"), false);
                     builder.newline();
                     const bool tight = level.kind == ContainerLevel::Kind::Item && isListLike(*previous)
-                                       && (hasEmptyText(*previous)
+                                       && ((hasEmptyText(*previous) && listIndentOf(*previous) == level.itemIndent)
                                            || (level.tight && previousRun.isNull() && interruptsParagraph(*block, depth + 1)));
-                    if (!tight)
+                    if (!tight) {
                         builder.newline();
+                        listHasEmptyLine = listHasEmptyLine || listGoesOn;
+                    }
                 }
                 MarkdownLayout inner = write(i, runEnd, depth + 1, runSize,
                                              level.kind == ContainerLevel::Kind::Item && level.tight);
@@ -390,6 +435,7 @@ public:
                     // item follows on the next line where the last block
                     // ends there (no empty item: it cannot interrupt a paragraph).
                     const ContainerLevel level = containerLevelOf(previousRun);
+                    const bool levelTight = level.tight && !looseList;
                     const QString lastContext = writtenContext(*previous, depth + 1);
                     const bool endsInQuote = lastContext.size() > depth + 1 && lastContext[depth + 1] == u'>';
                     const bool endsInText = lastContext.size() == depth + 1 && previous->kind() == BlockKind::Paragraph
@@ -397,17 +443,20 @@ public:
                     // An empty item cannot interrupt a paragraph, but one
                     // no deeper than the item continued stands left of that
                     // item's content, which then ends: it starts an item there.
-                    const bool tight = level.kind == ContainerLevel::Kind::Item && level.tight && isListLike(*block)
+                    const bool tight = level.kind == ContainerLevel::Kind::Item && levelTight && isListLike(*block)
                                        && (!hasEmptyText(*block) || listIndentOf(*block) <= level.itemIndent)
                                        && (endsInQuote || endsInText);
-                    if (!tight)
+                    if (!tight) {
                         builder.newline();
+                        listHasEmptyLine = listHasEmptyLine || listGoesOn;
+                    }
                 } else if (tight && (endsOnItsOwn(*previous) || interruptsParagraph(*block, depth))) {
                     // Nothing would join the two: a fence ends where it
                     // closes, a heading with its line, and the next block
                     // breaks into text.
                 } else if (emptyLineAfter(*previous, block.get())) {
                     builder.newline();
+                    listHasEmptyLine = listHasEmptyLine || listGoesOn;
                 }
             }
             // Whether the list items since the last other block follow a task.
@@ -432,6 +481,9 @@ public:
             previousRun = QChar();
             ++i;
         }
+        endList();
+        if (again)
+            return std::nullopt;
         // A code block or paragraph that ends the document gets no empty line.
         MarkdownLayout layout = builder.take();
         // The builder reserved room for what the passes add, so they can change
@@ -497,7 +549,6 @@ public:
         return out;
     }
 
-private:
     const BlockList &m_blocks;
     const bool m_labelsDefined;
 };

@@ -538,6 +538,13 @@ TEST(MarkdownRoundTrip, BlocksStayInTheirContainers)
         // An empty item's paragraph, which would read as the item's text
         // on the next line, stands after an empty quote.
         {"1. >\n   x", "  1. >\n     x"},
+        // An empty line the list needs between two of its items makes it
+        // loose: the content of its items is spaced so from the start.
+        {"- ```\n  m\n  ```\n  t\n  - ```\n    c\n    ```",
+         "  * \n    ```\n    m\n    ```\n\n    t\n\n    * \n      ```\n      c\n      ```"},
+        {"1. > a\n1. -\n1.", "  1. \n     > a\n\n  1. \n     * \n\n  1. "},
+        // Only an item's own content must follow its empty line at once.
+        {"1. -\n\n   x\n-", "  1. \n     * \n\n     x\n\n  * "},
     };
     for (const auto &c : cases) {
         const EditorDocument source = markdownToDocument(QString::fromUtf8(c.markdown));
