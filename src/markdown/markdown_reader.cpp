@@ -392,7 +392,45 @@ StyledText restoreStandIns(const StyledText &text, const StandIns &standIns)
                                                          standIns.restored(title))
                                : Attribution::strictLink(restoredTarget, standIns.restored(title));
     }
-    return StyledText(standIns.restored(text.text()), spans);
+    // The converter escapes every bracket of an image's description in the
+    // image's source, but a bracket handed to the parser as a stand-in was
+    // none to it: it gets its backslash here, and what follows moves on.
+    const auto bracket = std::find_if(standIns.pairs.begin(), standIns.pairs.end(),
+                                      [](const StandIns::Pair &pair) { return pair.original == u'['; });
+    QVector<int> escapes;
+    if (bracket != standIns.pairs.end() && text.text().contains(bracket->standIn)) {
+        const Attribution raw = Attribution::named(MarkdownKeys::rawMarkdown);
+        const QString &source = text.text();
+        for (const AttributionSpan &span : std::as_const(spans)) {
+            if (span.attribution != raw)
+                continue;
+            for (int at = int(source.indexOf(QLatin1String("!["), span.start)); at >= 0 && at < span.end;
+                 at = int(source.indexOf(QLatin1String("!["), at + 2))) {
+                for (int k = at + 2; k <= span.end && source[k] != u']'; ++k) {
+                    if (source[k] == u'\\')
+                        ++k;
+                    else if (source[k] == bracket->standIn)
+                        escapes.append(k);
+                }
+            }
+        }
+    }
+    if (escapes.isEmpty())
+        return StyledText(standIns.restored(text.text()), spans);
+    std::sort(escapes.begin(), escapes.end());
+    escapes.erase(std::unique(escapes.begin(), escapes.end()), escapes.end());
+    QString restored = standIns.restored(text.text());
+    for (int e = int(escapes.size()) - 1; e >= 0; --e)
+        restored.insert(escapes[e], u'\\');
+    for (AttributionSpan &span : spans) {
+        const auto before = [&](int offset, bool atOffset) {
+            return int(std::upper_bound(escapes.begin(), escapes.end(), atOffset ? offset : offset - 1) - escapes.begin());
+        };
+        const int startShift = before(span.start, false);
+        span.end += before(span.end, true);
+        span.start += startShift;
+    }
+    return StyledText(restored, spans);
 }
 
 BlockPtr restoreStandIns(const BlockPtr &block, const StandIns &standIns)

@@ -269,6 +269,7 @@ TEST(MarkdownRoundTrip, ReadBackHoldsWhereItOnceFailed)
         "[^*1*] x\n\n- [x] *[^**1***¬__]__<¬\n\n[r]: /u",                     // undefined footnote references with styles
         "a &#13;b *c&#13;* [&#13;d] \\[&#13;\n\n- [ ] e&#13;",                 // carriage returns in text
         "See \\[docs] and [bad](http://a b).\n\n| \\[docs] |\n|---|\n\n[docs]: /d\n[bad]: /b", // text brackets that name definitions
+        "an ![[&#94;](q.png) image",                                         // a bracket before a disguised caret in a description
     };
     for (const QString &source : cases) {
         const EditorDocument document = markdownToDocument(source);
