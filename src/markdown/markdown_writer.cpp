@@ -318,8 +318,10 @@ public:
     LevelWriter(const BlockList &blocks, bool labelsDefined) : m_blocks(blocks), m_labelsDefined(labelsDefined) {}
 
     /// `tight`: the blocks continue an item of a tight list, and stay apart
-    /// without empty lines where they can.
-    MarkdownLayout write(int begin, int end, int depth, qsizetype sizeHint, bool tight = false) const
+    /// without empty lines where they can. `spacedApart`, when given, is set
+    /// when an empty line stands between two of the blocks all the same.
+    MarkdownLayout write(int begin, int end, int depth, qsizetype sizeHint, bool tight = false,
+                         bool *spacedApart = nullptr) const
     {
         // The lists written loose whatever the file said (by their first
         // block): an empty line the writer has to put between the items of
@@ -327,7 +329,8 @@ public:
         // content must then be spaced as in a loose list from the start.
         QSet<int> looseLists;
         for (;;) {
-            if (std::optional<MarkdownLayout> layout = writeLevel(begin, end, depth, sizeHint, tight, looseLists))
+            if (std::optional<MarkdownLayout> layout =
+                    writeLevel(begin, end, depth, sizeHint, tight, looseLists, spacedApart))
                 return *std::move(layout);
         }
     }
@@ -337,8 +340,10 @@ private:
     // line between its items; such lists are then added to `looseLists`,
     // all in one try, so that a note is written at most twice.
     std::optional<MarkdownLayout> writeLevel(int begin, int end, int depth, qsizetype sizeHint, bool tight,
-                                             QSet<int> &looseLists) const
+                                             QSet<int> &looseLists, bool *spacedApart) const
     {
+        if (spacedApart)
+            *spacedApart = false;
         BlockTextBuilder builder(int(std::min<qsizetype>(sizeHint + sizeHint / 8, INT_MAX / 4)));
         bool first = depth == 0;
         bool firstRule = false;
@@ -414,10 +419,17 @@ private:
                     if (!tight) {
                         builder.newline();
                         listHasEmptyLine = listHasEmptyLine || listGoesOn;
+                        if (spacedApart)
+                            *spacedApart = true;
                     }
                 }
+                // Content of an item with an empty line between two of its
+                // blocks makes the item's list loose too.
+                bool innerSpacedApart = false;
                 MarkdownLayout inner = write(i, runEnd, depth + 1, runSize,
-                                             level.kind == ContainerLevel::Kind::Item && level.tight);
+                                             level.kind == ContainerLevel::Kind::Item && level.tight, &innerSpacedApart);
+                if (level.kind == ContainerLevel::Kind::Item && innerSpacedApart)
+                    listHasEmptyLine = listHasEmptyLine || inList;
                 if (level.kind == ContainerLevel::Kind::Quote)
                     builder.add(quoted(inner.text), true);
                 else
@@ -449,6 +461,8 @@ private:
                     if (!tight) {
                         builder.newline();
                         listHasEmptyLine = listHasEmptyLine || listGoesOn;
+                        if (spacedApart)
+                            *spacedApart = true;
                     }
                 } else if (tight && (endsOnItsOwn(*previous) || interruptsParagraph(*block, depth))) {
                     // Nothing would join the two: a fence ends where it
@@ -457,6 +471,8 @@ private:
                 } else if (emptyLineAfter(*previous, block.get())) {
                     builder.newline();
                     listHasEmptyLine = listHasEmptyLine || listGoesOn;
+                    if (spacedApart)
+                        *spacedApart = true;
                 }
             }
             // Whether the list items since the last other block follow a task.

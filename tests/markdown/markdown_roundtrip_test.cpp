@@ -544,6 +544,7 @@ TEST(MarkdownRoundTrip, BlocksStayInTheirContainers)
         {"- ```\n  m\n  ```\n  t\n  - ```\n    c\n    ```",
          "  * \n    ```\n    m\n    ```\n\n    t\n\n    * \n      ```\n      c\n      ```"},
         {"1. > a\n1. -\n1.", "  1. \n     > a\n\n  1. \n     * \n\n  1. "},
+        {"- a\n  > ```\n  > c\n  > ```\n  b", "  * a\n\n    > ```\n    > c\n    > ```\n\n    b"},
         // Only an item's own content must follow its empty line at once.
         {"1. -\n\n   x\n-", "  1. \n     * \n\n     x\n\n  * "},
     };
