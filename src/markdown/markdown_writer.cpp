@@ -323,24 +323,31 @@ public:
     MarkdownLayout write(int begin, int end, int depth, qsizetype sizeHint, bool tight = false,
                          bool *spacedApart = nullptr) const
     {
-        // The lists written loose whatever the file said (by their first
-        // block): an empty line the writer has to put between the items of
-        // a list makes all of it loose on the next read, and its items'
-        // content must then be spaced as in a loose list from the start.
-        QSet<int> looseLists;
+        ListSpacing spacing;
         for (;;) {
             if (std::optional<MarkdownLayout> layout =
-                    writeLevel(begin, end, depth, sizeHint, tight, looseLists, spacedApart))
+                    writeLevel(begin, end, depth, sizeHint, tight, spacing, spacedApart))
                 return *std::move(layout);
         }
     }
 
 private:
-    // One try of `write`: none when a list written as tight got an empty
-    // line between its items; such lists are then added to `looseLists`,
-    // all in one try, so that a note is written at most twice.
+    // The lists spaced otherwise than the file said, by their first block.
+    // The next read finds a list loose when an empty line stands between
+    // its items (or the blocks of an item), and tight otherwise; the
+    // content of its items must be spaced so from the start. A list the
+    // writer has to set apart is loose, and stays so.
+    struct ListSpacing
+    {
+        QSet<int> loose;
+        QSet<int> tight;
+    };
+
+    // One try of `write`: none when a list came out spaced otherwise than
+    // its items' content was written for; such lists are then added to
+    // `spacing`, all in one try.
     std::optional<MarkdownLayout> writeLevel(int begin, int end, int depth, qsizetype sizeHint, bool tight,
-                                             QSet<int> &looseLists, bool *spacedApart) const
+                                             ListSpacing &spacing, bool *spacedApart) const
     {
         if (spacedApart)
             *spacedApart = false;
@@ -352,20 +359,29 @@ private:
         const Block *previous = nullptr;
         // The container of the run written last, or none when the last was a block of this level.
         QChar previousRun;
-        // The list being written: its first block, whether the content of
-        // an item was spaced as in a tight list, and whether an empty line
-        // went between its items anyway.
+        // Whether that run was spaced as the content of an item of a tight list.
+        bool previousRunTight = false;
+        // The list being written: its first block and that block's indent
+        // and kind, whether the content of an item was spaced as in a tight
+        // or a loose list, and whether an empty line went between its items.
         int listStart = -1;
+        int listIndent = 0;
+        bool listOrdered = false;
         bool listSpacedTight = false;
+        bool listSpacedLoose = false;
         bool listHasEmptyLine = false;
         bool again = false;
         const auto endList = [&] {
-            if (listStart >= 0 && listSpacedTight && listHasEmptyLine) {
-                looseLists.insert(listStart);
+            if (listStart >= 0 && listSpacedTight && listHasEmptyLine && !spacing.loose.contains(listStart)) {
+                spacing.loose.insert(listStart);
+                again = true;
+            } else if (listStart >= 0 && listSpacedLoose && !listHasEmptyLine && !spacing.loose.contains(listStart)
+                       && !spacing.tight.contains(listStart)) {
+                spacing.tight.insert(listStart);
                 again = true;
             }
             listStart = -1;
-            listSpacedTight = listHasEmptyLine = false;
+            listSpacedTight = listSpacedLoose = listHasEmptyLine = false;
         };
         for (int i = begin; i < end;) {
             const BlockPtr &block = m_blocks[i];
@@ -374,14 +390,24 @@ private:
                 continue;
             }
             const QString context = writtenContext(*block, depth);
-            // Items and what continues them make one list until another block.
+            // Items and what continues them make one list until another
+            // block, or an item of another kind where the list's first stands.
             const bool inList = context.size() > depth ? context[depth] != u'>' : isListLike(*block);
-            if (!inList)
+            const bool listLike = context.size() <= depth && inList;
+            const bool ordered = block->kind() == BlockKind::ListItem && static_cast<const ListItemBlock &>(*block).isOrdered();
+            if (!inList || (listStart >= 0 && listLike && listIndentOf(*block) <= listIndent && ordered != listOrdered))
                 endList();
             const bool listGoesOn = inList && listStart >= 0;
-            if (inList && listStart < 0)
+            if (inList && listStart < 0) {
                 listStart = i;
-            const bool looseList = inList && looseLists.contains(listStart);
+                listIndent = listLike ? listIndentOf(*block) : 0;
+                listOrdered = ordered;
+            }
+            const auto spacedTight = [&](bool fileSaid) {
+                if (!inList || spacing.loose.contains(listStart))
+                    return false;
+                return fileSaid || spacing.tight.contains(listStart);
+            };
             if (context.size() > depth) {
                 const QChar token = context[depth];
                 const Block *last = block.get();
@@ -400,8 +426,11 @@ private:
                         runSize += text->length() + 8;
                 }
                 ContainerLevel level = containerLevelOf(token);
-                level.tight = level.tight && !looseList;
-                listSpacedTight = listSpacedTight || level.tight;
+                if (level.kind == ContainerLevel::Kind::Item) {
+                    level.tight = spacedTight(level.tight);
+                    listSpacedTight = listSpacedTight || level.tight;
+                    listSpacedLoose = listSpacedLoose || !level.tight;
+                }
                 if (previous) {
                     // An empty item's content starts on the next line, where
                     // a paragraph would be read as the item's own text. An
@@ -436,6 +465,7 @@ private:
                     builder.addContinuation(level.itemIndent, std::move(inner.text));
                 previous = last;
                 previousRun = token;
+                previousRunTight = level.tight;
                 first = false;
                 i = runEnd;
                 continue;
@@ -447,7 +477,7 @@ private:
                     // item follows on the next line where the last block
                     // ends there (no empty item: it cannot interrupt a paragraph).
                     const ContainerLevel level = containerLevelOf(previousRun);
-                    const bool levelTight = level.tight && !looseList;
+                    const bool levelTight = level.kind == ContainerLevel::Kind::Item && previousRunTight;
                     const QString lastContext = writtenContext(*previous, depth + 1);
                     const bool endsInQuote = lastContext.size() > depth + 1 && lastContext[depth + 1] == u'>';
                     const bool endsInText = lastContext.size() == depth + 1 && previous->kind() == BlockKind::Paragraph

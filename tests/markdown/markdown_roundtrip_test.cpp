@@ -545,6 +545,9 @@ TEST(MarkdownRoundTrip, BlocksStayInTheirContainers)
          "  * \n    ```\n    m\n    ```\n\n    t\n\n    * \n      ```\n      c\n      ```"},
         {"1. > a\n1. -\n1.", "  1. \n     > a\n\n  1. \n     * \n\n  1. "},
         {"- a\n  > ```\n  > c\n  > ```\n  b", "  * a\n\n    > ```\n    > c\n    > ```\n\n    b"},
+        // ... and one written without an empty line among its items is tight,
+        // whatever the file said; an empty line before the next list is none.
+        {"- a\n\n- > q\n\n1. b", "  * a\n  * \n    > q\n  1. b"},
         // Only an item's own content must follow its empty line at once.
         {"1. -\n\n   x\n-", "  1. \n     * \n\n     x\n\n  * "},
     };
