@@ -162,10 +162,37 @@ QString textBlockMarkdown(const TextBlock &block, InlineWriteOptions options, It
     return blockInlineMarkdown(block.text(), options);
 }
 
+// Whether raw Markdown (inline HTML) of `text` starts a line, or goes on
+// at the start of one: written as it is, it could start a block there
+// (‹<div>›, or the ‹>› that closes a tag).
+bool rawAtLineStart(const StyledText &text)
+{
+    const QString &s = text.text();
+    for (const AttributionSpan &span : text.spans()) {
+        if (!span.attribution.isNamed() || span.attribution.name() != MarkdownKeys::rawMarkdown)
+            continue;
+        for (int i = std::max(span.start, 1); i <= span.end; ++i) {
+            if (s[i - 1] == u'\n')
+                return true;
+        }
+    }
+    return false;
+}
+
+// `markdown` with every line after the first indented by four spaces. Such
+// a line starts no block inside a paragraph, and the parser drops the spaces.
+QString withIndentedContinuationLines(QString markdown)
+{
+    markdown.replace(u'\n', QLatin1String("\n    "));
+    return markdown;
+}
+
 InlineReadBackRisk blockTextRisk(const TextBlock &block)
 {
     const StyledText &text = block.text();
     InlineReadBackRisk risk = inlineReadBackRisk(text);
+    if (rawAtLineStart(text))
+        risk.characters = true;
     if (block.kind() == BlockKind::Paragraph) {
         const int level = BlockTypes::headerLevel(static_cast<const ParagraphBlock &>(block).blockType());
         if (level > 0 && (text.text().endsWith(u'#') || text.text().contains(u'\n')))
@@ -344,6 +371,19 @@ std::optional<QString> formThatReadsBack(const TextBlock &block, ItemPlace place
     for (const InlineForm &form : std::as_const(forms)) {
         if (auto written = trial.formIfReadsBack(form))
             return *std::move(written);
+    }
+    // Raw HTML at the start of a line that would start a block there stays
+    // raw HTML on an indented line. Not in a list item, whose lines the list
+    // pass moves to its content column.
+    const bool paragraph = block.kind() == BlockKind::Text
+                           || (block.kind() == BlockKind::Paragraph
+                               && static_cast<const ParagraphBlock &>(block).blockType() == BlockTypes::paragraph);
+    if (paragraph && rawAtLineStart(block.text())) {
+        for (const InlineWriteOptions &options : {InlineWriteOptions(), InlineWriteOptions(InlineForms::full)}) {
+            QString markdown = withIndentedContinuationLines(textBlockMarkdown(block, options, place));
+            if (blockReadsBack(markdown, block))
+                return markdown;
+        }
     }
     if (!edgeSoftBreaks)
         qCDebug(markdownLog).noquote() << "Markdown writer: no form reads back (tried" << forms.size()

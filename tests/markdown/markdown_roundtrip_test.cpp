@@ -463,6 +463,10 @@ TEST(MarkdownRoundTrip, SoftBreaksStaySoft)
         {"[\nnote](a.md)", "[\nnote](a.md)"},
         {"[note\n](a.md)", "[note\n](a.md)"},
         {"[\n&#9;](a.md)", "[\n&#9;](a.md)"},
+        // Inline HTML that starts a line stays there, unless it would start
+        // a block: its line is then indented, which starts none.
+        {"a\n<b>x</b>", "a\n<b>x</b>"},
+        {"a\n\t<div> b\n\n*c\n    <div>*\n\n<s\n\t>", "a\n    <div> b\n\n*c\n    <div>*\n\n<s\n    >"},
     };
     for (const auto &c : cases) {
         const QString normal = read(QString::fromUtf8(c.markdown));
