@@ -7,6 +7,7 @@
 #include "markdown/markdown_image_form.h"
 #include "markdown/markdown_inline_writer.h"
 #include "markdown/markdown_logging.h"
+#include "markdown/markdown_source_scans.h"
 #include "markdown/markdown_underline_extension.h"
 #include "blocks/md_table_node.h"
 #include "framework/model/block_id.h"
@@ -762,10 +763,19 @@ private:
     void emitHtmlBlock(cmark_node *node)
     {
         QString html = literalOf(node);
-        if (html.endsWith(u'\n'))
-            html.chop(1);
-        if (html.endsWith(u'\r'))
-            html.chop(1);
+        // A block left open (‹<?› without its ‹?>›) runs to the end of its
+        // container, empty lines included: those hold nothing, and the
+        // writer ends a file without them.
+        for (bool more = true; more;) {
+            if (html.endsWith(u'\n'))
+                html.chop(1);
+            if (html.endsWith(u'\r'))
+                html.chop(1);
+            const int lineStart = int(html.lastIndexOf(u'\n')) + 1;
+            more = lineStart > 0 && isBlankLine(QStringView(html).mid(lineStart));
+            if (more)
+                html.truncate(lineStart);
+        }
         emit(m_arena.make<ParagraphBlock>(newBlockId(), StyledText(html),
                                               Metadata{{MetadataKeys::blockType, BlockTypes::paragraph},
                                                        {MarkdownKeys::rawMarkdown, true}}));

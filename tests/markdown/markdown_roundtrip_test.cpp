@@ -614,6 +614,9 @@ TEST(MarkdownRoundTrip, WhatTheModelDoesNotKnowSurvives)
         {"[^1]: note\n\v\nmore \\\nlines\n\nx [^1]", "[^1]: note\n\v\nmore \\\nlines\n\nx [^1]"},
         // A description wrapped onto a second line keeps its line break.
         {"Some ![a long\ndescription](x.png) more.", "Some ![a long\ndescription](x.png) more."},
+        // An HTML block left open runs to the end of the file: the empty
+        // lines there are none of its text.
+        {"<?php x\n\n  \n", "<?php x"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(read(c.source).toStdString(), c.normal.toStdString()) << qPrintable(c.source);
