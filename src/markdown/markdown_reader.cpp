@@ -423,11 +423,12 @@ StyledText restoreStandIns(const StyledText &text, const StandIns &standIns)
     for (int e = int(escapes.size()) - 1; e >= 0; --e)
         restored.insert(escapes[e], u'\\');
     for (AttributionSpan &span : spans) {
-        const auto before = [&](int offset, bool atOffset) {
-            return int(std::upper_bound(escapes.begin(), escapes.end(), atOffset ? offset : offset - 1) - escapes.begin());
+        // The backslashes before a span's first character and up to its last.
+        const auto upTo = [&](int offset) {
+            return int(std::upper_bound(escapes.begin(), escapes.end(), offset) - escapes.begin());
         };
-        const int startShift = before(span.start, false);
-        span.end += before(span.end, true);
+        const int startShift = upTo(span.start - 1);
+        span.end += upTo(span.end);
         span.start += startShift;
     }
     return StyledText(restored, spans);

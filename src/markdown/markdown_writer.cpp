@@ -394,7 +394,8 @@ private:
             // block, or an item of another kind where the list's first stands.
             const bool inList = context.size() > depth ? context[depth] != u'>' : isListLike(*block);
             const bool listLike = context.size() <= depth && inList;
-            const bool ordered = block->kind() == BlockKind::ListItem && static_cast<const ListItemBlock &>(*block).isOrdered();
+            const auto *listItem = block->as<ListItemBlock>();
+            const bool ordered = listItem && listItem->isOrdered();
             if (!inList || (listStart >= 0 && listLike && listIndentOf(*block) <= listIndent && ordered != listOrdered))
                 endList();
             const bool listGoesOn = inList && listStart >= 0;
@@ -455,8 +456,8 @@ private:
                 // Content of an item with an empty line between two of its
                 // blocks makes the item's list loose too.
                 bool innerSpacedApart = false;
-                MarkdownLayout inner = write(i, runEnd, depth + 1, runSize,
-                                             level.kind == ContainerLevel::Kind::Item && level.tight, &innerSpacedApart);
+                const bool contentTight = level.kind == ContainerLevel::Kind::Item && level.tight;
+                MarkdownLayout inner = write(i, runEnd, depth + 1, runSize, contentTight, &innerSpacedApart);
                 if (level.kind == ContainerLevel::Kind::Item && innerSpacedApart)
                     listHasEmptyLine = listHasEmptyLine || inList;
                 if (level.kind == ContainerLevel::Kind::Quote)
