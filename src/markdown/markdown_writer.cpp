@@ -62,6 +62,19 @@ private:
     MarkdownLayout m_layout;
 };
 
+bool isListLike(const Block &block)
+{
+    return block.kind() == BlockKind::ListItem || block.kind() == BlockKind::Task;
+}
+
+// The indent of a list item or task within its list.
+int listIndentOf(const Block &block)
+{
+    if (const auto *item = block.as<ListItemBlock>())
+        return std::max(item->indent(), 0);
+    return std::max(static_cast<const TaskBlock &>(block).indent(), 0);
+}
+
 // Whether a bullet item or task follows on the next line after a task or
 // bullet item at its indent or deeper: one list of both, or the end of a
 // nested list. An empty line there would make the lists around loose.
@@ -87,6 +100,10 @@ bool emptyLineAfter(const Block &block, const Block *next)
         // An item nested under the task follows on the next line, as in a
         // tight list; an empty line would make the task's list loose.
         const auto &task = static_cast<const TaskBlock &>(block);
+        // An empty task ends at an empty line, as an empty item does: what
+        // is nested under it must follow on the next line.
+        if (next && isListLike(*next) && task.text().isEmpty() && listIndentOf(*next) > std::max(task.indent(), 0))
+            return false;
         if (next && next->kind() == BlockKind::ListItem && !task.text().text().contains(u'\n')
             && static_cast<const ListItemBlock *>(next)->indent() > task.indent()
             && !static_cast<const ListItemBlock *>(next)->text().isEmpty())
@@ -215,19 +232,6 @@ QString quoted(const QString &text)
             out += QLatin1String(i + 1 == text.size() || text[i + 1] == u'\n' ? ">" : "> ");
     }
     return out;
-}
-
-bool isListLike(const Block &block)
-{
-    return block.kind() == BlockKind::ListItem || block.kind() == BlockKind::Task;
-}
-
-// The indent of a list item or task within its list.
-int listIndentOf(const Block &block)
-{
-    if (const auto *item = block.as<ListItemBlock>())
-        return std::max(item->indent(), 0);
-    return std::max(static_cast<const TaskBlock &>(block).indent(), 0);
 }
 
 bool hasEmptyText(const Block &block)

@@ -270,6 +270,7 @@ TEST(MarkdownRoundTrip, ReadBackHoldsWhereItOnceFailed)
         "a &#13;b *c&#13;* [&#13;d] \\[&#13;\n\n- [ ] e&#13;",                 // carriage returns in text
         "See \\[docs] and [bad](http://a b).\n\n| \\[docs] |\n|---|\n\n[docs]: /d\n[bad]: /b", // text brackets that name definitions
         "an ![[&#94;](q.png) image",                                         // a bracket before a disguised caret in a description
+        "- [ ] \n  -\n- [x] \n  - [ ] b",                                  // items nested under empty tasks
     };
     for (const QString &source : cases) {
         const EditorDocument document = markdownToDocument(source);
