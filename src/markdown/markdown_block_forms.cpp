@@ -149,7 +149,15 @@ QString textBlockMarkdown(const TextBlock &block, InlineWriteOptions options, It
             return blockInlineMarkdown(block.text(), options)
                    + (level == 1 ? QStringLiteral("\n===") : QStringLiteral("\n---"));
         }
-        return QString(level, u'#') + u' ' + blockInlineMarkdown(withoutLineBreaks(block.text()), options);
+        const QString atx = blockInlineMarkdown(withoutLineBreaks(block.text()), options);
+        if (level <= 2 && atx.contains(u'\n')) {
+            // A line break of the Markdown alone (in a link's title) would
+            // end an ATX heading too.
+            options.place = InlinePlace::Block;
+            return blockInlineMarkdown(block.text(), options)
+                   + (level == 1 ? QStringLiteral("\n===") : QStringLiteral("\n---"));
+        }
+        return QString(level, u'#') + u' ' + atx;
     }
     if (type == BlockTypes::blockquote) {
         // Every line of the quote carries the marker, as a wrapped quote

@@ -271,6 +271,7 @@ TEST(MarkdownRoundTrip, ReadBackHoldsWhereItOnceFailed)
         "See \\[docs] and [bad](http://a b).\n\n| \\[docs] |\n|---|\n\n[docs]: /d\n[bad]: /b", // text brackets that name definitions
         "an ![[&#94;](q.png) image",                                         // a bracket before a disguised caret in a description
         "- [ ] \n  -\n- [x] \n  - [ ] b",                                  // items nested under empty tasks
+        "[l](o \"\n\")\n=",                                                // a heading whose link title holds a line break
     };
     for (const QString &source : cases) {
         const EditorDocument document = markdownToDocument(source);
