@@ -272,6 +272,7 @@ TEST(MarkdownRoundTrip, ReadBackHoldsWhereItOnceFailed)
         "an ![[&#94;](q.png) image",                                         // a bracket before a disguised caret in a description
         "- [ ] \n  -\n- [x] \n  - [ ] b",                                  // items nested under empty tasks
         "[l](o \"\n\")\n=",                                                // a heading whose link title holds a line break
+        "***a*****©*a***",                                                 // emphasis that ends beside a symbol
     };
     for (const QString &source : cases) {
         const EditorDocument document = markdownToDocument(source);
