@@ -325,7 +325,7 @@ public:
             }
             if (event == CMARK_EVENT_ENTER) {
                 if (cmark_node_parent(node) == document)
-                    m_result.topLevelNodes.append({cmark_node_get_start_line(node), endLineOf(node),
+                    m_result.topLevelNodes.append({cmark_node_get_start_line(node), topLevelEndLine(node),
                                                    int(m_result.blocks.size()),
                                                    cmark_node_get_type(node) == CMARK_NODE_BLOCK_QUOTE
                                                        || cmark_node_get_type(node) == CMARK_NODE_LIST});
@@ -352,6 +352,50 @@ private:
         int indent = 0;
         int containerCount = 0; ///< the open containers around the item's list
     };
+
+    // The last source line of a top-level block. The parser ends a setext
+    // heading on the line it is closed at, the line after its underline,
+    // which a link reference definition may hold: that line would count as
+    // the heading's, and the definition, which leaves no node, would be lost.
+    int topLevelEndLine(cmark_node *node)
+    {
+        const int end = endLineOf(node);
+        if (cmark_node_get_type(node) != CMARK_NODE_HEADING || !node->as.heading.setext)
+            return end;
+        const int start = cmark_node_get_start_line(node);
+        const char *data = m_source.constData();
+        const int size = int(m_source.size());
+        if (start < m_underlineCursorLine) {
+            m_underlineCursorLine = 1;
+            m_underlineCursorOffset = 0;
+        }
+        int &line = m_underlineCursorLine;
+        int &at = m_underlineCursorOffset;
+        for (; at < size && line <= end; ++line) {
+            const void *found = std::memchr(data + at, '\n', size_t(size - at));
+            const int lineEnd = found ? int(static_cast<const char *>(found) - data) : size;
+            if (line > start && isSetextUnderline(data + at, data + lineEnd))
+                return line;
+            at = found ? lineEnd + 1 : size;
+        }
+        return end;
+    }
+
+    // "^ {0,3}(=+|-+)[ \t\r]*$"
+    static bool isSetextUnderline(const char *begin, const char *end)
+    {
+        const char *p = begin;
+        while (p < end && *p == ' ' && p - begin < 3)
+            ++p;
+        if (p == end || (*p != '=' && *p != '-'))
+            return false;
+        const char mark = *p;
+        while (p < end && *p == mark)
+            ++p;
+        while (p < end && (*p == ' ' || *p == '\t' || *p == '\r'))
+            ++p;
+        return p == end;
+    }
 
     static bool isLeafBlock(cmark_node *node)
     {
@@ -868,6 +912,8 @@ private:
     int m_cursorLine = 1; // the source line that starts at m_cursorOffset
     int m_cursorOffset = 0;
     int m_sourceHasCarriageReturns = -1; // unknown until a task asks
+    int m_underlineCursorLine = 1; // the source line that starts at m_underlineCursorOffset
+    int m_underlineCursorOffset = 0;
     ParsedDocument m_result;
     TextBuilder m_text;
     PendingItem m_item;

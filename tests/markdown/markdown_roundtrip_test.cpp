@@ -620,6 +620,8 @@ TEST(MarkdownRoundTrip, WhatTheModelDoesNotKnowSurvives)
         // An HTML block left open runs to the end of the file: the empty
         // lines there are none of its text.
         {"<?php x\n\n  \n", "<?php x"},
+        // A definition right under a setext heading is none of the heading's lines.
+        {"N\n-\n[a]: x\n\nM\n===\n[b\nc]: y", "## N\n\n[a]: x\n\n# M\n\n[b\nc]: y"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(read(c.source).toStdString(), c.normal.toStdString()) << qPrintable(c.source);
