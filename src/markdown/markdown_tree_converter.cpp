@@ -371,17 +371,19 @@ private:
         }
         int &line = m_underlineCursorLine;
         int &at = m_underlineCursorOffset;
+        // Lines end as the parser ends them: at "\n", "\r\n" or a lone "\r".
         for (; at < size && line <= end; ++line) {
-            const void *found = std::memchr(data + at, '\n', size_t(size - at));
-            const int lineEnd = found ? int(static_cast<const char *>(found) - data) : size;
+            int lineEnd = at;
+            while (lineEnd < size && data[lineEnd] != '\n' && data[lineEnd] != '\r')
+                ++lineEnd;
             if (line > start && isSetextUnderline(data + at, data + lineEnd))
                 return line;
-            at = found ? lineEnd + 1 : size;
+            at = lineEnd + (lineEnd + 1 < size && data[lineEnd] == '\r' && data[lineEnd + 1] == '\n' ? 2 : 1);
         }
         return end;
     }
 
-    // "^ {0,3}(=+|-+)[ \t\r]*$"
+    // "^ {0,3}(=+|-+)[ \t]*$"
     static bool isSetextUnderline(const char *begin, const char *end)
     {
         const char *p = begin;
@@ -392,7 +394,7 @@ private:
         const char mark = *p;
         while (p < end && *p == mark)
             ++p;
-        while (p < end && (*p == ' ' || *p == '\t' || *p == '\r'))
+        while (p < end && (*p == ' ' || *p == '\t'))
             ++p;
         return p == end;
     }

@@ -622,6 +622,7 @@ TEST(MarkdownRoundTrip, WhatTheModelDoesNotKnowSurvives)
         {"<?php x\n\n  \n", "<?php x"},
         // A definition right under a setext heading is none of the heading's lines.
         {"N\n-\n[a]: x\n\nM\n===\n[b\nc]: y", "## N\n\n[a]: x\n\n# M\n\n[b\nc]: y"},
+        {"a\rz\r-\r[a]: x", "a\nz\n---\n\n[a]: x"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(read(c.source).toStdString(), c.normal.toStdString()) << qPrintable(c.source);
