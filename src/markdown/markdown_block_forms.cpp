@@ -149,7 +149,15 @@ QString textBlockMarkdown(const TextBlock &block, InlineWriteOptions options, It
             return blockInlineMarkdown(block.text(), options)
                    + (level == 1 ? QStringLiteral("\n===") : QStringLiteral("\n---"));
         }
-        return QString(level, u'#') + u' ' + blockInlineMarkdown(withoutLineBreaks(block.text()), options);
+        const QString atx = blockInlineMarkdown(withoutLineBreaks(block.text()), options);
+        if (level <= 2 && atx.contains(u'\n')) {
+            // A line break of the Markdown alone (in a link's title) would
+            // end an ATX heading too.
+            options.place = InlinePlace::Block;
+            return blockInlineMarkdown(block.text(), options)
+                   + (level == 1 ? QStringLiteral("\n===") : QStringLiteral("\n---"));
+        }
+        return QString(level, u'#') + u' ' + atx;
     }
     if (type == BlockTypes::blockquote) {
         // Every line of the quote carries the marker, as a wrapped quote
@@ -162,10 +170,37 @@ QString textBlockMarkdown(const TextBlock &block, InlineWriteOptions options, It
     return blockInlineMarkdown(block.text(), options);
 }
 
+// Whether raw Markdown (inline HTML) of `text` starts a line, or goes on
+// at the start of one: written as it is, it could start a block there
+// (‹<div>›, or the ‹>› that closes a tag).
+bool rawAtLineStart(const StyledText &text)
+{
+    const QString &s = text.text();
+    for (const AttributionSpan &span : text.spans()) {
+        if (!span.attribution.isNamed() || span.attribution.name() != MarkdownKeys::rawMarkdown)
+            continue;
+        for (int i = std::max(span.start, 1); i <= span.end; ++i) {
+            if (s[i - 1] == u'\n')
+                return true;
+        }
+    }
+    return false;
+}
+
+// `markdown` with every line after the first indented by four spaces. Such
+// a line starts no block inside a paragraph, and the parser drops the spaces.
+QString withIndentedContinuationLines(QString markdown)
+{
+    markdown.replace(u'\n', QLatin1String("\n    "));
+    return markdown;
+}
+
 InlineReadBackRisk blockTextRisk(const TextBlock &block)
 {
     const StyledText &text = block.text();
     InlineReadBackRisk risk = inlineReadBackRisk(text);
+    if (rawAtLineStart(text))
+        risk.characters = true;
     if (block.kind() == BlockKind::Paragraph) {
         const int level = BlockTypes::headerLevel(static_cast<const ParagraphBlock &>(block).blockType());
         if (level > 0 && (text.text().endsWith(u'#') || text.text().contains(u'\n')))
@@ -287,49 +322,19 @@ StyledText withWritableSoftBreaks(const StyledText &text)
     return out;
 }
 
-} // namespace
-
-QString codeBlockMarkdown(const ParagraphBlock &block)
+// The first form of a text block that reads back as the block, from the
+// least change to the most, or none. `edgeSoftBreaks`: the text holds soft
+// breaks at its ends, which read back only inside markers (‹[\nnote](a.md)›):
+// the plain form is not taken untried, and the rare arrangements of markers
+// are left out, since the breaks are then made hard and tried again.
+std::optional<QString> formThatReadsBack(const TextBlock &block, ItemPlace place, bool labelsDefined,
+                                         bool edgeSoftBreaks)
 {
-    const QString &text = block.text().text();
-    const QString language = block.metadataValue(MarkdownKeys::codeLanguage).toString();
-    if (block.metadataValue(MarkdownKeys::frontMatter).toBool()) {
-        // Front matter is kept byte for byte between its two "---" lines.
-        if (text.isEmpty())
-            return QStringLiteral("---\n---");
-        return QStringLiteral("---\n") + text + QStringLiteral("\n---");
-    }
-    // A backtick fence cannot carry an info string holding a backtick; such a
-    // language (read from a tilde fence) keeps a tilde fence.
-    const bool tildes = language.contains(u'`');
-    const QChar fenceChar = tildes ? QChar(u'~') : QChar(u'`');
-    const int run = longestRun(text, fenceChar, tildes);
-    const QString fence(run < 3 ? 3 : run + 1, fenceChar);
-    QString out;
-    out.reserve(text.size() + 2 * fence.size() + language.size() + 4);
-    out += fence;
-    out += infoStringMarkdown(language);
-    out += u'\n';
-    // The reader keeps the code's final line ending; an empty code block has
-    // none, and an extra empty line would read back as one.
-    out += text;
-    if (!text.isEmpty() && !text.endsWith(u'\n'))
-        out += u'\n';
-    out += fence;
-    return out;
-}
-
-QString soundTextBlockMarkdown(const TextBlock &givenBlock, ItemPlace place, bool labelsDefined)
-{
-    BlockPtr writable;
-    if (hasUnwritableSoftBreak(givenBlock.text()))
-        writable = givenBlock.withText(withWritableSoftBreaks(givenBlock.text()));
-    const TextBlock &block = writable ? static_cast<const TextBlock &>(*writable) : givenBlock;
     const QString plain = textBlockMarkdown(block, {}, place);
     InlineReadBackRisk risk = blockTextRisk(block);
     const bool bracketsMayResolve = labelsDefined && mayNameLabel(block.text().text());
     risk.characters = risk.characters || bracketsMayResolve;
-    if (!risk.any())
+    if (!risk.any() && !edgeSoftBreaks)
         return plain;
     const TrialForm trial(block, place);
     if (!bracketsMayResolve && !plainFormCertainlyMisreads(block.text()) && trial.readsBack({}))
@@ -369,13 +374,77 @@ QString soundTextBlockMarkdown(const TextBlock &givenBlock, ItemPlace place, boo
     // The rare text that none of the forms above brings back (punctuation,
     // the underline mark and several markers all meeting) gets the other
     // arrangements of the same markers and escapes in turn.
-    forms += inlineFormArrangements();
+    if (!edgeSoftBreaks)
+        forms += inlineFormArrangements();
     for (const InlineForm &form : std::as_const(forms)) {
         if (auto written = trial.formIfReadsBack(form))
             return *std::move(written);
     }
-    qCDebug(markdownLog).noquote() << "Markdown writer: no form reads back (tried" << forms.size()
-                                   << "forms, the last" << forms.last().name << "); dropping styles";
+    // Raw HTML at the start of a line that would start a block there stays
+    // raw HTML on an indented line. Not in a list item, whose lines the list
+    // pass moves to its content column.
+    const bool paragraph = block.kind() == BlockKind::Text
+                           || (block.kind() == BlockKind::Paragraph
+                               && static_cast<const ParagraphBlock &>(block).blockType() == BlockTypes::paragraph);
+    if (paragraph && rawAtLineStart(block.text())) {
+        for (const InlineWriteOptions &options : {InlineWriteOptions(), InlineWriteOptions(InlineForms::full)}) {
+            QString markdown = withIndentedContinuationLines(textBlockMarkdown(block, options, place));
+            if (blockReadsBack(markdown, block))
+                return markdown;
+        }
+    }
+    if (!edgeSoftBreaks)
+        qCDebug(markdownLog).noquote() << "Markdown writer: no form reads back (tried" << forms.size()
+                                       << "forms, the last" << forms.last().name << "); dropping styles";
+    return std::nullopt;
+}
+
+} // namespace
+
+QString codeBlockMarkdown(const ParagraphBlock &block)
+{
+    const QString &text = block.text().text();
+    const QString language = block.metadataValue(MarkdownKeys::codeLanguage).toString();
+    if (block.metadataValue(MarkdownKeys::frontMatter).toBool()) {
+        // Front matter is kept byte for byte between its two "---" lines.
+        if (text.isEmpty())
+            return QStringLiteral("---\n---");
+        return QStringLiteral("---\n") + text + QStringLiteral("\n---");
+    }
+    // A backtick fence cannot carry an info string holding a backtick; such a
+    // language (read from a tilde fence) keeps a tilde fence.
+    const bool tildes = language.contains(u'`');
+    const QChar fenceChar = tildes ? QChar(u'~') : QChar(u'`');
+    const int run = longestRun(text, fenceChar, tildes);
+    const QString fence(run < 3 ? 3 : run + 1, fenceChar);
+    QString out;
+    out.reserve(text.size() + 2 * fence.size() + language.size() + 4);
+    out += fence;
+    out += infoStringMarkdown(language);
+    out += u'\n';
+    // The reader keeps the code's final line ending; an empty code block has
+    // none, and an extra empty line would read back as one.
+    out += text;
+    if (!text.isEmpty() && !text.endsWith(u'\n'))
+        out += u'\n';
+    out += fence;
+    return out;
+}
+
+QString soundTextBlockMarkdown(const TextBlock &givenBlock, ItemPlace place, bool labelsDefined)
+{
+    BlockPtr writable;
+    if (hasUnwritableSoftBreak(givenBlock.text())) {
+        // A soft break at an end of the text still stands between markers
+        // when a link starts or ends there: it is kept where a form brings
+        // it back.
+        if (auto kept = formThatReadsBack(givenBlock, place, labelsDefined, true))
+            return *std::move(kept);
+        writable = givenBlock.withText(withWritableSoftBreaks(givenBlock.text()));
+    }
+    const TextBlock &block = writable ? static_cast<const TextBlock &>(*writable) : givenBlock;
+    if (auto written = formThatReadsBack(block, place, labelsDefined, false))
+        return *std::move(written);
     // No form brings every style back: keep every character, and as much of
     // the styling as a plain or fully escaped form brings back.
     std::optional<QString> lessStyled;

@@ -134,12 +134,14 @@ InlineReadBackRisk inlineReadBackRisk(const StyledText &text)
         const bool prevCode = hasRank(prevRun.keys, CodeRank);
         const QChar before = prevCode ? QChar(u'`') : view[run.start - 1];
         const QChar after = code ? QChar(u'`') : view[run.start];
-        if (opens && !(isWordChar(after) && !isWordChar(before)))
+        // The side away from the text must be space or punctuation to the
+        // parser, which takes a symbol (a "©", a replacement character) for a letter.
+        if (opens && !(isWordChar(after) && !readsAsLetter(before)))
             risk.boundaries = true;
         // A "!" right before a link's "[" makes it an image.
         if (opensLink && before == u'!')
             risk.boundaries = true;
-        if (closes && !(isWordChar(before) && !isWordChar(after)))
+        if (closes && !(isWordChar(before) && !readsAsLetter(after)))
             risk.boundaries = true;
     }
     const Run &lastRun = runs.last();

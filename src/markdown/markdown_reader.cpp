@@ -394,10 +394,60 @@ StyledText restoreStandIns(const StyledText &text, const StandIns &standIns)
 {
     QVector<AttributionSpan> spans = text.spans();
     for (AttributionSpan &span : spans) {
-        if (span.attribution.isLink() && standIns.occursIn(span.attribution.linkTarget()))
-            span.attribution = Attribution::link(standIns.restored(span.attribution.linkTarget()));
+        if (!span.attribution.isLink())
+            continue;
+        const QString target = span.attribution.linkTarget();
+        const QString title = span.attribution.linkTitle();
+        if (!standIns.occursIn(target) && !standIns.occursIn(title))
+            continue;
+        // Made again as the converter makes a link, title included: a
+        // stand-in can stand in either.
+        const QString restoredTarget = standIns.restored(target);
+        span.attribution = restoredTarget.contains(u' ')
+                               ? Attribution::titledLink(restoredTarget, Attribution::link(restoredTarget).linkUrl(),
+                                                         standIns.restored(title))
+                               : Attribution::strictLink(restoredTarget, standIns.restored(title));
     }
-    return StyledText(standIns.restored(text.text()), spans);
+    // The converter escapes every bracket of an image's description in the
+    // image's source, but a bracket handed to the parser as a stand-in was
+    // none to it: it gets its backslash here, and what follows moves on.
+    const auto bracket = std::find_if(standIns.pairs.begin(), standIns.pairs.end(),
+                                      [](const StandIns::Pair &pair) { return pair.original == u'['; });
+    QVector<int> escapes;
+    if (bracket != standIns.pairs.end() && text.text().contains(bracket->standIn)) {
+        const Attribution raw = Attribution::named(MarkdownKeys::rawMarkdown);
+        const QString &source = text.text();
+        for (const AttributionSpan &span : std::as_const(spans)) {
+            if (span.attribution != raw)
+                continue;
+            for (int at = int(source.indexOf(QLatin1String("!["), span.start)); at >= 0 && at < span.end;
+                 at = int(source.indexOf(QLatin1String("!["), at + 2))) {
+                for (int k = at + 2; k <= span.end && source[k] != u']'; ++k) {
+                    if (source[k] == u'\\')
+                        ++k;
+                    else if (source[k] == bracket->standIn)
+                        escapes.append(k);
+                }
+            }
+        }
+    }
+    if (escapes.isEmpty())
+        return StyledText(standIns.restored(text.text()), spans);
+    std::sort(escapes.begin(), escapes.end());
+    escapes.erase(std::unique(escapes.begin(), escapes.end()), escapes.end());
+    QString restored = standIns.restored(text.text());
+    for (int e = int(escapes.size()) - 1; e >= 0; --e)
+        restored.insert(escapes[e], u'\\');
+    for (AttributionSpan &span : spans) {
+        // The backslashes before a span's first character and up to its last.
+        const auto upTo = [&](int offset) {
+            return int(std::upper_bound(escapes.begin(), escapes.end(), offset) - escapes.begin());
+        };
+        const int startShift = upTo(span.start - 1);
+        span.end += upTo(span.end);
+        span.start += startShift;
+    }
+    return StyledText(restored, spans);
 }
 
 bool holdsStandIn(const StyledText &text, const StandIns &standIns)

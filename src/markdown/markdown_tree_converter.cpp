@@ -7,6 +7,7 @@
 #include "markdown/markdown_image_form.h"
 #include "markdown/markdown_inline_writer.h"
 #include "markdown/markdown_logging.h"
+#include "markdown/markdown_source_scans.h"
 #include "markdown/markdown_underline_extension.h"
 #include "blocks/md_table_node.h"
 #include "framework/model/block_id.h"
@@ -326,7 +327,7 @@ public:
             }
             if (event == CMARK_EVENT_ENTER) {
                 if (cmark_node_parent(node) == document)
-                    m_result.topLevelNodes.append({cmark_node_get_start_line(node), endLineOf(node),
+                    m_result.topLevelNodes.append({cmark_node_get_start_line(node), topLevelEndLine(node),
                                                    int(m_result.blocks.size()),
                                                    cmark_node_get_type(node) == CMARK_NODE_BLOCK_QUOTE
                                                        || cmark_node_get_type(node) == CMARK_NODE_LIST});
@@ -353,6 +354,52 @@ private:
         int indent = 0;
         int containerCount = 0; ///< the open containers around the item's list
     };
+
+    // The last source line of a top-level block. The parser ends a setext
+    // heading on the line it is closed at, the line after its underline,
+    // which a link reference definition may hold: that line would count as
+    // the heading's, and the definition, which leaves no node, would be lost.
+    int topLevelEndLine(cmark_node *node)
+    {
+        const int end = endLineOf(node);
+        if (cmark_node_get_type(node) != CMARK_NODE_HEADING || !node->as.heading.setext)
+            return end;
+        const int start = cmark_node_get_start_line(node);
+        const char *data = m_source.constData();
+        const int size = int(m_source.size());
+        if (start < m_underlineCursorLine) {
+            m_underlineCursorLine = 1;
+            m_underlineCursorOffset = 0;
+        }
+        int &line = m_underlineCursorLine;
+        int &at = m_underlineCursorOffset;
+        // Lines end as the parser ends them: at "\n", "\r\n" or a lone "\r".
+        for (; at < size && line <= end; ++line) {
+            int lineEnd = at;
+            while (lineEnd < size && data[lineEnd] != '\n' && data[lineEnd] != '\r')
+                ++lineEnd;
+            if (line > start && isSetextUnderline(data + at, data + lineEnd))
+                return line;
+            at = lineEnd + (lineEnd + 1 < size && data[lineEnd] == '\r' && data[lineEnd + 1] == '\n' ? 2 : 1);
+        }
+        return end;
+    }
+
+    // "^ {0,3}(=+|-+)[ \t]*$"
+    static bool isSetextUnderline(const char *begin, const char *end)
+    {
+        const char *p = begin;
+        while (p < end && *p == ' ' && p - begin < 3)
+            ++p;
+        if (p == end || (*p != '=' && *p != '-'))
+            return false;
+        const char mark = *p;
+        while (p < end && *p == mark)
+            ++p;
+        while (p < end && (*p == ' ' || *p == '\t'))
+            ++p;
+        return p == end;
+    }
 
     static bool isLeafBlock(cmark_node *node)
     {
@@ -764,10 +811,19 @@ private:
     void emitHtmlBlock(cmark_node *node)
     {
         QString html = literalOf(node);
-        if (html.endsWith(u'\n'))
-            html.chop(1);
-        if (html.endsWith(u'\r'))
-            html.chop(1);
+        // A block left open (‹<?› without its ‹?>›) runs to the end of its
+        // container, empty lines included: those hold nothing, and the
+        // writer ends a file without them.
+        for (bool more = true; more;) {
+            if (html.endsWith(u'\n'))
+                html.chop(1);
+            if (html.endsWith(u'\r'))
+                html.chop(1);
+            const int lineStart = int(html.lastIndexOf(u'\n')) + 1;
+            more = lineStart > 0 && isBlankLine(QStringView(html).mid(lineStart));
+            if (more)
+                html.truncate(lineStart);
+        }
         emit(m_arena.make<ParagraphBlock>(newBlockId(), StyledText(html),
                                               Metadata{{MetadataKeys::blockType, BlockTypes::paragraph},
                                                        {MarkdownKeys::rawMarkdown, true}}));
@@ -860,6 +916,8 @@ private:
     int m_cursorLine = 1; // the source line that starts at m_cursorOffset
     int m_cursorOffset = 0;
     int m_sourceHasCarriageReturns = -1; // unknown until a task asks
+    int m_underlineCursorLine = 1; // the source line that starts at m_underlineCursorOffset
+    int m_underlineCursorOffset = 0;
     ParsedDocument m_result;
     TextBuilder m_text;
     PendingItem m_item;

@@ -62,6 +62,19 @@ private:
     MarkdownLayout m_layout;
 };
 
+bool isListLike(const Block &block)
+{
+    return block.kind() == BlockKind::ListItem || block.kind() == BlockKind::Task;
+}
+
+// The indent of a list item or task within its list.
+int listIndentOf(const Block &block)
+{
+    if (const auto *item = block.as<ListItemBlock>())
+        return std::max(item->indent(), 0);
+    return std::max(static_cast<const TaskBlock &>(block).indent(), 0);
+}
+
 // Whether a bullet item or task follows on the next line after a task or
 // bullet item at its indent or deeper: one list of both, or the end of a
 // nested list. An empty line there would make the lists around loose.
@@ -87,6 +100,10 @@ bool emptyLineAfter(const Block &block, const Block *next)
         // An item nested under the task follows on the next line, as in a
         // tight list; an empty line would make the task's list loose.
         const auto &task = static_cast<const TaskBlock &>(block);
+        // An empty task ends at an empty line, as an empty item does: what
+        // is nested under it must follow on the next line.
+        if (next && isListLike(*next) && task.text().isEmpty() && listIndentOf(*next) > std::max(task.indent(), 0))
+            return false;
         if (next && next->kind() == BlockKind::ListItem && !task.text().text().contains(u'\n')
             && static_cast<const ListItemBlock *>(next)->indent() > task.indent()
             && !static_cast<const ListItemBlock *>(next)->text().isEmpty())
@@ -217,11 +234,6 @@ QString quoted(const QString &text)
     return out;
 }
 
-bool isListLike(const Block &block)
-{
-    return block.kind() == BlockKind::ListItem || block.kind() == BlockKind::Task;
-}
-
 bool hasEmptyText(const Block &block)
 {
     const StyledText *text = textOf(block);
@@ -276,6 +288,30 @@ bool isFencedCode(const Block &block)
     return isCodeBlock(block) && !block.metadataValue(MarkdownKeys::frontMatter).toBool();
 }
 
+// Whether `block`, standing right in the container at `depth`, is written
+// as a paragraph: lines that any text before them would take in.
+bool readsAsParagraph(const Block &block, int depth)
+{
+    if (writtenContext(block, depth).size() > depth)
+        return false;
+    if (block.kind() == BlockKind::Image || block.kind() == BlockKind::Text)
+        return true;
+    const auto *paragraph = block.as<ParagraphBlock>();
+    return paragraph && !paragraph->metadataValue(MarkdownKeys::rawMarkdown).toBool()
+           && paragraph->blockType() == BlockTypes::paragraph;
+}
+
+// Whether the next line after `block` starts a block of its own, whatever
+// it holds.
+bool endsOnItsOwn(const Block &block)
+{
+    if (isFencedCode(block))
+        return true;
+    const auto *paragraph = block.as<ParagraphBlock>();
+    return paragraph && !paragraph->metadataValue(MarkdownKeys::rawMarkdown).toBool()
+           && BlockTypes::headerLevel(paragraph->blockType()) > 0;
+}
+
 // Writes the blocks [begin, end) that share their first `depth` containers:
 // the blocks at that level as they are, and each run of blocks in one more
 // container (a quote, or the content of the item before) as its own text,
@@ -286,9 +322,39 @@ public:
     LevelWriter(const BlockList &blocks, bool labelsDefined) : m_blocks(blocks), m_labelsDefined(labelsDefined) {}
 
     /// `tight`: the blocks continue an item of a tight list, and stay apart
-    /// without empty lines where they can.
-    MarkdownLayout write(int begin, int end, int depth, qsizetype sizeHint, bool tight = false) const
+    /// without empty lines where they can. `spacedApart`, when given, is set
+    /// when an empty line stands between two of the blocks all the same.
+    MarkdownLayout write(int begin, int end, int depth, qsizetype sizeHint, bool tight = false,
+                         bool *spacedApart = nullptr) const
     {
+        ListSpacing spacing;
+        for (;;) {
+            if (std::optional<MarkdownLayout> layout =
+                    writeLevel(begin, end, depth, sizeHint, tight, spacing, spacedApart))
+                return *std::move(layout);
+        }
+    }
+
+private:
+    // The lists spaced otherwise than the file said, by their first block.
+    // The next read finds a list loose when an empty line stands between
+    // its items (or the blocks of an item), and tight otherwise; the
+    // content of its items must be spaced so from the start. A list the
+    // writer has to set apart is loose, and stays so.
+    struct ListSpacing
+    {
+        QSet<int> loose;
+        QSet<int> tight;
+    };
+
+    // One try of `write`: none when a list came out spaced otherwise than
+    // its items' content was written for; such lists are then added to
+    // `spacing`, all in one try.
+    std::optional<MarkdownLayout> writeLevel(int begin, int end, int depth, qsizetype sizeHint, bool tight,
+                                             ListSpacing &spacing, bool *spacedApart) const
+    {
+        if (spacedApart)
+            *spacedApart = false;
         BlockTextBuilder builder(int(std::min<qsizetype>(sizeHint + sizeHint / 8, INT_MAX / 4)));
         bool first = depth == 0;
         bool firstRule = false;
@@ -297,6 +363,30 @@ public:
         const Block *previous = nullptr;
         // The container of the run written last, or none when the last was a block of this level.
         QChar previousRun;
+        // Whether that run was spaced as the content of an item of a tight list.
+        bool previousRunTight = false;
+        // The list being written: its first block and that block's indent
+        // and kind, whether the content of an item was spaced as in a tight
+        // or a loose list, and whether an empty line went between its items.
+        int listStart = -1;
+        int listIndent = 0;
+        bool listOrdered = false;
+        bool listSpacedTight = false;
+        bool listSpacedLoose = false;
+        bool listHasEmptyLine = false;
+        bool again = false;
+        const auto endList = [&] {
+            if (listStart >= 0 && listSpacedTight && listHasEmptyLine && !spacing.loose.contains(listStart)) {
+                spacing.loose.insert(listStart);
+                again = true;
+            } else if (listStart >= 0 && listSpacedLoose && !listHasEmptyLine && !spacing.loose.contains(listStart)
+                       && !spacing.tight.contains(listStart)) {
+                spacing.tight.insert(listStart);
+                again = true;
+            }
+            listStart = -1;
+            listSpacedTight = listSpacedLoose = listHasEmptyLine = false;
+        };
         for (int i = begin; i < end;) {
             const BlockPtr &block = m_blocks[i];
             if (!block) {
@@ -304,6 +394,25 @@ public:
                 continue;
             }
             const QString context = writtenContext(*block, depth);
+            // Items and what continues them make one list until another
+            // block, or an item of another kind where the list's first stands.
+            const bool inList = context.size() > depth ? context[depth] != u'>' : isListLike(*block);
+            const bool listLike = context.size() <= depth && inList;
+            const auto *listItem = block->as<ListItemBlock>();
+            const bool ordered = listItem && listItem->isOrdered();
+            if (!inList || (listStart >= 0 && listLike && listIndentOf(*block) <= listIndent && ordered != listOrdered))
+                endList();
+            const bool listGoesOn = inList && listStart >= 0;
+            if (inList && listStart < 0) {
+                listStart = i;
+                listIndent = listLike ? listIndentOf(*block) : 0;
+                listOrdered = ordered;
+            }
+            const auto spacedTight = [&](bool fileSaid) {
+                if (!inList || spacing.loose.contains(listStart))
+                    return false;
+                return fileSaid || spacing.tight.contains(listStart);
+            };
             if (context.size() > depth) {
                 const QChar token = context[depth];
                 const Block *last = block.get();
@@ -321,23 +430,47 @@ public:
                     if (const StyledText *text = textOf(*next))
                         runSize += text->length() + 8;
                 }
-                const ContainerLevel level = containerLevelOf(token);
+                ContainerLevel level = containerLevelOf(token);
+                if (level.kind == ContainerLevel::Kind::Item) {
+                    level.tight = spacedTight(level.tight);
+                    listSpacedTight = listSpacedTight || level.tight;
+                    listSpacedLoose = listSpacedLoose || !level.tight;
+                }
                 if (previous) {
+                    // An empty item's content starts on the next line, where
+                    // a paragraph would be read as the item's own text. An
+                    // empty quote on the item's line takes that place: it
+                    // holds nothing and reads as nothing, and the paragraph
+                    // stays a block of its own.
+                    if (level.kind == ContainerLevel::Kind::Item && previousRun.isNull()
+                        && previous->kind() == BlockKind::ListItem && hasEmptyText(*previous)
+                        && listIndentOf(*previous) == level.itemIndent && readsAsParagraph(*block, depth + 1))
+                        builder.add(QStringLiteral(">"), false);
                     builder.newline();
                     const bool tight = level.kind == ContainerLevel::Kind::Item && isListLike(*previous)
-                                       && (hasEmptyText(*previous)
+                                       && ((hasEmptyText(*previous) && listIndentOf(*previous) == level.itemIndent)
                                            || (level.tight && previousRun.isNull() && interruptsParagraph(*block, depth + 1)));
-                    if (!tight)
+                    if (!tight) {
                         builder.newline();
+                        listHasEmptyLine = listHasEmptyLine || listGoesOn;
+                        if (spacedApart)
+                            *spacedApart = true;
+                    }
                 }
-                MarkdownLayout inner = write(i, runEnd, depth + 1, runSize,
-                                             level.kind == ContainerLevel::Kind::Item && level.tight);
+                // Content of an item with an empty line between two of its
+                // blocks makes the item's list loose too.
+                bool innerSpacedApart = false;
+                const bool contentTight = level.kind == ContainerLevel::Kind::Item && level.tight;
+                MarkdownLayout inner = write(i, runEnd, depth + 1, runSize, contentTight, &innerSpacedApart);
+                if (level.kind == ContainerLevel::Kind::Item && innerSpacedApart)
+                    listHasEmptyLine = listHasEmptyLine || inList;
                 if (level.kind == ContainerLevel::Kind::Quote)
                     builder.add(quoted(inner.text), true);
                 else
                     builder.addContinuation(level.itemIndent, std::move(inner.text));
                 previous = last;
                 previousRun = token;
+                previousRunTight = level.tight;
                 first = false;
                 i = runEnd;
                 continue;
@@ -349,19 +482,32 @@ public:
                     // item follows on the next line where the last block
                     // ends there (no empty item: it cannot interrupt a paragraph).
                     const ContainerLevel level = containerLevelOf(previousRun);
+                    const bool levelTight = level.kind == ContainerLevel::Kind::Item && previousRunTight;
                     const QString lastContext = writtenContext(*previous, depth + 1);
                     const bool endsInQuote = lastContext.size() > depth + 1 && lastContext[depth + 1] == u'>';
                     const bool endsInText = lastContext.size() == depth + 1 && previous->kind() == BlockKind::Paragraph
                                             && !previous->metadataValue(MarkdownKeys::rawMarkdown).toBool();
-                    const bool tight = level.kind == ContainerLevel::Kind::Item && level.tight && isListLike(*block)
-                                       && !hasEmptyText(*block) && (endsInQuote || endsInText);
-                    if (!tight)
+                    // An empty item cannot interrupt a paragraph, but one
+                    // no deeper than the item continued stands left of that
+                    // item's content, which then ends: it starts an item there.
+                    const bool tight = level.kind == ContainerLevel::Kind::Item && levelTight && isListLike(*block)
+                                       && (!hasEmptyText(*block) || listIndentOf(*block) <= level.itemIndent)
+                                       && (endsInQuote || endsInText);
+                    if (!tight) {
                         builder.newline();
-                } else if (tight && (isFencedCode(*previous) || interruptsParagraph(*block, depth))) {
+                        listHasEmptyLine = listHasEmptyLine || listGoesOn;
+                        if (spacedApart)
+                            *spacedApart = true;
+                    }
+                } else if (tight && (endsOnItsOwn(*previous) || interruptsParagraph(*block, depth))) {
                     // Nothing would join the two: a fence ends where it
-                    // closes, and the next block breaks into text.
+                    // closes, a heading with its line, and the next block
+                    // breaks into text.
                 } else if (emptyLineAfter(*previous, block.get())) {
                     builder.newline();
+                    listHasEmptyLine = listHasEmptyLine || listGoesOn;
+                    if (spacedApart)
+                        *spacedApart = true;
                 }
             }
             // Whether the list items since the last other block follow a task.
@@ -386,6 +532,9 @@ public:
             previousRun = QChar();
             ++i;
         }
+        endList();
+        if (again)
+            return std::nullopt;
         // A code block or paragraph that ends the document gets no empty line.
         MarkdownLayout layout = builder.take();
         // The builder reserved room for what the passes add, so they can change
@@ -456,7 +605,6 @@ public:
         return out;
     }
 
-private:
     const BlockList &m_blocks;
     const bool m_labelsDefined;
 };

@@ -269,6 +269,10 @@ TEST(MarkdownRoundTrip, ReadBackHoldsWhereItOnceFailed)
         "[^*1*] x\n\n- [x] *[^**1***¬__]__<¬\n\n[r]: /u",                     // undefined footnote references with styles
         "a &#13;b *c&#13;* [&#13;d] \\[&#13;\n\n- [ ] e&#13;",                 // carriage returns in text
         "See \\[docs] and [bad](http://a b).\n\n| \\[docs] |\n|---|\n\n[docs]: /d\n[bad]: /b", // text brackets that name definitions
+        "an ![[&#94;](q.png) image",                                         // a bracket before a disguised caret in a description
+        "- [ ] \n  -\n- [x] \n  - [ ] b",                                  // items nested under empty tasks
+        "[l](o \"\n\")\n=",                                                // a heading whose link title holds a line break
+        "***a*****©*a***",                                                 // emphasis that ends beside a symbol
     };
     for (const QString &source : cases) {
         const EditorDocument document = markdownToDocument(source);
@@ -458,6 +462,14 @@ TEST(MarkdownRoundTrip, SoftBreaksStaySoft)
         {"a\nb\n===", "a\nb\n==="},
         // The second line would start a list: escaped, it stays text.
         {"a\n\\- b", "a\n\\- b"},
+        // At an end of the text but inside a link's brackets.
+        {"[\nnote](a.md)", "[\nnote](a.md)"},
+        {"[note\n](a.md)", "[note\n](a.md)"},
+        {"[\n&#9;](a.md)", "[\n&#9;](a.md)"},
+        // Inline HTML that starts a line stays there, unless it would start
+        // a block: its line is then indented, which starts none.
+        {"a\n<b>x</b>", "a\n<b>x</b>"},
+        {"a\n\t<div> b\n\n*c\n    <div>*\n\n<s\n\t>", "a\n    <div> b\n\n*c\n    <div>*\n\n<s\n    >"},
     };
     for (const auto &c : cases) {
         const QString normal = read(QString::fromUtf8(c.markdown));
@@ -489,6 +501,8 @@ TEST(MarkdownRoundTrip, LinksAreKeptWhole)
         {"[a](a`b) [c](<x y>)", "[a](a`b) [c](<x y>)"},
         {"**[a](u)** and *[b](v) c*", "**[a](u)** and *[b](v) c*"},
         {"x[**a**](u)y", "x[**a**](u)y"},
+        // A "[^" in a title or target is no footnote, and keeps its caret.
+        {"[n](i \"[^\") [m](a[^b \"t\")", "[n](i \"[^\") [m](a[^b \"t\")"},
         {"| h |\n| - |\n| [a](u \"T\") |", "| h |\n| --- |\n| [a](u \"T\") |"},
     };
     for (const auto &c : cases) {
@@ -524,6 +538,25 @@ TEST(MarkdownRoundTrip, BlocksStayInTheirContainers)
         {"- a\n\n  | h |\n  | - |\n  | c |", "  * a\n\n    | h |\n    | --- |\n    | c |"},
         {"> # a\n\n> # b", "> # a\n\n> # b"},
         {"-\n  ```\n  x\n  ```", "  * \n    ```\n    x\n    ```"},
+        // An empty item right after the content of the item before keeps the list tight.
+        {"1. > a\n1. > b\n1. c", "  1. \n     > a\n  1. \n     > b\n  1. c"},
+        {"- ```\n  m\n  ```\n  t\n-", "  * \n    ```\n    m\n    ```\n    t\n  * "},
+        // A heading ends at its line: the text after it in a tight item follows on the next.
+        {"- a\n  # h\n  b", "  * a\n    # h\n    b"},
+        // An empty item's paragraph, which would read as the item's text
+        // on the next line, stands after an empty quote.
+        {"1. >\n   x", "  1. >\n     x"},
+        // An empty line the list needs between two of its items makes it
+        // loose: the content of its items is spaced so from the start.
+        {"- ```\n  m\n  ```\n  t\n  - ```\n    c\n    ```",
+         "  * \n    ```\n    m\n    ```\n\n    t\n\n    * \n      ```\n      c\n      ```"},
+        {"1. > a\n1. -\n1.", "  1. \n     > a\n\n  1. \n     * \n\n  1. "},
+        {"- a\n  > ```\n  > c\n  > ```\n  b", "  * a\n\n    > ```\n    > c\n    > ```\n\n    b"},
+        // ... and one written without an empty line among its items is tight,
+        // whatever the file said; an empty line before the next list is none.
+        {"- a\n\n- > q\n\n1. b", "  * a\n  * \n    > q\n  1. b"},
+        // Only an item's own content must follow its empty line at once.
+        {"1. -\n\n   x\n-", "  1. \n     * \n\n     x\n\n  * "},
     };
     for (const auto &c : cases) {
         const EditorDocument source = markdownToDocument(QString::fromUtf8(c.markdown));
@@ -584,6 +617,12 @@ TEST(MarkdownRoundTrip, WhatTheModelDoesNotKnowSurvives)
         {"[^1]: note\n\v\nmore \\\nlines\n\nx [^1]", "[^1]: note\n\v\nmore \\\nlines\n\nx [^1]"},
         // A description wrapped onto a second line keeps its line break.
         {"Some ![a long\ndescription](x.png) more.", "Some ![a long\ndescription](x.png) more."},
+        // An HTML block left open runs to the end of the file: the empty
+        // lines there are none of its text.
+        {"<?php x\n\n  \n", "<?php x"},
+        // A definition right under a setext heading is none of the heading's lines.
+        {"N\n-\n[a]: x\n\nM\n===\n[b\nc]: y", "## N\n\n[a]: x\n\n# M\n\n[b\nc]: y"},
+        {"a\rz\r-\r[a]: x", "a\nz\n---\n\n[a]: x"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(read(c.source).toStdString(), c.normal.toStdString()) << qPrintable(c.source);
