@@ -621,8 +621,62 @@ void keepNestedDefinitions(const ParsedDocument &parsed, const QVector<QStringVi
 // would vanish on save. Runs of non-blank source lines that no top-level node
 // covers are such definitions: they are kept as raw paragraphs, written back
 // verbatim, at their place among the blocks.
+// How many of the lines from `startLine` to `endLine` (a block's, counted
+// from 1) are link reference definitions that open it. The parser takes the
+// definitions out of a paragraph (or of the text a setext underline makes a
+// heading), yet counts their lines as the block's: without this they would
+// be covered, and lost on the next save. Ever longer runs of the first lines
+// are read alone; the longest that reads as nothing but definitions is theirs.
+int definitionLinesAtStart(const QVector<QStringView> &lines, int startLine, int endLine)
+{
+    // A definition whose title runs on for more lines than this is left to
+    // the block, as before.
+    constexpr int longestDefinitions = 32;
+    if (startLine < 1 || startLine > lines.size() || endLine <= startLine
+        || !startsDefinition(withoutContainerMarks(lines[startLine - 1])))
+        return 0;
+    int found = 0;
+    QString run;
+    // At least the block's last line is its own.
+    for (int count = 1; count <= longestDefinitions && startLine + count - 1 < std::min(endLine, int(lines.size()));
+         ++count) {
+        if (count > 1)
+            run += u'\n';
+        run += withoutContainerMarks(lines[startLine + count - 2]);
+        const ParsedDocument alone = parseMarkdown(run);
+        if (alone.blocks.isEmpty() && alone.tables.isEmpty())
+            found = count;
+    }
+    return found;
+}
+
+// Moves the start of every top-level block that opens with definitions past
+// them, so that their lines count as uncovered and are kept.
+void uncoverOpeningDefinitions(ParsedDocument &parsed, const QVector<QStringView> &lines)
+{
+    for (int n = 0; n < parsed.topLevelNodes.size(); ++n) {
+        ParsedDocument::TopLevelNode &node = parsed.topLevelNodes[n];
+        if (node.container)
+            continue;
+        const int definitions = definitionLinesAtStart(lines, node.startLine, node.endLine);
+        if (definitions == 0)
+            continue;
+        const QPair<int, int> old(node.startLine, node.endLine);
+        node.startLine += definitions;
+        const int end = n + 1 < parsed.topLevelNodes.size() ? parsed.topLevelNodes[n + 1].firstBlock
+                                                            : int(parsed.blockLines.size());
+        for (int b = node.firstBlock; b < std::min(end, int(parsed.blockLines.size())); ++b) {
+            if (parsed.blockLines[b] == old)
+                parsed.blockLines[b].first = node.startLine;
+        }
+    }
+    // Inside quotes and items the same happens, but such a definition would
+    // be kept outside its container and split it; that is left as it was.
+}
+
 void keepUncoveredLines(ParsedDocument &parsed, const QVector<QStringView> &lines)
 {
+    uncoverOpeningDefinitions(parsed, lines);
     QVector<bool> covered(lines.size() + 2, false);
     for (const auto &node : parsed.topLevelNodes) {
         for (int line = std::max(1, node.startLine); line <= std::min(node.endLine, int(lines.size())); ++line)

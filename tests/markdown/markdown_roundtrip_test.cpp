@@ -623,6 +623,12 @@ TEST(MarkdownRoundTrip, WhatTheModelDoesNotKnowSurvives)
         // A definition right under a setext heading is none of the heading's lines.
         {"N\n-\n[a]: x\n\nM\n===\n[b\nc]: y", "## N\n\n[a]: x\n\n# M\n\n[b\nc]: y"},
         {"a\rz\r-\r[a]: x", "a\nz\n---\n\n[a]: x"},
+        // Definitions that open a paragraph or a setext heading are none of
+        // its text, though the parser counts their lines as its own.
+        {"p\n\n[b]: y\nz", "p\n\n[b]: y\n\nz"},
+        {"[a]: x \"t\nu\"\n[b]:\n  y\nz", "[a]: x \"t\nu\"\n[b]:\n  y\n\nz"},
+        {"[b]: y\nTitle\n===", "[b]: y\n\n# Title"},
+        {"[b]: y\r\nz\r\n", "[b]: y\n\nz"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(read(c.source).toStdString(), c.normal.toStdString()) << qPrintable(c.source);
