@@ -275,4 +275,50 @@ StyledText replaceBreakTags(const StyledText &text, const Attribution &droppedAt
     return out;
 }
 
+// A line of a block quote or list item without the container's own marks:
+// quote markers, list markers and the indentation before the content.
+QStringView withoutContainerMarks(QStringView line)
+{
+    int i = 0;
+    const int size = int(line.size());
+    for (;;) {
+        while (i < size && (line[i] == u' ' || line[i] == u'\t'))
+            ++i;
+        if (i < size && line[i] == u'>') {
+            ++i;
+            continue;
+        }
+        int marker = i;
+        if (marker < size && (line[marker] == u'-' || line[marker] == u'*' || line[marker] == u'+')) {
+            ++marker;
+        } else {
+            while (marker < size && marker - i < 9 && line[marker].unicode() < 128 && line[marker].isDigit())
+                ++marker;
+            if (marker == i || marker == size || (line[marker] != u'.' && line[marker] != u')'))
+                break;
+            ++marker;
+        }
+        if (marker < size && line[marker] != u' ' && line[marker] != u'\t')
+            break;
+        i = marker;
+    }
+    return line.mid(i);
+}
+
+// "[label]:" at the start: how every link reference and footnote definition begins.
+bool startsDefinition(QStringView text)
+{
+    if (text.isEmpty() || text.front() != u'[')
+        return false;
+    for (int i = 1; i + 1 < text.size(); ++i) {
+        if (text[i] == u']')
+            return i > 1 && text[i + 1] == u':';
+        if (text[i] == u'[')
+            return false;
+        if (text[i] == u'\\')
+            ++i;
+    }
+    return false;
+}
+
 } // namespace nobrel::editor

@@ -45,6 +45,13 @@ bool containsInlineImageStart(QStringView text);
 /// tabs. A line holding a vertical tab, a form feed or a no-break space is text.
 bool isBlankLine(QStringView line);
 
+/// A line of a block quote or list item without the container's own marks:
+/// quote markers, list markers and the indentation before the content.
+QStringView withoutContainerMarks(QStringView line);
+/// Whether `text` starts with "[label]:", as every link reference and
+/// footnote definition does.
+bool startsDefinition(QStringView text);
+
 /// Whether a source table matches a table as the parser read it (its cells'
 /// plain texts, row 0 first): the same header width, and every cell's
 /// letters and digits appear, in order, among the source cell's (a body row
