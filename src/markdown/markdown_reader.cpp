@@ -16,7 +16,6 @@
 #include "blocks/md_table_node.h"
 #include "framework/model/block_id.h"
 
-
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm-extension_api.h>
 #include <cmark-gfm.h>
