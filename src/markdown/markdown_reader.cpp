@@ -189,8 +189,10 @@ BlockPtr rawParagraph(const QString &text)
 // Definitions inside block quotes and list items leave no node either, and
 // their lines belong to the container. Such a definition is kept as a raw
 // paragraph of its own, without the container's marks, right after the
-// blocks before it: definitions apply to the whole document wherever they
-// stand, so the links that use it read the same.
+// container, in the order they stand: definitions apply to the whole
+// document wherever they stand, so the links that use it read the same, and
+// the container stays one (kept among its blocks, it would split a quote or
+// a list in two).
 void keepNestedDefinitions(const ParsedDocument &parsed, const QVector<QStringView> &lines,
                            const QVector<bool> &topLevelCovered, QVector<Insertion> &insertions)
 {
@@ -199,7 +201,6 @@ void keepNestedDefinitions(const ParsedDocument &parsed, const QVector<QStringVi
         for (int line = std::max(1, leaf.startLine); line <= std::min(leaf.endLine, int(lines.size())); ++line)
             covered[line] = true;
     }
-    int nextLeaf = 0;
     for (int n = 0; n < parsed.topLevelNodes.size(); ++n) {
         const auto &node = parsed.topLevelNodes[n];
         if (!node.container)
@@ -225,21 +226,11 @@ void keepNestedDefinitions(const ParsedDocument &parsed, const QVector<QStringVi
                 run.append(next.toString());
                 ++line;
             }
-            while (nextLeaf < parsed.nestedLeaves.size() && parsed.nestedLeaves[nextLeaf].startLine < firstLine)
-                ++nextLeaf;
-            const int before = nextLeaf < parsed.nestedLeaves.size()
-                                   ? std::min(parsed.nestedLeaves[nextLeaf].firstBlock, nodeEndBlock)
-                                   : nodeEndBlock;
-            insertions.append({before, firstLine, rawParagraph(run.join(u'\n')), {node.startLine, node.endLine}});
+            insertions.append({nodeEndBlock, firstLine, rawParagraph(run.join(u'\n')), {node.startLine, node.endLine}});
         }
     }
 }
 
-// Link reference definitions (and footnote definitions, which CommonMark
-// reads as such) leave no node in the tree; a definition that no link uses
-// would vanish on save. Runs of non-blank source lines that no top-level node
-// covers are such definitions: they are kept as raw paragraphs, written back
-// verbatim, at their place among the blocks.
 // How many of the lines from `startLine` to `endLine` (a block's, counted
 // from 1) are link reference definitions that open it. The parser takes the
 // definitions out of a paragraph (or of the text a setext underline makes a
@@ -269,8 +260,8 @@ int definitionLinesAtStart(const QVector<QStringView> &lines, int startLine, int
     return found;
 }
 
-// Moves the start of every top-level block that opens with definitions past
-// them, so that their lines count as uncovered and are kept.
+// Moves the start of every block that opens with definitions past them, so
+// that their lines count as uncovered and are kept.
 void uncoverOpeningDefinitions(ParsedDocument &parsed, const QVector<QStringView> &lines)
 {
     for (int n = 0; n < parsed.topLevelNodes.size(); ++n) {
@@ -289,10 +280,15 @@ void uncoverOpeningDefinitions(ParsedDocument &parsed, const QVector<QStringView
                 parsed.blockLines[b].first = node.startLine;
         }
     }
-    // Inside quotes and items the same happens, but such a definition would
-    // be kept outside its container and split it; that is left as it was.
+    for (ParsedDocument::TopLevelNode &leaf : parsed.nestedLeaves)
+        leaf.startLine += definitionLinesAtStart(lines, leaf.startLine, leaf.endLine);
 }
 
+// Link reference definitions (and footnote definitions, which CommonMark
+// reads as such) leave no node in the tree; a definition that no link uses
+// would vanish on save. Runs of non-blank source lines that no top-level node
+// covers are such definitions: they are kept as raw paragraphs, written back
+// verbatim, at their place among the blocks.
 void keepUncoveredLines(ParsedDocument &parsed, const QVector<QStringView> &lines)
 {
     uncoverOpeningDefinitions(parsed, lines);

@@ -605,10 +605,14 @@ TEST(MarkdownRoundTrip, WhatTheModelDoesNotKnowSurvives)
         {"\\*not emphasis\\* and \\# hash", "\\*not emphasis\\* and # hash"},
         {"~~~\ncode\n~~~", "```\ncode\n```"},
         // Definitions inside quotes and items apply to the whole file; they
-        // move out of the container rather than vanish.
+        // move out after the container rather than vanish, and the container
+        // stays one.
         {"> see [ref][r]\n>\n> [r]: https://x.org/a", "> see [ref](https://x.org/a)\n\n[r]: https://x.org/a"},
-        {"* a[^1]\n\n  [^1]: note\n* b", "  * a[^1]\n\n[^1]: note\n\n  * b"},
-        {"- [r]: /u\n- b [r]", "  * \n\n[r]: /u\n\n  * b [r](/u)"},
+        {"* a[^1]\n\n  [^1]: note\n* b", "  * a[^1]\n  * b\n\n[^1]: note"},
+        {"- [r]: /u\n- b [r]", "  * \n  * b [r](/u)\n\n[r]: /u"},
+        {"> p\n>\n> [b]: y\n>\n> z", "> p\n>\n> z\n\n[b]: y"},
+        {"> p\n>\n> [b]: y\n> z", "> p\n>\n> z\n\n[b]: y"},
+        {"- a\n\n  [b]: y\n  c\n- d", "  * a\n\n    c\n\n  * d\n\n[b]: y"},
         // Only the box after the marker checks a task, not "[x]" later on.
         {"- [ ] see [x] later\n- [X] done [ ]", "- [ ] see [x] later\n- [x] done [ ]"},
         // A "<br>" typed as text in a cell stays text.
