@@ -7,6 +7,7 @@
 
 #include "markdown/markdown_characters.h"
 #include "markdown/markdown_image_form.h"
+#include "markdown/markdown_inline_runs.h"
 #include "markdown/markdown_inline_writer.h"
 #include "markdown/markdown_layout_passes.h"
 #include "markdown/markdown_logging.h"
@@ -177,7 +178,7 @@ bool rawAtLineStart(const StyledText &text)
 {
     const QString &s = text.text();
     for (const AttributionSpan &span : text.spans()) {
-        if (!span.attribution.isNamed() || span.attribution.name() != MarkdownKeys::rawMarkdown)
+        if (!inline_runs::isRaw(span.attribution))
             continue;
         for (int i = std::max(span.start, 1); i <= span.end; ++i) {
             if (s[i - 1] == u'\n')
@@ -294,7 +295,7 @@ bool hasUnwritableSoftBreak(const StyledText &text)
 {
     const QString &s = text.text();
     for (const AttributionSpan &span : text.spans()) {
-        if (!span.attribution.isNamed() || span.attribution.name() != MarkdownKeys::softBreak)
+        if (!inline_runs::isSoftBreakMark(span.attribution))
             continue;
         for (int i = span.start; i <= span.end; ++i) {
             if (s[i] != u'\n' || i == 0 || i + 1 == s.size() || s[i - 1] == u'\n')

@@ -74,9 +74,6 @@ bool hasRank(const KeySet &keys, int rank)
     return std::any_of(keys.begin(), keys.end(), [rank](const StyleKey &k) { return k.rank == rank; });
 }
 
-// Splits the text into maximal runs of equal style sets. A raw span is one
-// run whatever the styles do inside it: markers are never written into
-// Markdown source that is kept verbatim.
 namespace {
 
 QVector<Run> computeRuns(const StyledText &text);
@@ -107,6 +104,9 @@ QVector<Run> splitRuns(const StyledText &text)
 
 namespace {
 
+// Splits the text into maximal runs of equal style sets. A raw span is one
+// run whatever the styles do inside it: markers are never written into
+// Markdown source that is kept verbatim.
 QVector<Run> computeRuns(const StyledText &text)
 {
     const int length = text.length();

@@ -10,6 +10,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <span>
 
 namespace nobrel::editor {
 
@@ -96,17 +97,7 @@ struct Writer
 
     // Moves the stack of open markers to the style set of the next run;
     // `extents` gives, per key, the last run that still carries it.
-    // Per key of a run, the last run that still carries it: a slice of
-    // the text's table of them.
-    struct Extents
-    {
-        const int *data = nullptr;
-        int size = 0;
-        bool isEmpty() const { return size == 0; }
-        int operator[](int i) const { return data[i]; }
-    };
-
-    void transition(const KeySet &keys, Extents extents)
+    void transition(const KeySet &keys, std::span<const int> extents)
     {
         int closeFrom = -1;
         for (int i = 0; i < stack.size(); ++i) {
@@ -152,7 +143,7 @@ struct Writer
         }
         if (options.has(MarkerOption::NestByExtent)) {
             std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return extents[a] > extents[b]; });
-        } else if (!options.has(MarkerOption::LinksOutermost) && !extents.isEmpty() && !order.isEmpty()
+        } else if (!options.has(MarkerOption::LinksOutermost) && !extents.empty() && !order.isEmpty()
                    && keys[order.first()].rank == LinkRank) {
             // A style that starts with a link and lasts at least as long
             // goes outside it (‹**[a](u)**›, as a file writes it): inside,
@@ -442,8 +433,9 @@ struct Writer
         for (int r = 0; r < runs.size(); ++r) {
             const Run &run = runs[r];
             const int before = int(out.size());
-            const Extents extents = needExtents ? Extents{extentTable.constData() + extentStarts[r], int(run.keys.size())}
-                                                : Extents{};
+            const std::span<const int> extents =
+                needExtents ? std::span<const int>(extentTable.constData() + extentStarts[r], size_t(run.keys.size()))
+                            : std::span<const int>();
             transition(run.keys, extents);
             const bool markerBefore = int(out.size()) != before
                                       || (r > 0 && hasRank(runs[r - 1].keys, CodeRank));

@@ -63,21 +63,6 @@ bool caretInDisguiseAt(const QString &text, int at)
     return reference && reference->codePoint == u'^';
 }
 
-// Whether a "[" of `text` is followed by "^", "\\" or "&": how every
-// footnote-like label starts, plainly or disguised. One pass over the
-// brackets alone; three searches for the pairs took longer than the rest of
-// the guard.
-bool mayHoldFootnoteBracket(const QString &text)
-{
-    const int size = text.size();
-    for (int at = text.indexOf(u'['); at >= 0 && at + 1 < size; at = text.indexOf(u'[', at + 1)) {
-        const QChar next = text[at + 1];
-        if (next == u'^' || next == u'\\' || next == u'&')
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
 // cmark-gfm reads "[^" + label + "]" as a footnote reference before it knows
@@ -105,8 +90,6 @@ QString guardFootnoteBrackets(const QString &text, StandIns &standIns)
         int close = -1; ///< the "]" that closes it on the same line
         bool definition = false;
     };
-    if (!mayHoldFootnoteBracket(text))
-        return text;
     // Each bracket that starts a footnote-like label and the "]" that
     // closes it on its line. Brackets pair within a line only, so only the
     // lines with a "[" that may start a label are looked at, each once, from

@@ -67,10 +67,17 @@ bool isListLike(const Block &block)
     return block.kind() == BlockKind::ListItem || block.kind() == BlockKind::Task;
 }
 
+// The block as a list item, told by its kind: these run for every block of
+// every save, where a cast each was felt.
+const ListItemBlock *asListItem(const Block &block)
+{
+    return block.kind() == BlockKind::ListItem ? static_cast<const ListItemBlock *>(&block) : nullptr;
+}
+
 // The indent of a list item or task within its list.
 int listIndentOf(const Block &block)
 {
-    if (const auto *item = block.as<ListItemBlock>())
+    if (const auto *item = asListItem(block))
         return std::max(item->indent(), 0);
     return std::max(static_cast<const TaskBlock &>(block).indent(), 0);
 }
@@ -81,9 +88,8 @@ int listIndentOf(const Block &block)
 bool followsInList(const TextBlock &block, const Block &next)
 {
     const auto indentOf = [](const Block &b) {
-        if (const auto *item = b.as<ListItemBlock>())
-            return item->isOrdered() ? -1 : std::max(item->indent(), 0);
-        return std::max(static_cast<const TaskBlock &>(b).indent(), 0);
+        const auto *item = asListItem(b);
+        return item && item->isOrdered() ? -1 : listIndentOf(b);
     };
     return indentOf(block) >= 0 && indentOf(next) >= 0 && indentOf(next) <= indentOf(block);
 }
@@ -398,7 +404,7 @@ private:
             // block, or an item of another kind where the list's first stands.
             const bool inList = context.size() > depth ? context[depth] != u'>' : isListLike(*block);
             const bool listLike = context.size() <= depth && inList;
-            const auto *listItem = block->as<ListItemBlock>();
+            const auto *listItem = asListItem(*block);
             const bool ordered = listItem && listItem->isOrdered();
             if (!inList || (listStart >= 0 && listLike && listIndentOf(*block) <= listIndent && ordered != listOrdered))
                 endList();
@@ -408,6 +414,13 @@ private:
                 listIndent = listLike ? listIndentOf(*block) : 0;
                 listOrdered = ordered;
             }
+            // The empty line that sets this block apart from the one before.
+            const auto emptyLineBetween = [&] {
+                builder.newline();
+                listHasEmptyLine = listHasEmptyLine || listGoesOn;
+                if (spacedApart)
+                    *spacedApart = true;
+            };
             const auto spacedTight = [&](bool fileSaid) {
                 if (!inList || spacing.loose.contains(listStart))
                     return false;
@@ -450,12 +463,8 @@ private:
                     const bool tight = level.kind == ContainerLevel::Kind::Item && isListLike(*previous)
                                        && ((hasEmptyText(*previous) && listIndentOf(*previous) == level.itemIndent)
                                            || (level.tight && previousRun.isNull() && interruptsParagraph(*block, depth + 1)));
-                    if (!tight) {
-                        builder.newline();
-                        listHasEmptyLine = listHasEmptyLine || listGoesOn;
-                        if (spacedApart)
-                            *spacedApart = true;
-                    }
+                    if (!tight)
+                        emptyLineBetween();
                 }
                 // Content of an item with an empty line between two of its
                 // blocks makes the item's list loose too.
@@ -493,21 +502,14 @@ private:
                     const bool tight = level.kind == ContainerLevel::Kind::Item && levelTight && isListLike(*block)
                                        && (!hasEmptyText(*block) || listIndentOf(*block) <= level.itemIndent)
                                        && (endsInQuote || endsInText);
-                    if (!tight) {
-                        builder.newline();
-                        listHasEmptyLine = listHasEmptyLine || listGoesOn;
-                        if (spacedApart)
-                            *spacedApart = true;
-                    }
+                    if (!tight)
+                        emptyLineBetween();
                 } else if (tight && (endsOnItsOwn(*previous) || interruptsParagraph(*block, depth))) {
                     // Nothing would join the two: a fence ends where it
                     // closes, a heading with its line, and the next block
                     // breaks into text.
                 } else if (emptyLineAfter(*previous, block.get())) {
-                    builder.newline();
-                    listHasEmptyLine = listHasEmptyLine || listGoesOn;
-                    if (spacedApart)
-                        *spacedApart = true;
+                    emptyLineBetween();
                 }
             }
             // Whether the list items since the last other block follow a task.
@@ -516,7 +518,7 @@ private:
             if (first)
                 firstRule = block->kind() == BlockKind::HorizontalRule;
             ItemPlace place;
-            if (const auto *item = block->as<ListItemBlock>())
+            if (const auto *item = asListItem(*block))
                 place.atMargin = afterTask && item->indent() <= 0;
             else if (block->kind() == BlockKind::Task)
                 place.amongBullets = amongBullets.contains(i);

@@ -55,15 +55,7 @@ public:
     const Record *link(const QString &target, std::optional<QUrl> url, const QString &title)
     {
         std::lock_guard lock(m_mutex);
-        QVarLengthArray<const void *, 1> &records = m_links[target];
-        for (const void *entry : records) {
-            const auto *record = static_cast<const Record *>(entry);
-            if (record->url == url && record->title == title)
-                return record;
-        }
-        const Record *record = new Record{target, std::move(url), title};
-        records.append(record);
-        return record;
+        return linkLocked<Record>(target, std::move(url), title);
     }
 
     /// The record of `target` and `title` with the address `parse` makes of
@@ -92,20 +84,28 @@ public:
         if (!parsed)
             url = parse(target);
         std::lock_guard lock(m_mutex);
-        QVarLengthArray<const void *, 1> &records = m_links[target];
-        for (const void *entry : records) {
-            const auto *record = static_cast<const Record *>(entry);
-            if (record->url == url && record->title == title) {
-                record->strictUrl = true;
-                return record;
-            }
-        }
-        const auto *record = new Record{target, std::move(url), title, true};
-        records.append(record);
+        const Record *record = linkLocked<Record>(target, std::move(url), title);
+        record->strictUrl = true;
         return record;
     }
 
 private:
+    /// The record of `target` with exactly `url` and `title`, made when there
+    /// is none; the caller holds the lock.
+    template<typename Record>
+    const Record *linkLocked(const QString &target, std::optional<QUrl> url, const QString &title)
+    {
+        QVarLengthArray<const void *, 1> &records = m_links[target];
+        for (const void *entry : records) {
+            const auto *record = static_cast<const Record *>(entry);
+            if (record->url == url && record->title == title)
+                return record;
+        }
+        const Record *record = new Record{target, std::move(url), title};
+        records.append(record);
+        return record;
+    }
+
     std::mutex m_mutex;
     QHash<QString, const void *> m_names;
     QHash<QString, QVarLengthArray<const void *, 1>> m_links;
