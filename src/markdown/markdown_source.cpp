@@ -8,6 +8,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 namespace nobrel::editor {
 
 using namespace framework;
@@ -93,6 +95,20 @@ QStringView gapAfter(const MarkdownSource &source, int before)
     return QStringView(source.text).mid(end, source.units[before + 1].start - end);
 }
 
+// What ends the file after its last unit when that unit is written anew: the
+// file's own line endings and empty lines after its last block, which an
+// editor or a person put there and a save should not take away, or the one
+// final line ending the file had.
+QString endOfFile(const MarkdownSource &source, const StyleOfFile &style)
+{
+    if (!source.units.isEmpty()) {
+        const QStringView tail = QStringView(source.text).mid(source.units.last().end);
+        if (!tail.isEmpty() && std::all_of(tail.begin(), tail.end(), [](QChar c) { return c.isSpace(); }))
+            return tail.toString();
+    }
+    return style.finalLineEnding() ? style.lineEnding() : QString();
+}
+
 // `noteDefinesLabels`: some block of the note may define link labels, which
 // the blocks written in the normal form must not resolve to by accident.
 QString join(const QVector<Segment> &segments, const MarkdownSource &source, const StyleOfFile &style,
@@ -125,8 +141,8 @@ QString join(const QVector<Segment> &segments, const MarkdownSource &source, con
     }
     if (previousUnit >= 0 && previousUnit + 1 == source.units.size())
         out += QStringView(source.text).mid(source.units[previousUnit].end);
-    else if (style.finalLineEnding())
-        out += style.lineEnding();
+    else
+        out += endOfFile(source, style);
     return out;
 }
 
@@ -183,10 +199,7 @@ QString documentToMarkdownKeepingSource(const BlockList &blocks, const MarkdownS
         if (!widened)
             break;
     }
-    QString whole = style.lines(normal);
-    if (style.finalLineEnding())
-        whole += style.lineEnding();
-    return whole;
+    return style.lines(normal) + endOfFile(source, style);
 }
 
 } // namespace nobrel::editor

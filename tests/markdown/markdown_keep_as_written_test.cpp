@@ -4,13 +4,14 @@
 #include "markdown/markdown_source.h"
 #include "markdown/markdown_writer.h"
 
+#include "../support/test_data.h"
+
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
 
-#include <random>
 
 using namespace nobrel::editor;
 using namespace nobrel::framework;
@@ -19,18 +20,9 @@ namespace {
 
 QStringList corpusFiles()
 {
-    QString data = qEnvironmentVariable("NOBREL_TEST_DATA");
-    if (data.isEmpty())
-        data = QStringLiteral(NOBREL_TEST_DATA_DIR);
-    QStringList files;
-    for (const QString &root : {data + QStringLiteral("/corpus"), data + QStringLiteral("/fidelity"),
-                                QStringLiteral("/usr/share/doc")}) {
-        QDirIterator it(root, {QStringLiteral("*.md")}, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext())
-            files.append(it.next());
-    }
-    files.sort();
-    return files;
+    const QString data = nobrel::test::testDataDirectory();
+    return nobrel::test::markdownFilesUnder(QStringList{data + QStringLiteral("/corpus"), data + QStringLiteral("/fidelity")}
+                                            + nobrel::test::extraNoteFolders());
 }
 
 // The blocks with the text of block `index` ending in one more word.
@@ -43,16 +35,17 @@ BlockList edited(BlockList blocks, int index)
 
 } // namespace
 
-// Saving an unedited note changes no byte; after one edit, every unit of the
-// file but the edited one (a top-level block, or a whole list or quote) keeps
-// its bytes, and the note reads back as its normal form would.
+// Saving an unedited note changes no byte; after an edit of any one
+// paragraph or heading outside lists and quotes, every unit of the file but
+// the edited one (a top-level block, or a whole list or quote) keeps its
+// bytes, and the note reads back as its normal form would. Every such block
+// of every file is tried in turn, so that what is tested does not hang on a
+// random pick.
 TEST(KeepUntouchedMarkdown, KeepsEveryUntouchedUnitOfRealFiles)
 {
     const QStringList files = corpusFiles();
     ASSERT_FALSE(files.isEmpty());
-    std::mt19937 random(7);
-    int kept = 0;
-    int editedFiles = 0;
+    int edits = 0;
     QStringList changed;
     for (const QString &path : files) {
         QFile file(path);
@@ -62,32 +55,24 @@ TEST(KeepUntouchedMarkdown, KeepsEveryUntouchedUnitOfRealFiles)
         const BlockList blocks = markdownToBlocksWithSource(original, source);
         EXPECT_EQ(documentToMarkdownKeepingSource(blocks, source), original) << qPrintable(path);
 
-        // One edit in a paragraph or heading outside lists and quotes.
-        QVector<int> candidates;
         for (const MarkdownSource::Unit &unit : std::as_const(source.units)) {
             const Block &block = *blocks[unit.firstBlock];
-            if (unit.blockCount == 1 && block.kind() == BlockKind::Paragraph && !isCodeBlock(block)
-                && block.metadata().size() <= 1)
-                candidates.append(unit.firstBlock);
+            if (unit.blockCount != 1 || block.kind() != BlockKind::Paragraph || isCodeBlock(block)
+                || block.metadata().size() > 1)
+                continue;
+            ++edits;
+            const BlockList after = edited(blocks, unit.firstBlock);
+            const QString saved = documentToMarkdownKeepingSource(after, source);
+            const bool same = saved.startsWith(QStringView(original).left(unit.start))
+                              && saved.endsWith(QStringView(original).mid(unit.end))
+                              && saved.contains(QStringLiteral(" edited"));
+            if (!same)
+                changed.append(QStringLiteral("%1: block %2").arg(path).arg(unit.firstBlock));
+            EXPECT_EQ(documentToMarkdown(markdownToBlocks(saved)), documentToMarkdown(after))
+                << qPrintable(path) << " block " << unit.firstBlock;
         }
-        if (candidates.isEmpty())
-            continue;
-        ++editedFiles;
-        const int index = candidates[std::uniform_int_distribution<int>(0, int(candidates.size()) - 1)(random)];
-        const BlockList after = edited(blocks, index);
-        const QString saved = documentToMarkdownKeepingSource(after, source);
-        const auto unit = std::find_if(source.units.begin(), source.units.end(),
-                                       [&](const MarkdownSource::Unit &u) { return u.firstBlock == index; });
-        const bool same = saved.startsWith(QStringView(original).left(unit->start))
-                          && saved.endsWith(QStringView(original).mid(unit->end))
-                          && saved.contains(QStringLiteral(" edited"));
-        if (same)
-            ++kept;
-        else
-            changed.append(path);
-        EXPECT_EQ(documentToMarkdown(markdownToBlocks(saved)), documentToMarkdown(after)) << qPrintable(path);
     }
-    std::printf("[ keep ] %d of %d edited files keep every other unit's bytes\n", kept, editedFiles);
+    std::printf("[ keep ] %lld of %d edits keep every other unit's bytes\n", edits - qsizetype(changed.size()), edits);
     EXPECT_EQ(changed.join(u'\n').toStdString(), "");
 }
 
@@ -103,6 +88,10 @@ TEST(KeepUntouchedMarkdown, KeepsLineEndingsAndFallsBackWhereTheMixWouldReadOthe
     blocks = edited(blocks, 0);
     EXPECT_EQ(documentToMarkdownKeepingSource(blocks, source).toStdString(),
               "# A edited\r\n\r\n\r\ntext  \r\nmore\r\n\r\n- a\r\n- b\r\n");
+
+    // The empty lines that end a file stay when its last block is edited.
+    blocks = markdownToBlocksWithSource(QStringLiteral("# A\n\ntext\n\n\n"), source);
+    EXPECT_EQ(documentToMarkdownKeepingSource(edited(blocks, 1), source).toStdString(), "# A\n\ntext edited\n\n\n");
 
     // A new item after the list: in the normal form it would start a list
     // of its own ("*" after "-"), so the list is written anew with it.

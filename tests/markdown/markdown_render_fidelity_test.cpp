@@ -3,6 +3,8 @@
 #include "markdown/markdown_reader.h"
 #include "markdown/markdown_writer.h"
 
+#include "../support/test_data.h"
+
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -58,23 +60,12 @@ QString withoutListForm(QString html)
 
 QString dataDirectory()
 {
-    const QByteArray data = qgetenv("NOBREL_TEST_DATA");
-    if (!data.isEmpty())
-        return QString::fromLocal8Bit(data);
-    return QStringLiteral(NOBREL_TEST_DATA_DIR);
+    return nobrel::test::testDataDirectory();
 }
 
-// The Markdown files under `roots`, sorted.
 QStringList markdownFiles(const QStringList &roots)
 {
-    QStringList files;
-    for (const QString &root : roots) {
-        QDirIterator it(root, {QStringLiteral("*.md")}, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext())
-            files.append(it.next());
-    }
-    files.sort();
-    return files;
+    return nobrel::test::markdownFilesUnder(roots);
 }
 
 // The first line where two renderings differ, for the failure message.
@@ -149,14 +140,15 @@ TEST(MarkdownRenderFidelity, SavingKeepsHowTheCorpusRenders)
     EXPECT_EQ(count.changed.size() - unexpected.size(), known.size()) << "a known change is gone: shorten the list";
 }
 
-// The documentation installed on this machine, which varies from machine to
-// machine: the aim is 99 files in 100, and the test holds a share close to
-// it, so that one new package with an odd file does not fail the build.
-TEST(MarkdownRenderFidelity, SavingKeepsHowInstalledDocumentationRenders)
+// Real notes from outside the repository, read only when NOBREL_TEST_DATA
+// names them (the installed documentation, say), because they vary from
+// machine to machine: the aim is 99 files in 100, and the test holds a share
+// close to it, so that one odd file does not fail the run.
+TEST(MarkdownRenderFidelity, SavingKeepsHowFurtherRealNotesRender)
 {
-    const QStringList files = markdownFiles({QStringLiteral("/usr/share/doc")});
+    const QStringList files = markdownFiles(nobrel::test::extraNoteFolders());
     if (files.size() < 20)
-        GTEST_SKIP() << "too little Markdown documentation installed here";
-    const FidelityCount count = saveAndCompare(files, "installed documentation");
+        GTEST_SKIP() << "no folders of further notes named in NOBREL_TEST_DATA";
+    const FidelityCount count = saveAndCompare(files, "further notes");
     EXPECT_GE(count.share(), 0.97) << qPrintable(count.changed.join(u'\n'));
 }

@@ -6,6 +6,8 @@
 #include "markdown/markdown_writer.h"
 #include "blocks/md_table_node.h"
 
+#include "../support/test_data.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -436,11 +438,7 @@ TEST(MarkdownRoundTrip, BreakTagTypedInCodeInACellKeepsItsText)
 
 QString corpusDirectory()
 {
-    const QByteArray data = qgetenv("NOBREL_TEST_DATA");
-    if (!data.isEmpty())
-        return QString::fromLocal8Bit(data) + QStringLiteral("/corpus");
-    // Otherwise the folder the build knows.
-    return QStringLiteral(NOBREL_TEST_DATA_DIR "/corpus");
+    return nobrel::test::testDataDirectory() + QStringLiteral("/corpus");
 }
 
 // A wrapped line renders as a space: saving must not turn it into a forced
