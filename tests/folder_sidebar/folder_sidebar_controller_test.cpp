@@ -9,6 +9,7 @@
 #include "../images/in_process_host.h"
 #include "../support/await_task.h"
 
+#include <QStandardPaths>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -289,7 +290,7 @@ TEST_F(FolderSidebarTest, TrashingAFolderClosesItsDocumentsInEveryWindowFirst)
     EXPECT_FALSE(QFileInfo::exists(notes + QStringLiteral("/old")));
     EXPECT_FALSE(sidebar->renaming());
     EXPECT_TRUE(rows(*sidebar->root()).isEmpty());
-    EXPECT_TRUE(QFileInfo::exists(host.path(QStringLiteral("data/Trash/files/old/a.md"))));
+    EXPECT_TRUE(QFileInfo::exists(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash/files/old/a.md")));
 }
 
 TEST_F(FolderSidebarTest, AConflictingDocumentStopsTheTrashAndNamesTheFolder)

@@ -12,6 +12,7 @@
 #include "../support/await_task.h"
 #include "../support/qt_printers.h"
 
+#include <QStandardPaths>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QLabel>
@@ -265,7 +266,7 @@ TEST_F(FolderSidebarViewTest, KeysMoveThroughTheTreeOpenAndTrashWithConfirmation
     ASSERT_TRUE(box);
     QTest::mouseClick(box->findChild<QPushButton *>(QStringLiteral("delete-confirm-button")), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return !QFileInfo::exists(a); }));
-    EXPECT_TRUE(QFileInfo::exists(host.path(QStringLiteral("data/Trash/files/a.md"))));
+    EXPECT_TRUE(QFileInfo::exists(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash/files/a.md")));
     ASSERT_TRUE(waitFor([&] { return view->rowPaths() == QStringList({sub}); }));
 }
 

@@ -3,8 +3,8 @@
 #pragma once
 
 // The real host handlers on the far end of an in-process channel link, with
-// their store, the Trash and the application's preferences all inside one
-// temporary folder. Shared by the image, sidebar and recent files tests.
+// their store and the application's preferences inside one temporary folder
+// (the Trash is in the private home every test process gets). Shared by the image, sidebar and recent files tests.
 
 #include "channel/local_messenger.h"
 #include "runner/host_services.h"
@@ -27,8 +27,6 @@ struct InProcessHost
         : store(dir.filePath(QStringLiteral("host.ini"))),
           settings(dir.filePath(QStringLiteral("app.ini")), QSettings::IniFormat)
     {
-        // The freedesktop Trash lives under XDG_DATA_HOME; keep it here.
-        qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("data"))));
         services = runner::HostServices::system();
     }
 

@@ -194,7 +194,7 @@ TEST_F(RecentFilesTest, GoneAndTrashedFilesAreDroppedAndUnmountedOnesStay)
     EXPECT_EQ(result.failure, RecentFailure::gone);
     EXPECT_FALSE(storedBookmarkIds().contains(deletedId));
 
-    ASSERT_TRUE(QFile::moveToTrash(trashed));
+    ASSERT_EQ(host.services.moveToTrash(trashed), std::nullopt); // the product's own way to the Trash
     result = awaitTask(controller->prepareOpen(trashedId));
     EXPECT_EQ(result.outcome, RecentOpenOutcome::unavailable);
     EXPECT_EQ(result.failure, RecentFailure::gone);

@@ -14,6 +14,7 @@
 #include "../support/await_task.h"
 #include "../support/qt_printers.h"
 
+#include <QStandardPaths>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -62,7 +63,6 @@ protected:
             return mounted;
         });
         services.reveal = [this](const QString &path) { revealed.append(path); };
-        qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("data"))));
         hostLog.clear();
         previousHandler = qInstallMessageHandler(captureHostLog);
     }
@@ -409,7 +409,7 @@ TEST_F(HostHandlersTest, TrashMovesToTheFreedesktopTrash)
     nobrel::native::NativeTrash trash(link.application());
     awaitTask(trash.trash(note));
     EXPECT_FALSE(QFile::exists(note));
-    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("data/Trash/files/old.md"))));
+    EXPECT_TRUE(QFile::exists(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash/files/old.md")));
 
     try {
         awaitTask(trash.trash(note));
