@@ -12,6 +12,21 @@
 
 namespace nobrel::commands {
 
+namespace {
+int s_holdMs = LinkLongPressListener::kLongPressMs;
+} // namespace
+
+int LinkLongPressListener::holdMs()
+{
+    return s_holdMs;
+}
+
+void LinkLongPressListener::setHoldMs(int ms)
+{
+    s_holdMs = ms;
+}
+
+
 LinkLongPressListener::LinkLongPressListener(Handler onLongPress, QObject *parent)
     : QObject(parent), m_onLongPress(std::move(onLongPress))
 {
@@ -96,7 +111,7 @@ void LinkLongPressListener::press(const QPointF &local)
     if (m_down)
         return;
     m_down = local;
-    m_timer.start(kLongPressMs, this);
+    m_timer.start(s_holdMs, this);
 }
 
 void LinkLongPressListener::move(const QPointF &local)

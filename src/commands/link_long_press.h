@@ -20,8 +20,8 @@ class QWidget;
 
 namespace nobrel::commands {
 
-/// Watches one widget for a touch or pen press held still for
-/// `kLongPressMs`; never consumes an event. View state only.
+/// Watches one widget for a touch or pen press held still for `holdMs()`
+/// (`kLongPressMs` unless changed); never consumes an event. View state only.
 class LinkLongPressListener : public QObject
 {
     Q_OBJECT
@@ -36,6 +36,12 @@ public:
     using Handler = std::function<void(const QPointF &local, const QPoint &global)>;
 
     explicit LinkLongPressListener(Handler onLongPress, QObject *parent = nullptr);
+
+    /// How long a press is held before it counts, for every listener.
+    static int holdMs();
+    /// Changes `holdMs()` for presses that go down from now on; tests shorten
+    /// it so that they need not wait the real time.
+    static void setHoldMs(int ms);
 
     /// Watches `widget` from now on (null: nothing); a press in progress is dropped.
     void watch(QWidget *widget);

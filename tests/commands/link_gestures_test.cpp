@@ -190,6 +190,9 @@ TEST(LinkGesturesTest, TheTooltipShowsTheTitleAboveTheAddress)
 TEST(LinkGesturesTest, ALongTouchOrPenPressOnALinkOpensItsMenuAndAMouseDoesNot)
 {
     GestureFixture f("see [docs](https://example.com) and plain text");
+    // Shorter than a person's hold, still well above the 100 ms the drag
+    // below waits before it moves.
+    LinkLongPressListener::setHoldMs(300);
     QTouchDevice *touchscreen = QTest::createTouchDevice();
     const QPoint onLink = f.pointAt(6);
     const auto global = [&](const QPoint &point) { return f.viewport()->mapToGlobal(point); };
@@ -235,19 +238,19 @@ TEST(LinkGesturesTest, ALongTouchOrPenPressOnALinkOpensItsMenuAndAMouseDoesNot)
         pointer.press(onLink);
         QTest::qWait(100);
         pointer.move(onLink + QPoint(0, 19));
-        QTest::qWait(LinkLongPressListener::kLongPressMs + 300);
+        QTest::qWait(LinkLongPressListener::holdMs() + 100);
         pointer.release(onLink + QPoint(0, 19));
         EXPECT_TRUE(f.takeMenu(kLinkMenu).isEmpty());
 
         // Held on plain text: nothing to offer.
         pointer.press(f.pointAt(30));
-        QTest::qWait(LinkLongPressListener::kLongPressMs + 300);
+        QTest::qWait(LinkLongPressListener::holdMs() + 100);
         pointer.release(f.pointAt(30));
         EXPECT_TRUE(f.takeMenu(kLinkMenu).isEmpty());
     }
 
     QTest::mousePress(f.viewport(), Qt::LeftButton, Qt::NoModifier, onLink);
-    QTest::qWait(LinkLongPressListener::kLongPressMs + 300);
+    QTest::qWait(LinkLongPressListener::holdMs() + 100);
     QTest::mouseRelease(f.viewport(), Qt::LeftButton, Qt::NoModifier, onLink);
     EXPECT_TRUE(f.takeMenu(kLinkMenu).isEmpty()) << "a mouse has its right button";
 }

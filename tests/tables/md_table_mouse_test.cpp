@@ -50,6 +50,10 @@ struct TableView
     explicit TableView(const QVector<QStringList> &grid, bool styled = false, const Metadata &metadata = {},
                        const QMap<int, double> &columnWidths = {})
     {
+        // Two clicks further apart than this are two single clicks: a short
+        // interval lets the tests wait less between clicks that must not
+        // make a double click.
+        QApplication::setDoubleClickInterval(150);
         BlockList blocks{ParagraphBlock::make(QStringLiteral("p1"), StyledText(QStringLiteral("Before"))),
                          makeTable(grid, QStringLiteral("t"), metadata),
                          ParagraphBlock::make(QStringLiteral("p2"), StyledText(QStringLiteral("After")))};
