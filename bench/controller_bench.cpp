@@ -11,6 +11,8 @@
 #include "controller/editor_controller.h"
 #include "markdown/markdown_reader.h"
 #include "markdown/markdown_writer.h"
+#include "export/html_export.h"
+#include "export/paged_export.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
@@ -214,5 +216,28 @@ void BM_OpenLargeFile(benchmark::State &state, int megabytes)
     state.counters["blocks"] = double(highlighted.size());
 }
 BENCHMARK_CAPTURE(BM_OpenLargeFile, 10MB, 10)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same kind of note exported to PDF, from its Markdown to the written
+// file, on the worker as the menu's export runs it.
+void BM_ExportPdf(benchmark::State &state, int megabytes)
+{
+    ensureApplication();
+    const QString markdown = QString::fromUtf8(largeNote(qint64(megabytes) * 1024 * 1024));
+    QTemporaryDir dir;
+    int pages = 0;
+    for (auto _ : state) {
+        const std::optional<QString> error = nobrel::exporting::writePdf(
+            nobrel::exporting::noteBodyHtml(markdown), dir.path(), QStringLiteral("Large"),
+            dir.filePath(QStringLiteral("large.pdf")), [&](int, int total) {
+                pages = total;
+                return true;
+            });
+        if (error)
+            state.SkipWithError(qPrintable(*error));
+    }
+    state.counters["pages"] = pages;
+}
+BENCHMARK_CAPTURE(BM_ExportPdf, 1MB, 1)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_ExportPdf, 6MB, 6)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

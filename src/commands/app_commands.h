@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <QCoro/QCoroTask>
@@ -15,6 +16,7 @@
 #include <memory>
 #include <optional>
 
+class QPrinter;
 class QWidget;
 
 namespace nobrel::recent_files {
@@ -46,6 +48,14 @@ enum class EditAction {
     deleteTable,
 };
 
+/// Where an export goes: the chosen file and which of the offered kinds
+/// (the name filters, in the order given) was chosen.
+struct ExportTarget
+{
+    QString path;
+    int kind = 0;
+};
+
 /// The appearance modes as the theme preference stores them.
 enum class AppearanceMode { light, dark, system };
 
@@ -66,6 +76,13 @@ struct AppCommandsCollaborators
     Picker openPicker;
     Picker folderChooser;
     Picker savePicker;
+    /// The save panel of an export, starting at `suggested`, offering the
+    /// `kinds` as name filters; none when cancelled. Null: Qt's own panel.
+    std::function<QCoro::Task<std::optional<ExportTarget>>(QWidget *window, QString suggested, QStringList kinds)>
+        exportPicker;
+    /// Chooses a printer for `printer`; false when cancelled. Null: the
+    /// desktop's print dialog.
+    std::function<QCoro::Task<bool>(QWidget *window, QPrinter *printer)> printerChooser;
     /// Shows a file in the desktop's file manager; failures reach the caller.
     std::function<QCoro::Task<>(QString path)> revealInFileManager;
     /// The welcome note's path, written first when missing; may throw.
@@ -116,6 +133,14 @@ public:
     QCoro::Task<> save();
     QCoro::Task<> saveAs();
     QCoro::Task<> showInFileManager();
+    /// The active note as a standalone HTML page, its images linked or
+    /// embedded as chosen in the save panel.
+    QCoro::Task<> exportHtml();
+    /// The active note as a PDF in the light look, with a progress dialog
+    /// that can stop it.
+    QCoro::Task<> exportPdf();
+    /// The active note through the desktop's print dialog.
+    QCoro::Task<> print();
     QCoro::Task<> closeWindow();
     void quit();
 

@@ -192,6 +192,14 @@ QList<Menu> buildAppMenus(AppCommands &commands, AppearanceMode mode)
                << item(QStringLiteral("Show in File Manager"), QStringLiteral("menu-show-in-file-manager"), {},
                        async(&AppCommands::showInFileManager))
                << separator()
+               << submenu(QStringLiteral("Export"), QStringLiteral("menu-export"),
+                          {item(QStringLiteral("HTML…"), QStringLiteral("menu-export-html"), {},
+                                async(&AppCommands::exportHtml)),
+                           item(QStringLiteral("PDF…"), QStringLiteral("menu-export-pdf"), {},
+                                async(&AppCommands::exportPdf))})
+               << item(QStringLiteral("Print…"), QStringLiteral("menu-print"),
+                       standardKeys(QKeySequence::Print, {keys(Qt::CTRL | Qt::Key_P)}), async(&AppCommands::print))
+               << separator()
                << item(QStringLiteral("Close Window"), QStringLiteral("menu-close-window"),
                        {keys(Qt::CTRL | Qt::Key_W)}, async(&AppCommands::closeWindow))
                << item(QStringLiteral("Quit"), QStringLiteral("menu-quit"),

@@ -87,7 +87,7 @@ TEST(AppMenusTest, TheMenusHoldTheDesktopsItemsInOrder)
     EXPECT_EQ(titlesOf(menu(0)), (QStringList{"New", "New Window", "Open…", "Open Recent", "Open Folder…",
                                               "Grant file access…", "Welcome Note", "-", "Toggle Sidebar",
                                               "Toggle Raw Source", "-", "Save", "Save As…", "Show in File Manager",
-                                              "-", "Close Window", "Quit"}));
+                                              "-", "Export", "Print…", "-", "Close Window", "Quit"}));
     EXPECT_EQ(titlesOf(menu(1)),
               (QStringList{"Undo", "Redo", "-", "Cut", "Copy", "Paste", "Select All", "-", "Find…", "Find Next",
                            "Find Previous", "Use Selection for Find", "Replace…", "-", "Bold", "Italic",
