@@ -39,7 +39,7 @@ struct Writer
     bool openedLast = false;
     // The offsets of the line breaks that were soft breaks in the file, in
     // ascending order, and the next one to look at.
-    QVarLengthArray<int, 16> softBreaks;
+    QVarLengthArray<int, 16> softBreaks{};
     int nextSoftBreak = 0;
 
     void collectSoftBreaks()

@@ -38,8 +38,10 @@ std::u32string letterDigitReduction(const QString &text, bool source)
     int backslashes = 0; // just before `i`
     for (int i = 0; i < size; ++i) {
         uint c = text[i].unicode();
-        if (QChar::isHighSurrogate(c) && i + 1 < size && text[i + 1].isLowSurrogate())
-            c = QChar::surrogateToUcs4(text[i], text[++i]);
+        if (QChar::isHighSurrogate(c) && i + 1 < size && text[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        }
         const bool escaped = backslashes % 2 == 1;
         backslashes = c == u'\\' ? backslashes + 1 : 0;
         if (source && c == u'&' && !escaped) {

@@ -223,8 +223,9 @@ TEST(EditorControllerFaultTest, EverySaveStepFailingLeavesTheFullOldOrNewTextOnD
             run(controller->saveNow());
             EXPECT_EQ(readFile(file), newText + "!");
             EXPECT_FALSE(leftoverSidecarFor(file));
-            if (const auto recovered = readFile(recoveredSidecarPathFor(file, 1)))
+            if (const auto recovered = readFile(recoveredSidecarPathFor(file, 1))) {
                 EXPECT_EQ(*recovered, newText);
+            }
             controller->dispose();
             waitIdle(*controller);
         }

@@ -453,8 +453,9 @@ TEST_F(EditorControllerTest, BadFilesFailWithTheSystemMessageAndLeaveTheOpenDocu
         }
         EXPECT_EQ(controller->path(), open);
         EXPECT_EQ(markdownOf(*controller), QStringLiteral("Kept and typed more"));
-        if (QString(c.name) != "vanishing.md") // gone by design of the case
+        if (QString(c.name) != "vanishing.md") { // gone by design of the case
             EXPECT_EQ(readFile(target), bytesBefore);
+        }
     }
     // Each open saved pending edits first; only the first found any.
     EXPECT_EQ(store->writes, writesBefore + 1);

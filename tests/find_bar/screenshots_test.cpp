@@ -3,7 +3,7 @@
 // Not a check: pictures of the find bar with matches in text and in a table,
 // and of the sidebar on a nested folder, in the light and the dark
 // appearance, laid out as the document window lays them out. Run on request:
-//   NOBREL_SCREENSHOT_DIR=/some/dir nobrel_find_bar_tests \
+//   NOBREL_SCREENSHOT_DIR=/some/dir nobrel_find_bar_tests
 //     --gtest_also_run_disabled_tests --gtest_filter='*Screenshots*'
 #include "find_bar/document_overlay.h"
 #include "find_bar/find_bar.h"

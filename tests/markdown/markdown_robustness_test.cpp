@@ -47,8 +47,9 @@ QString allText(const EditorDocument &document)
 void openSaveAndReopen(const QString &markdown, int expectedBlocks = -1)
 {
     const EditorDocument opened = safeMarkdownToDocumentWithParser(markdown);
-    if (expectedBlocks >= 0)
+    if (expectedBlocks >= 0) {
         EXPECT_EQ(opened.blockCount(), expectedBlocks);
+    }
     ASSERT_GT(opened.blockCount(), 0);
     const QString saved = documentToMarkdown(opened);
     const EditorDocument reopened = safeMarkdownToDocumentWithParser(saved);

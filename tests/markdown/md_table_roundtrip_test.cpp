@@ -158,8 +158,9 @@ TEST(MdTablePropertyTest, RandomEditingKeepsTablesSoundAndReadable)
                 if (block->as<MdTableNode>())
                     tables << block << ParagraphBlock::make(newBlockId(), StyledText(QStringLiteral("between")));
             }
-            if (!tables.isEmpty())
+            if (!tables.isEmpty()) {
                 ASSERT_EQ(readBackDifference(EditorDocument(tables)), QString()) << where.toStdString();
+            }
         }
     }
 }

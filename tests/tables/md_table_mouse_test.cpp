@@ -490,8 +490,9 @@ TEST(MdTableMousePropertyTest, RandomMouseEditingKeepsTheTableSound)
             // What is drawn has the table's shape.
             ASSERT_EQ(t.component().rowCount(), after.rowCount()) << where;
             ASSERT_EQ(t.component().columnCount(0), after.columnCount()) << where;
-            if (const OptionalSelection &selection = t.controller->editor().composer().selection())
+            if (const OptionalSelection &selection = t.controller->editor().composer().selection()) {
                 ASSERT_TRUE(isValidSelection(t.controller->document(), *selection)) << where << " " << selection->toString().toStdString();
+            }
             // Manual sizes never outlive the shape they were made for.
             const auto sizes = t.controller->tableSizeOverrides().constFind(QStringLiteral("t"));
             if (sizes != t.controller->tableSizeOverrides().constEnd()) {

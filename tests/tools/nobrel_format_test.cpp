@@ -154,8 +154,9 @@ TEST(NobrelFormatTest, BadFilesAreReportedByNameAndLeftUntouchedWhileOthersArePr
         EXPECT_TRUE(run.err.contains(missing + QStringLiteral(": No such file or directory"))) << run.err.toStdString();
         EXPECT_TRUE(run.err.contains(folder + QStringLiteral(": Is a directory"))) << run.err.toStdString();
         EXPECT_EQ(contentOf(invalid), latin1);
-        if (options.contains(QStringLiteral("-i")))
+        if (options.contains(QStringLiteral("-i"))) {
             EXPECT_EQ(contentOf(loose), normalNote);
+        }
     }
     EXPECT_EQ(runFormat({}, "\xff\xfe").exitCode, 2);
 }

@@ -110,7 +110,8 @@ TEST(EditHistoryTest, AnEntrysSizeDoesNotGrowWithTheDocument)
     const HistoryEntry &entry = ed.pipeline.history().undoEntries().first();
     EXPECT_LE(entry.steps.size(), 2);
     for (const HistoryStep &step : entry.steps) {
-        if (step.isDocumentStep())
+        if (step.isDocumentStep()) {
             EXPECT_EQ(step.before->id(), "p10000");
+        }
     }
 }

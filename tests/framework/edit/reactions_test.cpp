@@ -204,8 +204,8 @@ TEST(InlineMarkdownTest, DefaultParserRecognisesClosedSpans)
         EXPECT_EQ(match->contentEnd, c.contentEnd);
         EXPECT_EQ(match->attributions, QVector<Attribution>{Attribution::named(c.style)});
     }
-    for (const QString &miss : {"x **a*", "a_b_", "see [x](y*a*", "* a*", "**", "a*"})
-        EXPECT_FALSE(parser.parse(miss)) << miss.toStdString();
+    for (const char *miss : {"x **a*", "a_b_", "see [x](y*a*", "* a*", "**", "a*"})
+        EXPECT_FALSE(parser.parse(miss)) << miss;
 }
 
 TEST(InlineMarkdownTest, TypedClosingMarkerStylesTheSpanAndRemovesTheMarkers)

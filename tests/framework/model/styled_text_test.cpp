@@ -256,16 +256,18 @@ void randomEditsAgreeWithPerCharacterStyles(bool chunked)
             if (span.start < hi && span.end >= lo)
                 meeting.append(span);
         }
-        if (hi > lo)
+        if (hi > lo) {
             ASSERT_EQ(text.spansWithin(lo, hi), meeting) << "step " << step << " [" << lo << ", " << hi << ")";
+        }
         ASSERT_TRUE(differenceHolds(text, previous)) << "step " << step;
         // Versions sharing chunks compare by the chunks they do not share.
         ASSERT_EQ(text == previous, text.text() == previous.text() && text.spans() == previous.spans()) << "step " << step;
         ASSERT_TRUE(differenceHolds(text.copyText(0), text)) << "step " << step;
         previous = text;
     }
-    if (chunked)
+    if (chunked) {
         EXPECT_GT(text.chunkCount(), 1);
+    }
 }
 
 } // namespace

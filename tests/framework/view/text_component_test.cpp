@@ -196,8 +196,9 @@ TEST(TextComponentPieces, ALongTextInPiecesWrapsLikeOneLayout)
     for (int offset = 0; offset <= text.length(); offset += 97) {
         const QRectF caret = text.caretRect(offset);
         EXPECT_EQ(text.offsetAt(caret.center()), offset) << offset;
-        if (const auto below = text.moveDown(TextOffsetPosition{offset}, caret.left()))
+        if (const auto below = text.moveDown(TextOffsetPosition{offset}, caret.left())) {
             EXPECT_NEAR(text.caretRect(*below).top(), caret.bottom(), 0.5) << offset;
+        }
     }
     EXPECT_NEAR(text.height(), text.lineCount() * text.caretRect(0).height(), 1);
 }
