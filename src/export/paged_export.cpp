@@ -19,6 +19,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QUrl>
+#include <QVector>
 
 #include <cmath>
 
@@ -102,20 +103,34 @@ QString withPageImages(const QString &html, const QString &noteFolder, qreal pag
 }
 
 // A heading whose next block starts on the next page moves there with it.
+// The headings to move are found over one layout and moved together, since
+// each change lays out the rest of the document again; a second round
+// catches those that the first moves brought to a page's foot.
 void keepHeadingsWithTheirText(QTextDocument &document, qreal pageHeight)
 {
     QAbstractTextDocumentLayout *layout = document.documentLayout();
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        if (block.blockFormat().headingLevel() == 0 || !block.next().isValid())
-            continue;
-        const qreal top = layout->blockBoundingRect(block).top();
-        const qreal nextTop = layout->blockBoundingRect(block.next()).top();
-        if (std::floor(nextTop / pageHeight) > std::floor(top / pageHeight)
-            && std::fmod(top, pageHeight) > pageHeight / 8) {
+    for (int round = 0; round < 2; ++round) {
+        QVector<QTextBlock> toMove;
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+            if (block.blockFormat().headingLevel() == 0 || !block.next().isValid()
+                || block.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
+                continue;
+            const qreal top = layout->blockBoundingRect(block).top();
+            const qreal nextTop = layout->blockBoundingRect(block.next()).top();
+            if (std::floor(nextTop / pageHeight) > std::floor(top / pageHeight)
+                && std::fmod(top, pageHeight) > pageHeight / 8)
+                toMove.append(block);
+        }
+        if (toMove.isEmpty())
+            return;
+        QTextCursor cursor(&document);
+        cursor.beginEditBlock();
+        for (const QTextBlock &block : std::as_const(toMove)) {
             QTextBlockFormat format = block.blockFormat();
             format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
             QTextCursor(block).setBlockFormat(format);
         }
+        cursor.endEditBlock();
     }
 }
 
