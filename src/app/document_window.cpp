@@ -387,8 +387,27 @@ QCoro::Task<> DocumentWindow::guardedOpen(QCoro::Task<> open)
     } catch (const editor::FileSystemError &error) {
         failure = error.message();
     }
-    if (failure && self && self->isVisible())
-        showOpenFailed(self, *failure);
+    if (failure && self)
+        self->showOpenFailure(*failure);
+}
+
+void DocumentWindow::showOpenFailure(const QString &message)
+{
+    if (isVisible())
+        showOpenFailed(this, message);
+    else
+        m_pendingOpenFailure = message;
+}
+
+void DocumentWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_pendingOpenFailure)
+        return;
+    // After the window is mapped, so the dialog has a parent on screen.
+    QTimer::singleShot(0, this, [this, message = *std::exchange(m_pendingOpenFailure, std::nullopt)] {
+        showOpenFailed(this, message);
+    });
 }
 
 QCoro::Task<> DocumentWindow::retrySave()
