@@ -103,11 +103,11 @@ ImageLoader::Result loadOverNetwork(const QString &url)
 
 TEST(ImageLimitsTest, DecodesOrdinaryImagesAndRefusesBombsByTheirHeader)
 {
-    EXPECT_EQ(decodeImageData(smallPng()).size(), QSize(4, 3));
-    EXPECT_TRUE(decodeImageData(pngClaiming(100000, 100000)).isNull()) << "ten gigapixels claimed by a tiny file";
-    EXPECT_TRUE(decodeImageData(pngClaiming(9000, 8000)).isNull()) << "72 megapixels is past the limit";
-    EXPECT_TRUE(decodeImageData(QByteArray("not an image at all")).isNull());
-    EXPECT_TRUE(decodeImageData(QByteArray()).isNull());
+    EXPECT_EQ(decodeImageData(smallPng()).image.size(), QSize(4, 3));
+    EXPECT_TRUE(decodeImageData(pngClaiming(100000, 100000)).image.isNull()) << "ten gigapixels claimed by a tiny file";
+    EXPECT_TRUE(decodeImageData(pngClaiming(9000, 8000)).image.isNull()) << "72 megapixels is past the limit";
+    EXPECT_TRUE(decodeImageData(QByteArray("not an image at all")).image.isNull());
+    EXPECT_TRUE(decodeImageData(QByteArray()).image.isNull());
 }
 
 TEST(ImageLimitsTest, LocalFilesAreReadWithinTheSizeCap)
@@ -118,7 +118,7 @@ TEST(ImageLimitsTest, LocalFilesAreReadWithinTheSizeCap)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(smallPng());
     file.close();
-    EXPECT_FALSE(readImageFile(small).isNull());
+    EXPECT_FALSE(readImageFile(small).image.isNull());
 
     // A valid image followed by padding up to past the cap: refused before
     // it is read (the file is sparse, so the test writes almost nothing).
@@ -128,16 +128,16 @@ TEST(ImageLimitsTest, LocalFilesAreReadWithinTheSizeCap)
     big.write(smallPng());
     ASSERT_TRUE(big.resize(ImageLimits::maximumBytes + 1));
     big.close();
-    EXPECT_TRUE(readImageFile(huge).isNull());
+    EXPECT_TRUE(readImageFile(huge).image.isNull());
 
     const QString bomb = dir.filePath(QStringLiteral("bomb.png"));
     QFile bombFile(bomb);
     ASSERT_TRUE(bombFile.open(QIODevice::WriteOnly));
     bombFile.write(pngClaiming(100000, 100000));
     bombFile.close();
-    EXPECT_TRUE(readImageFile(bomb).isNull());
-    EXPECT_TRUE(readImageFile(dir.filePath(QStringLiteral("missing.png"))).isNull());
-    EXPECT_TRUE(readImageFile(dir.path()).isNull()) << "a folder is no image";
+    EXPECT_TRUE(readImageFile(bomb).image.isNull());
+    EXPECT_TRUE(readImageFile(dir.filePath(QStringLiteral("missing.png"))).image.isNull());
+    EXPECT_TRUE(readImageFile(dir.path()).image.isNull()) << "a folder is no image";
 }
 
 TEST(ImageLimitsTest, RedirectsGoOnlyToTheWeb)
