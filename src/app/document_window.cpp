@@ -15,6 +15,7 @@
 #include "controller/raw_source_controller.h"
 #include "framework/view/document_view.h"
 #include "images/image_access_flow.h"
+#include "images/remote_images_band.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -191,6 +192,9 @@ DocumentWindow::DocumentWindow(SessionPtr session, AppWindows *windows, Preferen
         focusMainArea();
     });
     column->addWidget(m_recoveredNotice);
+
+    if (imageAccess)
+        column->addWidget(new images::RemoteImagesBand(m_session->editor, &imageAccess->remoteImages(), central));
 
     m_findBarSlot = new find_bar::FindBar(m_session->find(), editor, central);
     column->addWidget(m_findBarSlot);

@@ -167,8 +167,17 @@ framework::ViewModelPtr MdImageComponentBuilder::createViewModel(const framework
     const images::ImageSource source = images::resolveImageSource(image->url(), viewModel->documentPath);
     ImageLoader::Result result;
     if (const auto *network = std::get_if<images::NetworkImageSource>(&source)) {
-        result = m_loader.network(network->url);
-        viewModel->imageKey = ImageLoader::networkKey(network->url);
+        RemoteImagePolicy *remote = m_imageAccess ? &m_imageAccess->remoteImages() : nullptr;
+        if (remote && remote->allows(viewModel->documentPath)) {
+            result = m_loader.network(network->url);
+            viewModel->imageKey = ImageLoader::networkKey(network->url);
+        } else {
+            // Nothing is fetched until the user allows it (the window's band).
+            result.state = ImageLoader::State::failed;
+            result.failure = remoteImageHeldBackReason();
+            if (remote)
+                remote->reportHeldBack(viewModel->documentPath);
+        }
     } else if (const auto *file = std::get_if<images::FileImageSource>(&source)) {
         const int generation = m_imageAccess ? m_imageAccess->generation() : 0;
         if (generation != m_generation) {

@@ -2,12 +2,11 @@
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
 #include "images/image_decoding.h"
 #include "images/md_image_component.h"
+#include "tiny_server.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QPointer>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
@@ -17,6 +16,7 @@
 #include <functional>
 
 using namespace nobrel::images;
+using nobrel::testing::TinyServer;
 
 namespace {
 
@@ -61,32 +61,6 @@ QByteArray smallPng()
     image.save(&buffer, "PNG");
     return data;
 }
-
-/// A local HTTP server on 127.0.0.1 that answers every request with what
-/// `respond` writes to the socket.
-class TinyServer : public QTcpServer
-{
-public:
-    explicit TinyServer(std::function<void(QTcpSocket *)> respond) : m_respond(std::move(respond))
-    {
-        listen(QHostAddress::LocalHost);
-        connect(this, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *socket = nextPendingConnection()) {
-                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-                    if (socket->readAll().contains("\r\n\r\n"))
-                        m_respond(socket);
-                });
-            }
-        });
-    }
-    QString url(const QString &path = QStringLiteral("/image.png")) const
-    {
-        return QStringLiteral("http://127.0.0.1:%1%2").arg(serverPort()).arg(path);
-    }
-
-private:
-    std::function<void(QTcpSocket *)> m_respond;
-};
 
 /// Loads `url` through a fresh loader and waits for the outcome.
 ImageLoader::Result loadOverNetwork(const QString &url)
