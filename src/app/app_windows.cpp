@@ -8,6 +8,7 @@
 #include "framework/model/block.h"
 #include "folder_sidebar/folder_sidebar_controller.h"
 #include "storage/document_store.h"
+#include "storage/note_file.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -229,6 +230,8 @@ QCoro::Task<> AppWindows::openInto(QString path, SessionPtr session, bool create
             auto create = session->editor->newFile(path);
             co_await create;
         } else {
+            // Refused before the window lets go of what it shows.
+            editor::checkNoteFile(path);
             // A note the user cannot write opens read-only, so typing never
             // goes silently nowhere.
             const bool readOnly = info.exists() && !info.isWritable();
@@ -261,6 +264,8 @@ QCoro::Task<> AppWindows::openFileInNewWindow(QString path, SessionPtr from)
     SessionPtr created;
     std::exception_ptr failure;
     try {
+        // No window flashes up for a file that is no note.
+        editor::checkNoteFile(path);
         auto make = newWindow(from, [this, claim, &created](SessionPtr session) {
             if (m_claims.contains(claim) && !m_claims.value(claim))
                 m_claims.insert(claim, session);

@@ -15,6 +15,7 @@
 #include "controller/raw_source_controller.h"
 #include "framework/view/document_view.h"
 #include "images/image_access_flow.h"
+#include "images/remote_images_band.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -191,6 +192,9 @@ DocumentWindow::DocumentWindow(SessionPtr session, AppWindows *windows, Preferen
         focusMainArea();
     });
     column->addWidget(m_recoveredNotice);
+
+    if (imageAccess)
+        column->addWidget(new images::RemoteImagesBand(m_session->editor, &imageAccess->remoteImages(), central));
 
     m_findBarSlot = new find_bar::FindBar(m_session->find(), editor, central);
     column->addWidget(m_findBarSlot);
@@ -387,8 +391,27 @@ QCoro::Task<> DocumentWindow::guardedOpen(QCoro::Task<> open)
     } catch (const editor::FileSystemError &error) {
         failure = error.message();
     }
-    if (failure && self && self->isVisible())
-        showOpenFailed(self, *failure);
+    if (failure && self)
+        self->showOpenFailure(*failure);
+}
+
+void DocumentWindow::showOpenFailure(const QString &message)
+{
+    if (isVisible())
+        showOpenFailed(this, message);
+    else
+        m_pendingOpenFailure = message;
+}
+
+void DocumentWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_pendingOpenFailure)
+        return;
+    // After the window is mapped, so the dialog has a parent on screen.
+    QTimer::singleShot(0, this, [this, message = *std::exchange(m_pendingOpenFailure, std::nullopt)] {
+        showOpenFailed(this, message);
+    });
 }
 
 QCoro::Task<> DocumentWindow::retrySave()

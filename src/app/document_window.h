@@ -72,8 +72,12 @@ public:
     /// Awaits `open`; a file error is shown in the window as "Couldn’t open
     /// the file" and the window keeps its document.
     QCoro::Task<> guardedOpen(QCoro::Task<> open);
+    /// Shows why a file was not opened, as "Couldn’t open the file"; a window
+    /// not shown yet (a file named at start-up) shows it once it appears.
+    void showOpenFailure(const QString &message);
 
 protected:
+    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -94,6 +98,7 @@ private:
     Preferences m_preferences;
     QString m_windowId;
     std::optional<QElapsedTimer> m_lastExternalCheck;
+    std::optional<QString> m_pendingOpenFailure;
 
     QWidget *m_sidebarSlot = nullptr;
     QWidget *m_topStripSlot = nullptr;

@@ -8,6 +8,7 @@
 #include "app/session_command_window.h"
 #include "app/termination_signals.h"
 #include "app/window_dialogs.h"
+#include "base/file_system_error.h"
 #include "commands/app_commands.h"
 #include "commands/app_menus.h"
 #include "commands/link_gestures.h"
@@ -188,6 +189,14 @@ SessionPtr MdRoot::createSession(AppWindows &windows)
     return session;
 }
 
+void MdRoot::holdOpenFailure(const SessionPtr &session, const QString &message)
+{
+    if (DocumentWindow *window = windowOf(session))
+        window->showOpenFailure(message);
+    else
+        m_pendingOpenFailures.insert(session.get(), message);
+}
+
 DocumentWindow *MdRoot::windowOf(const SessionPtr &session) const
 {
     return m_windows.value(session.get()).data();
@@ -208,6 +217,8 @@ void MdRoot::render()
         if (m_menus)
             m_menus->addMenuBar(window->menuBar());
         attachLinks(session, window);
+        if (const auto failure = m_pendingOpenFailures.take(session.get()); !failure.isEmpty())
+            window->showOpenFailure(failure);
         window->show();
         session->window().activate();
     }
@@ -245,10 +256,19 @@ void MdRoot::start()
             if (window) {
                 auto open = window->guardedOpen(appWindows().openFromFinder(path));
                 co_await open;
-            } else {
+                co_return;
+            }
+            // Named at start-up, before any window is shown: the refusal
+            // waits for the window, which keeps its empty note.
+            std::optional<QString> failure;
+            try {
                 auto open = appWindows().openFromFinder(path);
                 co_await open;
+            } catch (const editor::FileSystemError &error) {
+                failure = error.message();
             }
+            if (failure && *alive && target)
+                holdOpenFailure(target, *failure);
         });
     openInitialFile();
 }

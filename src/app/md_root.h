@@ -76,6 +76,8 @@ public:
     bool isReady() const { return m_ready; }
     /// The window shown for `session`; null before the root is ready.
     DocumentWindow *windowOf(const SessionPtr &session) const;
+    /// Shows `message` in the session's window, or once that window exists.
+    void holdOpenFailure(const SessionPtr &session, const QString &message);
 
     /// The exit request (the quit key, the desktop): ends the application
     /// once every document is safe; a refusal keeps everything open.
@@ -116,6 +118,8 @@ private:
     std::unique_ptr<commands::AppMenus> m_menus;
     TerminationSignals *m_signals = nullptr;
     QHash<WindowSession *, QPointer<DocumentWindow>> m_windows;
+    /// Why a file named before the first window was shown did not open.
+    QHash<WindowSession *, QString> m_pendingOpenFailures;
     bool m_started = false;
     bool m_ready = false;
     bool m_ending = false;

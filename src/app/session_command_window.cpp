@@ -25,6 +25,18 @@ QString cancelText()
     return QStringLiteral("Cancel");
 }
 
+/// True when the question in `window` was answered with its accept button.
+QCoro::Task<bool> askAccept(QWidget *window, QString title, QString text, QVector<ChoiceButton> buttons)
+{
+    if (!window)
+        co_return false;
+    auto *dialog = new ChoiceDialog(window, title, text, buttons, kCancel);
+    QPointer<ChoiceDialog> guard = dialog;
+    auto show = showWindowDialog(dialog);
+    const std::optional<int> result = co_await show;
+    co_return result && guard && guard->answer() == kAccept;
+}
+
 } // namespace
 
 SessionCommandWindow::SessionCommandWindow(SessionPtr session, AppWindows *windows,
@@ -114,16 +126,17 @@ void SessionCommandWindow::showMessage(const QString &title, const QString &text
 
 QCoro::Task<bool> SessionCommandWindow::confirm(QString title, QString text, QString acceptText)
 {
-    QWidget *window = navigator();
-    if (!window)
-        co_return false;
-    auto *dialog = new ChoiceDialog(window, title, text,
-                                    {{cancelText(), kCancel}, {acceptText, kAccept, QStringLiteral("confirm-accept")}},
-                                    kCancel);
-    QPointer<ChoiceDialog> guard = dialog;
-    auto show = showWindowDialog(dialog);
-    const std::optional<int> result = co_await show;
-    co_return result && guard && guard->answer() == kAccept;
+    auto ask = askAccept(navigator(), title, text,
+                         {{cancelText(), kCancel}, {acceptText, kAccept, QStringLiteral("confirm-accept")}});
+    co_return co_await ask;
+}
+
+QCoro::Task<bool> SessionCommandWindow::confirmCautiously(QString title, QString text, QString acceptText)
+{
+    // The last button is the default and has the focus.
+    auto ask = askAccept(navigator(), title, text,
+                         {{acceptText, kAccept, QStringLiteral("confirm-accept")}, {cancelText(), kCancel}});
+    co_return co_await ask;
 }
 
 void SessionCommandWindow::showTransientMessage(const QString &text)

@@ -39,6 +39,7 @@ public:
     QCoro::Task<> grantFileAccess() override;
     void showMessage(const QString &title, const QString &text) override;
     QCoro::Task<bool> confirm(QString title, QString text, QString acceptText) override;
+    QCoro::Task<bool> confirmCautiously(QString title, QString text, QString acceptText) override;
     void showTransientMessage(const QString &text) override;
 
 private:

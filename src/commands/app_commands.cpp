@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QDir>
 #include <QIcon>
 #include <QLoggingCategory>
@@ -147,8 +148,15 @@ QCoro::Task<> AppCommands::openFile()
     const std::optional<QString> path = co_await pick;
     if (!path || !window->isLive())
         co_return;
-    auto open = window->openFile(*path);
-    co_await open;
+    std::optional<QString> failure;
+    try {
+        auto open = window->openFile(*path);
+        co_await open;
+    } catch (const editor::FileSystemError &error) {
+        failure = failureMessage(error);
+    }
+    if (failure && window->isLive() && window->navigator())
+        window->showMessage(command_texts::cantOpenTitle(QFileInfo(*path).fileName()), *failure);
 }
 
 QCoro::Task<> AppCommands::openRecent(QString id)

@@ -66,6 +66,12 @@ public:
     virtual void showMessage(const QString &title, const QString &text) = 0;
     /// A question with "Cancel" and `acceptText`; true when accepted.
     virtual QCoro::Task<bool> confirm(QString title, QString text, QString acceptText) = 0;
+    /// The same question where yes may do harm (a link handed to another
+    /// application): "Cancel" is the default button, so Return declines.
+    virtual QCoro::Task<bool> confirmCautiously(QString title, QString text, QString acceptText)
+    {
+        return confirm(std::move(title), std::move(text), std::move(acceptText));
+    }
     /// A short message at the bottom of the window that goes away by itself.
     virtual void showTransientMessage(const QString &text) = 0;
 };

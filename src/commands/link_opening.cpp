@@ -18,6 +18,40 @@ bool isNotePath(const QString &path)
     return suffix == QLatin1String("md") || suffix == QLatin1String("markdown");
 }
 
+/// Files a desktop would start rather than show: anything marked
+/// executable, and the launchers and scripts that run without the mark.
+bool isProgram(const QFileInfo &info)
+{
+    static const QStringList launchers{QStringLiteral("desktop"),  QStringLiteral("sh"),  QStringLiteral("command"),
+                                       QStringLiteral("exe"),      QStringLiteral("bat"), QStringLiteral("cmd"),
+                                       QStringLiteral("com"),      QStringLiteral("msi"), QStringLiteral("jar"),
+                                       QStringLiteral("appimage"), QStringLiteral("run"), QStringLiteral("flatpakref"),
+                                       QStringLiteral("ps1"),      QStringLiteral("vbs")};
+    if (info.isDir())
+        return info.suffix().compare(QLatin1String("app"), Qt::CaseInsensitive) == 0;
+    if (launchers.contains(info.suffix().toLower()))
+        return true;
+    if (!info.isExecutable())
+        return false;
+    // The mark alone says little (a FAT drive marks every file): a program
+    // is a script or a binary that carries it.
+    QFile file(info.filePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray head = file.read(4);
+    return head.startsWith("#!") || head == "\x7f" "ELF";
+}
+
+LinkDestination refusedProgram(const QString &path)
+{
+    LinkDestination destination;
+    destination.kind = LinkDestination::Kind::refused;
+    destination.path = path;
+    destination.reason = QStringLiteral("“") + QFileInfo(path).fileName()
+                         + QStringLiteral("” is a program, and links never start programs.");
+    return destination;
+}
+
 LinkDestination localDestination(const QString &path, const QUrl &url)
 {
     LinkDestination destination;
@@ -26,8 +60,14 @@ LinkDestination localDestination(const QString &path, const QUrl &url)
     const QFileInfo info(destination.path);
     if (!info.exists())
         return {};
-    destination.kind = info.isFile() && isNotePath(destination.path) ? LinkDestination::Kind::note
-                                                                     : LinkDestination::Kind::localFile;
+    // A note opens here, whatever its marks say.
+    if (info.isFile() && isNotePath(destination.path)) {
+        destination.kind = LinkDestination::Kind::note;
+        return destination;
+    }
+    if (isProgram(info))
+        return refusedProgram(destination.path);
+    destination.kind = LinkDestination::Kind::localFile;
     return destination;
 }
 
@@ -43,10 +83,20 @@ QString otherApplicationTitle()
     return QStringLiteral("Open this link with another application?");
 }
 
-QString otherApplicationText(const QString &scheme)
+QString otherApplicationText(const QString &scheme, const QUrl &url)
 {
-    return QStringLiteral("The link is a “%1:” address, which another application on this computer handles.")
-        .arg(scheme);
+    QString address = QString::fromLatin1(url.toEncoded());
+    if (address.size() > shownAddressLength) {
+        const int head = shownAddressLength / 2;
+        address = address.left(head) + QStringLiteral("…") + address.right(shownAddressLength - head - 1);
+    }
+    return QStringLiteral("“%1” is a “%2:” address, which another application on this computer handles.")
+        .arg(address, scheme);
+}
+
+QString refusedLinkTitle()
+{
+    return QStringLiteral("This link can’t be opened");
 }
 
 QString cantOpenLinkText()
@@ -90,6 +140,13 @@ LinkDestination linkDestination(const QString &address, const std::optional<QStr
             return {};
         return localDestination(QFileInfo(*documentPath).dir().filePath(path), url);
     }
+    // Addresses that are code, or carry a document that runs where it opens.
+    if (scheme == QLatin1String("javascript") || scheme == QLatin1String("vbscript")
+        || scheme == QLatin1String("data")) {
+        LinkDestination refused{LinkDestination::Kind::refused, url, {}, scheme};
+        refused.reason = QStringLiteral("Links to “%1:” addresses can run code, so they are never opened.").arg(scheme);
+        return refused;
+    }
     return {LinkDestination::Kind::otherScheme, url, {}, scheme};
 }
 
@@ -120,12 +177,17 @@ QCoro::Task<bool> openLink(std::shared_ptr<CommandWindow> window, QString addres
         }
         break;
     case LinkDestination::Kind::otherScheme: {
-        auto ask = window->confirm(otherApplicationTitle(), otherApplicationText(destination.scheme), openText());
+        auto ask = window->confirmCautiously(otherApplicationTitle(),
+                                             otherApplicationText(destination.scheme, destination.url), openText());
         if (!co_await ask)
             co_return false;
         opened = openers.openUrl && openers.openUrl(destination.url);
         break;
     }
+    case LinkDestination::Kind::refused:
+        if (window->isLive())
+            window->showMessage(refusedLinkTitle(), destination.reason);
+        co_return false;
     case LinkDestination::Kind::invalid:
         break;
     }

@@ -28,6 +28,7 @@ struct LinkDestination
         note,        ///< a Markdown note: opens in Nobrel, in its own window
         localFile,   ///< any other local file or folder: shown in the file manager
         otherScheme, ///< another application's address: asked about first
+        refused,     ///< runs code or a program (a script address, an executable): never opened
         invalid,     ///< nothing that can be opened
     };
     Kind kind = Kind::invalid;
@@ -36,6 +37,8 @@ struct LinkDestination
     QString path;
     /// The scheme in lower case, for other schemes.
     QString scheme;
+    /// Why it is refused, for refused links.
+    QString reason = {};
 };
 
 /// Sorts `address` (surrounding white space ignored). A relative path is
@@ -51,9 +54,15 @@ struct LinkOpeners
     std::function<QCoro::Task<>(QString path)> revealInFileManager;
 };
 
-/// The question asked before another application opens a link.
+/// The question asked before another application opens a link: the whole
+/// address, encoded so that no lookalike or reordering character can hide
+/// what it is, and elided in the middle when long.
 QString otherApplicationTitle();
-QString otherApplicationText(const QString &scheme);
+QString otherApplicationText(const QString &scheme, const QUrl &url);
+/// The most characters of an address the question shows.
+constexpr int shownAddressLength = 160;
+/// The message when a link is refused.
+QString refusedLinkTitle();
 /// The message when a link cannot be opened.
 QString cantOpenLinkText();
 

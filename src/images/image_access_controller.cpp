@@ -117,8 +117,10 @@ ImageAccessController::ImageAccessController(channel::BinaryMessenger *messenger
                                              ImageFolderPicker::Chooser chooser, ImageProbe probe, QObject *parent)
     : QObject(parent), m_access(std::make_shared<native::NativeImageAccess>(messenger)),
       m_picker(std::move(chooser), m_access), m_dontAsk(settings),
-      m_probe(probe ? std::move(probe) : ImageProbe(&probeImageFile)), m_canRead(&canReadFolder)
+      m_probe(probe ? std::move(probe) : ImageProbe(&probeImageFile)), m_canRead(&canReadFolder),
+      m_remoteImages(settings)
 {
+    connect(&m_remoteImages, &RemoteImagePolicy::changed, this, &ImageAccessController::changed);
 }
 
 void ImageAccessController::gainAccess()

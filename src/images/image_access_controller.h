@@ -8,6 +8,7 @@
 // that image views know to reload.
 
 #include "images/image_source.h"
+#include "images/remote_images.h"
 #include "native/native_clients.h"
 
 #include <QObject>
@@ -110,8 +111,11 @@ public:
     int generation() const { return m_generation; }
     QSet<QString> granted() const { return m_granted; }
 
+    /// Whether images from the internet are fetched, kept in the same store.
+    RemoteImagePolicy &remoteImages() { return m_remoteImages; }
+
 Q_SIGNALS:
-    /// Access was gained: `generation` grew.
+    /// Access was gained (`generation` grew), or remote images were allowed.
     void changed();
 
 private:
@@ -124,6 +128,7 @@ private:
     FolderReadCheck m_canRead;
     QSet<QString> m_granted;
     int m_generation = 0;
+    RemoteImagePolicy m_remoteImages;
 };
 
 } // namespace nobrel::images

@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
 #include "images/image_decoding.h"
 
+#include "images/image_memory_budget.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
@@ -10,43 +12,116 @@
 
 namespace nobrel::images {
 
+namespace image_failures {
+QString unsupportedFormat() { return QStringLiteral("Not a PNG, JPEG, GIF, WebP, BMP or SVG image"); }
+QString tooLarge() { return QStringLiteral("Too large to show"); }
+QString overBudget() { return QStringLiteral("Not shown: too many large images at once"); }
+QString unreadable() { return QStringLiteral("Couldn’t be read"); }
+} // namespace image_failures
+
 namespace {
 
-QImage decode(QImageReader &reader)
+qint64 bytesFor(const QSize &size)
 {
+    return size.isValid() ? qint64(size.width()) * qint64(size.height()) * 4 : 0;
+}
+
+bool isSvgText(const QByteArray &head)
+{
+    // Text that opens with markup (a declaration, a comment or the element
+    // itself) and holds an <svg element early on.
+    int i = head.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    while (i < head.size() && QByteArrayLiteral(" \t\r\n").contains(head[i]))
+        ++i;
+    return i < head.size() && head[i] == '<' && head.indexOf("<svg", i) >= 0;
+}
+
+DecodedImage decode(QIODevice &device, const QSize &bound, ImageMemoryBudget *budget)
+{
+    const QByteArray format = sniffImageFormat(device.peek(4096));
+    if (format.isEmpty())
+        return {QImage(), QSize(), image_failures::unsupportedFormat()};
+    QImageReader reader(&device, format);
+    // Only the decoder of the format the content shows; no other plugin is
+    // asked whether it can read the data.
+    reader.setAutoDetectImageFormat(false);
     reader.setAutoTransform(true);
-    const QSize size = reader.size();
+    const QSize natural = reader.size();
     // A format that cannot tell its size before decoding is refused too:
     // the size is the only guard against a bomb.
-    if (!size.isValid() || size.isEmpty())
-        return QImage();
-    if (qint64(size.width()) * qint64(size.height()) > ImageLimits::maximumPixels)
-        return QImage();
-    return reader.read();
+    if (!natural.isValid() || natural.isEmpty())
+        return {QImage(), QSize(), image_failures::unreadable()};
+    const bool vector = format == "svg";
+    QSize target = fitWithin(natural, bound);
+    if (vector) {
+        // A drawing is rendered at the size asked for, whatever it claims.
+        while (bytesFor(target) / 4 > ImageLimits::maximumPixels)
+            target /= 2;
+    } else if (bytesFor(natural) / 4 > ImageLimits::maximumPixels) {
+        return {QImage(), natural, image_failures::tooLarge()};
+    }
+    // JPEG scales while it decodes and a drawing renders at its size; the
+    // other formats decode at full size first and scale after.
+    const bool scalesWhileDecoding = vector || format == "jpeg";
+    const qint64 needed = bytesFor(target) + (target == natural || scalesWhileDecoding ? 0 : bytesFor(natural));
+    if (budget && !budget->acquire(needed, ImageLimits::budgetWait))
+        return {QImage(), natural, image_failures::overBudget()};
+    if (target != natural)
+        reader.setScaledSize(target);
+    QImage image = reader.read();
+    if (budget)
+        budget->release(needed - (image.isNull() ? 0 : image.sizeInBytes()));
+    if (image.isNull())
+        return {QImage(), natural, image_failures::unreadable()};
+    return {std::move(image), natural, QString()};
 }
 
 } // namespace
 
-QImage decodeImageData(const QByteArray &data)
+QByteArray sniffImageFormat(const QByteArray &head)
+{
+    if (head.startsWith("\x89PNG\r\n\x1a\n"))
+        return "png";
+    if (head.startsWith("\xFF\xD8\xFF"))
+        return "jpeg";
+    if (head.startsWith("GIF87a") || head.startsWith("GIF89a"))
+        return "gif";
+    if (head.size() >= 12 && head.startsWith("RIFF") && head.mid(8, 4) == "WEBP")
+        return "webp";
+    if (head.startsWith("BM") && head.size() >= 26)
+        return "bmp";
+    if (isSvgText(head))
+        return "svg";
+    return {};
+}
+
+QSize fitWithin(const QSize &natural, const QSize &bound)
+{
+    if (!bound.isValid() || bound.isEmpty() || (natural.width() <= bound.width() && natural.height() <= bound.height()))
+        return natural;
+    return natural.scaled(bound, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+}
+
+DecodedImage decodeImageData(const QByteArray &data, const QSize &bound, ImageMemoryBudget *budget)
 {
     QBuffer buffer;
     buffer.setData(data);
     if (!buffer.open(QIODevice::ReadOnly))
-        return QImage();
-    QImageReader reader(&buffer);
-    return decode(reader);
+        return {QImage(), QSize(), image_failures::unreadable()};
+    return decode(buffer, bound, budget);
 }
 
-QImage readImageFile(const QString &path)
+DecodedImage readImageFile(const QString &path, const QSize &bound, ImageMemoryBudget *budget)
 {
     const QFileInfo info(path);
-    if (!info.isFile() || info.size() > ImageLimits::maximumBytes)
-        return QImage();
+    if (!info.isFile())
+        return {QImage(), QSize(), image_failures::unreadable()};
+    if (info.size() > ImageLimits::maximumBytes)
+        return {QImage(), QSize(), image_failures::tooLarge()};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return QImage();
-    QImageReader reader(&file);
-    return decode(reader);
+        return {QImage(), QSize(), image_failures::unreadable()};
+    return decode(file, bound, budget);
 }
 
 bool isAllowedImageRedirect(const QUrl &target)

@@ -4,16 +4,10 @@
 
 #include "theme/editor_stylesheet.h"
 #include "images/image_access_controller.h"
-#include "images/image_decoding.h"
 #include "images/image_source.h"
 
 #include <QFontMetricsF>
-#include <QImageReader>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPainter>
-#include <QFutureWatcher>
-#include <QtConcurrent>
 
 #include <variant>
 
@@ -32,6 +26,15 @@ QFont fallbackFont()
     return font;
 }
 
+const QColor kReasonColour(0x70, 0x70, 0x70);
+
+QFont reasonFont()
+{
+    QFont font;
+    font.setPointSizeF(11);
+    return font;
+}
+
 QString fileKey(const QString &path, int generation)
 {
     return QStringLiteral("file:%1#%2").arg(path).arg(generation);
@@ -39,116 +42,14 @@ QString fileKey(const QString &path, int generation)
 
 } // namespace
 
-// --- loader --------------------------------------------------------------------
-
-ImageLoader::ImageLoader(QObject *parent) : QObject(parent) {}
-
-ImageLoader::~ImageLoader() = default;
-
-ImageLoader &ImageLoader::shared()
-{
-    static ImageLoader *loader = new ImageLoader;
-    return *loader;
-}
-
-ImageLoader::Result ImageLoader::file(const QString &key, const QString &path)
-{
-    const auto found = m_results.constFind(key);
-    if (found != m_results.constEnd())
-        return *found;
-    m_results.insert(key, Result{});
-    QPointer<ImageLoader> self = this;
-    auto *watcher = new QFutureWatcher<QImage>(this);
-    connect(watcher, &QFutureWatcher<QImage>::finished, this, [self, watcher, key] {
-        watcher->deleteLater();
-        if (self)
-            self->finish(key, watcher->result());
-    });
-    watcher->setFuture(QtConcurrent::run(readImageFile, path));
-    return Result{};
-}
-
-ImageLoader::Result ImageLoader::network(const QString &url)
-{
-    const QString key = QStringLiteral("net:") + url;
-    const auto found = m_results.constFind(key);
-    if (found != m_results.constEnd())
-        return *found;
-    m_results.insert(key, Result{});
-    if (!m_network)
-        m_network = new QNetworkAccessManager(this);
-    QNetworkRequest request{QUrl(url)};
-    // Redirects are checked one by one: never to a local file or a scheme
-    // other than http and https.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-    request.setTransferTimeout(int(ImageLimits::transferTimeout.count()));
-    QNetworkReply *reply = m_network->get(request);
-    connect(reply, &QNetworkReply::redirected, reply, [reply](const QUrl &target) {
-        if (isAllowedImageRedirect(target))
-            Q_EMIT reply->redirectAllowed();
-        else
-            reply->abort();
-    });
-    // A download larger than the limit is cut off as soon as it says so or
-    // grows past it; nothing beyond the limit is held.
-    connect(reply, &QNetworkReply::metaDataChanged, reply, [reply] {
-        bool known = false;
-        const qint64 length = reply->rawHeader("Content-Length").trimmed().toLongLong(&known);
-        if (known && length > ImageLimits::maximumBytes)
-            reply->abort();
-    });
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
-        if (received > ImageLimits::maximumBytes || total > ImageLimits::maximumBytes)
-            reply->abort();
-    });
-    connect(reply, &QNetworkReply::finished, this, [this, reply, key] {
-        reply->deleteLater();
-        if (reply->error() != QNetworkReply::NoError) {
-            finish(key, QImage());
-            return;
-        }
-        const QByteArray data = reply->read(ImageLimits::maximumBytes + 1);
-        if (data.size() > ImageLimits::maximumBytes) {
-            finish(key, QImage());
-            return;
-        }
-        auto *watcher = new QFutureWatcher<QImage>(this);
-        connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, key] {
-            watcher->deleteLater();
-            finish(key, watcher->result());
-        });
-        watcher->setFuture(QtConcurrent::run([data] { return decodeImageData(data); }));
-    });
-    return Result{};
-}
-
-void ImageLoader::forget(const QString &prefix)
-{
-    for (auto it = m_results.begin(); it != m_results.end();) {
-        if (it.key().startsWith(prefix))
-            it = m_results.erase(it);
-        else
-            ++it;
-    }
-}
-
-void ImageLoader::finish(const QString &key, QImage image)
-{
-    const auto found = m_results.find(key);
-    if (found == m_results.end())
-        return; // forgotten while it loaded
-    found->state = image.isNull() ? State::failed : State::loaded;
-    found->image = std::move(image);
-    Q_EMIT loaded();
-}
-
 // --- view model and component --------------------------------------------------
 
 bool MdImageComponentViewModel::equals(const framework::ViewModel &other) const
 {
     const auto *o = other.as<MdImageComponentViewModel>();
     return o && ImageViewModel::equals(other) && documentPath == o->documentPath && state == o->state
-           && image.cacheKey() == o->image.cacheKey();
+           && imageKey == o->imageKey && naturalSize == o->naturalSize && failure == o->failure
+           && loader == o->loader;
 }
 
 MdImageComponent::MdImageComponent(const MdImageComponentViewModel &viewModel) : m_viewModel(viewModel) {}
@@ -167,18 +68,22 @@ qreal MdImageComponent::layout(qreal width)
     QSizeF box;
     switch (m_viewModel.state) {
     case ImageLoader::State::loaded: {
-        // Scaled down to the width, never up; centred.
-        const QSizeF natural = m_viewModel.image.size() / m_viewModel.image.devicePixelRatioF();
+        // Scaled down to the width, never up; centred. The natural size,
+        // not the decoded one: large images are decoded smaller.
+        const QSizeF natural = m_viewModel.naturalSize;
         const qreal w = std::min(natural.width(), contentWidth);
         box = QSizeF(w, natural.width() > 0 ? natural.height() * w / natural.width() : 0);
-        if (m_scaled.width() != qRound(w))
-            m_scaled = m_viewModel.image.scaledToWidth(std::max(1, qRound(w)), Qt::SmoothTransformation);
         break;
     }
     case ImageLoader::State::failed: {
         const QFontMetricsF metrics(fallbackFont());
         const QRectF text = metrics.boundingRect(QRectF(0, 0, contentWidth, 1e6), Qt::TextWrapAnywhere, fallbackText());
         box = QSizeF(std::min(contentWidth, text.width() + 2), text.height() + 4);
+        if (!m_viewModel.failure.isEmpty()) {
+            const QFontMetricsF reason(reasonFont());
+            box = QSizeF(std::max(box.width(), std::min(contentWidth, reason.horizontalAdvance(m_viewModel.failure) + 2)),
+                         box.height() + reason.height() + 2);
+        }
         break;
     }
     case ImageLoader::State::loading:
@@ -200,19 +105,36 @@ qreal MdImageComponent::layout(qreal width)
 void MdImageComponent::paint(QPainter &painter, const framework::PaintContext &context) const
 {
     switch (m_viewModel.state) {
-    case ImageLoader::State::loaded:
-        painter.save();
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(m_contentBox, m_scaled.isNull() ? m_viewModel.image : m_scaled);
-        painter.restore();
+    case ImageLoader::State::loaded: {
+        // Asked for at each paint: what is painted counts as on screen, and
+        // pixels evicted meanwhile come back (blank until they do).
+        const QImage image = m_viewModel.loader ? m_viewModel.loader->pixels(m_viewModel.imageKey) : QImage();
+        if (!image.isNull()) {
+            painter.save();
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(m_contentBox, image);
+            painter.restore();
+        }
         break;
-    case ImageLoader::State::failed:
+    }
+    case ImageLoader::State::failed: {
         painter.save();
         painter.setFont(fallbackFont());
         painter.setPen(kFallbackColour);
-        painter.drawText(m_contentBox, Qt::TextWrapAnywhere, fallbackText());
+        const QFontMetricsF reason(reasonFont());
+        QRectF source = m_contentBox;
+        if (!m_viewModel.failure.isEmpty())
+            source.setBottom(source.bottom() - reason.height() - 2);
+        painter.drawText(source, Qt::TextWrapAnywhere, fallbackText());
+        if (!m_viewModel.failure.isEmpty()) {
+            painter.setFont(reasonFont());
+            painter.setPen(kReasonColour);
+            painter.drawText(QRectF(m_contentBox.left(), source.bottom() + 2, m_contentBox.width(), reason.height()),
+                             Qt::TextSingleLine, reason.elidedText(m_viewModel.failure, Qt::ElideRight, m_contentBox.width()));
+        }
         painter.restore();
         break;
+    }
     case ImageLoader::State::loading:
         break;
     }
@@ -245,7 +167,17 @@ framework::ViewModelPtr MdImageComponentBuilder::createViewModel(const framework
     const images::ImageSource source = images::resolveImageSource(image->url(), viewModel->documentPath);
     ImageLoader::Result result;
     if (const auto *network = std::get_if<images::NetworkImageSource>(&source)) {
-        result = m_loader.network(network->url);
+        RemoteImagePolicy *remote = m_imageAccess ? &m_imageAccess->remoteImages() : nullptr;
+        if (remote && remote->allows(viewModel->documentPath)) {
+            result = m_loader.network(network->url);
+            viewModel->imageKey = ImageLoader::networkKey(network->url);
+        } else {
+            // Nothing is fetched until the user allows it (the window's band).
+            result.state = ImageLoader::State::failed;
+            result.failure = remoteImageHeldBackReason();
+            if (remote)
+                remote->reportHeldBack(viewModel->documentPath);
+        }
     } else if (const auto *file = std::get_if<images::FileImageSource>(&source)) {
         const int generation = m_imageAccess ? m_imageAccess->generation() : 0;
         if (generation != m_generation) {
@@ -253,12 +185,15 @@ framework::ViewModelPtr MdImageComponentBuilder::createViewModel(const framework
             m_loader.forget(QStringLiteral("file:"));
             m_generation = generation;
         }
-        result = m_loader.file(fileKey(file->path, generation), file->path);
+        viewModel->imageKey = fileKey(file->path, generation);
+        result = m_loader.file(viewModel->imageKey, file->path);
     } else {
         result.state = ImageLoader::State::failed;
     }
     viewModel->state = result.state;
-    viewModel->image = result.image;
+    viewModel->naturalSize = result.naturalSize;
+    viewModel->failure = result.failure;
+    viewModel->loader = &m_loader;
     return viewModel;
 }
 

@@ -4,59 +4,18 @@
 
 #include "framework/view/component_builder.h"
 #include "framework/view/default_components.h"
+#include "images/image_loader.h"
 
-#include <QHash>
-#include <QImage>
-#include <QObject>
 #include <QPointer>
 
 #include <functional>
 #include <optional>
-
-class QNetworkAccessManager;
 
 namespace nobrel::images {
 class ImageAccessController;
 }
 
 namespace nobrel::images {
-
-/// Decodes images off the UI thread (local files on the thread pool, network
-/// addresses through the network) and keeps the results, keyed by the
-/// caller's key. Application-wide: every window shares one.
-class ImageLoader : public QObject
-{
-    Q_OBJECT
-
-public:
-    enum class State { loading, loaded, failed };
-    struct Result
-    {
-        State state = State::loading;
-        QImage image;
-    };
-
-    explicit ImageLoader(QObject *parent = nullptr);
-    ~ImageLoader() override;
-    static ImageLoader &shared();
-
-    /// The result for `key`; starts loading the file at `path` on first ask.
-    Result file(const QString &key, const QString &path);
-    /// The result for a network address; starts loading it on first ask.
-    Result network(const QString &url);
-    /// Drops every result whose key starts with `prefix`.
-    void forget(const QString &prefix);
-
-Q_SIGNALS:
-    /// A load finished (either way).
-    void loaded();
-
-private:
-    void finish(const QString &key, QImage image);
-
-    QHash<QString, Result> m_results;
-    QNetworkAccessManager *m_network = nullptr;
-};
 
 /// What an image block draws: its address, alternative text, the document's
 /// path it resolves against, and how far loading has come.
@@ -65,7 +24,14 @@ class MdImageComponentViewModel : public framework::ImageViewModel
 public:
     std::optional<QString> documentPath;
     ImageLoader::State state = ImageLoader::State::loading;
-    QImage image;
+    /// Where the loader keeps the pixels, asked for at each paint, so that
+    /// an image off screen holds no memory here.
+    QString imageKey;
+    QSize naturalSize;
+    /// Why it is not shown, when it failed.
+    QString failure;
+    /// The loader the pixels come from (null: none, as for a fallback).
+    ImageLoader *loader = nullptr;
 
     bool equals(const framework::ViewModel &other) const override;
 };
@@ -86,13 +52,14 @@ public:
 
     /// The text shown when the image cannot be loaded.
     QString fallbackText() const;
+    /// The short reason shown under it.
+    const QString &failureReason() const { return m_viewModel.failure; }
     bool showsFallback() const { return m_viewModel.state == ImageLoader::State::failed; }
     /// Where the image is drawn (after layout).
     QRectF imageRect() const { return m_contentBox; }
 
 private:
     MdImageComponentViewModel m_viewModel;
-    QImage m_scaled;
 };
 
 /// Makes image view models (starting the load) and image components.

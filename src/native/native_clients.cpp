@@ -163,7 +163,6 @@ QCoro::Task<bool> NativeFileOpen::openInitialFileIfAny()
     try {
         co_await open(reply.value.toString());
     } catch (...) {
-        co_return false;
     }
     co_return true;
 }

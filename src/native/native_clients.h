@@ -56,8 +56,9 @@ public:
     ~NativeFileOpen();
 
     /// Opens the file that the host was asked to open before this client
-    /// existed; true when one was opened, false when there was none or
-    /// anything failed.
+    /// existed; true when the host had one, also when opening it failed (the
+    /// opener shows why, and nothing else opens in its place), false when
+    /// there was none or the host did not answer.
     QCoro::Task<bool> openInitialFileIfAny();
 
 private:

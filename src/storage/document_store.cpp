@@ -2,9 +2,9 @@
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
 #include "storage/document_store.h"
 
+#include "storage/note_file.h"
 #include "storage/safe_file_write.h"
 #include "storage/unfinished_save.h"
-#include "storage/utf8_validation.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -87,16 +87,8 @@ QString DocumentConflictException::toString() const
 
 LoadedDocument FileDocumentStore::readBlocking(const QString &path)
 {
-    const QByteArray bytes = readFileBytes(path);
-    const qsizetype invalid = firstInvalidUtf8Offset(bytes);
-    if (invalid >= 0) {
-        throw FileSystemError(
-            QStringLiteral("The file is not valid UTF-8 text (invalid byte at offset %1)").arg(invalid), path,
-            EILSEQ);
-    }
-    // With its length: Qt's QByteArray overload stops at the first NUL byte,
-    // and the next save would write the cut text over the file.
-    return {QString::fromUtf8(bytes.constData(), bytes.size()), versionOrThrow(path)};
+    QString text = readNoteText(path);
+    return {std::move(text), versionOrThrow(path)};
 }
 
 DocumentVersion FileDocumentStore::writeBlocking(const QString &path, const QString &text)

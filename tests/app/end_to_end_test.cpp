@@ -658,3 +658,27 @@ TEST_F(EndToEnd, TerminatingRightAfterTypingKeepsTheKeystrokes)
     const QByteArray disk = readAll(path);
     EXPECT_TRUE(disk.contains("xyz") && disk.contains("Start")) << disk.toStdString();
 }
+
+// A file that is no note is refused with its reason, at start-up and when
+// handed to the running program, and nothing opens in its place.
+TEST_F(EndToEnd, FilesThatAreNotUtf8AreRefusedAndNothingOpensInTheirPlace)
+{
+    const QString utf16 = dir.filePath(QStringLiteral("wide.md"));
+    const QByteArray wide("\xFF\xFE#\0 \0N\0o\0t\0e\0s\0", 16);
+    ASSERT_TRUE(writeAll(utf16, wide));
+    launch({utf16}); // the very first launch: the welcome note is not offered instead
+    EXPECT_FALSE(findWindow(QStringLiteral("^Couldn.*t open the file$")).isEmpty()) << "the refusal is shown";
+    EXPECT_FALSE(findWindow(QStringLiteral("^Untitled$"), 5000).isEmpty());
+    EXPECT_TRUE(findWindow(QStringLiteral("^Welcome to Nobrel\\.md$"), 1000).isEmpty());
+
+    const QString latin1 = dir.filePath(QStringLiteral("latin.md"));
+    ASSERT_TRUE(writeAll(latin1, "caf\xe9"));
+    QProcess second;
+    second.setProcessEnvironment(environment);
+    second.start(QStringLiteral(NOBREL_HOST_BINARY), {latin1});
+    ASSERT_TRUE(second.waitForFinished(20000)) << "the second process hands the file over and ends";
+    EXPECT_TRUE(findWindow(QStringLiteral("^latin\\.md$"), 3000).isEmpty());
+    EXPECT_EQ(readAll(utf16), wide);
+    EXPECT_EQ(readAll(latin1), QByteArray("caf\xe9"));
+    EXPECT_EQ(app.state(), QProcess::Running);
+}

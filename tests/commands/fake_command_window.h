@@ -99,6 +99,11 @@ public:
         messages << qMakePair(title, text);
         co_return confirmAnswer;
     }
+    QCoro::Task<bool> confirmCautiously(QString title, QString text, QString accept) override
+    {
+        calls << QStringLiteral("cautious");
+        return confirm(title, text, accept);
+    }
     void showTransientMessage(const QString &text) override { transient << text; }
 
     std::unique_ptr<QWidget> widget;

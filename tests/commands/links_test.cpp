@@ -41,6 +41,10 @@ TEST(LinksTest, EachKindOfAddressGoesToItsOwnPlaceAndNothingLocalIsRun)
         file(QStringLiteral("run.desktop"), "[Desktop Entry]\nType=Application\nExec=touch /tmp/nobrel-pwned\n");
     const QString script = file(QStringLiteral("run.sh"), "#!/bin/sh\ntouch /tmp/nobrel-pwned\n", true);
     const QString picture = file(QStringLiteral("pictures/a.png"), "png");
+    const QString binary = file(QStringLiteral("tool"), "\x7f" "ELF\2\1\1", true);
+    // A FAT drive marks every file executable: a picture is still shown.
+    const QString marked = file(QStringLiteral("pictures/marked.png"), "\x89PNG", true);
+    const QString program = QStringLiteral(" is a program, and links never start programs.");
 
     struct Case
     {
@@ -55,15 +59,25 @@ TEST(LinksTest, EachKindOfAddressGoesToItsOwnPlaceAndNothingLocalIsRun)
         {QStringLiteral("other%20note.md"), QStringLiteral("open in new window ") + other},
         {QStringLiteral("./other%20note.md#part"), QStringLiteral("open in new window ") + other},
         {QUrl::fromLocalFile(other).toString(), QStringLiteral("open in new window ") + other},
-        {QStringLiteral("run.desktop"), QStringLiteral("reveal ") + desktop},
-        {QUrl::fromLocalFile(script).toString(), QStringLiteral("reveal ") + script},
+        {QStringLiteral("run.desktop"), QStringLiteral("refused “run.desktop”") + program},
+        {QUrl::fromLocalFile(script).toString(), QStringLiteral("refused “run.sh”") + program},
+        {QUrl::fromLocalFile(desktop).toString(), QStringLiteral("refused “run.desktop”") + program},
+        {QStringLiteral("tool"), QStringLiteral("refused “tool”") + program},
         {QStringLiteral("pictures/a.png"), QStringLiteral("reveal ") + picture},
+        {QStringLiteral("pictures/marked.png"), QStringLiteral("reveal ") + marked},
         {QStringLiteral("pictures"), QStringLiteral("reveal ") + dir.filePath(QStringLiteral("pictures"))},
         {QStringLiteral("missing.md"), QStringLiteral("Can’t open this link")},
         {QStringLiteral("https://"), QStringLiteral("Can’t open this link")},
-        {QStringLiteral("ssh://host"), QStringLiteral("asked ssh")},
-        {QStringLiteral("ssh://host"), QStringLiteral("asked ssh; url ssh://host"), true},
-        {QStringLiteral("javascript:alert(1)"), QStringLiteral("asked javascript")},
+        {QStringLiteral("ssh://host"), QStringLiteral("asked “ssh://host” is a “ssh:” address")},
+        {QStringLiteral("ssh://host"), QStringLiteral("asked “ssh://host” is a “ssh:” address; url ssh://host"), true},
+        {QStringLiteral("javascript:alert(1)"),
+         QStringLiteral("refused Links to “javascript:” addresses can run code, so they are never opened."), true},
+        {QStringLiteral("  JavaScript:alert(1)"),
+         QStringLiteral("refused Links to “javascript:” addresses can run code, so they are never opened."), true},
+        {QStringLiteral("vbscript:msgbox"),
+         QStringLiteral("refused Links to “vbscript:” addresses can run code, so they are never opened."), true},
+        {QStringLiteral("data:text/html,<script>alert(1)</script>"),
+         QStringLiteral("refused Links to “data:” addresses can run code, so they are never opened."), true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.address.toStdString());
@@ -82,9 +96,13 @@ TEST(LinksTest, EachKindOfAddressGoesToItsOwnPlaceAndNothingLocalIsRun)
         };
         awaitTask(openLink(window, c.address, openers));
         for (const auto &[title, text] : window->messages) {
+            if (title == refusedLinkTitle()) {
+                happened.prepend(QStringLiteral("refused ") + text);
+                continue;
+            }
             EXPECT_EQ(title, otherApplicationTitle());
-            happened.prepend(QStringLiteral("asked ") + QUrl(c.address).scheme());
-            EXPECT_TRUE(text.contains(QUrl(c.address).scheme() + QLatin1Char(':')));
+            EXPECT_TRUE(window->calls.contains(QStringLiteral("cautious"))) << "Cancel is the default";
+            happened.prepend(QStringLiteral("asked ") + text.section(QStringLiteral(" address"), 0, 0) + " address");
         }
         for (const QString &call : window->calls) {
             if (call.startsWith(QStringLiteral("open in new window")))
@@ -94,6 +112,27 @@ TEST(LinksTest, EachKindOfAddressGoesToItsOwnPlaceAndNothingLocalIsRun)
         EXPECT_EQ(happened.join(QStringLiteral("; ")), c.expected);
     }
     EXPECT_FALSE(QFile::exists(QStringLiteral("/tmp/nobrel-pwned")));
+}
+
+// The question shows the address it would hand on, all of it when it fits,
+// and never in a form that reorders or disguises its characters.
+TEST(LinksTest, TheQuestionShowsTheWholeAddressElidedInTheMiddle)
+{
+    const QUrl shortUrl(QStringLiteral("zoommtg://zoom.us/join?confno=123"));
+    EXPECT_TRUE(otherApplicationText(QStringLiteral("zoommtg"), shortUrl).startsWith(QStringLiteral("“zoommtg://zoom.us/join?confno=123”")));
+
+    const QString tail = QStringLiteral("&then=the-part-that-matters");
+    const QUrl longUrl(QStringLiteral("steam://run/") + QString(400, QLatin1Char('a')) + tail);
+    const QString text = otherApplicationText(QStringLiteral("steam"), longUrl);
+    const QString shown = text.section(QStringLiteral("”"), 0, 0).mid(1);
+    EXPECT_EQ(shown.size(), shownAddressLength);
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("steam://run/aaa")));
+    EXPECT_TRUE(shown.contains(QStringLiteral("…")));
+    EXPECT_TRUE(shown.endsWith(tail)) << "the end of the address stays in view";
+
+    const QUrl tricky(QStringLiteral("x-app://host/\u202Egpj.exe"));
+    EXPECT_FALSE(otherApplicationText(QStringLiteral("x-app"), tricky).contains(QChar(0x202E)))
+        << "a right-to-left override is shown encoded";
 }
 
 TEST(LinksTest, ARelativeLinkInAnUntitledNoteLeadsNowhere)

@@ -436,7 +436,7 @@ TEST_F(EditorControllerTest, BadFilesFailWithTheSystemMessageAndLeaveTheOpenDocu
     } cases[] = {
         {"missing.md", QString::fromLocal8Bit(std::strerror(ENOENT))},
         {"folder.md", QString::fromLocal8Bit(std::strerror(EISDIR))},
-        {"latin1.md", "The file is not valid UTF-8 text (invalid byte at offset 3)"},
+        {"latin1.md", "“latin1.md” is not UTF-8 text"},
         {"locked.md", QString::fromLocal8Bit(std::strerror(EACCES))},
         {"vanishing.md", QString::fromLocal8Bit(std::strerror(ENOENT))},
     };

@@ -2,12 +2,11 @@
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
 #include "images/image_decoding.h"
 #include "images/md_image_component.h"
+#include "tiny_server.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QPointer>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
@@ -17,6 +16,7 @@
 #include <functional>
 
 using namespace nobrel::images;
+using nobrel::testing::TinyServer;
 
 namespace {
 
@@ -62,32 +62,6 @@ QByteArray smallPng()
     return data;
 }
 
-/// A local HTTP server on 127.0.0.1 that answers every request with what
-/// `respond` writes to the socket.
-class TinyServer : public QTcpServer
-{
-public:
-    explicit TinyServer(std::function<void(QTcpSocket *)> respond) : m_respond(std::move(respond))
-    {
-        listen(QHostAddress::LocalHost);
-        connect(this, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *socket = nextPendingConnection()) {
-                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-                    if (socket->readAll().contains("\r\n\r\n"))
-                        m_respond(socket);
-                });
-            }
-        });
-    }
-    QString url(const QString &path = QStringLiteral("/image.png")) const
-    {
-        return QStringLiteral("http://127.0.0.1:%1%2").arg(serverPort()).arg(path);
-    }
-
-private:
-    std::function<void(QTcpSocket *)> m_respond;
-};
-
 /// Loads `url` through a fresh loader and waits for the outcome.
 ImageLoader::Result loadOverNetwork(const QString &url)
 {
@@ -103,11 +77,11 @@ ImageLoader::Result loadOverNetwork(const QString &url)
 
 TEST(ImageLimitsTest, DecodesOrdinaryImagesAndRefusesBombsByTheirHeader)
 {
-    EXPECT_EQ(decodeImageData(smallPng()).size(), QSize(4, 3));
-    EXPECT_TRUE(decodeImageData(pngClaiming(100000, 100000)).isNull()) << "ten gigapixels claimed by a tiny file";
-    EXPECT_TRUE(decodeImageData(pngClaiming(9000, 8000)).isNull()) << "72 megapixels is past the limit";
-    EXPECT_TRUE(decodeImageData(QByteArray("not an image at all")).isNull());
-    EXPECT_TRUE(decodeImageData(QByteArray()).isNull());
+    EXPECT_EQ(decodeImageData(smallPng()).image.size(), QSize(4, 3));
+    EXPECT_TRUE(decodeImageData(pngClaiming(100000, 100000)).image.isNull()) << "ten gigapixels claimed by a tiny file";
+    EXPECT_TRUE(decodeImageData(pngClaiming(9000, 8000)).image.isNull()) << "72 megapixels is past the limit";
+    EXPECT_TRUE(decodeImageData(QByteArray("not an image at all")).image.isNull());
+    EXPECT_TRUE(decodeImageData(QByteArray()).image.isNull());
 }
 
 TEST(ImageLimitsTest, LocalFilesAreReadWithinTheSizeCap)
@@ -118,7 +92,7 @@ TEST(ImageLimitsTest, LocalFilesAreReadWithinTheSizeCap)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(smallPng());
     file.close();
-    EXPECT_FALSE(readImageFile(small).isNull());
+    EXPECT_FALSE(readImageFile(small).image.isNull());
 
     // A valid image followed by padding up to past the cap: refused before
     // it is read (the file is sparse, so the test writes almost nothing).
@@ -128,16 +102,16 @@ TEST(ImageLimitsTest, LocalFilesAreReadWithinTheSizeCap)
     big.write(smallPng());
     ASSERT_TRUE(big.resize(ImageLimits::maximumBytes + 1));
     big.close();
-    EXPECT_TRUE(readImageFile(huge).isNull());
+    EXPECT_TRUE(readImageFile(huge).image.isNull());
 
     const QString bomb = dir.filePath(QStringLiteral("bomb.png"));
     QFile bombFile(bomb);
     ASSERT_TRUE(bombFile.open(QIODevice::WriteOnly));
     bombFile.write(pngClaiming(100000, 100000));
     bombFile.close();
-    EXPECT_TRUE(readImageFile(bomb).isNull());
-    EXPECT_TRUE(readImageFile(dir.filePath(QStringLiteral("missing.png"))).isNull());
-    EXPECT_TRUE(readImageFile(dir.path()).isNull()) << "a folder is no image";
+    EXPECT_TRUE(readImageFile(bomb).image.isNull());
+    EXPECT_TRUE(readImageFile(dir.filePath(QStringLiteral("missing.png"))).image.isNull());
+    EXPECT_TRUE(readImageFile(dir.path()).image.isNull()) << "a folder is no image";
 }
 
 TEST(ImageLimitsTest, RedirectsGoOnlyToTheWeb)

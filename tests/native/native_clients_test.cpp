@@ -231,8 +231,11 @@ TEST_F(NativeClientsTest, FileOpenHandsPathsToTheWindowRegistry)
     EXPECT_TRUE(awaitTask(fileOpen.openInitialFileIfAny()));
     EXPECT_EQ(opened.last(), QStringLiteral("/n/first.md"));
 
+    // A file the host was given that fails to open still counts: the
+    // welcome note must not open in place of the refused file.
     failOpening = true;
-    EXPECT_FALSE(awaitTask(fileOpen.openInitialFileIfAny()));
+    script(channels::fileOpen, ok(QStringLiteral("/n/binary.md")));
+    EXPECT_TRUE(awaitTask(fileOpen.openInitialFileIfAny()));
     failOpening = false;
     for (const MethodReply &reply : {ok(), failed(QStringLiteral("x")), kNotImplemented, kMissing}) {
         script(channels::fileOpen, reply);

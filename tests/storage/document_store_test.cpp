@@ -98,7 +98,7 @@ TEST_F(DocumentStoreTest, FailuresNameThePath)
     } cases[] = {
         {path("missing.md"), QStringLiteral("No such file or directory")},
         {path("folder.md"), QStringLiteral("Is a directory")},
-        {path("latin1.md"), QStringLiteral("not valid UTF-8")},
+        {path("latin1.md"), QStringLiteral("is not UTF-8 text")},
     };
     for (const auto &c : cases) {
         try {
