@@ -72,6 +72,12 @@ ParsedText parseAndHighlight(const QString &text)
     return parsed;
 }
 
+QString unfaithfulSaveMessage()
+{
+    return QStringLiteral("Nobrel can’t write this note’s Markdown so that it reads back the same, so the file was "
+                          "left as it was");
+}
+
 } // namespace
 
 BlockList highlightCodeBlocksOnLoad(const BlockList &blocks)
@@ -319,14 +325,19 @@ QCoro::Task<void> DocumentSession::checkAndWrite(bool force)
         }
         // Collecting the blocks and letting go of them both happen on the
         // pool thread: for a large document each costs more than a frame.
-        std::shared_ptr<const MarkdownSource> source = m_keepUntouchedMarkdown ? m_source : nullptr;
-        auto serialiseTask = runOnThreadPool([snapshot = std::move(snapshot), source = std::move(source)]() mutable {
-            QString markdown = source ? documentToMarkdownKeepingSource(snapshot.toList(), *source)
-                                      : documentToMarkdown(snapshot.toList());
-            snapshot = BlockSnapshot();
-            return markdown;
-        });
-        const QString markdown = co_await serialiseTask;
+        auto serialiseTask = runOnThreadPool(
+            [snapshot = std::move(snapshot), source = m_source, keep = m_keepUntouchedMarkdown]() mutable {
+                MarkdownToSave save = source ? markdownToSave(snapshot.toList(), *source, keep)
+                                             : MarkdownToSave{documentToMarkdown(snapshot.toList()), {}};
+                snapshot = BlockSnapshot();
+                return save;
+            });
+        const MarkdownToSave save = co_await serialiseTask;
+        // The file keeps what it holds rather than a text that would read
+        // back as another note; the edits stay in the window, dirty.
+        if (!save.markdown)
+            throw FileSystemError(unfaithfulSaveMessage(), path);
+        const QString markdown = *save.markdown;
         auto writeTask = store->write(path, markdown);
         const DocumentVersion version = co_await writeTask;
         m_lastWriteFailed = false;

@@ -6,6 +6,9 @@
 #include "markdown/markdown_reader.h"
 #include "markdown/markdown_writer.h"
 
+#include "markdown/markdown_logging.h"
+#include "markdown/markdown_readback.h"
+
 #include <QHash>
 
 #include <algorithm>
@@ -155,17 +158,192 @@ bool readsBackAs(const QString &markdown, const EditorDocument &expected)
     }
 }
 
+QHash<const Block *, int> unitsByFirstBlock(const MarkdownSource &source)
+{
+    QHash<const Block *, int> unitAt;
+    unitAt.reserve(source.units.size());
+    for (int u = 0; u < source.units.size(); ++u)
+        unitAt.insert(source.blocks.value(source.units[u].firstBlock).get(), u);
+    return unitAt;
+}
+
+// The block as its Markdown holds it: the colours of highlighted code, and
+// any other attribution the writer does not spell, are no part of the file.
+BlockPtr asWritten(const BlockPtr &block)
+{
+    const StyledText *text = textOf(*block);
+    if (!text || block->kind() == BlockKind::Text)
+        return block;
+    const StyledText written = writableStyles(*text);
+    if (written == *text)
+        return block;
+    return static_cast<const TextBlock &>(*block).withText(written);
+}
+
+// Where `markdown` reads back otherwise than `blocks`, looking only at the
+// blocks still as read from the source (`readAt`: their index in it); empty
+// when it reads back. Edited blocks may read as more or fewer blocks (an
+// empty paragraph typed between two reads as none), so each untouched block
+// is looked for among the blocks read, in order. One whose block before is
+// no longer the one before it in the source stands beside an edit: the
+// containers, list depth and list it is read in may follow the edit, and
+// only its text must stay.
+QString untouchedDifference(const QString &markdown, const BlockList &blocks, const MarkdownSource &source,
+                            const QHash<const Block *, int> &readAt)
+{
+    BlockList read;
+    try {
+        read = markdownToBlocks(markdown);
+    } catch (const std::exception &error) {
+        return QStringLiteral("the text could not be read (%1)").arg(QString::fromUtf8(error.what()));
+    }
+    const auto sameText = [](const BlockPtr &a, const BlockPtr &b) {
+        const StyledText *x = textOf(*a);
+        const StyledText *y = textOf(*b);
+        if (x && y)
+            return writableStyles(*x) == writableStyles(*y);
+        return !x && !y && firstContentDifference(EditorDocument({a}), EditorDocument({b})).isEmpty();
+    };
+    int next = 0;
+    for (int i = 0; i < blocks.size(); ++i) {
+        const int at = blocks[i] ? readAt.value(blocks[i].get(), -1) : -1;
+        if (at < 0)
+            continue;
+        const bool sameContext = i == 0 ? at == 0 : at > 0 && blocks[i - 1] == source.blocks[at - 1];
+        const BlockPtr expected = asWritten(blocks[i]);
+        const EditorDocument wanted({expected});
+        int found = next;
+        for (; found < read.size(); ++found) {
+            if (!read[found])
+                continue;
+            if (sameContext ? firstContentDifference(wanted, EditorDocument({read[found]})).isEmpty()
+                            : sameText(expected, read[found]))
+                break;
+        }
+        if (found == read.size()) {
+            const BlockPtr &there = next < read.size() ? read[next] : BlockPtr();
+            return QStringLiteral("block %1: %2 is read as %3")
+                .arg(i)
+                .arg(expected->toDebugString(), there ? there->toDebugString() : QStringLiteral("nothing"));
+        }
+        next = found + 1;
+    }
+    return {};
+}
+
 } // namespace
+
+namespace {
+
+// Whether the normal form of unit `u`, written alone, reads back as its
+// blocks. Remembered in the source: a unit read once stays the same.
+bool unitReadsBack(const MarkdownSource &source, int u, bool noteDefinesLabels)
+{
+    if (source.normalFormReadsBack.size() != source.units.size())
+        source.normalFormReadsBack.fill(0, source.units.size());
+    qint8 &known = source.normalFormReadsBack[u];
+    if (known == 0) {
+        const MarkdownSource::Unit &unit = source.units[u];
+        BlockList blocks = source.blocks.mid(unit.firstBlock, unit.blockCount);
+        for (BlockPtr &block : blocks)
+            block = asWritten(block);
+        bool same = false;
+        try {
+            const BlockList read = markdownToBlocks(documentToMarkdown(blocks, noteDefinesLabels));
+            same = firstContentDifference(EditorDocument(blocks), EditorDocument(read)).isEmpty();
+        } catch (...) {
+        }
+        known = same ? 1 : -1;
+    }
+    return known > 0;
+}
+
+} // namespace
+
+MarkdownToSave markdownToSave(const BlockList &blocks, const MarkdownSource &source, bool keepUntouched)
+{
+    const QString first = keepUntouched ? documentToMarkdownKeepingSource(blocks, source) : documentToMarkdown(blocks);
+    if (first == source.text)
+        return {first, {}};
+    // What is known of each untouched unit is kept with the source: a whole
+    // read of the text at every save more than quadrupled the time a save
+    // of a 10 MB note takes, and a unit read once stays the same.
+    const QHash<const Block *, int> unitAt = unitsByFirstBlock(source);
+    const bool noteDefinesLabels = mayDefineLinkLabels(blocks);
+    // The untouched units still in the note, by their first block's index.
+    QVector<QPair<int, int>> present;
+    bool allKnown = source.normalFormReadsBack.size() == source.units.size();
+    for (int i = 0; i < blocks.size();) {
+        const int u = blocks[i] ? unitAt.value(blocks[i].get(), -1) : -1;
+        const MarkdownSource::Unit *unit = u >= 0 ? &source.units[u] : nullptr;
+        if (!unit || !sameBlocks(blocks, i, source.blocks, unit->firstBlock, unit->blockCount)) {
+            ++i;
+            continue;
+        }
+        present.append({i, u});
+        allKnown = allKnown && source.normalFormReadsBack[u] != 0;
+        i += unit->blockCount;
+    }
+    QHash<const Block *, int> untouched;
+    const auto untouchedBlocks = [&]() -> const QHash<const Block *, int> & {
+        if (untouched.isEmpty()) {
+            untouched.reserve(source.blocks.size());
+            for (int i = 0; i < source.blocks.size(); ++i)
+                untouched.insert(source.blocks[i].get(), i);
+        }
+        return untouched;
+    };
+    if (!allKnown) {
+        // The first check of a note reads its whole normal form once, which
+        // is quicker than reading each unit on its own; only when that
+        // finds a difference are the units read one by one.
+        const QString normal = keepUntouched ? documentToMarkdown(blocks) : first;
+        if (untouchedDifference(normal, blocks, source, untouchedBlocks()).isEmpty()) {
+            if (source.normalFormReadsBack.size() != source.units.size())
+                source.normalFormReadsBack.fill(0, source.units.size());
+            for (const auto &[at, u] : std::as_const(present))
+                source.normalFormReadsBack[u] = 1;
+        }
+    }
+    QVector<bool> keepAsWritten(source.units.size(), false);
+    int firstUnfaithful = -1;
+    for (const auto &[at, u] : std::as_const(present)) {
+        if (!unitReadsBack(source, u, noteDefinesLabels)) {
+            keepAsWritten[u] = true;
+            if (firstUnfaithful < 0)
+                firstUnfaithful = u;
+        }
+    }
+    if (firstUnfaithful < 0)
+        return {first, {}};
+    const MarkdownSource::Unit &unit = source.units[firstUnfaithful];
+    const QString difference = QStringLiteral("the normal form of lines %1 to %2 reads back otherwise")
+                                   .arg(source.text.left(unit.start).count(u'\n') + 1)
+                                   .arg(source.text.left(unit.end).count(u'\n') + 1);
+    qCWarning(markdownLog).noquote() << QStringLiteral("Markdown write check: %1; keeping their text as written.")
+                                            .arg(difference);
+    const StyleOfFile style(source.text);
+    // Those units as the file wrote them, the rest as the save would write
+    // it; then every untouched unit as written. The reader gives back what
+    // it gave for them, but where an edit beside them changes how they read.
+    const QString mixed = keepUntouched ? first : join(plan(blocks, source, unitAt, keepAsWritten), source, style,
+                                                       noteDefinesLabels);
+    if (untouchedDifference(mixed, blocks, source, untouchedBlocks()).isEmpty())
+        return {mixed, difference};
+    const QVector<bool> everyUnit(source.units.size(), true);
+    const QString kept = join(plan(blocks, source, unitAt, everyUnit), source, style, noteDefinesLabels);
+    if (kept != mixed && untouchedDifference(kept, blocks, source, untouchedBlocks()).isEmpty())
+        return {kept, difference};
+    qCWarning(markdownLog) << "Markdown write check: no text reads back as the note; the file is left as it was.";
+    return {std::nullopt, difference};
+}
 
 QString documentToMarkdownKeepingSource(const BlockList &blocks, const MarkdownSource &source)
 {
     if (blocks == source.blocks)
         return source.text;
     const StyleOfFile style(source.text);
-    QHash<const Block *, int> unitAt;
-    unitAt.reserve(source.units.size());
-    for (int u = 0; u < source.units.size(); ++u)
-        unitAt.insert(source.blocks.value(source.units[u].firstBlock).get(), u);
+    const QHash<const Block *, int> unitAt = unitsByFirstBlock(source);
     QVector<bool> keepable(source.units.size(), true);
     const QString normal = documentToMarkdown(blocks);
     const bool noteDefinesLabels = mayDefineLinkLabels(blocks);

@@ -10,6 +10,7 @@
 #include "markdown/markdown_source_scans.h"
 #include "markdown/markdown_tree_nodes.h"
 #include "markdown/markdown_underline_extension.h"
+#include "markdown/markdown_writer.h"
 #include "blocks/md_table_node.h"
 #include "framework/model/block_id.h"
 
@@ -443,7 +444,7 @@ private:
             while (!context.isEmpty() && context.back() != u'>')
                 context.chop(1);
         }
-        const int indent = std::min(item.indent, deepestNextIndent(context));
+        const int indent = std::min({item.indent, deepestNextIndent(context), maxListItemIndent});
         const Metadata metadata = contextMetadata(Metadata(), false, item.containerCount);
         m_lastItemIndent = indent;
         if (item.task)

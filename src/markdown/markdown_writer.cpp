@@ -623,8 +623,36 @@ bool mayDefineLinkLabels(const BlockList &blocks)
     return std::any_of(blocks.begin(), blocks.end(), [](const BlockPtr &block) { return block && mayDefineLabels(*block); });
 }
 
-QString documentToMarkdown(const BlockList &blocks, bool noteDefinesLabels)
+namespace {
+
+// Items indented deeper than the reader reads them, brought to the deepest
+// indent it gives (a tab typed in a note nested that deep): every rule of
+// the writer then sees the indents a read of its text finds.
+const BlockList &withReadableIndents(const BlockList &blocks, BlockList &capped)
 {
+    const auto tooDeep = [](const BlockPtr &block) {
+        return block && isListLike(*block) && listIndentOf(*block) > maxListItemIndent;
+    };
+    if (std::none_of(blocks.begin(), blocks.end(), tooDeep))
+        return blocks;
+    capped = blocks;
+    for (BlockPtr &block : capped) {
+        if (!tooDeep(block))
+            continue;
+        if (const auto *item = asListItem(*block))
+            block = item->withIndent(maxListItemIndent);
+        else
+            block = static_cast<const TaskBlock &>(*block).withIndent(maxListItemIndent);
+    }
+    return capped;
+}
+
+} // namespace
+
+QString documentToMarkdown(const BlockList &original, bool noteDefinesLabels)
+{
+    BlockList capped;
+    const BlockList &blocks = withReadableIndents(original, capped);
     // Markers, escapes and table pipes come on top of the texts. A large
     // reserve costs nothing where it is never written (the pages are not
     // touched), while growing the text later copies all of it.

@@ -9,6 +9,14 @@
 
 namespace nobrel::editor {
 
+/// The deepest indent of a list item within its list that the reader gives
+/// and the writer writes: as deep as the containers a block keeps. A note
+/// nested deeper (a line of ten thousand "- ") is read with its deeper items
+/// at this indent, and written so, one line each: without the cap every
+/// line would be indented past the one before, and the file would grow with
+/// the square of the depth.
+constexpr int maxListItemIndent = 31;
+
 /// Writes a document as Markdown in the normal form: "\n" line endings and
 /// no line ending after the last block. Linear in the document's size.
 QString documentToMarkdown(const framework::EditorDocument &document);

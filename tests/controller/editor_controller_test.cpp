@@ -138,6 +138,21 @@ TEST_F(EditorControllerTest, KeepingUntouchedMarkdownChangesOnlyTheEditedBlock)
     EXPECT_EQ(readFile(file), QByteArray("# Title\n\n  * a\n  * **b**\n\n```cpp\nint x;\n```\n\nlast!?"));
 }
 
+// A paragraph whose normal form would read back with a line break more
+// (the writer cannot spell it yet) is kept as the file wrote it, while the
+// edited paragraph after it is written in the normal form. The code block
+// shows that its colours are no part of the check.
+TEST_F(EditorControllerTest, AnUntouchedBlockWhoseNormalFormWouldReadOtherwiseIsSavedAsWritten)
+{
+    const QByteArray unspellable = "*x****x*\nx***";
+    const QString file = openNote("odd.md", unspellable + "\n\n```cpp\nint x;\n```\n\nlast");
+    typeAtEnd(*controller, "!");
+    run(controller->saveNow());
+    EXPECT_EQ(readFile(file), unspellable + "\n\n```cpp\nint x;\n```\n\nlast!");
+    EXPECT_FALSE(controller->isDirty());
+    EXPECT_FALSE(controller->saveError());
+}
+
 TEST_F(EditorControllerTest, SaveNowWritesAtOnceAndCancelsTheTimer)
 {
     const QString file = openNote("note.md", "Hello");

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
 #include "blocks/markdown_keys.h"
 #include "markdown/markdown_reader.h"
+#include "markdown/markdown_writer.h"
 #include "blocks/md_table_node.h"
 
 #include <QRegularExpression>
@@ -354,7 +355,10 @@ TEST(MarkdownReaderTest, ReadsDeepNestingAndLongLines)
     const EditorDocument nested = markdownToDocument(QStringLiteral("- ").repeated(depth) + QStringLiteral("x"));
     const auto *last = nested.lastBlock()->as<ListItemBlock>();
     ASSERT_NE(last, nullptr);
-    EXPECT_EQ(last->indent(), depth - 1);
+    // Items deeper than the reader nests stand at its deepest indent.
+    EXPECT_EQ(nested.blockCount(), depth);
+    EXPECT_EQ(last->indent(), maxListItemIndent);
+    EXPECT_EQ(last->text().text(), QStringLiteral("x"));
 
     // A 10 MB line, and a long line full of inline styles.
     const EditorDocument plain = markdownToDocument(QStringLiteral("word ").repeated(2000000));

@@ -61,8 +61,6 @@ void openSaveAndReopen(const QString &markdown, int expectedBlocks = -1)
 TEST(MarkdownRobustnessTest, DeepNestingOpensAndSaves)
 {
     const int depth = 5000;
-    // Nested list items are written indented under their parents, so a list
-    // nested n deep is written in about n * n characters: keep n moderate.
     const int listDepth = 1000;
     const struct
     {
@@ -100,6 +98,53 @@ TEST(MarkdownRobustnessTest, DeepNestingOpensAndSaves)
         SCOPED_TRACE(c.name);
         openSaveAndReopen(c.markdown);
     }
+}
+
+// A note nested deeper than the reader keeps is written as the reader reads
+// it: its deeper blocks stand at the deepest level, one line each, so the
+// written size grows with the depth, not with its square (ten thousand "- "
+// once took 100 MB), and one more level in the file is a few more bytes.
+TEST(MarkdownRobustnessTest, DeepNestingIsWrittenWithinAFactorOfItsSize)
+{
+    // Every line stands behind at most the deepest prefix the reader keeps:
+    // about 32 levels of item columns and quote markers, the widest ordered
+    // items in quotes taking about 40 characters for each level of the file.
+    const int factor = 48;
+    const QString pieces[] = {
+        QStringLiteral("- "),   QStringLiteral("> "),   QStringLiteral("1. "),     QStringLiteral("- > "),
+        QStringLiteral("> - "), QStringLiteral("* - + "), QStringLiteral("- [ ] "), QStringLiteral("1. > 1) "),
+    };
+    for (const QString &piece : pieces) {
+        for (const int depth : {1, 31, 32, 33, 100, 1000, 10000}) {
+            SCOPED_TRACE(QStringLiteral("%1 x %2").arg(depth).arg(piece).toStdString());
+            const QString markdown = repeated(piece, depth) + QStringLiteral("deep");
+            const EditorDocument opened = markdownToDocument(markdown);
+            const QString saved = documentToMarkdown(opened);
+            EXPECT_LE(saved.size(), factor * markdown.size());
+            const EditorDocument reopened = markdownToDocument(saved);
+            ASSERT_EQ(firstContentDifference(opened, reopened), QString());
+            EXPECT_EQ(documentToMarkdown(reopened), saved);
+            // One more level in the file, one line more in the note.
+            const QString deeper = documentToMarkdown(markdownToDocument(piece + markdown));
+            EXPECT_LE(deeper.size() - saved.size(), factor * piece.size());
+        }
+    }
+}
+
+// Items indented past the deepest indent the reader gives (a tab typed in a
+// note nested that deep) are written at that indent, and read back so.
+TEST(MarkdownRobustnessTest, ItemsIndentedPastTheDeepestIndentAreWrittenThere)
+{
+    BlockList blocks;
+    for (int indent = 0; indent < 60; ++indent)
+        blocks.append(std::make_shared<ListItemBlock>(QString::number(indent), ListItemType::Unordered, indent,
+                                                      StyledText(QStringLiteral("item"))));
+    const QString saved = documentToMarkdown(blocks);
+    const EditorDocument reopened = markdownToDocument(saved);
+    ASSERT_EQ(reopened.blockCount(), 60);
+    for (int i = 0; i < 60; ++i)
+        EXPECT_EQ(reopened.blockAt(i)->as<ListItemBlock>()->indent(), std::min(i, maxListItemIndent)) << i;
+    EXPECT_EQ(documentToMarkdown(reopened), saved);
 }
 
 TEST(MarkdownRobustnessTest, VeryLongSingleLinesOpenAndSave)
