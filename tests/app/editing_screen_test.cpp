@@ -1,0 +1,74 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Nobrel developers
+#include "screen_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+namespace nobrel::app::screentest {
+namespace {
+
+QByteArray longCodeBlock(int lines)
+{
+    QByteArray markdown = "# Long code\n\nIntro paragraph.\n\n```python\n";
+    for (int i = 1; i <= lines; ++i)
+        markdown += "line " + QByteArray::number(i) + " = " + QByteArray::number(i) + "\n";
+    markdown += "```\n\nAfter.";
+    return markdown;
+}
+
+/// The note as written to its file after the pending changes are saved.
+QString savedFile(Fixture &f)
+{
+    awaitTask(f.controller->saveNow());
+    QFile file(f.path);
+    file.open(QIODevice::ReadOnly);
+    return QString::fromUtf8(file.readAll());
+}
+
+/// The longest run of rows in `rect` of the view's picture with no text in it.
+int longestBlankRun(DocumentView *view, const QRect &rect)
+{
+    const QImage image = view->viewport()->grab().toImage();
+    int run = 0;
+    int longest = 0;
+    for (int y = std::max(0, rect.top()); y <= std::min(image.height() - 1, rect.bottom()); ++y) {
+        bool ink = false;
+        for (int x = rect.left(); x <= rect.right() && !ink; ++x)
+            ink = qGray(image.pixel(x, y)) < 128;
+        run = ink ? 0 : run + 1;
+        longest = std::max(longest, run);
+    }
+    return longest;
+}
+
+TEST(EditingScreenTest, PagingThroughALongCodeBlockDrawsEveryLineAndTypesWhereTheCaretIs)
+{
+    Fixture f(longCodeBlock(500));
+    f.placeCaret(0, TextOffsetPosition{0});
+    const QString codeId = f.controller->document().blockAt(2)->id();
+    const auto checkDrawn = [&](const char *step) {
+        // Every line of code is text: no stretch of the box as tall as two lines may be empty.
+        const QRectF caret = *f.view()->caretRectFor(f.controller->editor().composer().selection()->extent);
+        const QRect columns(int(caret.left()) + 2, 0, 120, f.view()->viewport()->height());
+        EXPECT_LT(longestBlankRun(f.view(), columns), int(2 * caret.height())) << step;
+    };
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(f.view(), Qt::Key_PageDown);
+    ASSERT_EQ(f.controller->editor().composer().selection()->extent.blockId, codeId);
+    checkDrawn("after Page Down three times");
+    QTest::keyClick(f.view(), Qt::Key_PageUp);
+    checkDrawn("after Page Up");
+    // The line the caret is drawn on takes the typing.
+    const int offset = f.controller->editor().composer().selection()->extent.position.asText().offset;
+    const QString code = f.controller->document().blockAt(2)->as<ParagraphBlock>()->text().text();
+    const int lineStart = int(code.lastIndexOf(QLatin1Char('\n'), offset - 1)) + 1;
+    const QString line = code.mid(lineStart, code.indexOf(QLatin1Char('\n'), lineStart) - lineStart);
+    QTest::keyClick(f.view(), Qt::Key_Home);
+    QTest::keyClicks(f.view(), QStringLiteral("typed "));
+    EXPECT_TRUE(savedFile(f).contains(QStringLiteral("\ntyped ") + line + QLatin1Char('\n')));
+}
+
+} // namespace
+} // namespace nobrel::app::screentest
