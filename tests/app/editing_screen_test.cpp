@@ -70,5 +70,37 @@ TEST(EditingScreenTest, PagingThroughALongCodeBlockDrawsEveryLineAndTypesWhereTh
     EXPECT_TRUE(savedFile(f).contains(QStringLiteral("\ntyped ") + line + QLatin1Char('\n')));
 }
 
+TEST(EditingScreenTest, AStyleOverASelectionWithSpacesAtItsEdgesStylesOnlyTheWords)
+{
+    struct Case
+    {
+        int caret;
+        QVector<std::pair<int, Qt::KeyboardModifiers>> keys; // Right presses with their modifiers
+        Qt::Key style;
+        QString written;
+    };
+    const Qt::KeyboardModifiers shift = Qt::ShiftModifier;
+    const Qt::KeyboardModifiers word = Qt::ShiftModifier | Qt::ControlModifier;
+    const QVector<Case> cases = {
+        {5, {{5, shift}}, Qt::Key_I, QStringLiteral("alpha *beta* gamma")},
+        {5, {{1, word}}, Qt::Key_I, QStringLiteral("alpha *beta* gamma")},
+        {6, {{5, shift}}, Qt::Key_B, QStringLiteral("alpha **beta** gamma")},
+        {5, {{6, shift}}, Qt::Key_B, QStringLiteral("alpha **beta** gamma")},
+        {4, {{3, shift}}, Qt::Key_I, QStringLiteral("alph*a b*eta gamma")}, // spaces inside stay styled
+    };
+    for (const Case &c : cases) {
+        Fixture f("alpha beta gamma");
+        f.placeCaret(0, TextOffsetPosition{c.caret});
+        for (const auto &[count, modifiers] : c.keys)
+            for (int i = 0; i < count; ++i)
+                QTest::keyClick(f.view(), Qt::Key_Right, modifiers);
+        QTest::keyClick(f.view(), c.style, Qt::ControlModifier);
+        EXPECT_EQ(savedFile(f), c.written) << c.caret;
+        // The same keys again take the style off the words.
+        QTest::keyClick(f.view(), c.style, Qt::ControlModifier);
+        EXPECT_EQ(savedFile(f), QStringLiteral("alpha beta gamma")) << c.caret;
+    }
+}
+
 } // namespace
 } // namespace nobrel::app::screentest
