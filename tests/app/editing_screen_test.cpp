@@ -102,5 +102,68 @@ TEST(EditingScreenTest, AStyleOverASelectionWithSpacesAtItsEdgesStylesOnlyTheWor
     }
 }
 
+TEST(EditingScreenTest, ACodeBlockReadFromAFileHasNoExtraLineAndATypedClosingFenceLeavesItCleanly)
+{
+    Fixture f("```\nx = 1\n```\n\nafter");
+    // No empty last line: Down from the only line of code reaches the text after it.
+    f.placeCaret(0, TextOffsetPosition{0});
+    QTest::keyClick(f.view(), Qt::Key_Down);
+    QTest::keyClick(f.view(), Qt::Key_Home);
+    QTest::keyClicks(f.view(), QStringLiteral("z"));
+    EXPECT_EQ(savedFile(f), QStringLiteral("```\nx = 1\n```\n\nzafter"));
+    QTest::keyClick(f.view(), Qt::Key_Backspace);
+
+    // Enter at the end of the code opens a line; a fence typed there closes the block.
+    f.placeCaret(0, TextOffsetPosition{5});
+    QTest::keyClick(f.view(), Qt::Key_Return);
+    QTest::keyClicks(f.view(), QStringLiteral("y"));
+    QTest::keyClick(f.view(), Qt::Key_Return);
+    QTest::keyClicks(f.view(), QStringLiteral("```"));
+    // The Enter that ends the fence's line adds nothing: the fence left the block already.
+    QTest::keyClick(f.view(), Qt::Key_Return);
+    QTest::keyClicks(f.view(), QStringLiteral("next"));
+    EXPECT_EQ(savedFile(f), QStringLiteral("```\nx = 1\ny\n```\n\nnext\n\nafter"));
+    // A later Enter in the paragraph is an ordinary one.
+    QTest::keyClick(f.view(), Qt::Key_Return);
+    QTest::keyClicks(f.view(), QStringLiteral("more"));
+    EXPECT_EQ(savedFile(f), QStringLiteral("```\nx = 1\ny\n```\n\nnext\n\nmore\n\nafter"));
+}
+
+TEST(EditingScreenTest, ACodeBlockThatEndsTheNoteIsLeftByDownCtrlEnterAndEscape)
+{
+    struct Case
+    {
+        const char *name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int caret;
+    };
+    const QVector<Case> cases = {
+        {"Down on the last line", Qt::Key_Down, Qt::NoModifier, 7},
+        {"Ctrl+Enter", Qt::Key_Return, Qt::ControlModifier, 1},
+        {"Escape", Qt::Key_Escape, Qt::NoModifier, 3},
+    };
+    for (const Case &c : cases) {
+        Fixture f("intro\n\n```\nx = 1\ny = 2\n```");
+        f.placeCaret(1, TextOffsetPosition{c.caret});
+        QTest::keyClick(f.view(), c.key, c.modifiers);
+        QTest::keyClicks(f.view(), QStringLiteral("below"));
+        EXPECT_EQ(savedFile(f), QStringLiteral("intro\n\n```\nx = 1\ny = 2\n```\n\nbelow")) << c.name;
+        if (c.key == Qt::Key_Down)
+            continue; // the code block no longer ends the note
+        // Pressed again, the key makes a paragraph right under the code.
+        f.placeCaret(1, TextOffsetPosition{c.caret});
+        QTest::keyClick(f.view(), c.key, c.modifiers);
+        QTest::keyClicks(f.view(), QStringLiteral("!"));
+        EXPECT_EQ(savedFile(f), QStringLiteral("intro\n\n```\nx = 1\ny = 2\n```\n\n!\n\nbelow")) << c.name;
+    }
+    // Down on the first line of the code stays a move inside it.
+    Fixture f("```\nx = 1\ny = 2\n```");
+    f.placeCaret(0, TextOffsetPosition{0});
+    QTest::keyClick(f.view(), Qt::Key_Down);
+    QTest::keyClicks(f.view(), QStringLiteral("#"));
+    EXPECT_EQ(savedFile(f), QStringLiteral("```\nx = 1\n#y = 2\n```"));
+}
+
 } // namespace
 } // namespace nobrel::app::screentest
