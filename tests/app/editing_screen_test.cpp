@@ -165,5 +165,27 @@ TEST(EditingScreenTest, ACodeBlockThatEndsTheNoteIsLeftByDownCtrlEnterAndEscape)
     EXPECT_EQ(savedFile(f), QStringLiteral("```\nx = 1\n#y = 2\n```"));
 }
 
+TEST(EditingScreenTest, EnterInAQuoteWritesTheNextParagraphOfTheSameQuoteAndTwiceLeavesIt)
+{
+    Fixture f("");
+    f.placeCaret(0, TextOffsetPosition{0});
+    QTest::keyClicks(f.view(), QStringLiteral("> a"));
+    QTest::keyClick(f.view(), Qt::Key_Return);
+    QTest::keyClicks(f.view(), QStringLiteral("b"));
+    QTest::keyClick(f.view(), Qt::Key_Return);
+    QTest::keyClicks(f.view(), QStringLiteral("c"));
+    EXPECT_EQ(savedFile(f), QStringLiteral("> a\n>\n> b\n>\n> c"));
+    // Enter on the empty paragraph it makes ends the quote.
+    QTest::keyClick(f.view(), Qt::Key_Return);
+    QTest::keyClick(f.view(), Qt::Key_Return);
+    QTest::keyClicks(f.view(), QStringLiteral("out"));
+    EXPECT_EQ(savedFile(f), QStringLiteral("> a\n>\n> b\n>\n> c\n\nout"));
+    // Enter at the start of a quote paragraph read from the file keeps the quote one too.
+    Fixture read("> first\n\nafter");
+    read.placeCaret(0, TextOffsetPosition{0});
+    QTest::keyClick(read.view(), Qt::Key_Return);
+    EXPECT_EQ(savedFile(read), QStringLiteral(">\n>\n> first\n\nafter"));
+}
+
 } // namespace
 } // namespace nobrel::app::screentest
