@@ -5,10 +5,14 @@
 #include "blocks/markdown_keys.h"
 #include "framework/edit/core_commands.h"
 #include "framework/edit/default_handlers.h"
+#include "framework/edit/document_layout.h"
+#include "framework/edit/edit_operations.h"
 #include "framework/edit/typed_text.h"
 #include "framework/model/block_id.h"
 
 #include <QRegularExpression>
+
+#include <algorithm>
 
 namespace nobrel::editor {
 
@@ -244,6 +248,85 @@ KeyboardAction tabToIndentCodeBlock()
                                                     SelectionChangeKind::contentInsertion,
                                                     SelectionReasons::userInteraction)),
                 });
+                return KeyResult::handled;
+            }};
+}
+
+namespace {
+
+/// Moves the caret to the empty paragraph after code block `code`, inserting
+/// one when the next block is anything else.
+void leaveCodeBlock(EditPipeline &editor, const TextBlock &code)
+{
+    const EditorDocument &document = editor.document();
+    const int index = document.indexOf(code.id());
+    const BlockPtr next = index + 1 < document.blockCount() ? document.blockAt(index + 1) : nullptr;
+    const auto selectStart = [](const QString &id) {
+        return makeRequest(SetSelectionRequest(DocSelection::collapsed(at(id, 0)), SelectionChangeKind::caretPlacement,
+                                               SelectionReasons::userInteraction));
+    };
+    if (next && isPlainParagraph(*next) && textOf(*next)->isEmpty()) {
+        editor.submit(selectStart(next->id()));
+        return;
+    }
+    const QString id = newBlockId();
+    editor.submit({makeRequest(InsertBlockAfterRequest(code.id(), ParagraphBlock::make(id, {}))), selectStart(id)});
+}
+
+/// Whether the last undo step is the closing fence's, which made the empty
+/// paragraph `paragraphId`.
+bool paragraphJustMadeByFence(const EditPipeline &editor, const QString &paragraphId)
+{
+    const HistoryEntry *last = editor.history().lastEntry();
+    if (!last || !last->fromReactions)
+        return false;
+    return std::any_of(last->steps.begin(), last->steps.end(), [&](const HistoryStep &step) {
+        return step.type == HistoryStep::Type::InsertBlock && step.after && step.after->id() == paragraphId;
+    });
+}
+
+} // namespace
+
+KeyboardAction leaveCodeBlockByKeys()
+{
+    return {QStringLiteral("leaveCodeBlockByKeys"), [](KeyboardContext &context, const KeyInput &key) {
+                if (!key.isPressOrRepeat())
+                    return KeyResult::notHandled;
+                EditPipeline &editor = context.editor;
+                const EditorDocument &document = editor.document();
+                const bool enter = key.key == Qt::Key_Return || key.key == Qt::Key_Enter;
+                const Qt::KeyboardModifiers modifiers = key.modifiers & ~Qt::KeypadModifier;
+                if (enter && modifiers == Qt::NoModifier) {
+                    const auto caret = caretInTextBlock(document, editor.composer().selection());
+                    if (!caret || caret->offset != 0 || !isPlainParagraph(*caret->block) || !caret->block->text().isEmpty())
+                        return KeyResult::notHandled;
+                    const int index = document.indexOf(caret->block->id());
+                    if (index < 1 || !isCodeBlock(*document.blockAt(index - 1))
+                        || !paragraphJustMadeByFence(editor, caret->block->id()))
+                        return KeyResult::notHandled;
+                    return KeyResult::handled;
+                }
+                const auto caret = caretInCodeBlock(document, editor.composer().selection());
+                if (!caret)
+                    return KeyResult::notHandled;
+                const bool leave = (enter && modifiers == Qt::ControlModifier)
+                                   || (key.key == Qt::Key_Escape && modifiers == Qt::NoModifier);
+                if (!leave) {
+                    if (key.key != Qt::Key_Down || modifiers != Qt::NoModifier
+                        || document.lastBlock()->id() != caret->block->id())
+                        return KeyResult::notHandled;
+                    // The last line: no line break after the caret and, when
+                    // the line wraps, its last row.
+                    const QString &text = caret->block->text().text();
+                    if (text.indexOf(QLatin1Char('\n'), caret->offset) >= 0)
+                        return KeyResult::notHandled;
+                    if (const DocumentLayout *layout = context.operations.layout()) {
+                        const auto end = layout->lineEnd(at(caret->block->id(), caret->offset));
+                        if (end && end->position.isText() && end->position.asText().offset < text.size())
+                            return KeyResult::notHandled;
+                    }
+                }
+                leaveCodeBlock(editor, *caret->block);
                 return KeyResult::handled;
             }};
 }

@@ -135,5 +135,14 @@ public:
 /// two spaces there; every other key passes on.
 framework::KeyboardAction tabToIndentCodeBlock();
 
+/// The ways out of a code block that a code block at the end of a note
+/// needs, since no text after it can be clicked: Ctrl+Enter or Escape (with
+/// a caret) anywhere in the block, and Down on its last line when it is the
+/// last block, go to the empty paragraph after it, made when there is none.
+/// Enter pressed right after a typed closing fence is taken as the end of
+/// the fence's line, which the fence already left: it adds no second empty
+/// paragraph.
+framework::KeyboardAction leaveCodeBlockByKeys();
+
 
 } // namespace nobrel::editor

@@ -31,7 +31,7 @@ EditorFeature codeBlocksFeature()
     feature.reactions[ReactionSlot::CodeBlockHighlight] = [](const FeatureContext &) {
         return std::make_shared<CodeBlockHighlightReaction>();
     };
-    feature.keyActions = [](FrameScheduler &) { return QVector<KeyboardAction>{tabToIndentCodeBlock()}; };
+    feature.keyActions = [](FrameScheduler &) { return QVector<KeyboardAction>{tabToIndentCodeBlock(), leaveCodeBlockByKeys()}; };
     feature.components = [](const ViewContext &) {
         return QVector<ComponentBuilderPtr>{std::make_shared<CodeBlockComponentBuilder>()};
     };

@@ -423,10 +423,11 @@ QString codeBlockMarkdown(const ParagraphBlock &block)
     out += fence;
     out += infoStringMarkdown(language);
     out += u'\n';
-    // The reader keeps the code's final line ending; an empty code block has
-    // none, and an extra empty line would read back as one.
+    // The code holds its lines without the line ending before the closing
+    // fence; an empty code block has no line, and an empty line written for
+    // it would read back as one.
     out += text;
-    if (!text.isEmpty() && !text.endsWith(u'\n'))
+    if (!text.isEmpty())
         out += u'\n';
     out += fence;
     return out;

@@ -528,11 +528,18 @@ private:
     void emitCodeBlock(cmark_node *node)
     {
         const QString language = firstWord(fromParser(cmark_node_get_fence_info(node)));
+        // The parser ends the code with the line ending before the closing
+        // fence. That ending is the fence's, not a line of code: kept, it
+        // showed as an empty last line and made the first Enter at the end
+        // leave the block. The writer puts it back.
+        QString code = literalOf(node);
+        if (code.endsWith(u'\n'))
+            code.chop(1);
         if (language.isEmpty()) {
-            emit(ParagraphBlock::make(m_arena, newBlockId(), literalOf(node), BlockTypes::code));
+            emit(ParagraphBlock::make(m_arena, newBlockId(), code, BlockTypes::code));
             return;
         }
-        emit(m_arena.make<ParagraphBlock>(newBlockId(), literalOf(node),
+        emit(m_arena.make<ParagraphBlock>(newBlockId(), code,
                                           Metadata{{MetadataKeys::blockType, BlockTypes::code},
                                                    {MarkdownKeys::codeLanguage, language}}));
     }

@@ -2,9 +2,12 @@
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
 #include "typing/block_prefix_conversions.h"
 
+#include "blocks/markdown_keys.h"
 #include "framework/edit/default_reactions.h"
 #include "framework/edit/typed_text.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <typeinfo>
 
 namespace nobrel::editor {
@@ -68,6 +71,43 @@ const QRegularExpression &MdBlockquoteConversionReaction::pattern() const
 QString MdBlockquoteConversionReaction::blockTypeFor(const QRegularExpressionMatch &) const
 {
     return BlockTypes::blockquote;
+}
+
+void MdBlockquoteConversionReaction::react(EditPipeline &editor, const ChangeList &changes)
+{
+    MdBlockPrefixConversionReaction::react(editor, changes);
+    if (!endsWithParagraphSubmit(changes))
+        return;
+    const SelectionChangeEvent *change = lastSelectionChange(changes);
+    if (!change || !change->oldSelection() || !change->newSelection())
+        return;
+    // Enter split a quote paragraph in two (the new one above it when the
+    // caret was at its start): the lower one goes on with the same quote.
+    const EditorDocument &document = editor.document();
+    const int pressed = document.indexOf(change->oldSelection()->extent.blockId);
+    int made = document.indexOf(change->newSelection()->extent.blockId);
+    if (made == pressed && pressed > 0) {
+        // At the start of its text the caret stays and the new block goes above.
+        const QString above = document.blockAt(pressed - 1)->id();
+        const DocumentChangeLog edits = documentEditsOf(changes);
+        if (std::any_of(edits.begin(), edits.end(), [&](const DocumentEdit &edit) {
+                return edit.kind == DocumentEdit::Kind::BlockInserted && edit.blockId == above;
+            }))
+            made = pressed - 1;
+    }
+    if (pressed < 0 || made < 0 || std::abs(pressed - made) != 1)
+        return;
+    const BlockPtr lower = document.blockAt(std::max(pressed, made));
+    const auto isQuote = [](const Block &block) {
+        const auto *paragraph = block.as<ParagraphBlock>();
+        return paragraph && block.kind() == BlockKind::Paragraph && paragraph->blockType() == BlockTypes::blockquote;
+    };
+    if (!isQuote(*lower) || !isQuote(*document.blockAt(std::min(pressed, made)))
+        || lower->metadataValue(MarkdownKeys::quoteContinues).toBool())
+        return;
+    Metadata metadata = lower->metadata();
+    metadata.insert(MarkdownKeys::quoteContinues, true);
+    editor.submit(makeRequest(ReplaceBlockRequest(lower->id(), lower->withMetadata(metadata))));
 }
 
 void TaskConversionReaction::react(EditPipeline &editor, const ChangeList &changes)

@@ -39,10 +39,15 @@ protected:
 };
 
 /// "^>\s": a block quote.
+/// It also keeps a quote together while it is written in: Enter in a quote
+/// paragraph starts the next paragraph of the same quote (written after a
+/// ‹>› line, not after an empty line that would start a second quote).
+/// Enter on an empty quote paragraph leaves the quote (the framework's rule).
 class MdBlockquoteConversionReaction final : public MdBlockPrefixConversionReaction
 {
 public:
     QString name() const override { return QStringLiteral("MdBlockquoteConversionReaction"); }
+    void react(framework::EditPipeline &editor, const framework::ChangeList &changes) override;
 
 protected:
     const QRegularExpression &pattern() const override;

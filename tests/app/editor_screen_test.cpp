@@ -144,7 +144,7 @@ TEST(EditorScreenTest, UndoKeyIsLeftToTheControllersCommands)
     }
     nobrel::framework::QueuedFrameScheduler frames;
     const QVector<KeyboardAction> app = defaultEditorExtensions().keyActions(frames);
-    ASSERT_EQ(app.size(), 10);
+    ASSERT_EQ(app.size(), 11);
     Fixture f("Hello");
     f.placeCaret(0, NodePosition::text(5));
     QTest::keyClicks(f.view(), QStringLiteral("ab"));

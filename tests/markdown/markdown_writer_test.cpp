@@ -151,9 +151,11 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"QuoteHardBreak", {quote("a\nb"), para("c")}, "> a  \n> b\n\nc"},
         WriteCase{"ParagraphHardBreak", {para("a\nb")}, "a  \nb"},
         WriteCase{"CodeFenceSizedAgainstCode",
-                  {codeBlock("x\n```\ny\n"), codeBlock("a `b` c\n")},
+                  {codeBlock("x\n```\ny"), codeBlock("a `b` c")},
                   "````\nx\n```\ny\n````\n\n```\na `b` c\n```"},
-        WriteCase{"CodeLanguage", {codeBlock("print(1)\n", "python")}, "```python\nprint(1)\n```"},
+        WriteCase{"CodeLanguage", {codeBlock("print(1)", "python")}, "```python\nprint(1)\n```"},
+        // A code block's last line is the empty one its text ends with.
+        WriteCase{"CodeEndingInAnEmptyLine", {codeBlock("a\n")}, "```\na\n\n```"},
         WriteCase{"EmptyCodeBlock", {codeBlock("")}, "```\n```"},
         WriteCase{"ListItemsOfOneKind",
                   {bullet("a"), bullet("b"), para("after")},

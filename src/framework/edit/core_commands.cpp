@@ -223,23 +223,43 @@ void ChangeStylesCommand::execute(EditContext &context, CommandExecutor &)
         if (start < end)
             covered.append({std::static_pointer_cast<const TextBlock>(block), start, end});
     }
+    // A toggled style covers the words of the selection, not the spaces at
+    // its edges (a double click or Ctrl+Shift+Right takes the space after a
+    // word): a writer styles words, and an emphasis may not begin or end on
+    // a space in Markdown. Taking a style off still clears the whole range.
+    const auto wordsOf = [this](const Covered &part) {
+        Covered words = part;
+        if (m_mode != Mode::Toggle)
+            return words;
+        const StyledText &text = part.block->text();
+        while (words.start < words.end && text.at(words.start).isSpace())
+            ++words.start;
+        while (words.end > words.start && text.at(words.end - 1).isSpace())
+            --words.end;
+        return words;
+    };
     bool add = m_mode == Mode::Add;
     if (m_mode == Mode::Toggle) {
         add = false;
         for (const Covered &part : std::as_const(covered)) {
+            const Covered words = wordsOf(part);
             for (const Attribution &style : m_styles) {
-                if (!part.block->text().hasAttributionThroughout(style, part.start, part.end - 1))
+                if (words.start < words.end
+                    && !part.block->text().hasAttributionThroughout(style, words.start, words.end - 1))
                     add = true;
             }
         }
     }
     for (const Covered &part : std::as_const(covered)) {
         StyledText text = part.block->text();
+        const Covered words = add ? wordsOf(part) : part;
+        if (words.start >= words.end)
+            continue;
         for (const Attribution &style : m_styles) {
             if (add)
-                text.addAttribution(style, part.start, part.end - 1);
+                text.addAttribution(style, words.start, words.end - 1);
             else
-                text.removeAttribution(style, part.start, part.end - 1);
+                text.removeAttribution(style, words.start, words.end - 1);
         }
         if (text != part.block->text())
             context.updateBlock(part.block->id(), part.block->withText(text));

@@ -300,6 +300,12 @@ TextComponent::Piece TextComponent::layoutPiece(int start, qreal width, int sync
         const int lineEnd = lineStart + line.textLength();
         if (piece.ownedLines > 0 && (lineStart == syncAt || (cut && lineEnd >= laidEnd))) {
             // The last line may run on past the laid text: it starts the next piece.
+            // It stays in the layout, so it goes below the owned lines:
+            // QTextLayout::draw expects its lines in order of height and
+            // takes the last line above the clip as the first to draw, and
+            // one left at the top hid every line above the clip's start and
+            // drew itself over the piece's first line.
+            line.setPosition(QPointF(0, y));
             piece.end = lineStart;
             break;
         }

@@ -4,6 +4,12 @@
 
 #include <gmock/gmock.h>
 
+#include <QImage>
+#include <QPainter>
+
+#include <cmath>
+#include <cstring>
+
 namespace nobrel::framework {
 namespace {
 
@@ -290,4 +296,46 @@ TEST(TextComponentPieces, AKeystrokeInATextThatRepeatsLineByLineStillLaysOutAFew
     }
 }
 
+} // namespace nobrel::framework
+namespace nobrel::framework {
+namespace {
+
+TEST(TextComponentPieces, PaintingAnyWindowOfALongCodeTextDrawsWhatTheWholeTextDraws)
+{
+    // A code block long enough to be laid out in pieces. Each piece's layout
+    // holds one line past its own; left at the layout's top, that line hid
+    // the lines above the window's start and overdrew the piece's first line.
+    QString code;
+    for (int i = 1; i <= 240; ++i)
+        code += QStringLiteral("line %1 = %1\n").arg(i);
+    TextComponent text;
+    text.setText(StyledText(code), bodyStyle(), defaultInlineTextStyler);
+    text.layout(240);
+    ASSERT_GT(text.pieceCount(), 2);
+    const int height = int(std::ceil(text.height()));
+    QImage whole(240, height, QImage::Format_RGB32);
+    whole.fill(Qt::white);
+    {
+        QPainter painter(&whole);
+        text.paint(painter, {}, std::nullopt, Qt::blue, std::nullopt);
+    }
+    constexpr int window = 300;
+    for (int top = 0; top + window <= height; top += 137) {
+        QImage part(240, window, QImage::Format_RGB32);
+        part.fill(Qt::white);
+        {
+            QPainter painter(&part);
+            text.paint(painter, QPointF(0, -top), std::nullopt, Qt::blue, std::nullopt, false,
+                       QRectF(0, top, 240, window));
+        }
+        // Rows at the window's edges may hold a line the window cuts; the rest must match.
+        const int margin = int(text.caretRect(0).height()) + 1;
+        int differing = 0;
+        for (int y = margin; y < window - margin; ++y)
+            differing += std::memcmp(part.constScanLine(y), whole.constScanLine(top + y), size_t(part.bytesPerLine())) != 0;
+        EXPECT_EQ(differing, 0) << "window at " << top;
+    }
+}
+
+} // namespace
 } // namespace nobrel::framework
