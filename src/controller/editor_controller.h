@@ -12,6 +12,7 @@
 #include "framework/edit/edit_pipeline.h"
 #include "framework/model/editor_document.h"
 
+#include <QHash>
 #include <QMap>
 #include <QObject>
 #include <QString>
@@ -27,6 +28,7 @@ namespace nobrel::editor {
 
 class MdTableNode;
 class EditingCommands;
+class CodeBlockHighlightState;
 
 /// Where the view registers its document layout, so that the operations
 /// bundle can ask it for line and page movement. The view comes and goes; the
@@ -205,6 +207,8 @@ private:
     /// it is not null (pasting `text` as plain text when that gives nothing).
     QCoro::Task<> pasteInBackground(QString text, QString html);
     void pasteMarkdown(const QString &text);
+    void pasteParsed(const QString &text, const framework::BlockList &blocks,
+                     const QHash<QString, std::shared_ptr<CodeBlockHighlightState>> &highlighting);
     void pasteHtml(const QString &html, const QString &plainText);
     QMimeData *mimeDataForSelection(const QString &markdown) const;
 

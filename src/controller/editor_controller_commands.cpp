@@ -146,12 +146,36 @@ void EditorController::pasteMarkdown(const QString &text)
         pasteInBackground(text, {});
         return;
     }
-    try {
+    if (!commands().pasteReadsMarkdown(text)) {
         commands().paste(text);
+        return;
+    }
+    framework::BlockList blocks;
+    try {
+        blocks = markdownToDocument(text).blocks();
     } catch (const MarkdownParseError &) {
         // Text the reader refuses still arrives, line by line as plain text.
         m_operations->paste(text);
+        return;
     }
+    const PrimedHighlightStates highlighting = highlightCodeBlocksAhead(blocks);
+    pasteParsed(text, blocks, highlighting);
+}
+
+void EditorController::pasteParsed(const QString &text, const framework::BlockList &blocks,
+                                   const PrimedHighlightStates &highlighting)
+{
+    // Code arrives coloured, and the colouring reaction takes over the
+    // states behind the colours: it then finds nothing to change, and the
+    // paste stays one undo step.
+    CodeBlockHighlightReaction *highlight = CodeBlockHighlightReaction::of(editor());
+    if (highlight)
+        highlight->adopt(highlighting);
+    const auto forget = qScopeGuard([&] {
+        if (highlight)
+            highlight->forgetMissing(editor(), highlighting);
+    });
+    commands().paste(text, blocks);
 }
 
 void EditorController::pasteHtml(const QString &html, const QString &plainText)
@@ -212,14 +236,7 @@ QCoro::Task<> EditorController::pasteInBackground(QString text, QString html)
         commands().paste(read->markdown);
         co_return;
     }
-    CodeBlockHighlightReaction *highlight = CodeBlockHighlightReaction::of(editor());
-    if (highlight)
-        highlight->adopt(read->highlighting);
-    const auto forget = qScopeGuard([&] {
-        if (highlight)
-            highlight->forgetMissing(editor(), read->highlighting);
-    });
-    commands().paste(read->markdown, read->blocks);
+    pasteParsed(read->markdown, read->blocks, read->highlighting);
 }
 
 } // namespace nobrel::editor

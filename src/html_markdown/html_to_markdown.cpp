@@ -21,8 +21,8 @@ namespace {
 /// Elements nested deeper than this give their text only: the walk below
 /// recurses once per level.
 constexpr int kMaxElementDepth = 200;
-/// Quotes and lists nested deeper than this are written at this depth: a
-/// note shows no more, and each level repeats its prefix on every line.
+/// Quotes and lists nested deeper than this give paragraphs: a note shows
+/// no more, and each level repeats its prefix on every line.
 constexpr int kMaxContainerDepth = 8;
 /// A cell spanning more than this many columns or rows counts as this many.
 constexpr int kMaxSpan = 64;
@@ -483,10 +483,24 @@ struct Writer
 
     void flush()
     {
-        QString text = paragraph.trimmed();
+        // Line breaks at either end of a paragraph break nothing.
+        QString text = paragraph;
         paragraph.clear();
-        while (text.endsWith(kHardBreak))
-            text = text.chopped(kHardBreak.size()).trimmed();
+        for (bool trimmed = false; !trimmed;) {
+            trimmed = true;
+            while (text.endsWith(u' '))
+                text.chop(1);
+            while (text.startsWith(u' '))
+                text.remove(0, 1);
+            if (text.endsWith(kHardBreak)) {
+                text.chop(kHardBreak.size());
+                trimmed = false;
+            }
+            if (text.startsWith(kHardBreak)) {
+                text.remove(0, kHardBreak.size());
+                trimmed = false;
+            }
+        }
         if (text.isEmpty())
             return;
         QStringList lines = text.split(u'\n');
@@ -503,13 +517,19 @@ struct Writer
     }
 
     /// The blocks joined as a container's content: a list right after a
-    /// paragraph (an item's text and its sub-list) stays tight.
+    /// paragraph (an item's text and its sub-list) stays tight, unless it
+    /// is numbered from other than 1, which CommonMark reads as more of the
+    /// paragraph there.
     QString joined(bool tightLists) const
     {
         QString out;
         for (size_t i = 0; i < blocks.size(); ++i) {
-            if (i > 0)
-                out += tightLists && blocks[i].list && !blocks[i - 1].list ? QStringLiteral("\n") : QStringLiteral("\n\n");
+            if (i > 0) {
+                const bool tight = tightLists && blocks[i].list && !blocks[i - 1].list
+                                   && (blocks[i].markdown.startsWith(QLatin1String("- "))
+                                       || blocks[i].markdown.startsWith(QLatin1String("1. ")));
+                out += tight ? QStringLiteral("\n") : QStringLiteral("\n\n");
+            }
             out += blocks[i].markdown;
         }
         return out;
@@ -628,6 +648,15 @@ private:
                 writer.addBlock(QString(int(tag - GUMBO_TAG_H1) + 1, u'#') + u' ' + content);
             return;
         }
+        const bool listLike = tag == GUMBO_TAG_UL || tag == GUMBO_TAG_OL || tag == GUMBO_TAG_MENU
+                              || tag == GUMBO_TAG_DIR || tag == GUMBO_TAG_LI || tag == GUMBO_TAG_BLOCKQUOTE;
+        if (listLike && context.containers >= kMaxContainerDepth && !context.inTable) {
+            // As deep as a note goes: the rest is written as paragraphs.
+            writer.flush();
+            children(node, writer, style, inner);
+            writer.flush();
+            return;
+        }
         switch (tag) {
         case GUMBO_TAG_HR:
             if (!context.inTable)
@@ -658,11 +687,8 @@ private:
                 ++inner.containers;
                 children(node, quote, style, inner);
                 quote.flush();
-                const QString content = quote.joined(false);
-                if (context.containers >= kMaxContainerDepth)
-                    writer.addBlock(content);
-                else
-                    writer.addBlock(prefixed(content, QStringLiteral("> "), QStringLiteral("> "), QStringLiteral(">")));
+                writer.addBlock(
+                    prefixed(quote.joined(false), QStringLiteral("> "), QStringLiteral("> "), QStringLiteral(">")));
             }
             return;
         case GUMBO_TAG_TABLE:
@@ -798,10 +824,12 @@ private:
         inner.link = inner.link || address.has_value();
         Writer content;
         children(node, content, inner, context);
-        if (!address || !content.blocks.empty() || content.paragraph.trimmed().isEmpty()) {
+        if (!content.blocks.empty()) {
             writer.flush();
             for (Block &block : content.blocks)
                 writer.blocks.push_back(std::move(block));
+        }
+        if (!address || !content.blocks.empty() || content.paragraph.trimmed().isEmpty()) {
             writer.appendMarkdown(content.paragraph);
             return;
         }
@@ -831,9 +859,7 @@ private:
         int number = attribute(element, "start").toInt(&okay);
         if (!okay || number < 0 || number > 999999999)
             number = 1;
-        const bool nested = context.containers < kMaxContainerDepth;
-        if (nested)
-            ++context.containers;
+        ++context.containers;
         QStringList items;
         const GumboVector &entries = childrenOf(element);
         for (unsigned i = 0; i < entries.length; ++i) {
@@ -847,7 +873,7 @@ private:
                 // A list straight inside a list (as some editors write it)
                 // belongs to the item before it.
                 const QString sub = list(child, style, context);
-                const QString indent(nested ? (ordered ? marker.size() : 2) : 0, u' ');
+                const QString indent(ordered ? marker.size() : 2, u' ');
                 if (!sub.isEmpty())
                     items.last() += u'\n' + prefixed(sub, indent, indent, QString());
             } else if (child->type == GUMBO_NODE_ELEMENT && !isDropped(tag)) {
@@ -900,8 +926,7 @@ private:
         const QString first = task ? marker + (*task ? QStringLiteral("[x] ") : QStringLiteral("[ ] ")) : marker;
         if (body.isEmpty())
             return first.trimmed();
-        const QString indent(context.containers <= kMaxContainerDepth ? marker.size() : 0, u' ');
-        return prefixed(body, first, indent, QString());
+        return prefixed(body, first, QString(marker.size(), u' '), QString());
     }
 
     struct Cell

@@ -33,7 +33,7 @@ inline constexpr qsizetype kMaxHtmlLength = 16 * 1024 * 1024;
 ///
 /// Bounded on any input: elements nested deeper than a few hundred levels
 /// give their text only, and quotes and lists deeper than a note shows
-/// are written at the deepest level kept.
+/// give paragraphs.
 std::optional<QString> htmlToMarkdown(const QString &html);
 
 /// The text of `html` as a browser would copy it as plain text, roughly:
