@@ -25,7 +25,7 @@ class RecentFilesController;
 
 namespace nobrel::commands {
 
-/// The edit items of the menu: the first six act on a focused text field
+/// The edit items of the menu: the first seven act on a focused text field
 /// when there is one, all of them on the active document otherwise.
 enum class EditAction {
     undo,
@@ -33,6 +33,7 @@ enum class EditAction {
     cut,
     copy,
     paste,
+    pastePlainText,
     selectAll,
     bold,
     italic,

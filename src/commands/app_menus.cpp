@@ -219,6 +219,8 @@ QList<Menu> buildAppMenus(AppCommands &commands, AppearanceMode mode)
                            standardKeys(QKeySequence::Copy, {keys(Qt::CTRL | Qt::Key_C)}), EditAction::copy)
                << editItem(commands, QStringLiteral("Paste"), QStringLiteral("menu-paste"),
                            standardKeys(QKeySequence::Paste, {keys(Qt::CTRL | Qt::Key_V)}), EditAction::paste)
+               << editItem(commands, QStringLiteral("Paste as Plain Text"), QStringLiteral("menu-paste-plain-text"),
+                           {keys(Qt::CTRL | Qt::SHIFT | Qt::Key_V)}, EditAction::pastePlainText)
                << editItem(commands, QStringLiteral("Select All"), QStringLiteral("menu-select-all"),
                            standardKeys(QKeySequence::SelectAll, {keys(Qt::CTRL | Qt::Key_A)}), EditAction::selectAll)
                << separator()

@@ -27,7 +27,8 @@ void applyToEditable(Field *field, EditAction action)
     case EditAction::redo: field->redo(); break;
     case EditAction::cut: field->cut(); break;
     case EditAction::copy: field->copy(); break;
-    case EditAction::paste: field->paste(); break;
+    case EditAction::paste:
+    case EditAction::pastePlainText: field->paste(); break;
     case EditAction::selectAll: field->selectAll(); break;
     default: break;
     }
@@ -68,6 +69,7 @@ void applyToEditor(editor::EditorController &editor, EditAction action)
     case EditAction::cut: editor.cut(); break;
     case EditAction::copy: editor.copy(); break;
     case EditAction::paste: editor.paste(); break;
+    case EditAction::pastePlainText: editor.pastePlainText(); break;
     case EditAction::selectAll: editor.selectAll(); break;
     case EditAction::bold: editor.toggleBold(); break;
     case EditAction::italic: editor.toggleItalics(); break;

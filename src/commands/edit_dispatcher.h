@@ -21,7 +21,8 @@ namespace nobrel::commands {
 /// source text), or null.
 QWidget *focusedTextField(const QWidget *window);
 
-/// Undo, redo, cut, copy, paste and select all of `field`; every other
+/// Undo, redo, cut, copy, paste (plain or not: a field holds plain text
+/// only) and select all of `field`; every other
 /// action does nothing to a field.
 void applyToTextField(QWidget *field, EditAction action);
 

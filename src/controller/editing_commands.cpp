@@ -3,7 +3,9 @@
 //
 #include "controller/editing_commands.h"
 
+#include "code_blocks/code_highlighter.h"
 #include "typing/inline_typing_rules.h"
+#include "blocks/markdown_keys.h"
 #include "markdown/markdown_reader.h"
 #include "markdown/markdown_table_writer.h"
 #include "markdown/markdown_writer.h"
@@ -347,17 +349,21 @@ std::optional<QString> EditingCommands::cut()
 void EditingCommands::insertClipboardTextIntoTableCell(const QString &tableId, const DocPosition &base,
                                                         const DocPosition &extent, const QString &clipboard)
 {
-    const std::optional<StyledText> text = clipboardMarkdownToCellText(clipboard);
-    if (!text)
-        return;
+    if (const std::optional<StyledText> text = clipboardMarkdownToCellText(clipboard))
+        insertTextIntoTableCell(tableId, base, extent, *text);
+}
+
+void EditingCommands::insertTextIntoTableCell(const QString &tableId, const DocPosition &base,
+                                              const DocPosition &extent, const StyledText &text)
+{
     if (selectionCoversWholeTable(*m_document, DocSelection{base, extent})) {
-        m_editor->submit(makeRequest(ReplaceTableWithParagraphRequest(tableId, *text)));
+        m_editor->submit(makeRequest(ReplaceTableWithParagraphRequest(tableId, text)));
         return;
     }
     const auto *from = cellPositionOf(base.position);
     const auto *to = cellPositionOf(extent.position);
     if (from && to)
-        m_editor->submit(makeRequest(PasteAttributedTextInTableRequest(tableId, *from, *to, *text)));
+        m_editor->submit(makeRequest(PasteAttributedTextInTableRequest(tableId, *from, *to, text)));
 }
 
 void EditingCommands::pasteIntoTable(const MdTableNode &table, const DocSelection &selection, const QString &clipboard)
@@ -365,10 +371,98 @@ void EditingCommands::pasteIntoTable(const MdTableNode &table, const DocSelectio
     insertClipboardTextIntoTableCell(table.id(), selection.base, selection.extent, clipboard);
 }
 
-bool EditingCommands::pasteReadsMarkdown(const QString &text) const
+const ParagraphBlock *EditingCommands::codeBlockOfSelection() const
+{
+    const BlockPtr block = caretNode();
+    const auto *paragraph = block ? block->as<ParagraphBlock>() : nullptr;
+    if (!paragraph || !paragraph->isCodeBlock() || !m_composer->selection()->base.position.isText()
+        || !m_composer->selection()->extent.position.isText())
+        return nullptr;
+    return paragraph;
+}
+
+bool EditingCommands::selectionInCodeBlock() const
+{
+    return codeBlockOfSelection() != nullptr;
+}
+
+std::optional<QString> EditingCommands::selectedCode() const
+{
+    const ParagraphBlock *code = codeBlockOfSelection();
+    const OptionalSelection &selection = m_composer->selection();
+    if (!code || selection->isCollapsed())
+        return std::nullopt;
+    const int length = code->text().length();
+    const int a = std::clamp(selection->base.position.asText().offset, 0, length);
+    const int b = std::clamp(selection->extent.position.asText().offset, 0, length);
+    return code->text().text().mid(std::min(a, b), std::abs(a - b));
+}
+
+void EditingCommands::pasteIntoCodeBlock(const QString &text)
+{
+    const ParagraphBlock *code = codeBlockOfSelection();
+    if (!code)
+        return;
+    // A code block holds its lines joined by "\n", as the file does: a
+    // Windows or old Mac line ending would show as a stray character.
+    QString pasted = text;
+    pasted.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    pasted.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    if (pasted.isEmpty())
+        return;
+    const DocSelection &selection = *m_composer->selection();
+    const int length = code->text().length();
+    const int a = std::clamp(selection.base.position.asText().offset, 0, length);
+    const int b = std::clamp(selection.extent.position.asText().offset, 0, length);
+    const int from = std::min(a, b);
+    QString result = code->text().text();
+    result.replace(from, std::abs(a - b), pasted);
+    // The block comes coloured, so that the colouring that follows every
+    // change of code finds nothing to do: the paste stays one undo step.
+    const StyledText coloured =
+        highlightCode(result, code->metadataValue(MarkdownKeys::codeLanguage).toString());
+    m_editor->submit(RequestList{
+        makeRequest(ReplaceBlockRequest(code->id(), code->withText(coloured))),
+        makeRequest(SetSelectionRequest(DocSelection::collapsed({code->id(), NodePosition::text(from + pasted.length())}),
+                                        SelectionChangeKind::contentInsertion, SelectionReasons::userInteraction)),
+    });
+}
+
+void EditingCommands::pastePlainText(const QString &text)
 {
     const OptionalSelection selection = m_composer->selection();
     if (!selection || text.isEmpty())
+        return;
+    if (selectionInCodeBlock()) {
+        pasteIntoCodeBlock(text);
+        return;
+    }
+    if (selection->base.blockId == selection->extent.blockId) {
+        const BlockPtr block = m_document->blockById(selection->base.blockId);
+        if (block && block->as<MdTableNode>()) {
+            QString cell = text;
+            cell.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+            insertTextIntoTableCell(block->id(), selection->base, selection->extent, StyledText(cell));
+            return;
+        }
+    }
+    // Not the operations' paste: its hook would link a pasted address over
+    // the selection, and plain text means the text itself.
+    EditTransaction transaction(*m_editor);
+    DocPosition at = selection->extent;
+    if (!selection->isCollapsed()) {
+        const std::optional<DocPosition> caret = deleteSelection(*m_operations, *selection);
+        if (!caret)
+            return;
+        at = *caret;
+    }
+    m_editor->submit(makeRequest(PasteRequest(at, text)));
+}
+
+bool EditingCommands::pasteReadsMarkdown(const QString &text) const
+{
+    const OptionalSelection selection = m_composer->selection();
+    if (!selection || text.isEmpty() || selectionInCodeBlock())
         return false;
     if (selection->base.blockId == selection->extent.blockId) {
         if (const BlockPtr block = m_document->blockById(selection->base.blockId)) {
@@ -395,6 +489,12 @@ void EditingCommands::paste(const QString &text, const BlockList &parsed)
     const OptionalSelection selection = m_composer->selection();
     if (!selection || text.isEmpty())
         return;
+    // Code is pasted as it is: read as Markdown, its blank lines would end
+    // the block and its indentation would be lost.
+    if (selectionInCodeBlock()) {
+        pasteIntoCodeBlock(text);
+        return;
+    }
 
     if (selection->base.blockId == selection->extent.blockId) {
         if (const BlockPtr block = m_document->blockById(selection->base.blockId)) {

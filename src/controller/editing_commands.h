@@ -71,8 +71,23 @@ public:
     /// `markdownToDocument(text)`): a large paste is read off the UI thread.
     void paste(const QString &text, const framework::BlockList &parsed);
     /// Whether `paste(text)` would read `text` as Markdown (not for an
-    /// address over selected text, nor inside a table).
+    /// address over selected text, inside a table or inside code).
     bool pasteReadsMarkdown(const QString &text) const;
+
+    /// Both ends of the selection lie in the same code block.
+    bool selectionInCodeBlock() const;
+    /// The selected text of the code block that holds the whole selection,
+    /// as it stands in the block (no fences, no styles); nothing for any
+    /// other selection or a bare caret.
+    std::optional<QString> selectedCode() const;
+    /// Puts `text` into the code block that holds the selection exactly as
+    /// it is (indentation, tabs, blank lines, backticks; only line endings
+    /// become "\n"), in place of the selected code, as one undo step. The
+    /// block stays one block and the caret ends after the text.
+    void pasteIntoCodeBlock(const QString &text);
+    /// Pastes `text` as plain text: lines become paragraphs, nothing is read
+    /// as Markdown; into code it goes literally, into a table cell as text.
+    void pastePlainText(const QString &text);
 
 private:
     framework::BlockPtr caretNode() const;
@@ -82,6 +97,9 @@ private:
     void pasteIntoTable(const MdTableNode &table, const framework::DocSelection &selection, const QString &clipboard);
     void insertClipboardTextIntoTableCell(const QString &tableId, const framework::DocPosition &base,
                                           const framework::DocPosition &extent, const QString &clipboard);
+    void insertTextIntoTableCell(const QString &tableId, const framework::DocPosition &base,
+                                 const framework::DocPosition &extent, const framework::StyledText &text);
+    const framework::ParagraphBlock *codeBlockOfSelection() const;
 
     framework::EditPipeline *m_editor;
     const framework::EditorDocument *m_document;

@@ -12,11 +12,14 @@
 #include "framework/edit/edit_pipeline.h"
 #include "framework/model/editor_document.h"
 
+#include <QHash>
 #include <QMap>
 #include <QObject>
 #include <QString>
 
 #include <QCoro/QCoroTask>
+
+class QMimeData;
 
 #include <memory>
 #include <optional>
@@ -25,6 +28,7 @@ namespace nobrel::editor {
 
 class MdTableNode;
 class EditingCommands;
+class CodeBlockHighlightState;
 
 /// Where the view registers its document layout, so that the operations
 /// bundle can ask it for line and page movement. The view comes and goes; the
@@ -114,10 +118,15 @@ public:
     void deleteTable();
     void copy();
     void cut();
-    /// Pastes the clipboard's Markdown. A paste of `kBackgroundPasteLength`
-    /// characters or more is read on the thread pool and inserted when it
-    /// is ready (still one undo step).
+    /// Pastes the clipboard: its Markdown, else its HTML made into
+    /// Markdown, else its plain text; into code, the plain text as it is. A
+    /// paste of `kBackgroundPasteLength` characters or more is read (and
+    /// converted) on the thread pool and inserted when it is ready (still
+    /// one undo step).
     void paste();
+    /// Pastes the clipboard's plain text as paragraphs, reading nothing in
+    /// it as Markdown or HTML.
+    void pastePlainText();
     static constexpr int kBackgroundPasteLength = 64 * 1024;
     std::optional<QString> selectionToMarkdown() const;
     void linkSelection(const framework::DocSelection &selection, const QString &address);
@@ -194,7 +203,14 @@ private:
     TableSizeOverrides &tableOverridesFor(const QString &tableId);
     framework::RequestHandler readOnlyGuard();
     EditingCommands commands();
-    QCoro::Task<> pasteInBackground(QString text);
+    /// Reads `text` as Markdown on the pool, or converts `html` there when
+    /// it is not null (pasting `text` as plain text when that gives nothing).
+    QCoro::Task<> pasteInBackground(QString text, QString html);
+    void pasteMarkdown(const QString &text);
+    void pasteParsed(const QString &text, const framework::BlockList &blocks,
+                     const QHash<QString, std::shared_ptr<CodeBlockHighlightState>> &highlighting);
+    void pasteHtml(const QString &html, const QString &plainText);
+    QMimeData *mimeDataForSelection(const QString &markdown) const;
 
     void notifyListeners();
 

@@ -8,6 +8,8 @@
 #include "controller/clipboard_content.h"
 #include "controller/editing_commands.h"
 #include "code_blocks/code_block_highlight_reaction.h"
+#include "html_markdown/html_to_markdown.h"
+#include "markdown/markdown_inline_writer.h"
 #include "markdown/markdown_reader.h"
 
 #include <QClipboard>
@@ -77,7 +79,20 @@ void EditorController::copy()
     const std::optional<QString> markdown = selectionToMarkdown();
     QClipboard *clipboard = systemClipboard();
     if (markdown && clipboard)
-        clipboard->setMimeData(mimeDataForMarkdown(*markdown));
+        clipboard->setMimeData(mimeDataForSelection(*markdown));
+}
+
+QMimeData *EditorController::mimeDataForSelection(const QString &markdown) const
+{
+    const EditingCommands commands(*m_operations);
+    const std::optional<QString> code = commands.selectedCode();
+    if (!code)
+        return mimeDataForMarkdown(markdown);
+    // A piece of one line pasted into prose is inline code there; more
+    // than that stays a code block.
+    const QString &block = textOf(*m_document->blockById(m_composer->selection()->extent.blockId))->text();
+    const bool piece = !code->contains(u'\n') && code->size() < block.size();
+    return mimeDataForCode(*code, piece ? codeSpanMarkdown(*code) : markdown);
 }
 
 void EditorController::cut()
@@ -86,8 +101,14 @@ void EditorController::cut()
     QClipboard *clipboard = systemClipboard();
     if (!clipboard)
         return;
-    if (const std::optional<QString> markdown = commands().cut())
-        clipboard->setMimeData(mimeDataForMarkdown(*markdown));
+    const std::optional<QString> markdown = selectionToMarkdown();
+    if (!markdown)
+        return;
+    QMimeData *data = mimeDataForSelection(*markdown);
+    if (commands().cut())
+        clipboard->setMimeData(data);
+    else
+        delete data;
 }
 
 void EditorController::paste()
@@ -95,20 +116,82 @@ void EditorController::paste()
     QClipboard *clipboard = systemClipboard();
     if (!clipboard)
         return;
-    const QString text = markdownFromMimeData(clipboard->mimeData());
-    if (text.size() >= kBackgroundPasteLength && commands().pasteReadsMarkdown(text)) {
-        pasteInBackground(text);
+    const QMimeData *data = clipboard->mimeData();
+    // Code takes the text as it is, whatever else the clipboard offers.
+    if (commands().selectionInCodeBlock()) {
+        commands().pasteIntoCodeBlock(plainTextFromMimeData(data));
         return;
     }
-    try {
+    const ClipboardText content = pasteTextOf(data);
+    if (content.kind == ClipboardText::Kind::none)
+        return;
+    if (content.kind == ClipboardText::Kind::html) {
+        pasteHtml(content.text, data ? data->text() : QString());
+        return;
+    }
+    pasteMarkdown(content.text);
+}
+
+void EditorController::pastePlainText()
+{
+    QClipboard *clipboard = systemClipboard();
+    if (!clipboard)
+        return;
+    commands().pastePlainText(plainTextFromMimeData(clipboard->mimeData()));
+}
+
+void EditorController::pasteMarkdown(const QString &text)
+{
+    if (text.size() >= kBackgroundPasteLength && commands().pasteReadsMarkdown(text)) {
+        pasteInBackground(text, {});
+        return;
+    }
+    if (!commands().pasteReadsMarkdown(text)) {
         commands().paste(text);
+        return;
+    }
+    framework::BlockList blocks;
+    try {
+        blocks = markdownToDocument(text).blocks();
     } catch (const MarkdownParseError &) {
         // Text the reader refuses still arrives, line by line as plain text.
         m_operations->paste(text);
+        return;
     }
+    const PrimedHighlightStates highlighting = highlightCodeBlocksAhead(blocks);
+    pasteParsed(text, blocks, highlighting);
 }
 
-QCoro::Task<> EditorController::pasteInBackground(QString text)
+void EditorController::pasteParsed(const QString &text, const framework::BlockList &blocks,
+                                   const PrimedHighlightStates &highlighting)
+{
+    // Code arrives coloured, and the colouring reaction takes over the
+    // states behind the colours: it then finds nothing to change, and the
+    // paste stays one undo step.
+    CodeBlockHighlightReaction *highlight = CodeBlockHighlightReaction::of(editor());
+    if (highlight)
+        highlight->adopt(highlighting);
+    const auto forget = qScopeGuard([&] {
+        if (highlight)
+            highlight->forgetMissing(editor(), highlighting);
+    });
+    commands().paste(text, blocks);
+}
+
+void EditorController::pasteHtml(const QString &html, const QString &plainText)
+{
+    if (html.size() >= kBackgroundPasteLength) {
+        pasteInBackground(plainText, html);
+        return;
+    }
+    const std::optional<QString> markdown = html_markdown::htmlToMarkdown(html);
+    if (markdown && !markdown->isEmpty())
+        pasteMarkdown(*markdown);
+    else
+        commands().pastePlainText(plainText);
+}
+
+QCoro::Task<> EditorController::pasteInBackground(QString text, QString html)
 {
     // Reading a large paste takes longer than a frame; the UI thread only
     // inserts the blocks. The paste goes where the selection is when they
@@ -119,12 +202,22 @@ QCoro::Task<> EditorController::pasteInBackground(QString text)
     // otherwise spend as long colouring on this thread as inserting.
     struct Read
     {
+        QString markdown;
         framework::BlockList blocks;
         PrimedHighlightStates highlighting;
     };
-    QFuture<std::optional<Read>> reading = QtConcurrent::run([text]() -> std::optional<Read> {
+    // HTML is converted there too; when it gives nothing (or is too large
+    // to convert) the plain text beside it is pasted instead.
+    QFuture<std::optional<Read>> reading = QtConcurrent::run([text, html]() -> std::optional<Read> {
         try {
-            Read read{markdownToDocument(text).blocks(), {}};
+            QString markdown = text;
+            if (!html.isNull()) {
+                const std::optional<QString> converted = html_markdown::htmlToMarkdown(html);
+                if (!converted || converted->isEmpty())
+                    return std::nullopt;
+                markdown = *converted;
+            }
+            Read read{markdown, markdownToDocument(markdown).blocks(), {}};
             read.highlighting = highlightCodeBlocksAhead(read.blocks);
             return read;
         } catch (const MarkdownParseError &) {
@@ -135,17 +228,15 @@ QCoro::Task<> EditorController::pasteInBackground(QString text)
     if (m_disposed || generation != m_editorGeneration)
         co_return;
     if (!read) {
-        m_operations->paste(text);
+        commands().pastePlainText(text);
         co_return;
     }
-    CodeBlockHighlightReaction *highlight = CodeBlockHighlightReaction::of(editor());
-    if (highlight)
-        highlight->adopt(read->highlighting);
-    const auto forget = qScopeGuard([&] {
-        if (highlight)
-            highlight->forgetMissing(editor(), read->highlighting);
-    });
-    commands().paste(text, read->blocks);
+    if (!commands().pasteReadsMarkdown(read->markdown)) {
+        // The selection moved into a table or code meanwhile.
+        commands().paste(read->markdown);
+        co_return;
+    }
+    pasteParsed(read->markdown, read->blocks, read->highlighting);
 }
 
 } // namespace nobrel::editor

@@ -15,14 +15,16 @@ using namespace framework;
 namespace {
 
 /// The selected range when it is expanded and both ends are text offsets of
-/// the same text block; `document` order, start first.
+/// the same text block; `document` order, start first. Not in code: an
+/// address pasted there is code like any other text (and a code block's
+/// text holds no links).
 std::optional<DocRange> rangeInOneTextBlock(const EditorDocument &document, const DocSelection &selection)
 {
     if (selection.isCollapsed() || selection.base.blockId != selection.extent.blockId
         || !isValidSelection(document, selection))
         return std::nullopt;
     const BlockPtr block = document.blockById(selection.base.blockId);
-    if (!textOf(*block) || !selection.base.position.isText() || !selection.extent.position.isText())
+    if (!textOf(*block) || isCodeBlock(*block) || !selection.base.position.isText() || !selection.extent.position.isText())
         return std::nullopt;
     const DocRange range = orderedRange(document, selection);
     if (range.start.position.asText().offset == range.end.position.asText().offset)

@@ -89,8 +89,8 @@ TEST(AppMenusTest, TheMenusHoldTheDesktopsItemsInOrder)
                                               "Toggle Raw Source", "-", "Save", "Save As…", "Show in File Manager",
                                               "-", "Export", "Print…", "-", "Close Window", "Quit"}));
     EXPECT_EQ(titlesOf(menu(1)),
-              (QStringList{"Undo", "Redo", "-", "Cut", "Copy", "Paste", "Select All", "-", "Find…", "Find Next",
-                           "Find Previous", "Use Selection for Find", "Replace…", "-", "Bold", "Italic",
+              (QStringList{"Undo", "Redo", "-", "Cut", "Copy", "Paste", "Paste as Plain Text", "Select All", "-",
+                           "Find…", "Find Next", "Find Previous", "Use Selection for Find", "Replace…", "-", "Bold", "Italic",
                            "Strikethrough", "Task List (Checkbox)", "-", "Keep Untouched Markdown as Written"}));
     EXPECT_EQ(titlesOf(menu(3)), (QStringList{"Insert Table", "-", "Insert Row Above", "Insert Row Below",
                                               "Insert Column Left", "Insert Column Right", "-", "Delete Row",
