@@ -241,7 +241,7 @@ StyleRule containerRule(const EditorPalette &palette, qreal gutterWidth, const T
 
 } // namespace
 
-Stylesheet buildEditorStylesheet(Brightness brightness, qreal gutterWidth)
+Stylesheet buildEditorStylesheet(Brightness brightness, qreal gutterWidth, bool showSourceLineBreaks)
 {
     const EditorPalette &palette = EditorPalette::forBrightness(brightness);
     Stylesheet sheet = framework::defaultStylesheet();
@@ -334,6 +334,8 @@ Stylesheet buildEditorStylesheet(Brightness brightness, qreal gutterWidth)
 
     sheet.setInlineTextStyler(editorInlineTextStyler(palette));
     sheet.setSelectedTextColor(palette.selectedText);
+    if (!showSourceLineBreaks)
+        sheet.setFlowingBreak(Attribution::named(MarkdownKeys::softBreak));
     return sheet;
 }
 

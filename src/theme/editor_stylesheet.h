@@ -80,8 +80,11 @@ QColor readableOn(const QColor &colour, const QColor &background);
 framework::InlineTextStyler editorInlineTextStyler(const EditorPalette &palette);
 
 /// The stylesheet of the editor for a brightness and a side margin
-/// (`gutterWidth` points on each side of the text).
-framework::Stylesheet buildEditorStylesheet(Brightness brightness, qreal gutterWidth);
+/// (`gutterWidth` points on each side of the text). A paragraph flows over
+/// the line ends its source was wrapped at, drawn as spaces as every viewer
+/// renders them, unless `showSourceLineBreaks` asks to see them as breaks.
+framework::Stylesheet buildEditorStylesheet(Brightness brightness, qreal gutterWidth,
+                                            bool showSourceLineBreaks = false);
 
 } // namespace nobrel::editor
 

@@ -36,7 +36,7 @@ QPointF shifted(const QPointF &point, const QPointF &by)
 TextBlockComponent::TextBlockComponent(const TextViewModel &viewModel, const ComponentContext &context)
     : m_context(context), m_padding(viewModel.padding), m_maxWidth(viewModel.maxWidth)
 {
-    m_text.setText(viewModel.text, viewModel.textStyle, viewModel.inlineTextStyler);
+    m_text.setText(viewModel.text, viewModel.textStyle, viewModel.inlineTextStyler, viewModel.flowingBreak);
     m_text.setAlignment(viewModel.textAlignment);
     m_backgroundColor = viewModel.styles.color(StyleKeys::backgroundColor);
     m_borderRadius = viewModel.styles.get<qreal>(StyleKeys::borderRadius).value_or(0);
