@@ -219,6 +219,11 @@ DocumentWindow::DocumentWindow(SessionPtr session, AppWindows *windows, Preferen
         connect(gutter, &GutterWidthController::changed, this,
                 [this, gutter] { m_editorScreen->setGutterWidth(gutter->width()); });
     }
+    if (ShowSourceLineBreaksController *breaks = m_preferences.sourceLineBreaks) {
+        m_editorScreen->setShowSourceLineBreaks(breaks->enabled());
+        connect(breaks, &ShowSourceLineBreaksController::changed, this,
+                [this, breaks] { m_editorScreen->setShowSourceLineBreaks(breaks->enabled()); });
+    }
 
     connect(&editor, &editor::EditorController::changed, this, [this] {
         syncTitle();

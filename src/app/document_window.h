@@ -29,6 +29,7 @@ namespace nobrel::app {
 class CountModeController;
 class EditorScreen;
 class GutterWidthController;
+class ShowSourceLineBreaksController;
 class RawSourceScreen;
 class ThemeController;
 
@@ -52,6 +53,8 @@ public:
         CountModeController *countMode = nullptr;
         /// The file popover's tags; null shows them as unavailable.
         std::shared_ptr<native::NativeFinder> finder;
+        /// Null: wrapped source lines flow.
+        ShowSourceLineBreaksController *sourceLineBreaks = nullptr;
     };
 
     /// How long a change between light and dark takes on screen.

@@ -35,6 +35,7 @@ struct StylesheetEntry
 {
     Brightness brightness;
     qreal gutterWidth;
+    bool showSourceLineBreaks;
     std::optional<QString> path;
     std::shared_ptr<const framework::Stylesheet> stylesheet;
 };
@@ -131,6 +132,14 @@ void EditorScreen::setGutterWidth(qreal width)
     refresh();
 }
 
+void EditorScreen::setShowSourceLineBreaks(bool show)
+{
+    if (show == m_showSourceLineBreaks)
+        return;
+    m_showSourceLineBreaks = show;
+    refresh();
+}
+
 void EditorScreen::setWidthChangeAction(std::function<void(qreal)> action)
 {
     m_widthChange = std::move(action);
@@ -186,16 +195,18 @@ QVector<framework::KeyboardAction> EditorScreen::frameworkKeyboardActions()
 }
 
 std::shared_ptr<const framework::Stylesheet> EditorScreen::stylesheetFor(const EditorController &controller,
-                                                                         Brightness brightness, qreal gutterWidth)
+                                                                         Brightness brightness, qreal gutterWidth,
+                                                                         bool showSourceLineBreaks)
 {
     auto &cache = stylesheets();
     const auto found = cache.find(&controller);
     if (found != cache.end() && found->second.brightness == brightness && found->second.gutterWidth == gutterWidth
-        && found->second.path == controller.path()) {
+        && found->second.showSourceLineBreaks == showSourceLineBreaks && found->second.path == controller.path()) {
         return found->second.stylesheet;
     }
-    auto stylesheet = std::make_shared<const framework::Stylesheet>(editor::buildEditorStylesheet(brightness, gutterWidth));
-    cache[&controller] = StylesheetEntry{brightness, gutterWidth, controller.path(), stylesheet};
+    auto stylesheet = std::make_shared<const framework::Stylesheet>(
+        editor::buildEditorStylesheet(brightness, gutterWidth, showSourceLineBreaks));
+    cache[&controller] = StylesheetEntry{brightness, gutterWidth, showSourceLineBreaks, controller.path(), stylesheet};
     return stylesheet;
 }
 
@@ -277,7 +288,7 @@ void EditorScreen::refresh()
     m_overlay->updatePalette(palette);
     // Most changes are edits and caret moves, which the view follows block by
     // block; only what every block is drawn with sets the view up again.
-    std::shared_ptr<const framework::Stylesheet> stylesheet = stylesheetFor(*m_controller, brightness(), m_gutterWidth);
+    std::shared_ptr<const framework::Stylesheet> stylesheet = stylesheetFor(*m_controller, brightness(), m_gutterWidth, m_showSourceLineBreaks);
     const bool readOnly = m_controller->isReadOnly();
     if (stylesheet == m_laidOutStylesheet && m_laidOutReadOnly == readOnly) {
         const auto &sizes = m_controller->tableSizeOverrides();

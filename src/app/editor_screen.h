@@ -59,6 +59,9 @@ public:
     /// The width of the side margins, in points.
     qreal gutterWidth() const { return m_gutterWidth; }
     void setGutterWidth(qreal width);
+    /// Draws the line ends of wrapped source lines as breaks (they flow as
+    /// spaces otherwise).
+    void setShowSourceLineBreaks(bool show);
     /// Called with the new margin width when a handle is dragged (the caller
     /// clamps and stores it, then calls `setGutterWidth`). Without an action
     /// no handles are shown.
@@ -91,9 +94,11 @@ public:
     /// through the controller only.
     static QVector<framework::KeyboardAction> frameworkKeyboardActions();
     /// The stylesheet for a controller, from the cache when brightness,
-    /// margin width and file path are those it was built for.
+    /// margin width, file path and the showing of source line breaks are
+    /// those it was built for.
     static std::shared_ptr<const framework::Stylesheet> stylesheetFor(const editor::EditorController &controller,
-                                                                      editor::Brightness brightness, qreal gutterWidth);
+                                                                      editor::Brightness brightness, qreal gutterWidth,
+                                                                      bool showSourceLineBreaks = false);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -125,6 +130,7 @@ private:
     std::optional<bool> m_laidOutReadOnly;
     QMap<QString, editor::TableSizeOverrides> m_laidOutTableSizes;
     qreal m_gutterWidth = 32;
+    bool m_showSourceLineBreaks = false;
     std::optional<editor::Brightness> m_brightnessOverride;
     std::function<void(qreal)> m_widthChange;
     LinkActions m_links;

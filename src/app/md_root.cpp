@@ -83,6 +83,7 @@ MdRoot::MdRoot(channel::BinaryMessenger *messenger, QSettings *settings, QObject
       m_theme(new ThemeController(settings, m_systemAppearance, this)),
       m_gutterWidth(new GutterWidthController(settings, this)), m_countMode(new CountModeController(settings, this)),
       m_keepUntouchedMarkdown(new KeepUntouchedMarkdownController(settings, this)),
+      m_sourceLineBreaks(new ShowSourceLineBreaksController(settings, this)),
       m_welcomeNote(settings, documentsDirectory)
 {
     m_theme->apply();
@@ -212,7 +213,7 @@ void MdRoot::render()
             continue;
         if (m_messenger && !m_finder)
             m_finder = std::make_shared<native::NativeFinder>(m_messenger);
-        window = new DocumentWindow(session, m_appWindows.get(), {m_theme, m_gutterWidth, m_countMode, m_finder},
+        window = new DocumentWindow(session, m_appWindows.get(), {m_theme, m_gutterWidth, m_countMode, m_finder, m_sourceLineBreaks},
                                     m_imageAccess.get());
         if (m_menus)
             m_menus->addMenuBar(window->menuBar());
@@ -289,6 +290,8 @@ void MdRoot::createCommands()
     c.setAppearance = [this](commands::AppearanceMode mode) { m_theme->setThemeMode(themeModeOf(mode)); };
     c.keepsUntouchedMarkdown = [this] { return m_keepUntouchedMarkdown->enabled(); };
     c.setKeepsUntouchedMarkdown = [this](bool keep) { m_keepUntouchedMarkdown->setEnabled(keep); };
+    c.showsSourceLineBreaks = [this] { return m_sourceLineBreaks->enabled(); };
+    c.setShowsSourceLineBreaks = [this](bool show) { m_sourceLineBreaks->setEnabled(show); };
     c.openPicker = [](QWidget *window) { return pickFileToOpen(window); };
     c.savePicker = [](QWidget *window) { return app::pickSaveLocation(window); };
     c.folderChooser = [](QWidget *window) { return pickFolder(window); };
@@ -307,6 +310,8 @@ void MdRoot::createCommands()
     // The Appearance items show the mode that holds now.
     connect(m_theme, &ThemeController::changed, m_menus.get(), &commands::AppMenus::rebuild);
     connect(m_keepUntouchedMarkdown, &KeepUntouchedMarkdownController::changed, m_menus.get(),
+            &commands::AppMenus::rebuild);
+    connect(m_sourceLineBreaks, &ShowSourceLineBreaksController::changed, m_menus.get(),
             &commands::AppMenus::rebuild);
 }
 

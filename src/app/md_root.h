@@ -107,6 +107,7 @@ private:
     GutterWidthController *m_gutterWidth;
     CountModeController *m_countMode;
     KeepUntouchedMarkdownController *m_keepUntouchedMarkdown;
+    ShowSourceLineBreaksController *m_sourceLineBreaks;
     WelcomeNote m_welcomeNote;
     std::unique_ptr<recent_files::RecentFilesController> m_recentFiles;
     std::unique_ptr<AppWindows> m_appWindows;

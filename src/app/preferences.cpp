@@ -246,20 +246,20 @@ void CountModeController::setMode(CountMode mode)
     m_settings->setValue(key, countModeName(mode));
 }
 
-// --- KeepUntouchedMarkdownController -----------------------------------------------
+// --- FlagPreference --------------------------------------------------------------
 
-KeepUntouchedMarkdownController::KeepUntouchedMarkdownController(QSettings *settings, QObject *parent)
-    : QObject(parent), m_settings(settings), m_enabled(settings->value(key, false).toBool())
+FlagPreference::FlagPreference(QSettings *settings, QString key, QObject *parent)
+    : QObject(parent), m_settings(settings), m_key(std::move(key)), m_enabled(settings->value(m_key, false).toBool())
 {
 }
 
-void KeepUntouchedMarkdownController::setEnabled(bool enabled)
+void FlagPreference::setEnabled(bool enabled)
 {
     if (enabled == m_enabled)
         return;
     m_enabled = enabled;
     Q_EMIT changed();
-    m_settings->setValue(key, enabled);
+    m_settings->setValue(m_key, enabled);
 }
 
 } // namespace nobrel::app

@@ -131,25 +131,54 @@ private:
     CountMode m_mode = CountMode::words;
 };
 
-/// Whether saving keeps the Markdown of blocks not edited since the file was
-/// read as the file wrote it ("keepUntouchedMarkdown"); off, the whole note
-/// is written in the normal form, the file format.
-class KeepUntouchedMarkdownController : public QObject
+/// A switch kept under one preference key, off until turned on.
+class FlagPreference : public QObject
 {
     Q_OBJECT
 public:
-    inline static const QString key = QStringLiteral("keepUntouchedMarkdown");
-
-    explicit KeepUntouchedMarkdownController(QSettings *settings, QObject *parent = nullptr);
     bool enabled() const { return m_enabled; }
     void setEnabled(bool enabled);
 
 Q_SIGNALS:
     void changed();
 
+protected:
+    FlagPreference(QSettings *settings, QString key, QObject *parent);
+
 private:
     QSettings *m_settings;
+    QString m_key;
     bool m_enabled = false;
+};
+
+/// Whether saving keeps the Markdown of blocks not edited since the file was
+/// read as the file wrote it ("keepUntouchedMarkdown"); off, the whole note
+/// is written in the normal form, the file format.
+class KeepUntouchedMarkdownController : public FlagPreference
+{
+    Q_OBJECT
+public:
+    inline static const QString key = QStringLiteral("keepUntouchedMarkdown");
+
+    explicit KeepUntouchedMarkdownController(QSettings *settings, QObject *parent = nullptr)
+        : FlagPreference(settings, key, parent)
+    {
+    }
+};
+
+/// Whether the editor draws the line ends a paragraph's source was wrapped
+/// at as line breaks ("showSourceLineBreaks"); off, such a paragraph flows
+/// as every viewer renders it. The file keeps them either way.
+class ShowSourceLineBreaksController : public FlagPreference
+{
+    Q_OBJECT
+public:
+    inline static const QString key = QStringLiteral("showSourceLineBreaks");
+
+    explicit ShowSourceLineBreaksController(QSettings *settings, QObject *parent = nullptr)
+        : FlagPreference(settings, key, parent)
+    {
+    }
 };
 
 } // namespace nobrel::app

@@ -400,6 +400,17 @@ void AppCommands::toggleKeepUntouchedMarkdown()
         m_c.setKeepsUntouchedMarkdown(!keepsUntouchedMarkdown());
 }
 
+bool AppCommands::showsSourceLineBreaks() const
+{
+    return m_c.showsSourceLineBreaks && m_c.showsSourceLineBreaks();
+}
+
+void AppCommands::toggleSourceLineBreaks()
+{
+    if (m_c.setShowsSourceLineBreaks)
+        m_c.setShowsSourceLineBreaks(!showsSourceLineBreaks());
+}
+
 void AppCommands::setAppearance(AppearanceMode mode)
 {
     if (m_c.setAppearance)

@@ -74,6 +74,9 @@ struct AppCommandsCollaborators
     /// Whether saving copies unedited blocks as the file had them.
     std::function<bool()> keepsUntouchedMarkdown;
     std::function<void(bool)> setKeepsUntouchedMarkdown;
+    /// Whether wrapped source lines are drawn as line breaks.
+    std::function<bool()> showsSourceLineBreaks;
+    std::function<void(bool)> setShowsSourceLineBreaks;
     Picker openPicker;
     Picker folderChooser;
     Picker savePicker;
@@ -159,6 +162,8 @@ public:
     void toggleKeepUntouchedMarkdown();
 
     // --- View, Window, Help -----------------------------------------------------
+    bool showsSourceLineBreaks() const;
+    void toggleSourceLineBreaks();
 
     void setAppearance(AppearanceMode mode);
     AppearanceMode appearance() const;

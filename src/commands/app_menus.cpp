@@ -262,6 +262,12 @@ QList<Menu> buildAppMenus(AppCommands &commands, AppearanceMode mode)
                                           AppearanceMode::dark, mode),
                            appearanceItem(commands, QStringLiteral("System"),
                                           QStringLiteral("menu-appearance-system"), AppearanceMode::system, mode)});
+    MenuItem sourceLineBreaks = item(QStringLiteral("Show Source Line Breaks"),
+                                     QStringLiteral("menu-show-source-line-breaks"), {},
+                                     [c] { c->toggleSourceLineBreaks(); });
+    sourceLineBreaks.checkable = true;
+    sourceLineBreaks.checked = commands.showsSourceLineBreaks();
+    view.items << sourceLineBreaks;
 
     // Ctrl+Alt+T opens a terminal and Ctrl+Alt+arrows switch workspaces on
     // common desktops, so the table keys use Alt+Shift instead.

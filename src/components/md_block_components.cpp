@@ -147,27 +147,31 @@ MdListItemBulletComponent::MdListItemBulletComponent(const framework::ListItemVi
 {
     const QVector<Attribution> first =
         viewModel.text.isEmpty() ? QVector<Attribution>() : viewModel.text.attributionsAt(0);
-    m_bulletStyle = viewModel.inlineTextStyler ? viewModel.inlineTextStyler(first, viewModel.textStyle)
-                                               : viewModel.textStyle;
+    const framework::TextStyle firstStyle =
+        viewModel.inlineTextStyler ? viewModel.inlineTextStyler(first, viewModel.textStyle) : viewModel.textStyle;
+    // The bullet takes the first word's colour (a link's blue) but the item's
+    // own face and size: an item that starts with inline code or a small
+    // span would otherwise get a smaller bullet than its neighbours.
+    m_bulletStyle = viewModel.textStyle;
+    m_bulletStyle.color = firstStyle.color ? firstStyle.color : viewModel.textStyle.color;
     m_bulletStyle.underline = false;
     m_bulletStyle.strikethrough = false;
-    if (!m_bulletStyle.color)
-        m_bulletStyle.color = viewModel.textStyle.color;
+    m_bulletStyle.backgroundColor.reset();
 }
 
 void MdListItemBulletComponent::paintLeading(QPainter &painter, const QRectF &area) const
 {
-    // The bullet stands right-aligned in the marker area with 10 points of
-    // space after it, centred on a line of the first character's style.
+    // The bullet starts on the markers' edge, centred on the first line.
     const QFont font = m_bulletStyle.font();
-    const QFontMetricsF metrics(font);
     const qreal indent = m_indent * indentStep();
-    const QRectF bulletArea(area.left() + indent, area.top(), std::max<qreal>(0, area.width() - indent - 10),
+    const QString bullet = markerText();
+    const qreal bearing = QFontMetricsF(font).leftBearing(bullet.at(0));
+    const QRectF bulletArea(area.left() + indent - bearing, area.top(), std::max<qreal>(0, area.width() - indent),
                             area.height());
     painter.save();
     painter.setFont(font);
     painter.setPen(m_bulletStyle.color.value_or(QColor(Qt::black)));
-    painter.drawText(bulletArea, Qt::AlignRight | Qt::AlignVCenter, markerText());
+    painter.drawText(bulletArea, Qt::AlignLeft | Qt::AlignVCenter, bullet);
     painter.restore();
 }
 

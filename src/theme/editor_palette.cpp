@@ -38,6 +38,7 @@ EditorPalette makeLight()
     p.tableBorderLine = rgb(0x9E9E9E);
     p.tableHeaderBackground = rgb(0xF6F8FA);
     p.tableZebraRow = rgb(0xFAFBFC);
+    p.mutedText = rgb(0x6A6A6A);
     return p;
 }
 
@@ -65,6 +66,7 @@ EditorPalette makeDark()
     p.tableBorderLine = rgb(0x5C5C5C);
     p.tableHeaderBackground = rgb(0x4D545B);
     p.tableZebraRow = rgb(0x40464C);
+    p.mutedText = rgb(0xA3AAB1);
     return p;
 }
 

@@ -11,7 +11,7 @@ namespace nobrel::editor {
 /// Whether the theme is light or dark.
 enum class Brightness { light, dark };
 
-/// The editor's twenty colours. One variant for the light appearance and one
+/// The editor's colours. One variant for the light appearance and one
 /// for the dark; every colour is opaque.
 ///
 /// Application-wide constants: the palette belongs to no document and no
@@ -40,6 +40,9 @@ struct EditorPalette
     QColor tableBorderLine;
     QColor tableHeaderBackground;
     QColor tableZebraRow;
+    /// Quiet text that is no part of the prose: the smallest heading, source
+    /// kept as written (HTML, link definitions), labels on the page.
+    QColor mutedText;
 
     /// The light variant.
     static const EditorPalette &light();

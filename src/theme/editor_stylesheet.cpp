@@ -8,6 +8,8 @@
 #include "blocks/md_table_node.h"
 #include "framework/view/default_components.h"
 
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QHash>
 
@@ -31,6 +33,8 @@ namespace {
 // compare byte by byte (see the framework's text styles).
 [[maybe_unused]] const bool kBorderComparatorRegistered = QMetaType::registerEqualsComparator<MdTableBorder>();
 
+constexpr int kHeadingWeight = 600;
+
 Padding topOnly(qreal top)
 {
     return Padding{std::nullopt, std::nullopt, top, std::nullopt};
@@ -45,7 +49,10 @@ Styles headingStyles(const EditorPalette &palette, qreal size, std::optional<qre
 {
     TextStyle style;
     style.color = palette.heading;
-    style.fontWeight = 500;
+    // Semibold where the face has it (bold where it does not), at every
+    // level: the smallest heading is the body size and would otherwise read
+    // as a line of body text.
+    style.fontWeight = kHeadingWeight;
     style.lineHeight = 1.15;
     style.fontSize = size;
     Styles styles;
@@ -73,8 +80,18 @@ Styles tableStyles(const EditorPalette &palette)
 
 QStringList monospaceFontFamilies()
 {
-    return {QStringLiteral("JetBrains Mono"), QStringLiteral("Menlo"), QStringLiteral("Courier"),
-            QStringLiteral("monospace")};
+    QStringList families{QStringLiteral("JetBrains Mono"), QStringLiteral("Menlo"), QStringLiteral("Courier"),
+                         QStringLiteral("monospace")};
+    // The fixed font the desktop names comes first. Without a desktop
+    // theme Qt names its general font there, which is no face for code.
+    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    const QString desktop = QFontInfo(fixed).fixedPitch() ? fixed.family() : QString();
+    families.erase(std::remove_if(families.begin(), families.end(),
+                                  [&](const QString &family) { return family.compare(desktop, Qt::CaseInsensitive) == 0; }),
+                   families.end());
+    if (!desktop.isEmpty())
+        families.prepend(desktop);
+    return families;
 }
 
 namespace {
@@ -125,7 +142,8 @@ framework::InlineTextStyler editorInlineTextStyler(const EditorPalette &palette)
                 syntaxColours.insert(QRgb(*argb), readableOn(QColor::fromRgba(*argb), palette.codeBlockBackground));
         }
     }
-    return [linkColour, syntaxColours](const QVector<Attribution> &attributions, const TextStyle &base) {
+    const QStringList monospace = monospaceFontFamilies();
+    return [linkColour, syntaxColours, monospace](const QVector<Attribution> &attributions, const TextStyle &base) {
         TextStyle style = framework::defaultInlineTextStyler(attributions, base);
         bool link = false;
         bool code = false;
@@ -143,7 +161,8 @@ framework::InlineTextStyler editorInlineTextStyler(const EditorPalette &palette)
         else if (laidOver && syntaxColours.contains(laidOver->rgba()))
             style.color = syntaxColours.value(laidOver->rgba());
         if (code) {
-            style.fontFamilies = monospaceFontFamilies();
+            style.fontFamilies = monospace;
+            style.ligatures = false;
             style.fontSize = 0.88 * base.fontSizeOr(kBodyFontSize);
             // The inline code component draws its own rounded box behind the
             // span; a flat background from the text layout would cover it.
@@ -155,14 +174,42 @@ framework::InlineTextStyler editorInlineTextStyler(const EditorPalette &palette)
 
 namespace {
 
+// What a file holds for other programs rather than for its reader, kept as
+// written: HTML blocks and comments, drawn as muted source in the code face,
+// and link reference definitions, muted and small. Neither should read as
+// the note's own text.
+StyleRule sourcePlumbingRule(const EditorPalette &palette)
+{
+    TextStyle html;
+    html.color = palette.mutedText;
+    html.fontFamilies = monospaceFontFamilies();
+    html.fontSize = 0.82 * kBodyFontSize;
+    html.lineHeight = 1.5;
+    html.ligatures = false;
+    TextStyle definition;
+    definition.color = palette.mutedText;
+    definition.fontSize = 0.82 * kBodyFontSize;
+    definition.lineHeight = 1.5;
+    const Styles htmlStyles = Styles().withTextStyle(html).withPadding(topOnly(EditorSpacing::listItem * 2));
+    const Styles definitionStyles =
+        Styles().withTextStyle(definition).withPadding(topOnly(EditorSpacing::listItem * 2));
+    return StyleRule::computed(BlockSelector::of(framework::BlockTypes::paragraph), [=](const Block &block) {
+        if (!block.metadataValue(MarkdownKeys::rawMarkdown).toBool())
+            return Styles();
+        // Raw paragraphs are HTML, which opens with "<", or definitions,
+        // which open with "[" (links and footnotes).
+        const auto *paragraph = block.as<framework::ParagraphBlock>();
+        return paragraph && paragraph->text().text().startsWith(u'[') ? definitionStyles : htmlStyles;
+    });
+}
+
 // Sets in the blocks that stand inside quotes and list items: a bar for
 // each quote, where a quote paragraph of that depth draws its own, and the
 // room up to the text of the item continued, where that item's text starts.
 StyleRule containerRule(const EditorPalette &palette, qreal gutterWidth, const TextStyle &body)
 {
-    const QFontMetricsF metrics(body.font());
-    const qreal itemStep = body.fontSizeOr(kBodyFontSize) * 1.5;
-    const qreal itemText = metrics.horizontalAdvance(QStringLiteral("00.")) + metrics.horizontalAdvance(u' ') * 2;
+    // A block that continues an item starts on the item's text column.
+    const qreal itemStep = framework::ListItemComponent::markerGutter(body);
     const QColor bar = palette.blockquoteBar;
     return StyleRule::computed(BlockSelector::all(), [=](const Block &block) {
         const QString context = containerOf(block);
@@ -176,7 +223,7 @@ StyleRule containerRule(const EditorPalette &palette, qreal gutterWidth, const T
                 bars.append(gutterWidth + indent);
                 indent += framework::BlockquoteComponent::inset + kBlockquoteBarWidth;
             } else {
-                indent += level.itemIndent * itemStep + itemText;
+                indent += (level.itemIndent + 1) * itemStep;
             }
         }
         Styles styles;
@@ -194,7 +241,7 @@ StyleRule containerRule(const EditorPalette &palette, qreal gutterWidth, const T
 
 } // namespace
 
-Stylesheet buildEditorStylesheet(Brightness brightness, qreal gutterWidth)
+Stylesheet buildEditorStylesheet(Brightness brightness, qreal gutterWidth, bool showSourceLineBreaks)
 {
     const EditorPalette &palette = EditorPalette::forBrightness(brightness);
     Stylesheet sheet = framework::defaultStylesheet();
@@ -216,6 +263,23 @@ Stylesheet buildEditorStylesheet(Brightness brightness, qreal gutterWidth)
     sheet.replaceRule(paragraph, StyleRule{paragraph, Styles().withPadding(topOnly(16)), {}});
     const BlockSelector listItem = BlockSelector::of(framework::BlockTypeNames::listItem);
     sheet.replaceRule(listItem, StyleRule{listItem, Styles().withPadding(topOnly(16)), {}});
+    const BlockSelector task = BlockSelector::of(framework::BlockTypes::task);
+    sheet.replaceRule(task, StyleRule{task, Styles().withPadding(topOnly(EditorSpacing::paragraph)), {}});
+    // A list's first item keeps the paragraph gap above it; the items after
+    // it stand one line pitch and a little apart, bullets, numbers and
+    // tasks alike.
+    for (const BlockSelector &item : {listItem, task}) {
+        for (const QString &previous : {framework::BlockTypeNames::listItem, framework::BlockTypes::task})
+            sheet.addRule({item.after(previous), Styles().withPadding(topOnly(EditorSpacing::listItem)), {}});
+    }
+    for (const QString &edge : {framework::BlockTypeNames::image, framework::BlockTypeNames::horizontalRule}) {
+        const BlockSelector selector = BlockSelector::of(edge);
+        if (const StyleRule *framework = sheet.ruleFor(selector)) {
+            Styles styles = framework->styles;
+            styles.mergeFrom(Styles().withPadding(topAndBottom(EditorSpacing::rule, EditorSpacing::rule)));
+            sheet.replaceRule(selector, StyleRule{selector, styles, {}});
+        }
+    }
 
     const qreal sizes[] = {2.25, 1.75, 1.5, 1.25, 1};
     const std::optional<qreal> tops[] = {std::nullopt, std::nullopt, std::nullopt, 24, 20};
@@ -223,36 +287,55 @@ Stylesheet buildEditorStylesheet(Brightness brightness, qreal gutterWidth)
         sheet.addRule({BlockSelector::of(framework::BlockTypes::header(level)),
                        headingStyles(palette, sizes[level - 1] * kBodyFontSize, tops[level - 1]), {}});
     }
+    {
+        // The smallest heading: the body size in the muted colour, set apart
+        // by its weight.
+        TextStyle h6;
+        h6.color = palette.mutedText;
+        h6.fontSize = kBodyFontSize;
+        h6.fontWeight = kHeadingWeight;
+        h6.lineHeight = 1.15;
+        sheet.addRule({BlockSelector::of(framework::BlockTypes::header6), Styles().withTextStyle(h6), {}});
+    }
     for (const QString &heading : {framework::BlockTypes::header4, framework::BlockTypes::header5})
         sheet.addRule({paragraph.after(heading), Styles().withPadding(topOnly(0)), {}});
 
     {
+        // No room below a quote's text: the next block's gap is all the
+        // space after the quote. A paragraph going on with the quote stands
+        // a paragraph gap below the one before, its bar joining theirs.
         TextStyle quote;
         quote.color = palette.blockquoteText;
         sheet.addRule({BlockSelector::of(framework::BlockTypes::blockquote),
-                       Styles().withTextStyle(quote).withPadding(topAndBottom(28, 28)), {}});
+                       Styles().withTextStyle(quote).withPadding(topAndBottom(EditorSpacing::paragraph, 0)), {}});
     }
     {
         TextStyle code;
         code.color = palette.text;
         code.fontFamilies = monospaceFontFamilies();
-        Styles styles = Styles().withTextStyle(code).withPadding(topAndBottom(28, 28));
+        code.ligatures = false;
+        Styles styles =
+            Styles().withTextStyle(code).withPadding(topAndBottom(EditorSpacing::box, EditorSpacing::afterBox));
         styles.set(framework::StyleKeys::backgroundColor, palette.codeBlockBackground);
         styles.set(framework::StyleKeys::borderRadius, qreal(4));
         styles.set(EditorStyleKeys::codeBlockBorderColor, palette.codeBlockBorder);
         sheet.addRule({BlockSelector::of(framework::BlockTypes::code), styles, {}});
     }
     {
-        const Styles table = tableStyles(palette);
+        Styles table = tableStyles(palette);
+        table.setPadding(topAndBottom(EditorSpacing::box, EditorSpacing::afterBox));
         sheet.addRule(StyleRule::computed(BlockSelector::all(), [table](const Block &block) {
             return dynamic_cast<const MdTableNode *>(&block) ? table : Styles();
         }));
     }
 
+    sheet.addRule(sourcePlumbingRule(palette));
     sheet.addRule(containerRule(palette, gutterWidth, body));
 
     sheet.setInlineTextStyler(editorInlineTextStyler(palette));
     sheet.setSelectedTextColor(palette.selectedText);
+    if (!showSourceLineBreaks)
+        sheet.setFlowingBreak(Attribution::named(MarkdownKeys::softBreak));
     return sheet;
 }
 

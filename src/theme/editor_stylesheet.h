@@ -43,10 +43,29 @@ struct MdTableBorder
 /// The body text size; headings are multiples of it.
 constexpr qreal kBodyFontSize = 17.5;
 
+/// The vertical rhythm of a note: the few gaps, in points, that stand above
+/// blocks. Every block's top padding is one of them, and a block's bottom
+/// padding adds to the next one's top only around boxes (code, tables), so
+/// that the gap between two blocks is told by the kinds of both.
+namespace EditorSpacing {
+/// Above a paragraph, a quote and the first item of a list.
+constexpr qreal paragraph = 16;
+/// Between the items of a list: a little more than the line pitch, so that a
+/// tight list reads as a list and not as paragraphs.
+constexpr qreal listItem = 4;
+/// Above a code block or a table; `afterBox` below it, which with the next
+/// paragraph's own gap makes about the same space on both sides.
+constexpr qreal box = 24;
+constexpr qreal afterBox = 8;
+/// Above and below a horizontal rule and an image.
+constexpr qreal rule = 16;
+} // namespace EditorSpacing
+
 /// Width of the bar at the left of a block quote.
 constexpr qreal kBlockquoteBarWidth = 4;
 
-/// The monospaced faces for code, in order of preference.
+/// The monospaced faces for code, in order of preference: the desktop's
+/// fixed font first.
 QStringList monospaceFontFamilies();
 
 /// `colour`, lightened where needed so that it keeps a contrast of 4.5:1
@@ -61,8 +80,11 @@ QColor readableOn(const QColor &colour, const QColor &background);
 framework::InlineTextStyler editorInlineTextStyler(const EditorPalette &palette);
 
 /// The stylesheet of the editor for a brightness and a side margin
-/// (`gutterWidth` points on each side of the text).
-framework::Stylesheet buildEditorStylesheet(Brightness brightness, qreal gutterWidth);
+/// (`gutterWidth` points on each side of the text). A paragraph flows over
+/// the line ends its source was wrapped at, drawn as spaces as every viewer
+/// renders them, unless `showSourceLineBreaks` asks to see them as breaks.
+framework::Stylesheet buildEditorStylesheet(Brightness brightness, qreal gutterWidth,
+                                            bool showSourceLineBreaks = false);
 
 } // namespace nobrel::editor
 

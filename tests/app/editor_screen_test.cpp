@@ -37,6 +37,10 @@ TEST(EditorScreenTest, StylesheetIsRebuiltOnlyWhenBrightnessGutterOrFileChange)
     EXPECT_EQ(dark->selectedTextColor(), QColor(0x1E, 0x22, 0x26));
     EXPECT_NE(EditorScreen::stylesheetFor(c, Brightness::dark, 60), dark);
     const auto before = EditorScreen::stylesheetFor(c, Brightness::dark, 60);
+    EXPECT_TRUE(before->flowingBreak().has_value()) << "wrapped source lines flow";
+    const auto breaks = EditorScreen::stylesheetFor(c, Brightness::dark, 60, true);
+    EXPECT_FALSE(breaks->flowingBreak().has_value()) << "Show Source Line Breaks draws them as breaks";
+    EXPECT_TRUE(EditorScreen::stylesheetFor(c, Brightness::dark, 60)->flowingBreak().has_value());
     awaitTask(f.controller->saveAs(f.dir.filePath(QStringLiteral("other.md"))));
     EXPECT_NE(EditorScreen::stylesheetFor(c, Brightness::dark, 60), before) << "another file";
 }

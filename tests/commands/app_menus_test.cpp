@@ -126,25 +126,32 @@ TEST(AppMenusTest, AppearanceChecksExactlyTheStoredMode)
     EXPECT_TRUE(QTest::qWaitFor([&] { return checked() == QStringList{"menu-appearance-dark"}; }));
 }
 
-TEST(AppMenusTest, KeepUntouchedMarkdownIsACheckedItemThatFlipsThePreference)
+// The two switches of the Edit and View menus: checked items that flip their
+// preference and show its new state once the menus are rebuilt.
+TEST(AppMenusTest, PreferenceSwitchesAreCheckedItemsThatFlipThePreference)
 {
-    bool keep = false;
-    AppCommandsCollaborators c;
-    c.keepsUntouchedMarkdown = [&] { return keep; };
-    c.setKeepsUntouchedMarkdown = [&](bool value) { keep = value; };
-    AppCommands commands(std::move(c));
-    AppMenus menus(&commands);
-    QMenuBar bar;
-    menus.addMenuBar(&bar);
-    menus.attach();
-    QAction *item = actionNamed(bar, QStringLiteral("menu-keep-untouched-markdown"));
-    ASSERT_TRUE(item->isCheckable());
-    EXPECT_FALSE(item->isChecked());
-    item->trigger();
-    EXPECT_TRUE(keep);
-    menus.rebuild();
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return actionNamed(bar, QStringLiteral("menu-keep-untouched-markdown"))->isChecked(); }));
+    for (const char *id : {"menu-keep-untouched-markdown", "menu-show-source-line-breaks"}) {
+        bool on = false;
+        AppCommandsCollaborators c;
+        c.keepsUntouchedMarkdown = [&] { return on; };
+        c.setKeepsUntouchedMarkdown = [&](bool value) { on = value; };
+        c.showsSourceLineBreaks = c.keepsUntouchedMarkdown;
+        c.setShowsSourceLineBreaks = c.setKeepsUntouchedMarkdown;
+        AppCommands commands(std::move(c));
+        AppMenus menus(&commands);
+        QMenuBar bar;
+        menus.addMenuBar(&bar);
+        menus.attach();
+        const QString name = QString::fromLatin1(id);
+        QAction *item = actionNamed(bar, name);
+        ASSERT_NE(item, nullptr) << id;
+        ASSERT_TRUE(item->isCheckable()) << id;
+        EXPECT_FALSE(item->isChecked()) << id;
+        item->trigger();
+        EXPECT_TRUE(on) << id;
+        menus.rebuild();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return actionNamed(bar, name)->isChecked(); })) << id;
+    }
 }
 
 TEST(AppMenusTest, OpenRecentListsTheEntriesAndClearsThem)

@@ -198,3 +198,60 @@ TEST(MdBlockComponentsTest, BulletTakesNoDecorationFromALinkedFirstWord)
     auto linked = build(document, 0);
     EXPECT_EQ(static_cast<MdListItemBulletComponent *>(linked.get())->bulletStyle().color, EditorPalette::light().link);
 }
+
+namespace {
+
+/// The columns of the dark pixels a component paints left of its text on
+/// its first line: where its marker starts and ends.
+std::pair<int, int> markerColumns(const BlockComponent &component)
+{
+    const auto &text = dynamic_cast<const TextBlockComponent &>(component);
+    QImage image(int(component.width()), int(component.height()), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        component.paint(painter, PaintContext{});
+    }
+    int first = -1;
+    int last = -1;
+    const QRectF line = text.caretRect(NodePosition::text(0));
+    for (int x = 0; x < int(text.textOrigin().x()); ++x) {
+        for (int y = int(line.top()); y < int(line.bottom()) && y < image.height(); ++y) {
+            if (qGray(image.pixel(x, y)) < 160) {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+        }
+    }
+    return {first, last};
+}
+
+} // namespace
+
+// Bullets, numbers and checkboxes start on one edge, the items' text on one
+// column, and a bullet keeps its size whatever the item's first word is.
+TEST(MdBlockComponentsTest, ListMarkersShareOneEdgeAndTheirTextOneColumn)
+{
+    const EditorDocument document =
+        documentOf(QStringLiteral("- plain\n- `code` first\n\n1. one\n2. two\n\n- [ ] task\n\nParagraph"));
+    const int count = document.blockCount();
+    ASSERT_EQ(count, 6);
+    const qreal paragraphLeft = static_cast<TextBlockComponent &>(*build(document, count - 1)).textOrigin().x();
+    std::optional<qreal> textColumn;
+    for (int index = 0; index < count - 1; ++index) {
+        auto component = build(document, index);
+        const auto *text = dynamic_cast<const TextBlockComponent *>(component.get());
+        ASSERT_NE(text, nullptr) << index;
+        if (!textColumn)
+            textColumn = text->textOrigin().x();
+        EXPECT_DOUBLE_EQ(text->textOrigin().x(), *textColumn) << "block " << index;
+        const auto [first, last] = markerColumns(*component);
+        EXPECT_NEAR(first, paragraphLeft, 2) << "block " << index << ": markers start where paragraphs do";
+        EXPECT_LT(last, *textColumn) << "block " << index;
+    }
+    const auto plain = markerColumns(*build(document, 0));
+    const auto code = markerColumns(*build(document, 1));
+    EXPECT_EQ(plain.second - plain.first, code.second - code.first) << "an item opening with code keeps its bullet";
+}

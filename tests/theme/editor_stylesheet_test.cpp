@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
 #include "code_blocks/code_highlighter.h"
 #include "theme/editor_stylesheet.h"
+#include "blocks/markdown_keys.h"
 #include "blocks/md_table_node.h"
 #include "../support/qt_printers.h"
 
@@ -65,7 +66,7 @@ TEST(EditorStylesheetTest, HeadingsBodyQuotesAndCodeTakeTheirTextStyles)
     for (int level = 1; level <= 5; ++level) {
         const TextStyle style = stylesOf(sheet, para(BlockTypes::header(level))).textStyle();
         EXPECT_DOUBLE_EQ(style.fontSize.value_or(0), sizes[level - 1]);
-        EXPECT_EQ(style.fontWeight, 500);
+        EXPECT_EQ(style.fontWeight, 600) << "semibold, so that the smallest heading reads as one";
         EXPECT_EQ(style.lineHeight, 1.15);
         EXPECT_EQ(style.color, EditorPalette::light().heading);
         EXPECT_EQ(style.fontFamilies->first(), QStringLiteral("Source Sans 3")) << "the body's face carries over";
@@ -75,16 +76,79 @@ TEST(EditorStylesheetTest, HeadingsBodyQuotesAndCodeTakeTheirTextStyles)
     EXPECT_EQ(body.lineHeight, 1.75);
     EXPECT_EQ(body.color, QColor(0x33, 0x33, 0x33));
 
+    const TextStyle h6 = stylesOf(sheet, para(BlockTypes::header6)).textStyle();
+    EXPECT_EQ(h6.fontSize, 17.5);
+    EXPECT_EQ(h6.fontWeight, 600);
+    EXPECT_EQ(h6.color, EditorPalette::light().mutedText);
+
     const Styles quote = stylesOf(sheet, para(BlockTypes::blockquote));
     EXPECT_EQ(quote.textStyle().color, EditorPalette::light().blockquoteText);
-    EXPECT_EQ(quote.padding().top, 28);
-    EXPECT_EQ(quote.padding().bottom, 28);
+    EXPECT_EQ(quote.padding().top, 16);
+    EXPECT_EQ(quote.padding().bottom, 0) << "no space left inside the quote below its text";
 
     const Styles code = stylesOf(sheet, para(BlockTypes::code));
-    EXPECT_EQ(code.textStyle().fontFamilies->first(), QStringLiteral("JetBrains Mono"));
+    EXPECT_EQ(code.textStyle().fontFamilies, monospaceFontFamilies());
+    EXPECT_EQ(code.textStyle().ligatures, false) << "-> stays two characters";
+    EXPECT_TRUE(code.textStyle().font().styleStrategy() & QFont::PreferNoShaping);
     EXPECT_EQ(code.color(StyleKeys::backgroundColor), EditorPalette::light().codeBlockBackground);
     EXPECT_EQ(code.color(EditorStyleKeys::codeBlockBorderColor), EditorPalette::light().codeBlockBorder);
     EXPECT_EQ(code.get<qreal>(StyleKeys::borderRadius), 4);
+}
+
+// One rhythm: the gap above a block is told by its kind and the kind before.
+TEST(EditorStylesheetTest, GapsBetweenBlocksFollowOneRhythm)
+{
+    const Stylesheet sheet = buildEditorStylesheet(Brightness::light, 48);
+    const auto item = [](const QString &id) {
+        return std::make_shared<ListItemBlock>(id, ListItemType::Unordered, 0, StyledText(QStringLiteral("item")));
+    };
+    const auto task = [](const QString &id) {
+        return std::make_shared<TaskBlock>(id, false, 0, StyledText(QStringLiteral("task")));
+    };
+    const BlockPtr paragraph = para(BlockTypes::paragraph, QStringLiteral("before"));
+    const struct
+    {
+        const char *what;
+        BlockPtr block;
+        BlockPtr previous;
+        qreal top;
+    } cases[] = {
+        {"a list's first item", item(QStringLiteral("i")), paragraph, EditorSpacing::paragraph},
+        {"an item after an item", item(QStringLiteral("i")), item(QStringLiteral("h")), EditorSpacing::listItem},
+        {"a task after a task", task(QStringLiteral("t")), task(QStringLiteral("h")), EditorSpacing::listItem},
+        {"a task after an item", task(QStringLiteral("t")), item(QStringLiteral("h")), EditorSpacing::listItem},
+        {"a list's first task", task(QStringLiteral("t")), paragraph, EditorSpacing::paragraph},
+        {"a quote", para(BlockTypes::blockquote), paragraph, EditorSpacing::paragraph},
+        {"a code block", para(BlockTypes::code), paragraph, EditorSpacing::box},
+        {"a paragraph after a list", para(BlockTypes::paragraph), item(QStringLiteral("h")), EditorSpacing::paragraph},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(stylesOf(sheet, c.block, c.previous).padding().top, c.top) << c.what;
+    EXPECT_EQ(stylesOf(sheet, para(BlockTypes::code)).padding().bottom, EditorSpacing::afterBox);
+    EXPECT_LT(EditorSpacing::listItem, 0.25 * 1.75 * kBodyFontSize) << "items stand close to the line pitch";
+}
+
+// HTML and link definitions stay in the file as written; on screen they are
+// muted source, never body text.
+TEST(EditorStylesheetTest, SourceKeptAsWrittenIsDrawnMutedNotAsBodyText)
+{
+    const Stylesheet sheet = buildEditorStylesheet(Brightness::dark, 48);
+    const auto raw = [](const QString &text) {
+        return std::make_shared<ParagraphBlock>(QStringLiteral("r"), StyledText(text),
+                                                Metadata{{MetadataKeys::blockType, BlockTypes::paragraph},
+                                                         {MarkdownKeys::rawMarkdown, true}});
+    };
+    const TextStyle html = stylesOf(sheet, raw(QStringLiteral("<!-- ignore -->"))).textStyle();
+    EXPECT_EQ(html.color, EditorPalette::dark().mutedText);
+    EXPECT_EQ(html.fontFamilies, monospaceFontFamilies());
+    EXPECT_LT(html.fontSize.value_or(0), kBodyFontSize);
+    const TextStyle definition = stylesOf(sheet, raw(QStringLiteral("[id]: https://example.com"))).textStyle();
+    EXPECT_EQ(definition.color, EditorPalette::dark().mutedText);
+    EXPECT_LT(definition.fontSize.value_or(0), kBodyFontSize);
+    EXPECT_NE(definition.fontFamilies, monospaceFontFamilies());
+    const TextStyle body = stylesOf(sheet, para(BlockTypes::paragraph)).textStyle();
+    EXPECT_EQ(body.color, EditorPalette::dark().text) << "an ordinary paragraph is body text";
+    EXPECT_EQ(body.fontSize, kBodyFontSize);
 }
 
 TEST(EditorStylesheetTest, TableKeysAreSetOnTablesOnly)
@@ -109,7 +173,8 @@ TEST(EditorStylesheetTest, InlineStylerColoursLinksAndSetsCodeInTheMonospacedFac
 
     const TextStyle code = styler({Attribution::code()}, h1);
     EXPECT_DOUBLE_EQ(code.fontSize.value_or(0), 0.88 * 39.375);
-    EXPECT_EQ(code.fontFamilies->first(), QStringLiteral("JetBrains Mono"));
+    EXPECT_EQ(code.fontFamilies, monospaceFontFamilies());
+    EXPECT_EQ(code.ligatures, false);
     EXPECT_DOUBLE_EQ(styler({Attribution::code()}, TextStyle{}).fontSize.value_or(0), 0.88 * 17.5);
 
     const Attribution link = Attribution::link(QStringLiteral("https://example.com"));

@@ -36,7 +36,7 @@ QPointF shifted(const QPointF &point, const QPointF &by)
 TextBlockComponent::TextBlockComponent(const TextViewModel &viewModel, const ComponentContext &context)
     : m_context(context), m_padding(viewModel.padding), m_maxWidth(viewModel.maxWidth)
 {
-    m_text.setText(viewModel.text, viewModel.textStyle, viewModel.inlineTextStyler);
+    m_text.setText(viewModel.text, viewModel.textStyle, viewModel.inlineTextStyler, viewModel.flowingBreak);
     m_text.setAlignment(viewModel.textAlignment);
     m_backgroundColor = viewModel.styles.color(StyleKeys::backgroundColor);
     m_borderRadius = viewModel.styles.get<qreal>(StyleKeys::borderRadius).value_or(0);
@@ -210,28 +210,42 @@ QString ListItemComponent::markerText() const
     return QString(bullets[m_indent % 3]);
 }
 
+qreal ListItemComponent::markerGutter(const TextStyle &style)
+{
+    // Room for a two-digit number and a gap of half an em; a checkbox (0.9
+    // em) and a bullet fit in it too.
+    const QFontMetricsF metrics(style.font());
+    const qreal size = style.fontSizeOr(16);
+    return std::ceil(std::max(metrics.horizontalAdvance(QStringLiteral("00.")), size * 0.9) + size * 0.5);
+}
+
 qreal ListItemComponent::indentStep() const
 {
-    return m_text.baseStyle().fontSizeOr(16) * 1.5;
+    return markerGutter(m_text.baseStyle());
 }
 
 qreal ListItemComponent::leadingWidth() const
 {
+    // A marker wider than the gutter (item 100 and up) pushes its text on.
     const QFontMetricsF metrics(m_text.baseStyle().font());
-    const qreal marker = std::max(metrics.horizontalAdvance(markerText()), metrics.horizontalAdvance(QStringLiteral("00.")));
-    return m_indent * indentStep() + marker + metrics.horizontalAdvance(QLatin1Char(' ')) * 2;
+    const qreal gutter = markerGutter(m_text.baseStyle());
+    const qreal marker = metrics.horizontalAdvance(markerText()) + m_text.baseStyle().fontSizeOr(16) * 0.3;
+    return m_indent * gutter + std::max(gutter, marker);
 }
 
 void ListItemComponent::paintLeading(QPainter &painter, const QRectF &area) const
 {
-    const QFontMetricsF metrics(m_text.baseStyle().font());
-    const qreal gap = metrics.horizontalAdvance(QLatin1Char(' '));
-    const QRectF markerArea(area.left() + m_indent * indentStep(), area.top(),
-                            area.width() - m_indent * indentStep() - gap, area.height());
+    // Markers start at the item's edge, where a checkbox starts too: their
+    // ink, not their advance, so that a bullet's side bearing does not set
+    // it in.
+    const QString marker = markerText();
+    const qreal bearing = QFontMetricsF(m_text.baseStyle().font()).leftBearing(marker.at(0));
+    const QRectF markerArea(area.left() + m_indent * indentStep() - bearing, area.top(),
+                            std::max<qreal>(0, area.width() - m_indent * indentStep()), area.height());
     painter.save();
     painter.setFont(m_text.baseStyle().font());
     painter.setPen(m_text.baseStyle().color.value_or(QColor(Qt::black)));
-    painter.drawText(markerArea, Qt::AlignRight | Qt::AlignVCenter, markerText());
+    painter.drawText(markerArea, Qt::AlignLeft | Qt::AlignVCenter, marker);
     painter.restore();
 }
 
@@ -247,8 +261,7 @@ TaskComponent::TaskComponent(const TaskViewModel &viewModel, const ComponentCont
 
 qreal TaskComponent::leadingWidth() const
 {
-    const qreal size = m_text.baseStyle().fontSizeOr(16);
-    return m_indent * size * 1.5 + size * 1.6;
+    return (m_indent + 1) * ListItemComponent::markerGutter(m_text.baseStyle());
 }
 
 QRectF TaskComponent::checkboxRect() const
@@ -256,7 +269,7 @@ QRectF TaskComponent::checkboxRect() const
     const qreal size = m_text.baseStyle().fontSizeOr(16);
     const qreal box = std::round(size * 0.9);
     const qreal firstLine = m_text.caretRect(0).height();
-    const qreal left = m_contentBox.left() + m_indent * size * 1.5;
+    const qreal left = m_contentBox.left() + m_indent * ListItemComponent::markerGutter(m_text.baseStyle());
     return QRectF(left, m_textOrigin.y() + (firstLine - box) / 2, box, box);
 }
 

@@ -115,8 +115,14 @@ public:
     QAccessible::Role accessibleRole() const override { return QAccessible::ListItem; }
     /// The marker text: a bullet for the depth or "n.".
     QString markerText() const;
-    /// The indent of one depth level, in logical pixels.
+    /// The indent of one depth level, in logical pixels: one marker gutter,
+    /// so that a nested item's marker stands under its parent's text.
     qreal indentStep() const;
+    /// The width of the column that bullets, numbers and checkboxes stand in
+    /// before an item's text, for items in `style`. Every kind of item shares
+    /// it, so that their markers start on one edge and their text on one
+    /// column whatever the marker.
+    static qreal markerGutter(const TextStyle &style);
 
 protected:
     qreal leadingWidth() const override;

@@ -182,6 +182,12 @@ public:
     /// Replaces the inline styler (the application wraps the default one).
     void setInlineTextStyler(InlineTextStyler styler) { m_inlineTextStyler = std::move(styler); }
 
+    /// The attribution that marks a "\n" as a line end that flows: drawn as
+    /// a space, the paragraph wrapping to the view (a source line wrapped by
+    /// hand). Nothing: every "\n" is drawn as a line break.
+    const std::optional<Attribution> &flowingBreak() const { return m_flowingBreak; }
+    void setFlowingBreak(std::optional<Attribution> attribution) { m_flowingBreak = std::move(attribution); }
+
     /// The colour all selected text takes, or nothing to keep its own colour.
     const std::optional<QColor> &selectedTextColor() const { return m_selectedTextColor; }
     void setSelectedTextColor(std::optional<QColor> color) { m_selectedTextColor = std::move(color); }
@@ -194,6 +200,7 @@ private:
     QVector<StyleRule> m_rules;
     InlineTextStyler m_inlineTextStyler = defaultInlineTextStyler;
     std::optional<QColor> m_selectedTextColor;
+    std::optional<Attribution> m_flowingBreak;
 };
 
 /// The framework's default stylesheet. Its rules, in order: all blocks

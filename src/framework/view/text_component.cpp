@@ -107,11 +107,13 @@ constexpr int kPieceLength = 1024;
 TextComponent::TextComponent() = default;
 TextComponent::~TextComponent() = default;
 
-void TextComponent::setText(const StyledText &text, const TextStyle &baseStyle, const InlineTextStyler &styler)
+void TextComponent::setText(const StyledText &text, const TextStyle &baseStyle, const InlineTextStyler &styler,
+                            const std::optional<Attribution> &flowingBreak)
 {
     m_text = text;
     m_baseStyle = baseStyle;
     m_styler = styler;
+    m_flowingBreak = flowingBreak;
     m_dirty = true;
 }
 
@@ -121,7 +123,8 @@ void TextComponent::reuseLayoutOf(TextComponent &previous)
     // previous layout: taking it over would only throw it away.
     if (&previous == this)
         return;
-    if (previous.m_pieces.empty() || previous.m_dirty || previous.m_preeditOffset)
+    if (previous.m_pieces.empty() || previous.m_dirty || previous.m_preeditOffset
+        || previous.m_flowingBreak != m_flowingBreak)
         return;
     m_previous = Previous{previous.m_text, previous.m_baseStyle, previous.m_alignment, previous.m_width,
                           std::move(previous.m_pieces)};
@@ -198,7 +201,31 @@ QString TextComponent::displayIn(int start, int end) const
     // (code block lines, Shift+Enter in a paragraph) would be drawn as a
     // space. Same length, so offsets are unchanged.
     display.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    if (m_flowingBreak)
+        flowBreaksIn(display, start, end);
     return display;
+}
+
+void TextComponent::flowBreaksIn(QString &display, int start, int end) const
+{
+    // The text offsets the display range [start, end) shows; a preedit
+    // stands between them and is never a flowing break.
+    const int at = m_preeditOffset.value_or(m_text.length());
+    const int length = m_preeditOffset ? int(m_preedit.size()) : 0;
+    const auto textOffset = [&](int displayOffset) {
+        return displayOffset <= at ? displayOffset : std::max(at, displayOffset - length);
+    };
+    const int from = textOffset(start);
+    const int to = textOffset(end);
+    for (const AttributionSpan &span : m_text.spansWithin(from, to)) {
+        if (span.attribution != *m_flowingBreak)
+            continue;
+        for (int offset = std::max(span.start, from), last = std::min(span.end, to - 1); offset <= last; ++offset) {
+            const int shown = (offset < at ? offset : offset + length) - start;
+            if (shown >= 0 && shown < display.size() && display.at(shown) == QChar::LineSeparator)
+                display[shown] = QLatin1Char(' ');
+        }
+    }
 }
 
 QVector<QTextLayout::FormatRange> TextComponent::displayFormats(int start, int end) const

@@ -55,8 +55,13 @@ public:
     TextComponent(const TextComponent &) = delete;
     TextComponent &operator=(const TextComponent &) = delete;
 
-    /// Sets the text and its styles; the next `layout` lays it out again.
-    void setText(const StyledText &text, const TextStyle &baseStyle, const InlineTextStyler &styler);
+    /// Sets the text and its styles; the next `layout` lays it out again. A
+    /// "\n" that carries `flowingBreak` is drawn as a space and the text
+    /// flows on over it (a wrapped line of the source that renders as one
+    /// paragraph); every other "\n" ends a line. Offsets are those of the
+    /// text either way.
+    void setText(const StyledText &text, const TextStyle &baseStyle, const InlineTextStyler &styler,
+                 const std::optional<Attribution> &flowingBreak = std::nullopt);
     /// Takes over the layout of `previous`, the same block's text before an
     /// edit, so that the next `layout` at the same width lays out again only
     /// the pieces the edit changed. Call after `setText`; `previous` is left
@@ -151,6 +156,9 @@ private:
     int pieceAtOffset(int displayOffset) const;
     /// The displayed text (the preedit in its place) from `start` to `end`.
     QString displayIn(int start, int end) const;
+    /// Turns the flowing breaks of the display range [start, end), held in
+    /// `display`, into spaces.
+    void flowBreaksIn(QString &display, int start, int end) const;
     int displayLength() const;
     QVector<QTextLayout::FormatRange> displayFormats(int start, int end) const;
     /// Lays out one piece from `start`; it stops at `syncAt` when a line starts there.
@@ -169,6 +177,7 @@ private:
     StyledText m_text;
     TextStyle m_baseStyle;
     InlineTextStyler m_styler;
+    std::optional<Attribution> m_flowingBreak;
     Qt::Alignment m_alignment = Qt::AlignLeft;
     std::optional<int> m_preeditOffset;
     QString m_preedit;

@@ -72,6 +72,7 @@ TextStyle TextStyle::mergedWith(const TextStyle &over) const
     take(result.underline, over.underline);
     take(result.strikethrough, over.strikethrough);
     take(result.lineHeight, over.lineHeight);
+    take(result.ligatures, over.ligatures);
     return result;
 }
 
@@ -92,6 +93,8 @@ QFont TextStyle::font() const
         font.setUnderline(*underline);
     if (strikethrough)
         font.setStrikeOut(*strikethrough);
+    if (ligatures && !*ligatures)
+        font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::PreferNoShaping));
     return font;
 }
 
@@ -109,7 +112,7 @@ bool TextStyle::operator==(const TextStyle &o) const
 {
     return color == o.color && backgroundColor == o.backgroundColor && fontFamilies == o.fontFamilies
            && fontSize == o.fontSize && fontWeight == o.fontWeight && italic == o.italic && underline == o.underline
-           && strikethrough == o.strikethrough && lineHeight == o.lineHeight;
+           && strikethrough == o.strikethrough && lineHeight == o.lineHeight && ligatures == o.ligatures;
 }
 
 Padding Padding::mergedWith(const Padding &over) const

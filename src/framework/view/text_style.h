@@ -39,6 +39,10 @@ struct TextStyle
     std::optional<bool> strikethrough;
     /// Line height as a multiple of the font size.
     std::optional<qreal> lineHeight;
+    /// False: no typographic ligatures or other cosmetic shaping, for code,
+    /// where "->" and "!=" must show as the characters typed. The shaping a
+    /// script cannot do without stays.
+    std::optional<bool> ligatures;
 
     /// This style with every property that `over` sets replaced by `over`'s.
     TextStyle mergedWith(const TextStyle &over) const;

@@ -24,6 +24,7 @@ void TextViewModel::applyStyles(const Styles &blockStyles, const Stylesheet &she
     ViewModel::applyStyles(blockStyles, sheet);
     textStyle = blockStyles.textStyle();
     inlineTextStyler = sheet.inlineTextStyler();
+    flowingBreak = sheet.flowingBreak();
 }
 
 bool TextViewModel::equals(const ViewModel &other) const
@@ -32,7 +33,7 @@ bool TextViewModel::equals(const ViewModel &other) const
     // new stylesheet lays every block out again anyway.
     const auto *o = other.as<TextViewModel>();
     return ViewModel::equals(other) && o && text == o->text && textStyle == o->textStyle
-           && textAlignment == o->textAlignment;
+           && textAlignment == o->textAlignment && flowingBreak == o->flowingBreak;
 }
 
 bool ParagraphViewModel::equals(const ViewModel &other) const

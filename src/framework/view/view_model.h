@@ -57,6 +57,8 @@ public:
     StyledText text;
     TextStyle textStyle;
     InlineTextStyler inlineTextStyler = defaultInlineTextStyler;
+    /// The stylesheet's flowing line break (`Stylesheet::flowingBreak`).
+    std::optional<Attribution> flowingBreak;
     Qt::Alignment textAlignment = Qt::AlignLeft;
 
     void applyStyles(const Styles &blockStyles, const Stylesheet &sheet) override;

@@ -42,6 +42,39 @@ TEST(TextComponentTest, LineBreaksInTheTextStartNewLines)
     EXPECT_EQ(text.offsetAt(text.caretRect(15).center()), 15);
 }
 
+// A "\n" that carries the flowing-break attribution is a wrapped line of the
+// source: drawn as a space, the text flowing on; the caret crosses it as one
+// character, and a preedit before it does not turn it back into a break.
+TEST(TextComponentTest, FlowingBreaksAreDrawnAsSpacesAndKeepTheirOffsets)
+{
+    const Attribution soft = Attribution::named(QStringLiteral("soft"));
+    StyledText source(QStringLiteral("one\ntwo\nthree"));
+    source.addAttribution(soft, 3, 3);
+    TextStyle style;
+    style.fontSize = 16;
+    for (const bool composing : {false, true}) {
+        TextComponent text;
+        text.setText(source, style, defaultInlineTextStyler, soft);
+        if (composing)
+            text.setPreedit(1, QStringLiteral("xyz"), 3);
+        text.layout(1000);
+        EXPECT_EQ(text.lineCount(), 2) << "the soft break flows, the other one breaks; composing " << composing;
+        EXPECT_NEAR(text.caretRect(4).top(), text.caretRect(0).top(), 0.5);
+        EXPECT_GT(text.caretRect(4).left(), text.caretRect(3).left());
+        EXPECT_GT(text.caretRect(8).top(), text.caretRect(0).top());
+    }
+    TextComponent text;
+    text.setText(source, style, defaultInlineTextStyler, soft);
+    text.layout(1000);
+    EXPECT_EQ(text.move(TextOffsetPosition{3}, CaretMovement::Right)->offset, 4);
+    EXPECT_EQ(text.text().text(), QStringLiteral("one\ntwo\nthree")) << "the text keeps its line end";
+
+    TextComponent shown;
+    shown.setText(source, style, defaultInlineTextStyler);
+    shown.layout(1000);
+    EXPECT_EQ(shown.lineCount(), 3) << "without a flowing break every line end breaks";
+}
+
 TEST_F(Wrapped, HitTestingFindsTheOffsetWhoseCaretWasAsked)
 {
     for (int offset : {0, 3, 6, 17, 30, int(text.length())}) {
