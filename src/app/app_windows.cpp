@@ -9,6 +9,8 @@
 #include "folder_sidebar/folder_sidebar_controller.h"
 #include "storage/document_store.h"
 #include "storage/note_file.h"
+#include "storage/rescued_notes.h"
+#include "markdown/markdown_writer.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -72,6 +74,10 @@ QString saveFailedBeforeClosing() { return QStringLiteral("Couldn’t save befor
 QString saveFailedBeforeQuitting() { return QStringLiteral("Couldn’t save before quitting"); }
 QString reloadFailed() { return QStringLiteral("Couldn’t reload this note"); }
 QString saveThisNoteFailed() { return QStringLiteral("Couldn’t save this note"); }
+QString saveFailedText(const QString &name, const QString &reason)
+{
+    return QStringLiteral("Couldn’t write “%1”: %2.").arg(name, reason);
+}
 QString openElsewhere(const QString &name)
 {
     return QStringLiteral("“") + name
@@ -445,8 +451,8 @@ QCoro::Task<> AppWindows::requestClose(SessionPtr session)
                 conflict = true;
             }
             if (saveFailure) {
-                auto show = showSaveFailed(session, *saveFailure, texts::saveFailedBeforeClosing());
-                co_await show;
+                auto settle = settleSaveFailure(session, *saveFailure, texts::saveFailedBeforeClosing());
+                close = co_await settle;
             } else if (conflict) {
                 auto resolve = resolveConflict(session, true);
                 close = co_await resolve;
@@ -464,16 +470,69 @@ QCoro::Task<> AppWindows::requestClose(SessionPtr session)
         std::rethrow_exception(failure);
 }
 
-QCoro::Task<bool> AppWindows::reportSaveFailures(QList<SaveFailure> failures)
+QCoro::Task<bool> AppWindows::settleSaveFailure(SessionPtr session, QString message, QString title)
+{
+    if (!session->window().navigator())
+        co_return false;
+    const auto &path = session->editor->path();
+    const QString name = path ? fileNameOf(*path) : thisNote();
+    auto ask = m_prompts->askSaveFailed(session, title, texts::saveFailedText(name, message));
+    const SaveFailedChoice choice = co_await ask;
+    if (choice == SaveFailedChoice::saveAs) {
+        if (!m_savePicker || !isLive(session))
+            co_return false;
+        auto save = saveToPickedPath(session, title);
+        co_return co_await save;
+    }
+    if (choice == SaveFailedChoice::closeWithoutSaving && isLive(session)) {
+        // Not saving still keeps the text: the user may want it after all.
+        rescue(session);
+        co_return true;
+    }
+    co_return false;
+}
+
+QCoro::Task<bool> AppWindows::settleSaveFailures(QList<SaveFailure> failures, QSet<WindowSession *> *givenUp)
 {
     for (const SaveFailure &failure : failures) {
-        if (!isLive(failure.session))
+        if (!isLive(failure.session) || givenUp->contains(failure.session.get()))
             continue;
         failure.session->window().activate();
-        auto show = showSaveFailed(failure.session, failure.message, texts::saveFailedBeforeQuitting());
-        co_await show;
+        auto settle = settleSaveFailure(failure.session, failure.message, texts::saveFailedBeforeQuitting());
+        if (!co_await settle)
+            co_return false;
+        if (hasUnsavedText(failure.session))
+            givenUp->insert(failure.session.get());
     }
-    co_return failures.isEmpty();
+    co_return true;
+}
+
+bool AppWindows::hasUnsavedText(const SessionPtr &session) const
+{
+    const editor::EditorController &editor = *session->editor;
+    return editor.path() && (editor.isDirty() || editor.conflict());
+}
+
+std::optional<QString> AppWindows::rescue(const SessionPtr &session)
+{
+    const editor::EditorController &editor = *session->editor;
+    try {
+        return editor::writeRescueCopy(editor.path().value_or(QString()),
+                                       editor::documentToMarkdown(editor.document()).toUtf8());
+    } catch (const FileSystemError &error) {
+        qCWarning(lcWindows).noquote() << QStringLiteral("Rescued: could not keep the text of %1: %2")
+                                              .arg(editor.path().value_or(QStringLiteral("an untitled note")),
+                                                   QString::fromUtf8(error.what()));
+    }
+    return std::nullopt;
+}
+
+void AppWindows::rescueUnsaved()
+{
+    for (const SessionPtr &session : std::as_const(m_sessions)) {
+        if (hasUnsavedText(session))
+            rescue(session);
+    }
 }
 
 QCoro::Task<bool> AppWindows::confirmQuit()
@@ -500,15 +559,17 @@ QCoro::Task<bool> AppWindows::confirmQuit()
             }
         }
         if (!refused) {
+            // Windows whose text went to a rescue copy instead of their note.
+            QSet<WindowSession *> givenUp;
             auto save = saveAll();
-            auto report = reportSaveFailures(co_await save);
+            auto report = settleSaveFailures(co_await save, &givenUp);
             bool ok = co_await report;
             for (;;) {
                 if (!ok)
                     break;
                 QList<SessionPtr> conflicted;
                 for (const SessionPtr &session : m_sessions) {
-                    if (session->editor->conflict())
+                    if (session->editor->conflict() && !givenUp.contains(session.get()))
                         conflicted.append(session);
                 }
                 if (conflicted.isEmpty())
@@ -523,7 +584,7 @@ QCoro::Task<bool> AppWindows::confirmQuit()
                 if (!ok)
                     break;
                 auto again = saveAll();
-                auto reportAgain = reportSaveFailures(co_await again);
+                auto reportAgain = settleSaveFailures(co_await again, &givenUp);
                 ok = co_await reportAgain;
             }
             answer = ok;

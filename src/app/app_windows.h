@@ -23,7 +23,9 @@ using SessionPtr = std::shared_ptr<WindowSession>;
 /// The answer to "Save changes to this Untitled document?".
 enum class UnsavedChoice { save, discard, cancel };
 /// The answer to "This note changed on another device or app".
-enum class ConflictChoice { useDisk, keepMine, cancel };
+enum class ConflictChoice { useDisk, keepMine, keepBoth, cancel };
+/// The answer when the save before closing or quitting failed.
+enum class SaveFailedChoice { saveAs, closeWithoutSaving, cancel };
 
 /// The questions and messages the registry shows inside a window. The
 /// application shows dialogs; tests answer from a script. Each is called only
@@ -39,6 +41,9 @@ public:
     virtual QCoro::Task<ConflictChoice> askConflict(SessionPtr session, QString name, bool cancellable) = 0;
     /// Completes when the message was dismissed.
     virtual QCoro::Task<> showSaveFailed(SessionPtr session, QString title, QString message) = 0;
+    /// The save before closing or quitting failed; `message` names the note
+    /// and says why. Yields cancel when the dialog went away without a choice.
+    virtual QCoro::Task<SaveFailedChoice> askSaveFailed(SessionPtr session, QString title, QString message) = 0;
     /// A message with one "OK" button; not awaited.
     virtual void showMessage(SessionPtr session, QString text) = 0;
 };
@@ -133,6 +138,18 @@ public:
     /// An untitled document with more than white space.
     bool needsPrompt(const SessionPtr &session) const;
 
+    // --- the end of the process ---------------------------------------------------
+
+    /// Whether the window's note has text that is not on disk (unsaved
+    /// edits, a pending conflict).
+    bool hasUnsavedText(const SessionPtr &session) const;
+    /// Writes the window's text to a rescue file (see `writeRescueCopy`) and
+    /// answers where; nothing when that failed too (logged).
+    std::optional<QString> rescue(const SessionPtr &session);
+    /// The process must end now: every window whose note still has text that
+    /// is not on disk gets a rescue copy. Call after `saveAll`.
+    void rescueUnsaved();
+
     /// The session's native window is gone.
     void windowDestroyed(const SessionPtr &session);
     /// Disposes every session, also those waiting for their last frame.
@@ -152,7 +169,12 @@ private:
     QCoro::Task<bool> resolveUnsaved(SessionPtr session);
     QCoro::Task<bool> attemptResolution(SessionPtr session, bool useDisk, QString title);
     QCoro::Task<> showSaveFailed(SessionPtr session, QString message, QString title);
-    QCoro::Task<bool> reportSaveFailures(QList<SaveFailure> failures);
+    /// Asks what to do about each failed save before quitting; true when
+    /// every one was saved elsewhere or closed with a rescue copy.
+    QCoro::Task<bool> settleSaveFailures(QList<SaveFailure> failures, QSet<WindowSession *> *givenUp);
+    /// The save of a closing window failed: true when it may close (saved
+    /// elsewhere, or rescued and closed without saving).
+    QCoro::Task<bool> settleSaveFailure(SessionPtr session, QString message, QString title);
     bool isLive(const SessionPtr &session) const { return m_sessions.contains(session); }
 
     CreateSession m_createSession;
@@ -182,6 +204,8 @@ QString saveFailedBeforeClosing();
 QString saveFailedBeforeQuitting();
 QString reloadFailed();
 QString saveThisNoteFailed();
+/// "Couldn’t write “name”: reason."
+QString saveFailedText(const QString &name, const QString &reason);
 QString openElsewhere(const QString &name);
 QString openFailedTitle();
 } // namespace texts

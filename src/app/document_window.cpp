@@ -16,6 +16,7 @@
 #include "framework/view/document_view.h"
 #include "images/image_access_flow.h"
 #include "images/remote_images_band.h"
+#include "storage/unfinished_save.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -174,20 +175,51 @@ DocumentWindow::DocumentWindow(SessionPtr session, AppWindows *windows, Preferen
     m_readOnlyNotice->setBackgroundRole(QPalette::AlternateBase);
     column->addWidget(m_readOnlyNotice);
 
-    // A save cut off in an earlier session left a copy that differs from
-    // the note; it was kept, and the user should know where.
+    // A save cut off in an earlier session was completed when the note was
+    // opened; what the note held before is kept, and one click away.
+    auto *repairedNotice = noticeBand(QStringLiteral("repaired-save-notice"), m_repairedNoticeText, central);
+    m_repairedNotice = repairedNotice;
+    auto *showPrevious =
+        noticeButton(repairedNotice, QStringLiteral("Show Previous Text"), QStringLiteral("repaired-show-previous"));
+    auto *repairedDismiss =
+        noticeButton(repairedNotice, QStringLiteral("Dismiss"), QStringLiteral("repaired-dismiss"));
+    connect(showPrevious, &QPushButton::clicked, this, [this] {
+        if (const auto &previous = m_session->editor->unfinishedSaveRepair().previousText; previous && m_windows)
+            guardedOpen(m_windows->openFileInNewWindow(*previous, m_session));
+    });
+    connect(repairedDismiss, &QPushButton::clicked, this, [this] {
+        m_dismissedRepair = m_session->editor->unfinishedSaveRepair().previousText;
+        syncNotices();
+        focusMainArea();
+    });
+    column->addWidget(m_repairedNotice);
+
+    // Copies kept from cut-off saves that are newer than the note: shown at
+    // every open until the user dismisses them.
     auto *recoveredNotice = noticeBand(QStringLiteral("recovered-save-notice"), m_recoveredNoticeText, central);
     m_recoveredNotice = recoveredNotice;
     m_recoveredNoticeText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto *openCopy = noticeButton(recoveredNotice, QStringLiteral("Open Copy"), QStringLiteral("recovered-open"));
     auto *showFolder =
         noticeButton(recoveredNotice, QStringLiteral("Show Folder"), QStringLiteral("recovered-show-folder"));
     auto *dismiss = noticeButton(recoveredNotice, QStringLiteral("Dismiss"), QStringLiteral("recovered-dismiss"));
+    connect(openCopy, &QPushButton::clicked, this, [this] {
+        const QStringList copies = pendingRecoveredCopies();
+        if (!copies.isEmpty() && m_windows)
+            guardedOpen(m_windows->openFileInNewWindow(copies.first(), m_session));
+    });
     connect(showFolder, &QPushButton::clicked, this, [this] {
-        if (const auto &kept = m_session->editor->setAsideUnfinishedSave())
-            QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(*kept).absolutePath()));
+        const QStringList copies = pendingRecoveredCopies();
+        if (!copies.isEmpty())
+            QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(copies.first()).absolutePath()));
     });
     connect(dismiss, &QPushButton::clicked, this, [this] {
-        m_dismissedRecovered = m_session->editor->setAsideUnfinishedSave();
+        const auto &path = m_session->editor->path();
+        for (const QString &copy : pendingRecoveredCopies()) {
+            if (path)
+                editor::dismissRecoveredCopy(copy, *path);
+            m_dismissedCopies.insert(copy);
+        }
         syncNotices();
         focusMainArea();
     });
@@ -345,18 +377,37 @@ void DocumentWindow::syncNotices()
         m_saveNotice->hide();
     }
     m_readOnlyNotice->setVisible(editor.isReadOnly() && editor.path());
-    const std::optional<QString> &kept = editor.setAsideUnfinishedSave();
-    if (kept && kept != m_dismissedRecovered) {
+    const editor::UnfinishedSaveRepair &repair = editor.unfinishedSaveRepair();
+    if (repair.previousText && repair.previousText != m_dismissedRepair) {
+        m_repairedNoticeText->setText(
+            QStringLiteral("“%1” was completed from a save that was cut off in an earlier session. What the file "
+                           "held before is kept.")
+                .arg(windowTitleText()));
+        m_repairedNotice->show();
+    } else {
+        m_repairedNotice->hide();
+    }
+    const QStringList copies = pendingRecoveredCopies();
+    if (!copies.isEmpty()) {
         m_recoveredNoticeText->setText(
-            QStringLiteral("A save of this note was cut off in an earlier session. What it was writing is kept as "
-                           "the hidden file “%1” in the same folder: compare it with the note if something is "
-                           "missing.")
-                .arg(QFileInfo(*kept).fileName()));
+            QStringLiteral("A save of “%1” was cut off in an earlier session. What it was writing is kept as the "
+                           "hidden file “%2” in the same folder: compare it with the note if something is missing.")
+                .arg(windowTitleText(), QFileInfo(copies.first()).fileName()));
         m_recoveredNotice->show();
     } else {
         m_recoveredNotice->hide();
     }
     m_rawScreen->setDocumentReadOnly(editor.isReadOnly());
+}
+
+QStringList DocumentWindow::pendingRecoveredCopies() const
+{
+    QStringList copies;
+    for (const QString &copy : m_session->editor->unfinishedSaveRepair().recoveredCopies) {
+        if (!m_dismissedCopies.contains(copy))
+            copies.append(copy);
+    }
+    return copies;
 }
 
 void DocumentWindow::onConflictChanged()

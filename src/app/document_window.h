@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPointer>
+#include <QSet>
 
 #include <functional>
 #include <memory>
@@ -92,6 +93,8 @@ private:
     void focusMainArea();
     void syncFindBar();
     void syncNotices();
+    /// The kept copies of cut-off saves not dismissed yet.
+    QStringList pendingRecoveredCopies() const;
     void onConflictChanged();
     void onPointerDown();
     QCoro::Task<> retrySave();
@@ -109,10 +112,14 @@ private:
     QWidget *m_saveNotice = nullptr;
     QLabel *m_saveNoticeText = nullptr;
     QLabel *m_readOnlyNotice = nullptr;
+    QWidget *m_repairedNotice = nullptr;
+    QLabel *m_repairedNoticeText = nullptr;
+    /// The completed note's earlier text whose band the user dismissed.
+    std::optional<QString> m_dismissedRepair;
     QWidget *m_recoveredNotice = nullptr;
     QLabel *m_recoveredNoticeText = nullptr;
-    /// The kept copy the user has seen and dismissed.
-    std::optional<QString> m_dismissedRecovered;
+    /// The kept copies the user has seen and dismissed.
+    QSet<QString> m_dismissedCopies;
     QStackedWidget *m_main = nullptr;
     EditorScreen *m_editorScreen = nullptr;
     RawSourceScreen *m_rawScreen = nullptr;

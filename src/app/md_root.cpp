@@ -20,6 +20,7 @@
 #include "native/native_clients.h"
 #include "recent_files/recent_files_controller.h"
 #include "setup/editor_setup.h"
+#include "storage/rescued_notes.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -360,6 +361,38 @@ QCoro::Task<> MdRoot::restoreImageGrants()
         co_return;
     m_ready = true;
     render();
+    offerRescuedNotes();
+}
+
+QCoro::Task<> MdRoot::offerRescuedNotes()
+{
+    const QStringList notes = editor::rescuedNotes();
+    if (notes.isEmpty())
+        co_return;
+    const std::shared_ptr<bool> alive = m_alive;
+    const SessionPtr target = appWindows().active();
+    QWidget *window = target ? target->window().navigator() : nullptr;
+    if (!window)
+        co_return;
+    auto ask = askAboutRescuedNotes(window, notes);
+    const std::optional<bool> open = co_await ask;
+    if (!*alive || !open)
+        co_return;
+    if (!*open) {
+        for (const QString &note : notes)
+            editor::dismissRescuedNote(note);
+        co_return;
+    }
+    for (const QString &note : notes) {
+        try {
+            auto task = appWindows().openFileInNewWindow(note, appWindows().active());
+            co_await task;
+        } catch (const std::exception &) {
+            // The file stays in the folder and is listed again next time.
+        }
+        if (!*alive)
+            co_return;
+    }
 }
 
 QCoro::Task<> MdRoot::offerWelcomeNote(bool openedAtLaunch)
@@ -451,6 +484,8 @@ void MdRoot::onCommitDataRequest(QSessionManager &)
             co_await save;
         } catch (...) {
         }
+        // The session may end the process right after this call.
+        root->appWindows().rescueUnsaved();
         *done = true;
         loop->quit();
     }(this, &loop, &done);
@@ -473,6 +508,9 @@ QCoro::Task<> MdRoot::saveAndEnd(int signal)
         co_await save;
     } catch (...) {
     }
+    // What could not be written to its note (a conflict, a read-only note, a
+    // folder that is gone, a full disk) still must not end with the process.
+    appWindows().rescueUnsaved();
     m_settings->sync();
     TerminationSignals::endWith(signal);
 }

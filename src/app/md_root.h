@@ -89,6 +89,8 @@ private:
     SessionPtr createSession(AppWindows &windows);
     void render();
     QCoro::Task<> restoreImageGrants();
+    /// Lists the texts an earlier run rescued at its end, with Open and Dismiss.
+    QCoro::Task<> offerRescuedNotes();
     QCoro::Task<> openInitialFile();
     QCoro::Task<> offerWelcomeNote(bool openedAtLaunch);
     void onFocusWindowChanged(QWindow *window);

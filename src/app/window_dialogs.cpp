@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,7 +19,7 @@ namespace nobrel::app {
 
 namespace {
 
-enum Answer { kSave = 1, kDiscard, kCancel, kUseDisk, kKeepMine, kOk };
+enum Answer { kSave = 1, kDiscard, kCancel, kUseDisk, kKeepMine, kKeepBoth, kOk, kSaveAs, kCloseWithoutSaving };
 
 QString ok() { return QStringLiteral("OK"); }
 
@@ -133,6 +134,36 @@ void showMessageDialog(QWidget *window, const QString &title, const QString &tex
 
 namespace {
 
+ChoiceDialog *rescuedNotesDialog(QWidget *window, const QStringList &notes)
+{
+    QStringList names;
+    for (const QString &note : notes)
+        names.append(QStringLiteral("“") + QFileInfo(note).fileName() + QStringLiteral("”"));
+    const QString folder = notes.isEmpty() ? QString() : QFileInfo(notes.first()).absolutePath();
+    auto *dialog = new ChoiceDialog(
+        window, QStringLiteral("Nobrel kept text it couldn’t save"),
+        QStringLiteral("When Nobrel last ended, some text couldn’t be written to its note and was kept in %1: %2.")
+            .arg(folder, names.join(QStringLiteral(", "))),
+        {{QStringLiteral("Dismiss"), kDiscard, QStringLiteral("rescued-dismiss")},
+         {QStringLiteral("Open"), kOk, QStringLiteral("rescued-open")}},
+        std::nullopt);
+    dialog->setObjectName(QStringLiteral("rescued-notes-notice"));
+    return dialog;
+}
+
+} // namespace
+
+QCoro::Task<std::optional<bool>> askAboutRescuedNotes(QWidget *window, QStringList notes)
+{
+    auto ask = answerOf(rescuedNotesDialog(window, notes));
+    const std::optional<int> answer = co_await ask;
+    if (!answer)
+        co_return std::nullopt;
+    co_return *answer == kOk;
+}
+
+namespace {
+
 QFileDialog *markdownFileDialog(QWidget *window, QFileDialog::AcceptMode mode)
 {
     auto *dialog = new QFileDialog(window);
@@ -194,6 +225,26 @@ QCoro::Task<ConflictChoice> DialogPrompts::askConflict(SessionPtr session, QStri
     if (answer == kKeepMine)
         co_return ConflictChoice::keepMine;
     co_return ConflictChoice::cancel;
+}
+
+QCoro::Task<SaveFailedChoice> DialogPrompts::askSaveFailed(SessionPtr session, QString title, QString message)
+{
+    QWidget *window = session->window().navigator();
+    if (!window)
+        co_return SaveFailedChoice::cancel;
+    // The way out that loses nothing comes last, as the default.
+    auto ask = answerOf(new ChoiceDialog(window, title, message,
+                                         {{QStringLiteral("Cancel"), kCancel},
+                                          {QStringLiteral("Close Without Saving"), kCloseWithoutSaving,
+                                           QStringLiteral("save-failed-close")},
+                                          {QStringLiteral("Save As…"), kSaveAs, QStringLiteral("save-failed-save-as")}},
+                                         kCancel));
+    const std::optional<int> answer = co_await ask;
+    if (answer == kSaveAs)
+        co_return SaveFailedChoice::saveAs;
+    if (answer == kCloseWithoutSaving)
+        co_return SaveFailedChoice::closeWithoutSaving;
+    co_return SaveFailedChoice::cancel;
 }
 
 QCoro::Task<> DialogPrompts::showSaveFailed(SessionPtr session, QString title, QString message)

@@ -55,6 +55,10 @@ QCoro::Task<std::optional<int>> showWindowDialog(QDialog *dialog);
 /// A message with one "OK" button, not awaited.
 void showMessageDialog(QWidget *window, const QString &title, const QString &text);
 
+/// Tells that an earlier run kept the texts `notes` it could not save:
+/// true for "Open", false for "Dismiss", none when the dialog went away.
+QCoro::Task<std::optional<bool>> askAboutRescuedNotes(QWidget *window, QStringList notes);
+
 /// The native open panel for one Markdown file; none when cancelled.
 QCoro::Task<std::optional<QString>> pickFileToOpen(QWidget *window);
 /// The native save panel for a Markdown file; none when cancelled.
@@ -70,6 +74,7 @@ public:
     QCoro::Task<UnsavedChoice> askUnsaved(SessionPtr session) override;
     QCoro::Task<ConflictChoice> askConflict(SessionPtr session, QString name, bool cancellable) override;
     QCoro::Task<> showSaveFailed(SessionPtr session, QString title, QString message) override;
+    QCoro::Task<SaveFailedChoice> askSaveFailed(SessionPtr session, QString title, QString message) override;
     void showMessage(SessionPtr session, QString text) override;
 };
 

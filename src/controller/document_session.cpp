@@ -30,6 +30,7 @@ struct DocumentSession::LoadResult
     LoadedDocument loaded;
     BlockList blocks;
     std::shared_ptr<const MarkdownSource> source;
+    UnfinishedSaveRepair repair;
 };
 
 namespace {
@@ -110,17 +111,19 @@ DocumentSession::DocumentSession(Private, std::shared_ptr<DocumentStore> store, 
 {
 }
 
-QCoro::Task<DocumentSession::LoadResult> DocumentSession::load(QString path, bool setAsideLeftovers)
+QCoro::Task<DocumentSession::LoadResult> DocumentSession::load(QString path, bool repairLeftovers)
 {
     auto self = shared_from_this();
     auto store = m_store;
+    // Before the read: a save cut off while it rewrote the note is finished
+    // first, so that the editor never shows (and then saves) a torn text.
+    UnfinishedSaveRepair repair;
+    if (repairLeftovers) {
+        auto repairTask = store->repairUnfinishedSave(path);
+        repair = co_await repairTask;
+    }
     auto readTask = store->read(path);
     LoadedDocument loaded = co_await readTask;
-    if (setAsideLeftovers) {
-        auto setAsideTask = store->setAsideUnfinishedSave(path);
-        if (std::optional<QString> setAside = co_await setAsideTask)
-            m_setAsideUnfinishedSave = setAside;
-    }
     // Parsing and colouring a large note takes a while; the blocks are values,
     // so they are built on the thread pool and only wrapped on this thread.
     const QString text = loaded.text;
@@ -130,6 +133,7 @@ QCoro::Task<DocumentSession::LoadResult> DocumentSession::load(QString path, boo
     result.loaded = std::move(loaded);
     result.blocks = std::move(parsed.blocks);
     result.source = std::move(parsed.source);
+    result.repair = std::move(repair);
     co_return result;
 }
 
@@ -143,7 +147,6 @@ void DocumentSession::replaceDocument(const QString &path, const LoadedDocument 
         m_readOnly = *readOnly;
     m_editor.replaceBlocks(blocks);
     m_dirty = false;
-    m_lastWriteFailed = false;
     m_versionAfterFailedWrite.reset();
     m_loadedVersion = loaded.version;
     m_savedMarkdown = loaded.text;
@@ -169,6 +172,7 @@ QCoro::Task<void> DocumentSession::openFile(QString path, bool readOnly)
         }
         if (m_disposed)
             co_return;
+        m_repair = result.repair;
         replaceDocument(path, result.loaded, result.blocks, readOnly, result.source);
     });
     co_await queued;
@@ -223,7 +227,7 @@ QCoro::Task<void> DocumentSession::closeFile()
         m_dirty = false;
         m_loadedVersion.reset();
         m_savedMarkdown.reset();
-        m_setAsideUnfinishedSave.reset();
+        m_repair = UnfinishedSaveRepair();
         setConflict(std::nullopt);
         m_editor.replaceBlocks(emptyDocumentBlocks());
         notifyListeners();
@@ -316,13 +320,6 @@ QCoro::Task<void> DocumentSession::checkAndWrite(bool force)
     m_dirty = false;
     std::exception_ptr failure;
     try {
-        if (m_lastWriteFailed) {
-            // The failed write may have left its full text in the sidecar,
-            // which would refuse every later save. Our text is newer; the
-            // sidecar's is kept under another name, never destroyed.
-            auto setAsideTask = store->setAsideUnfinishedSave(path);
-            co_await setAsideTask;
-        }
         // Collecting the blocks and letting go of them both happen on the
         // pool thread: for a large document each costs more than a frame.
         auto serialiseTask = runOnThreadPool(
@@ -340,7 +337,6 @@ QCoro::Task<void> DocumentSession::checkAndWrite(bool force)
         const QString markdown = *save.markdown;
         auto writeTask = store->write(path, markdown);
         const DocumentVersion version = co_await writeTask;
-        m_lastWriteFailed = false;
         m_versionAfterFailedWrite.reset();
         m_loadedVersion = version;
         m_savedMarkdown = markdown;
@@ -354,7 +350,6 @@ QCoro::Task<void> DocumentSession::checkAndWrite(bool force)
         setSaveError(std::nullopt);
         co_return;
     }
-    m_lastWriteFailed = true;
     m_dirty = true;
     // A write that failed part-way may have changed the file; remember how it
     // looks now, so that our own cut-off text is not taken for a conflict.

@@ -116,7 +116,9 @@ public:
     /// until a write succeeds or another file is loaded. Autosave swallows
     /// its failures; this is how the window still learns of them at once.
     const std::optional<QString> &saveError() const { return m_saveError; }
-    const std::optional<QString> &setAsideUnfinishedSave() const { return m_setAsideUnfinishedSave; }
+    /// What opening the file found of a save of it that did not finish: a
+    /// note completed from its journal, kept copies to show.
+    const UnfinishedSaveRepair &unfinishedSaveRepair() const { return m_repair; }
     bool isIdle() const { return m_queue.isIdle(); }
     bool isDisposed() const { return m_disposed; }
 
@@ -135,7 +137,7 @@ Q_SIGNALS:
 
 private:
     struct LoadResult;
-    QCoro::Task<LoadResult> load(QString path, bool setAsideLeftovers);
+    QCoro::Task<LoadResult> load(QString path, bool repairLeftovers);
     void replaceDocument(const QString &path, const LoadedDocument &loaded, const framework::BlockList &blocks,
                          std::optional<bool> readOnly, std::shared_ptr<const MarkdownSource> source);
     QCoro::Task<void> saveNowQueued();
@@ -166,14 +168,11 @@ private:
     std::optional<DocumentConflict> m_conflict;
     std::optional<QString> m_saveError;
     bool m_disposed = false;
-    /// The last write failed, so the sidecar may hold its text: the next write
-    /// first moves that aside instead of being refused by it.
-    bool m_lastWriteFailed = false;
     /// The file's version right after a write of ours failed part-way. The
     /// file then holds a cut-off text of our own, not another program's
     /// change, so finding this version on disk is no conflict.
     std::optional<DocumentVersion> m_versionAfterFailedWrite;
-    std::optional<QString> m_setAsideUnfinishedSave;
+    UnfinishedSaveRepair m_repair;
 };
 
 } // namespace nobrel::editor

@@ -152,9 +152,9 @@ public:
     bool isDisposed() const { return m_disposed; }
     /// The file side of the open document.
     DocumentSession &session() const { return *m_session; }
-    /// The unfinished save of the open file that was found when it was loaded
-    /// and moved aside (its full text is kept there), or nothing.
-    const std::optional<QString> &setAsideUnfinishedSave() const { return m_session->setAsideUnfinishedSave(); }
+    /// What opening the file did about an unfinished save of it (see
+    /// `DocumentSession::unfinishedSaveRepair`).
+    const UnfinishedSaveRepair &unfinishedSaveRepair() const { return m_session->unfinishedSaveRepair(); }
     /// No file operation is running or waiting.
     bool isIdle() const { return m_session->isIdle(); }
 

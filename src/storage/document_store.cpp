@@ -91,12 +91,15 @@ LoadedDocument FileDocumentStore::readBlocking(const QString &path)
     return {std::move(text), versionOrThrow(path)};
 }
 
-DocumentVersion FileDocumentStore::writeBlocking(const QString &path, const QString &text)
+DocumentVersion FileDocumentStore::writeBlocking(const QString &path, const QString &text, WriteThroughLinks links)
 {
-    // The user chose to save this text, so an earlier, interrupted save's
-    // sidecar is kept rather than overwritten when it differs: it may hold
-    // the only complete copy of that text.
-    const SafeWriteResult result = safeWriteFile(path, text.toUtf8());
+    // An earlier, interrupted save's sidecar is completed or kept rather
+    // than overwritten: it may hold the only complete copy of that text.
+    SafeWriteOptions options;
+    options.link = links == WriteThroughLinks::Follow   ? LinkAtPath::Follow
+                   : links == WriteThroughLinks::Refuse ? LinkAtPath::Refuse
+                                                        : LinkAtPath::Replace;
+    const SafeWriteResult result = safeWriteFile(path, text.toUtf8(), options);
     if (result.sidecarLeftBehind)
         qCWarning(lcDocumentStore) << "Could not remove the save sidecar" << *result.sidecarLeftBehind;
     return versionOrThrow(path);
@@ -113,6 +116,25 @@ std::optional<DocumentVersion> FileDocumentStore::versionOfBlocking(const QStrin
     }
     return DocumentVersion{qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec,
                            qint64(status.st_size)};
+}
+
+std::optional<FileIdentity> FileDocumentStore::identityOfBlocking(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat entry {};
+    if (::lstat(native.constData(), &entry) != 0)
+        return std::nullopt;
+    FileIdentity identity;
+    identity.isLink = S_ISLNK(entry.st_mode);
+    struct stat target = entry;
+    if (identity.isLink) {
+        identity.linkTarget = QFile::symLinkTarget(path);
+        if (::stat(native.constData(), &target) != 0)
+            target = entry; // a dangling link: the link itself is what is there
+    }
+    identity.device = quint64(target.st_dev);
+    identity.inode = quint64(target.st_ino);
+    return identity;
 }
 
 // GCC 12 destroys temporaries inside a co_await expression twice, so every
@@ -135,9 +157,21 @@ QCoro::Task<std::optional<DocumentVersion>> FileDocumentStore::versionOf(QString
     co_return co_await task;
 }
 
-QCoro::Task<std::optional<QString>> FileDocumentStore::setAsideUnfinishedSave(QString path)
+QCoro::Task<DocumentVersion> FileDocumentStore::writeWithLinks(QString path, QString text, WriteThroughLinks links)
 {
-    auto task = runOffThread([path] { return nobrel::editor::setAsideUnfinishedSave(path); });
+    auto task = runOffThread([path, text, links] { return writeBlocking(path, text, links); });
+    co_return co_await task;
+}
+
+QCoro::Task<UnfinishedSaveRepair> FileDocumentStore::repairUnfinishedSave(QString path)
+{
+    auto task = runOffThread([path] { return nobrel::editor::repairUnfinishedSave(path); });
+    co_return co_await task;
+}
+
+QCoro::Task<std::optional<FileIdentity>> FileDocumentStore::identityOf(QString path)
+{
+    auto task = runOffThread([path] { return identityOfBlocking(path); });
     co_return co_await task;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "base/file_system_error.h"
+#include "storage/unfinished_save.h"
 
 #include <QString>
 
@@ -40,6 +41,34 @@ struct LoadedDocument
     DocumentVersion version;
 };
 
+/// Which file a path leads to: the device and inode of what it names (links
+/// followed), and whether the path itself is a symbolic link (and to where).
+/// A save compares it with what the note was when it was loaded, so that a
+/// note replaced by a link or by another file never takes the text elsewhere.
+struct FileIdentity
+{
+    quint64 device = 0;
+    quint64 inode = 0;
+    bool isLink = false;
+    QString linkTarget;
+
+    bool sameFile(const FileIdentity &o) const { return device == o.device && inode == o.inode; }
+    bool operator==(const FileIdentity &o) const
+    {
+        return sameFile(o) && isLink == o.isLink && linkTarget == o.linkTarget;
+    }
+};
+
+/// How a write treats a symbolic link at the path.
+enum class WriteThroughLinks {
+    /// Write through a link (the note was opened through it).
+    Follow,
+    /// Fail: no link was there when the note was loaded.
+    Refuse,
+    /// Put a regular file in the link's place.
+    Replace,
+};
+
 /// The file changed on disk since the editor last read or wrote it.
 class DocumentConflictException : public std::runtime_error
 {
@@ -68,10 +97,26 @@ public:
     virtual QCoro::Task<DocumentVersion> write(QString path, QString text) = 0;
     /// The file's version, or nothing when no entry exists at `path`.
     virtual QCoro::Task<std::optional<DocumentVersion>> versionOf(QString path) = 0;
-    /// Called when `path` is opened: moves aside what an interrupted earlier
-    /// save of it left behind, keeping its text, and returns where it went.
-    /// Stores without such leftovers answer nothing.
-    virtual QCoro::Task<std::optional<QString>> setAsideUnfinishedSave(QString path)
+    /// Writes as `write` does, treating a link at the path as `links` says.
+    /// Stores without links write as `write` does.
+    virtual QCoro::Task<DocumentVersion> writeWithLinks(QString path, QString text, WriteThroughLinks links)
+    {
+        Q_UNUSED(links);
+        auto task = write(std::move(path), std::move(text));
+        co_return co_await task;
+    }
+    /// Called when `path` is opened, before it is read: finishes or drops
+    /// what an interrupted earlier save of it left behind, and lists the
+    /// kept copies the user should see. Stores without leftovers answer
+    /// nothing.
+    virtual QCoro::Task<UnfinishedSaveRepair> repairUnfinishedSave(QString path)
+    {
+        Q_UNUSED(path);
+        co_return UnfinishedSaveRepair();
+    }
+    /// Which file `path` leads to now, or nothing when nothing is there (or
+    /// the store cannot tell).
+    virtual QCoro::Task<std::optional<FileIdentity>> identityOf(QString path)
     {
         Q_UNUSED(path);
         co_return std::nullopt;
@@ -89,14 +134,17 @@ public:
     QCoro::Task<LoadedDocument> read(QString path) override;
     QCoro::Task<DocumentVersion> write(QString path, QString text) override;
     QCoro::Task<std::optional<DocumentVersion>> versionOf(QString path) override;
-    /// Renames a sidecar that differs from the file (see `setAsideUnfinishedSave`
-    /// in unfinished_save.h), so that saves go on and its text stays.
-    QCoro::Task<std::optional<QString>> setAsideUnfinishedSave(QString path) override;
+    QCoro::Task<DocumentVersion> writeWithLinks(QString path, QString text, WriteThroughLinks links) override;
+    /// See `repairUnfinishedSave` in unfinished_save.h.
+    QCoro::Task<UnfinishedSaveRepair> repairUnfinishedSave(QString path) override;
+    QCoro::Task<std::optional<FileIdentity>> identityOf(QString path) override;
 
     /// The blocking forms, for callers already off the UI thread.
     static LoadedDocument readBlocking(const QString &path);
-    static DocumentVersion writeBlocking(const QString &path, const QString &text);
+    static DocumentVersion writeBlocking(const QString &path, const QString &text,
+                                         WriteThroughLinks links = WriteThroughLinks::Follow);
     static std::optional<DocumentVersion> versionOfBlocking(const QString &path);
+    static std::optional<FileIdentity> identityOfBlocking(const QString &path);
 };
 
 } // namespace nobrel::editor

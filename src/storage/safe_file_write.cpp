@@ -6,8 +6,10 @@
 #include <QFile>
 
 #include <cerrno>
+#include <cstring>
 
 #include <fcntl.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace nobrel::editor {
@@ -34,10 +36,81 @@ public:
     int close(int fd) override { return ::close(fd); }
     int unlink(const QByteArray &path) override { return ::unlink(path.constData()); }
     int lstat(const QByteArray &path, struct stat *status) override { return ::lstat(path.constData(), status); }
+    int reserve(int fd, off_t length) override
+    {
+        if (length <= 0)
+            return 0;
+        int result;
+        do {
+            // Keeping the size: a process killed before the rewrite must not
+            // leave the old text followed by zeros.
+            result = ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, length);
+        } while (result < 0 && errno == EINTR);
+        if (result == 0 || (errno != EOPNOTSUPP && errno != ENOSYS))
+            return result;
+        // No reservation on this file system: at least refuse a growth that
+        // cannot fit, which is the full disk that would cut the file short.
+        struct stat status {};
+        struct statvfs space {};
+        if (::fstat(fd, &status) < 0 || ::fstatvfs(fd, &space) < 0)
+            return -1;
+        const qint64 growth = qint64(length) - qint64(status.st_blocks) * 512;
+        if (growth > 0 && qint64(space.f_bavail) * qint64(space.f_frsize) < growth) {
+            errno = ENOSPC;
+            return -1;
+        }
+        return 0;
+    }
 };
 
 const QString sidecarSuffix = QStringLiteral(".nobrel-save");
 constexpr int maxFileNameBytes = 255;
+
+/// The journal's header line: "nobrel-save 1 LENGTH CHECKSUM\n", the length
+/// in decimal and the checksum in 16 hexadecimal digits.
+const QByteArray journalMagic = QByteArrayLiteral("nobrel-save 1 ");
+constexpr int maxHeaderBytes = 64;
+
+/// A 64-bit checksum in four interleaved lanes (multiply and rotate per
+/// 8 bytes), fast enough to cost little beside the disk on a 100 MB note.
+/// It guards against a journal whose length is right but whose blocks never
+/// reached the disk (zeros after a power cut), not against tampering.
+quint64 checksumOf(const QByteArray &bytes)
+{
+    constexpr quint64 prime1 = 0x9E3779B185EBCA87ULL;
+    constexpr quint64 prime2 = 0xC2B2AE3D27D4EB4FULL;
+    auto round = [](quint64 lane, quint64 input) {
+        lane += input * prime2;
+        lane = (lane << 31) | (lane >> 33);
+        return lane * prime1;
+    };
+    const auto *data = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const size_t size = size_t(bytes.size());
+    quint64 lanes[4] = {prime1 + prime2, prime2, 0, 0 - prime1};
+    size_t at = 0;
+    for (; at + 32 <= size; at += 32) {
+        for (int lane = 0; lane < 4; ++lane) {
+            quint64 word;
+            std::memcpy(&word, data + at + 8 * lane, 8);
+            lanes[lane] = round(lanes[lane], word);
+        }
+    }
+    quint64 hash = size;
+    for (quint64 lane : lanes)
+        hash = round(hash ^ round(0, lane), prime1);
+    for (; at < size; ++at)
+        hash = round(hash, data[at]);
+    hash ^= hash >> 33;
+    hash *= prime2;
+    hash ^= hash >> 29;
+    return hash;
+}
+
+QByteArray journalHeader(const QByteArray &bytes)
+{
+    return journalMagic + QByteArray::number(qint64(bytes.size())) + ' '
+           + QByteArray::number(checksumOf(bytes), 16).rightJustified(16, '0') + '\n';
+}
 
 /// A failure carrying errno's message; `error` must be read right after the
 /// failed call, before anything else can change errno.
@@ -200,19 +273,111 @@ QByteArray readFileBytes(const QString &path, FileLayer &layer)
     return bytes;
 }
 
+QByteArray journalOf(const QByteArray &bytes)
+{
+    return journalHeader(bytes) + bytes;
+}
+
+SidecarContent readSidecar(const QString &sidecar, FileLayer &layer)
+{
+    const QByteArray bytes = readFileBytes(sidecar, layer);
+    SidecarContent content;
+    const int newline = bytes.indexOf('\n');
+    if (!bytes.startsWith(journalMagic)) {
+        // A header cut off in the middle is still a journal, and partial.
+        if (bytes.isEmpty() || journalMagic.startsWith(bytes.left(journalMagic.size())))
+            return content;
+        content.kind = SidecarContent::Bare;
+        content.text = bytes;
+        return content;
+    }
+    if (newline < 0 || newline > maxHeaderBytes)
+        return content;
+    const QList<QByteArray> fields = bytes.mid(journalMagic.size(), newline - journalMagic.size()).split(' ');
+    bool lengthOk = false;
+    bool checksumOk = false;
+    const qint64 length = fields.size() == 2 ? fields[0].toLongLong(&lengthOk) : -1;
+    const quint64 checksum = fields.size() == 2 ? fields[1].toULongLong(&checksumOk, 16) : 0;
+    if (!lengthOk || !checksumOk || length != bytes.size() - newline - 1)
+        return content;
+    QByteArray text = bytes.mid(newline + 1);
+    if (checksumOf(text) != checksum)
+        return content;
+    content.kind = SidecarContent::Whole;
+    content.text = std::move(text);
+    return content;
+}
+
+namespace {
+
+/// Rewrites the open file `fd` with `bytes` in place: room first, then the
+/// bytes over the old ones, then the rest cut off, then flushed. Writing
+/// over the old bytes means a shorter text needs no new space. 0, or -1
+/// with errno set; `touched` tells whether any byte of the file may have
+/// changed.
+int rewriteInPlace(FileLayer &layer, int fd, const QByteArray &bytes, bool *touched)
+{
+    *touched = false;
+    if (layer.reserve(fd, off_t(bytes.size())) < 0)
+        return -1;
+    *touched = true;
+    if (writeAll(layer, fd, bytes) < 0 || layer.ftruncate(fd, off_t(bytes.size())) < 0 || layer.fsync(fd) < 0)
+        return -1;
+    return 0;
+}
+
+} // namespace
+
+void completeUnfinishedSave(const QString &path, const QByteArray &text, FileLayer &layer)
+{
+    const QByteArray target = QFile::encodeName(path);
+    int fd = layer.open(target, O_WRONLY | O_CLOEXEC | O_NONBLOCK, 0);
+    if (fd < 0 && errno == ENOENT)
+        fd = layer.open(target, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+        throwSystemError(errno, path);
+    Descriptor file(layer, fd);
+    struct stat status {};
+    if (layer.fstat(fd, &status) < 0)
+        throwSystemError(errno, path);
+    if (!S_ISREG(status.st_mode))
+        throwNotRegular(path);
+    bool touched = false;
+    if (rewriteInPlace(layer, fd, text, &touched) < 0 || file.close() < 0)
+        throwSystemError(errno, path);
+    // The journal goes only once its text is on disk in the file; a failed
+    // removal leaves a journal that equals the file, which is harmless.
+    layer.unlink(QFile::encodeName(sidecarPathFor(path)));
+}
+
 SafeWriteResult safeWriteFile(const QString &path, const QByteArray &bytes, LeftoverSidecar leftover,
+                              FileLayer &layer)
+{
+    SafeWriteOptions options;
+    options.leftover = leftover;
+    return safeWriteFile(path, bytes, options, layer);
+}
+
+SafeWriteResult safeWriteFile(const QString &path, const QByteArray &bytes, const SafeWriteOptions &options,
                               FileLayer &layer)
 {
     const QByteArray target = QFile::encodeName(path);
     const QString sidecar = sidecarPathFor(path);
     const QByteArray sidecarName = QFile::encodeName(sidecar);
 
+    if (options.link == LinkAtPath::Replace) {
+        struct stat status {};
+        if (layer.lstat(target, &status) == 0 && S_ISLNK(status.st_mode) && layer.unlink(target) < 0)
+            throwSystemError(errno, path);
+    }
+
     // Open the file first: a file we may not write fails before anything is
     // written anywhere. O_NONBLOCK keeps a named pipe from hanging the save.
+    const int noFollow = options.link == LinkAtPath::Follow ? 0 : O_NOFOLLOW;
     bool created = false;
-    int fd = layer.open(target, O_WRONLY | O_CLOEXEC | O_NONBLOCK, 0);
+    int fd = layer.open(target, O_WRONLY | O_CLOEXEC | O_NONBLOCK | noFollow, 0);
     if (fd < 0 && errno == ENOENT) {
-        fd = layer.open(target, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        fd = layer.open(target, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | noFollow, 0666);
         created = fd >= 0;
     }
     if (fd < 0)
@@ -243,20 +408,33 @@ SafeWriteResult safeWriteFile(const QString &path, const QByteArray &bytes, Left
     const int sidecarFlags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC;
     int sfd = layer.open(sidecarName, sidecarFlags, 0600);
     if (sfd < 0 && errno == EEXIST) {
-        if (leftover == LeftoverSidecar::KeepIfDifferent) {
-            bool same = false;
-            try {
-                same = readFileBytes(sidecar, layer) == readFileBytes(path, layer);
-            } catch (const FileSystemError &) {
-                same = false;
-            }
-            if (!same)
-                failBeforeRewrite(EEXIST, QStringLiteral("An earlier save of this file did not finish; its text is kept in ")
-                                              + sidecar);
+        std::optional<SidecarContent> content;
+        try {
+            content = readSidecar(sidecar, layer);
+        } catch (const FileSystemError &) {
         }
+        if (content && content->kind == SidecarContent::Whole) {
+            // An earlier save was cut off while it rewrote the file, which
+            // may be torn now: finish it, so that the file is whole again
+            // before this save can fail at any step.
+            completeUnfinishedSave(path, content->text, layer);
+        } else if (!content || content->kind == SidecarContent::Bare) {
+            if (options.leftover == LeftoverSidecar::KeepIfDifferent) {
+                bool same = false;
+                try {
+                    same = content && content->text == readFileBytes(path, layer);
+                } catch (const FileSystemError &) {
+                    same = false;
+                }
+                if (!same)
+                    failBeforeRewrite(EEXIST, QStringLiteral("An earlier save of this file did not finish; its text is kept in ")
+                                                  + sidecar);
+            }
+        }
+        // A partial journal's save never touched the file: it is dropped.
         // Removed and created afresh rather than opened: the old entry may be
         // a link to somewhere else, and must not pass on its permissions.
-        if (layer.unlink(sidecarName) < 0)
+        if (layer.unlink(sidecarName) < 0 && errno != ENOENT)
             failBeforeRewrite(errno);
         sfd = layer.open(sidecarName, sidecarFlags, 0600);
     }
@@ -270,7 +448,7 @@ SafeWriteResult safeWriteFile(const QString &path, const QByteArray &bytes, Left
     } else {
         sidecarIsOurs = true;
         Descriptor side(layer, sfd);
-        if (writeAll(layer, sfd, bytes) < 0 || layer.fsync(sfd) < 0)
+        if (writeAll(layer, sfd, journalHeader(bytes)) < 0 || writeAll(layer, sfd, bytes) < 0 || layer.fsync(sfd) < 0)
             failBeforeRewrite(errno);
         if (side.close() < 0)
             failBeforeRewrite(errno);
@@ -278,11 +456,14 @@ SafeWriteResult safeWriteFile(const QString &path, const QByteArray &bytes, Left
             failBeforeRewrite(errno);
     }
 
-    // Rewrite in place. Writing over the old bytes and cutting the rest
-    // afterwards means the file is never empty and a shorter text needs no
-    // new space. From here on a failure leaves the full text in the sidecar.
-    if (writeAll(layer, fd, bytes) < 0 || layer.ftruncate(fd, off_t(bytes.size())) < 0 || layer.fsync(fd) < 0)
+    // Rewrite in place. Until the room is reserved nothing of the file has
+    // changed; from then on a failure leaves the whole journal in the sidecar.
+    bool touched = false;
+    if (rewriteInPlace(layer, fd, bytes, &touched) < 0) {
+        if (!touched)
+            failBeforeRewrite(errno);
         throwSystemError(errno, path);
+    }
     if (file.close() < 0)
         throwSystemError(errno, path);
     if (created && syncDirectory(layer, directoryOf(target)) < 0)

@@ -7,6 +7,7 @@
 #include "controller/editor_controller.h"
 #include "controller/raw_source_controller.h"
 #include "setup/editor_setup.h"
+#include "storage/rescued_notes.h"
 
 #include "../support/await_task.h"
 #include "../support/controller_test_support.h"
@@ -68,6 +69,37 @@ private:
     QWidget m_navigator;
 };
 
+/// The file store, with writes that fail with the system's answer `error`
+/// while it is set (what a read-only note or a full disk say).
+class RefusingStore : public editor::FileDocumentStore
+{
+public:
+    int error = 0;
+    /// When set, only writes to this path are refused.
+    QString only;
+
+    QCoro::Task<editor::DocumentVersion> write(QString path, QString text) override
+    {
+        refuse(path);
+        auto task = FileDocumentStore::write(path, text);
+        co_return co_await task;
+    }
+    QCoro::Task<editor::DocumentVersion> writeWithLinks(QString path, QString text,
+                                                        editor::WriteThroughLinks links) override
+    {
+        refuse(path);
+        auto task = FileDocumentStore::writeWithLinks(path, text, links);
+        co_return co_await task;
+    }
+
+private:
+    void refuse(const QString &path) const
+    {
+        if (error && (only.isEmpty() || only == path))
+            throw editor::FileSystemError(qt_error_string(error), path, error);
+    }
+};
+
 /// Answers every question from a queue and records what was asked.
 class ScriptedPrompts : public WindowPrompts
 {
@@ -93,9 +125,20 @@ public:
         asked.push_back(title);
         co_return;
     }
+    QCoro::Task<SaveFailedChoice> askSaveFailed(SessionPtr, QString title, QString message) override
+    {
+        asked.push_back(title);
+        messages.push_back(message);
+        const SaveFailedChoice choice = saveFailed.empty() ? SaveFailedChoice::cancel : saveFailed.front();
+        if (!saveFailed.empty())
+            saveFailed.pop_front();
+        co_return choice;
+    }
     void showMessage(SessionPtr, QString text) override { asked.push_back(text); }
 
     std::deque<UnsavedChoice> unsaved;
+    std::deque<SaveFailedChoice> saveFailed;
+    QStringList messages;
     std::deque<ConflictChoice> conflicts;
     QStringList asked;
 };
@@ -105,17 +148,20 @@ class AppWindowsTest : public ::testing::Test
 protected:
     AppWindowsTest()
     {
+        // Rescued texts go to a private data folder.
+        m_dataHome = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("data"))));
         auto scripted = std::make_unique<ScriptedPrompts>();
         prompts = scripted.get();
         windows = std::make_unique<AppWindows>(
-            [](AppWindows &registry) {
+            [store = store](AppWindows &registry) {
                 auto self = std::make_shared<std::weak_ptr<WindowSession>>();
                 QPointer<AppWindows> guard = &registry;
                 auto handle = std::make_unique<FakeWindow>([self, guard] {
                     if (const SessionPtr session = self->lock(); session && guard)
                         guard->windowDestroyed(session);
                 });
-                auto session = std::make_shared<WindowSession>(editor::createEditorController(), std::move(handle));
+                auto session = std::make_shared<WindowSession>(editor::createEditorController(store), std::move(handle));
                 *self = session;
                 return session;
             },
@@ -135,6 +181,19 @@ protected:
     {
         windows->dispose();
         QTest::qWait(0);
+        if (m_dataHome.isNull())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", m_dataHome);
+    }
+
+    /// The texts in the rescue folder.
+    QList<QByteArray> rescuedTexts() const
+    {
+        QList<QByteArray> texts;
+        for (const QString &path : editor::rescuedNotes())
+            texts.append(readFile(path).value_or(QByteArray()));
+        return texts;
     }
 
     QString note(const QString &name, const QByteArray &text)
@@ -149,6 +208,9 @@ protected:
     static void settle() { QTest::qWait(20); }
 
     QTemporaryDir dir;
+    QByteArray m_dataHome;
+    /// Every window's file store.
+    std::shared_ptr<RefusingStore> store = std::make_shared<RefusingStore>();
     ScriptedPrompts *prompts = nullptr;
     QStringList opened;
     std::deque<std::optional<QString>> savePaths;
@@ -453,4 +515,111 @@ TEST_F(AppWindowsTest, SoakEveryTypedCharacterIsOnDiskOrInAnOpenWindow)
                 ASSERT_TRUE(shown.contains(c)) << "window " << i << " lost " << QString(c).toStdString();
         }
     }
+}
+
+TEST_F(AppWindowsTest, TheEndOfTheProcessRescuesTextThatCannotReachItsNote)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(const QString &path)> makeUnsavable;
+    };
+    const Case cases[] = {
+        {"conflict pending",
+         [](const QString &path) {
+             writeFile(path, "Theirs");
+             setModifiedTime(path, 1000000000);
+         }},
+        {"read-only note", [this](const QString &) { store->error = EACCES; }},
+        {"folder gone", [](const QString &path) { QDir(QFileInfo(path).path()).removeRecursively(); }},
+        {"note replaced by a folder",
+         [](const QString &path) {
+             QFile::remove(path);
+             QDir().mkpath(path);
+         }},
+        {"disk full", [this](const QString &) { store->error = ENOSPC; }},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        store->error = 0;
+        const QString path = note(QStringLiteral("f%1/note.md").arg(n++), "Hello");
+        const SessionPtr session = windows->add();
+        awaitTask(windows->openFile(path, session));
+        typeAtEnd(*session->editor, QStringLiteral(" unsaved words"));
+        c.makeUnsavable(path);
+        const QList<QByteArray> before = rescuedTexts();
+
+        awaitTask(windows->saveAll());
+        ASSERT_TRUE(windows->hasUnsavedText(session));
+        windows->rescueUnsaved();
+
+        const QList<QByteArray> after = rescuedTexts();
+        ASSERT_EQ(after.size(), before.size() + 1);
+        EXPECT_EQ(after.last(), QByteArray("Hello unsaved words"));
+        store->error = 0;
+        session->window().destroy();
+        settle();
+    }
+    // The saved windows need nothing.
+    const QString fine = note(QStringLiteral("fine.md"), "Fine");
+    const SessionPtr saved = windows->add();
+    awaitTask(windows->openFile(fine, saved));
+    typeAtEnd(*saved->editor, QStringLiteral("!"));
+    awaitTask(windows->saveAll());
+    const qsizetype count = rescuedTexts().size();
+    windows->rescueUnsaved();
+    EXPECT_EQ(rescuedTexts().size(), count);
+}
+
+TEST_F(AppWindowsTest, AFailedSaveAtCloseOffersSaveAsOrClosingWithARescueCopy)
+{
+    const QString path = note(QStringLiteral("locked.md"), "Hello");
+    const SessionPtr session = windows->add();
+    awaitTask(windows->openFile(path, session));
+    typeAtEnd(*session->editor, QStringLiteral(" there"));
+    store->error = EACCES;
+
+    // Cancel: the window stays with its text; the message names the note.
+    awaitTask(windows->requestClose(session));
+    settle();
+    EXPECT_EQ(prompts->asked, QStringList{texts::saveFailedBeforeClosing()});
+    EXPECT_EQ(prompts->messages, QStringList{texts::saveFailedText(QStringLiteral("locked.md"),
+                                                                   qt_error_string(EACCES))});
+    EXPECT_TRUE(windows->sessions().contains(session));
+
+    // Undoing every edit still may not trap the window: close without saving.
+    session->editor->undo();
+    prompts->saveFailed = {SaveFailedChoice::closeWithoutSaving};
+    awaitTask(windows->requestClose(session));
+    settle();
+    EXPECT_FALSE(windows->sessions().contains(session));
+    EXPECT_EQ(rescuedTexts().size(), 1);
+    EXPECT_EQ(readFile(path), QByteArray("Hello"));
+
+    // Save As writes the text elsewhere and closes.
+    const SessionPtr other = windows->add();
+    awaitTask(windows->openFile(path, other));
+    typeAtEnd(*other->editor, QStringLiteral(" again"));
+    const QString elsewhere = dir.filePath(QStringLiteral("elsewhere.md"));
+    prompts->saveFailed = {SaveFailedChoice::saveAs};
+    savePaths = {elsewhere};
+    store->only = path;
+    awaitTask(windows->requestClose(other));
+    settle();
+    EXPECT_FALSE(windows->sessions().contains(other));
+    EXPECT_EQ(readFile(elsewhere), QByteArray("Hello again"));
+}
+
+TEST_F(AppWindowsTest, QuitWithAFailingSaveCanEndWithARescueCopy)
+{
+    const QString path = note(QStringLiteral("gone/a.md"), "A");
+    const SessionPtr session = windows->add();
+    awaitTask(windows->openFile(path, session));
+    typeAtEnd(*session->editor, QStringLiteral("1"));
+    ASSERT_TRUE(QDir(dir.filePath(QStringLiteral("gone"))).removeRecursively());
+    prompts->saveFailed = {SaveFailedChoice::closeWithoutSaving};
+    EXPECT_TRUE(awaitTask(windows->confirmQuit()));
+    EXPECT_EQ(prompts->asked, QStringList{texts::saveFailedBeforeQuitting()});
+    EXPECT_EQ(rescuedTexts(), QList<QByteArray>{QByteArray("A1")});
 }

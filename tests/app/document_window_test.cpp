@@ -23,6 +23,7 @@
 #include "../support/controller_test_support.h"
 
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QPointer>
@@ -147,7 +148,7 @@ TEST_F(WindowFixture, AnUnfinishedSaveFromAnEarlierSessionIsKeptAndNamedUntilDis
 {
     const QString path = dir.filePath(QStringLiteral("cut.md"));
     writeFile(path, "Short");
-    // A save that was cut off: its sidecar holds more than the note.
+    // A bare sidecar of an older version holds more than the note.
     writeFile(editor::sidecarPathFor(path), "Short and the rest that never arrived");
     show();
     awaitTask(windows->openFile(path, session));
@@ -156,13 +157,45 @@ TEST_F(WindowFixture, AnUnfinishedSaveFromAnEarlierSessionIsKeptAndNamedUntilDis
     ASSERT_TRUE(QTest::qWaitFor([&] { return notice->isVisible(); }, 2000));
     const QString text = notice->findChild<QLabel *>()->text();
     EXPECT_TRUE(text.contains(QStringLiteral(".cut.md.nobrel-recovered"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("“cut.md”"))) << text.toStdString();
     EXPECT_EQ(editor::testing::readFile(dir.filePath(QStringLiteral(".cut.md.nobrel-recovered"))),
               QByteArray("Short and the rest that never arrived"));
+
+    // Opened again (a later start), it is offered again.
+    awaitTask(session->editor->closeFile());
+    EXPECT_FALSE(notice->isVisible());
+    awaitTask(windows->openFile(path, session));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notice->isVisible(); }, 2000));
+
     QTest::mouseClick(notice->findChild<QPushButton *>(QStringLiteral("recovered-dismiss")), Qt::LeftButton);
     EXPECT_FALSE(notice->isVisible());
-    // Typing on does not bring it back.
+    // Typing on does not bring it back, and neither does the next open.
     editor::testing::typeAtEnd(*session->editor, QStringLiteral("!"));
     EXPECT_FALSE(notice->isVisible());
+    awaitTask(session->editor->closeFile());
+    awaitTask(windows->openFile(path, session));
+    EXPECT_FALSE(notice->isVisible());
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral(".cut.md.nobrel-recovered")))) << "nothing deleted";
+}
+
+TEST_F(WindowFixture, ANoteCompletedFromItsJournalSaysSoAndShowsThePreviousText)
+{
+    const QString path = dir.filePath(QStringLiteral("torn.md"));
+    writeFile(path, "New beginning, old enx");
+    writeFile(editor::sidecarPathFor(path), editor::journalOf("New beginning, new end"));
+    show();
+    awaitTask(windows->openFile(path, session));
+    auto *notice = window->findChild<QWidget *>(QStringLiteral("repaired-save-notice"));
+    ASSERT_NE(notice, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notice->isVisible(); }, 2000));
+    EXPECT_TRUE(notice->findChild<QLabel *>()->text().contains(QStringLiteral("“torn.md”")));
+    EXPECT_EQ(markdownOf(*session->editor), QStringLiteral("New beginning, new end"));
+
+    QTest::mouseClick(notice->findChild<QPushButton *>(QStringLiteral("repaired-show-previous")), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return windows->sessions().size() == 2; }, 5000));
+    const SessionPtr previous = windows->sessions().last();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return previous->editor->path().has_value(); }, 5000));
+    EXPECT_EQ(markdownOf(*previous->editor), QStringLiteral("New beginning, old enx"));
 }
 
 TEST_F(WindowFixture, TurningDarkFadesTheOldColoursOutOverTheNewOnes)

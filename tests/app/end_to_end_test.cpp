@@ -682,3 +682,60 @@ TEST_F(EndToEnd, FilesThatAreNotUtf8AreRefusedAndNothingOpensInTheirPlace)
     EXPECT_EQ(readAll(latin1), QByteArray("caf\xe9"));
     EXPECT_EQ(app.state(), QProcess::Running);
 }
+
+/// The states in which typing cannot reach its note when the process is
+/// told to end (a read-only note and a full disk need a file system this
+/// test cannot make; the registry's test covers them with the system's
+/// answers).
+enum class Unsavable { conflictPending, folderGone, noteNowAFolder };
+
+class TerminateEndToEnd : public EndToEnd, public ::testing::WithParamInterface<Unsavable>
+{
+};
+
+TEST_P(TerminateEndToEnd, TerminatingWhenTheNoteCannotBeWrittenKeepsARescueCopyTheNextStartShows)
+{
+    skipWelcomeNote();
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
+    const QString folder = dir.filePath(QStringLiteral("notes"));
+    QDir().mkpath(folder);
+    const QString path = folder + QStringLiteral("/term.md");
+    ASSERT_TRUE(writeAll(path, "Start"));
+    launch({path});
+    const QString window = findWindow(QStringLiteral("^term\\.md$"));
+    ASSERT_FALSE(window.isEmpty());
+    focus(window);
+    switch (GetParam()) {
+    case Unsavable::conflictPending: ASSERT_TRUE(writeAll(path, "Theirs")); break;
+    case Unsavable::folderGone: ASSERT_TRUE(QDir(folder).removeRecursively()); break;
+    case Unsavable::noteNowAFolder:
+        ASSERT_TRUE(QFile::remove(path));
+        ASSERT_TRUE(QDir().mkpath(path));
+        break;
+    }
+    type(QStringLiteral("xyz"));
+    QTest::qWait(100);
+    app.terminate();
+    ASSERT_TRUE(app.waitForFinished(10000));
+
+    const QString rescued = dir.filePath(QStringLiteral("data/Nobrel/rescued"));
+    const QStringList copies = QDir(rescued).entryList({QStringLiteral("term (rescued *).md")}, QDir::Files);
+    ASSERT_EQ(copies.size(), 1) << "no rescue copy in " << rescued.toStdString();
+    const QByteArray text = readAll(rescued + QLatin1Char('/') + copies.first());
+    EXPECT_TRUE(text.contains("xyz") && text.contains("Start")) << text.toStdString();
+
+    // The next start lists it.
+    launch({});
+    EXPECT_FALSE(findWindow(QStringLiteral("^Nobrel kept text it couldn.*t save$"), 20000).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(States, TerminateEndToEnd,
+                         ::testing::Values(Unsavable::conflictPending, Unsavable::folderGone, Unsavable::noteNowAFolder),
+                         [](const auto &info) {
+                             switch (info.param) {
+                             case Unsavable::conflictPending: return "ConflictPending";
+                             case Unsavable::folderGone: return "FolderGone";
+                             case Unsavable::noteNowAFolder: return "NoteNowAFolder";
+                             }
+                             return "";
+                         });

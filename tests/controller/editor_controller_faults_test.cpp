@@ -87,6 +87,11 @@ public:
     {
         return fails(Call::Lstat) ? -1 : real().lstat(path, status);
     }
+    int reserve(int fd, off_t length) override
+    {
+        // A reservation that finds no room fails as a write would.
+        return fails(Call::Write) ? -1 : real().reserve(fd, length);
+    }
 
 private:
     static FileLayer &real() { return FileLayer::system(); }
@@ -147,9 +152,9 @@ public:
         auto task = m_files.versionOf(path);
         co_return co_await task;
     }
-    QCoro::Task<std::optional<QString>> setAsideUnfinishedSave(QString path) override
+    QCoro::Task<UnfinishedSaveRepair> repairUnfinishedSave(QString path) override
     {
-        auto task = m_files.setAsideUnfinishedSave(path);
+        auto task = m_files.repairUnfinishedSave(path);
         co_return co_await task;
     }
 
@@ -206,7 +211,12 @@ TEST(EditorControllerFaultTest, EverySaveStepFailingLeavesTheFullOldOrNewTextOnD
                 callsOfASave = store->layer.calls();
 
             const auto onDisk = readFile(file);
-            const auto sidecar = readFile(sidecarPathFor(file));
+            std::optional<QByteArray> sidecar;
+            if (leftoverSidecarFor(file)) {
+                const SidecarContent content = readSidecar(sidecarPathFor(file));
+                if (content.kind == SidecarContent::Whole)
+                    sidecar = content.text;
+            }
             EXPECT_TRUE(onDisk == oldText || onDisk == newText || sidecar == newText)
                 << "file: " << onDisk.value_or("<none>").toStdString();
             if (failed) {

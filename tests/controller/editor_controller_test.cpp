@@ -507,27 +507,35 @@ TEST_F(EditorControllerTest, AFileThatDisappearsRightAfterItIsReadIsReported)
     EXPECT_FALSE(controller->path());
 }
 
-TEST_F(EditorControllerTest, AnUnfinishedSaveFoundOnOpenIsMovedAsideAndSavingGoesOn)
+TEST_F(EditorControllerTest, AnUnfinishedSaveFoundOnOpenIsCompletedOrKeptAndSavingGoesOn)
 {
+    // A save cut off while it rewrote the note: the editor shows the whole
+    // text of its journal, never the torn note, and keeps what was there.
     const QString file = path("note.md");
-    writeFile(file, "Trunc");
-    writeFile(sidecarPathFor(file), "The complete text of the interrupted save");
+    writeFile(file, "The complete tIMMED");
+    writeFile(sidecarPathFor(file), journalOf("The complete text of the interrupted save"));
     run(controller->openFile(file));
-    const QString recovered = recoveredSidecarPathFor(file, 1);
-    EXPECT_EQ(controller->setAsideUnfinishedSave(), recovered);
-    EXPECT_EQ(readFile(recovered), QByteArray("The complete text of the interrupted save"));
+    EXPECT_EQ(controller->savedMarkdown(), QStringLiteral("The complete text of the interrupted save"));
+    EXPECT_EQ(readFile(file), QByteArray("The complete text of the interrupted save"));
+    ASSERT_TRUE(controller->unfinishedSaveRepair().previousText);
+    EXPECT_EQ(readFile(*controller->unfinishedSaveRepair().previousText), QByteArray("The complete tIMMED"));
+    EXPECT_TRUE(controller->unfinishedSaveRepair().recoveredCopies.isEmpty());
     EXPECT_FALSE(leftoverSidecarFor(file));
+
+    // A bare sidecar of an older version is kept aside and offered.
+    const QString other = path("other.md");
+    writeFile(other, "Trunc");
+    writeFile(sidecarPathFor(other), "The complete text of an older save");
+    run(controller->openFile(other));
+    ASSERT_EQ(controller->unfinishedSaveRepair().recoveredCopies.size(), 1);
+    const QString recovered = controller->unfinishedSaveRepair().recoveredCopies.first();
+    EXPECT_EQ(readFile(recovered), QByteArray("The complete text of an older save"));
+    EXPECT_FALSE(controller->unfinishedSaveRepair().previousText);
 
     typeAtEnd(*controller, "ated");
     run(controller->saveNow());
-    EXPECT_EQ(readFile(file), QByteArray("Truncated"));
-    EXPECT_EQ(readFile(recovered), QByteArray("The complete text of the interrupted save"));
-
-    // A second leftover never replaces the first recovered text.
-    writeFile(sidecarPathFor(file), "Another interrupted save");
-    run(controller->openFile(file));
-    EXPECT_EQ(controller->setAsideUnfinishedSave(), recoveredSidecarPathFor(file, 2));
-    EXPECT_EQ(readFile(recovered), QByteArray("The complete text of the interrupted save"));
+    EXPECT_EQ(readFile(other), QByteArray("Truncated"));
+    EXPECT_EQ(readFile(recovered), QByteArray("The complete text of an older save"));
 }
 
 TEST_F(EditorControllerTest, GoToNodePlacesTheCaretAtTheStartOfTextAndEdgeBlocks)

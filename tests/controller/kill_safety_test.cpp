@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
 #include "setup/editor_setup.h"
+#include "storage/unfinished_save.h"
 
 #include "../support/await_task.h"
 #include "../support/controller_test_support.h"
@@ -60,6 +61,8 @@ TEST(KillSafetyTest, AKillAtAnyMomentLeavesAWholeVersionOnDisk)
         ::kill(pid_t(process.processId()), SIGKILL);
         ASSERT_TRUE(process.waitForFinished(10000));
 
+        // What the next start does before it reads the note.
+        repairUnfinishedSave(note);
         const std::optional<QByteArray> text = readFile(note);
         ASSERT_TRUE(text) << "round " << round << ": the note is gone";
         ASSERT_TRUE(isAWholeVersion(*text, start)) << "round " << round << ": " << text->left(200).toStdString();

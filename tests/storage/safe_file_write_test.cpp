@@ -1,16 +1,20 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
 #include "storage/safe_file_write.h"
+#include "storage/unfinished_save.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -73,6 +77,7 @@ public:
     {
         return step(false) ? -1 : real().lstat(path, status);
     }
+    int reserve(int fd, off_t length) override { return step(true) ? -1 : real().reserve(fd, length); }
 
 private:
     static FileLayer &real() { return FileLayer::system(); }
@@ -112,6 +117,18 @@ private:
     bool m_noSpaceNext = false;
     bool m_dead = false;
 };
+
+/// The text of the whole journal in `path`'s sidecar, or nothing.
+std::optional<QByteArray> journalTextOf(const QString &path)
+{
+    try {
+        const SidecarContent content = readSidecar(sidecarPathFor(path));
+        if (content.kind == SidecarContent::Whole)
+            return content.text;
+    } catch (const FileSystemError &) {
+    }
+    return std::nullopt;
+}
 
 std::optional<QByteArray> contentOf(const QString &path)
 {
@@ -214,13 +231,19 @@ TEST(SafeFileWriteTest, EveryFaultAtEveryStepLeavesTheOldOrTheNewTextWhole)
                 const auto inSidecar = contentOf(sidecar);
                 const bool oldIntact = c.oldText ? onDisk == c.oldText : (!onDisk || onDisk->isEmpty());
                 const bool newInFile = onDisk == c.newText;
-                const bool newInSidecar = inSidecar == c.newText;
+                const bool newInSidecar = journalTextOf(path) == c.newText;
 
                 if (fault == FaultyFileLayer::Fault::Crash) {
                     EXPECT_TRUE(oldIntact || newInFile || newInSidecar);
                     if (!oldIntact && !newInFile) {
                         EXPECT_EQ(leftoverSidecarFor(path), sidecar);
                     }
+                    // The next start opens one whole version and no leftover.
+                    repairUnfinishedSave(path);
+                    const auto repaired = contentOf(path);
+                    EXPECT_TRUE(repaired == c.newText || (c.oldText ? repaired == c.oldText : (!repaired || repaired->isEmpty())))
+                        << "torn after the repair: " << repaired.value_or("<none>").left(40).toStdString();
+                    EXPECT_FALSE(leftoverSidecarFor(path));
                 } else if (!failed) {
                     EXPECT_TRUE(newInFile);
                     if (leftBehind) {
@@ -381,4 +404,173 @@ TEST(SafeFileWriteTest, SidecarNamesStayWithinTheFileNameLimit)
     EXPECT_LE(QFile::encodeName(sidecarA).size(), 255);
     EXPECT_TRUE(sidecarA.startsWith(QLatin1Char('.')) && sidecarA.endsWith(QStringLiteral(".nobrel-save")));
     EXPECT_NE(sidecarA, sidecarB);
+}
+
+TEST(SafeFileWriteTest, AFullDiskFailsTheSaveBeforeAnyByteOfTheNoteChanges)
+{
+    // What a disk with no free page for the growth says: the journal fits,
+    // the room for the longer note does not.
+    class FullDiskLayer : public FaultyFileLayer
+    {
+    public:
+        int reserve(int, off_t) override
+        {
+            errno = ENOSPC;
+            return -1;
+        }
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("note.md"));
+    const QByteArray old = text('o', 4096);
+    putFile(path, old);
+    FullDiskLayer layer;
+    try {
+        safeWriteFile(path, text('n', 4096 + 300), LeftoverSidecar::KeepIfDifferent, layer);
+        ADD_FAILURE() << "the save reported success";
+    } catch (const FileSystemError &error) {
+        EXPECT_EQ(error.errorCode(), ENOSPC);
+        EXPECT_EQ(error.path(), path);
+    }
+    EXPECT_EQ(contentOf(path), old);
+    EXPECT_FALSE(leftoverSidecarFor(path));
+}
+
+TEST(SafeFileWriteTest, OpeningCompletesAWholeJournalAndDropsAPartialOne)
+{
+    const QByteArray old = "# Old\n\nThe text before the save.";
+    const QByteArray fresh = "# New\n\nThe text the save was writing, longer than the old one.";
+    const QByteArray journal = journalOf(fresh);
+    struct Case
+    {
+        const char *name;
+        QByteArray note;
+        QByteArray sidecar;
+        QByteArray noteAfter;
+        bool previousKept;
+        bool copyOffered;
+    };
+    const Case cases[] = {
+        {"torn note, whole journal", fresh.left(20) + old.mid(20), journal, fresh, true, false},
+        {"note written, journal not yet removed", fresh, journal, fresh, false, false},
+        {"journal cut short", old, journal.left(journal.size() - 7), old, false, false},
+        {"journal header cut short", old, journal.left(5), old, false, false},
+        {"journal of zeros after a power cut", old, journal.left(journal.indexOf('\n') + 1) + QByteArray(fresh.size(), '\0'),
+         old, false, false},
+        {"bare sidecar of an older version", old, fresh, old, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("note.md"));
+        putFile(path, c.note);
+        putFile(sidecarPathFor(path), c.sidecar);
+
+        const UnfinishedSaveRepair repair = repairUnfinishedSave(path);
+
+        EXPECT_EQ(contentOf(path), c.noteAfter);
+        EXPECT_FALSE(leftoverSidecarFor(path));
+        EXPECT_EQ(repair.previousText.has_value(), c.previousKept);
+        if (repair.previousText) {
+            EXPECT_EQ(contentOf(*repair.previousText), c.note);
+        }
+        ASSERT_EQ(repair.recoveredCopies.size(), c.copyOffered ? 1 : 0);
+        if (c.copyOffered) {
+            EXPECT_EQ(contentOf(repair.recoveredCopies.first()), fresh);
+        }
+    }
+}
+
+TEST(SafeFileWriteTest, AKeptCopyIsOfferedAtEveryOpenUntilDismissed)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("note.md"));
+    putFile(path, "cut of");
+    putFile(sidecarPathFor(path), "cut off text, complete in the bare sidecar");
+    const QStringList first = repairUnfinishedSave(path).recoveredCopies;
+    ASSERT_EQ(first.size(), 1);
+    EXPECT_EQ(repairUnfinishedSave(path).recoveredCopies, first) << "a second start offers it again";
+
+    dismissRecoveredCopy(first.first(), path);
+    EXPECT_TRUE(repairUnfinishedSave(path).recoveredCopies.isEmpty());
+    EXPECT_EQ(contentOf(first.first()), QByteArray("cut off text, complete in the bare sidecar")) << "nothing deleted";
+}
+
+TEST(SafeFileWriteTest, ALinkThatAppearedIsRefusedOrReplacedNeverWrittenThrough)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("note.md"));
+    const QString other = dir.filePath(QStringLiteral("other.md"));
+    putFile(other, "another file's text");
+    ASSERT_EQ(::symlink(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()), 0);
+
+    SafeWriteOptions refuse;
+    refuse.link = LinkAtPath::Refuse;
+    EXPECT_THROW(safeWriteFile(path, "mine", refuse), FileSystemError);
+    EXPECT_EQ(contentOf(other), QByteArray("another file's text"));
+
+    SafeWriteOptions replace;
+    replace.link = LinkAtPath::Replace;
+    safeWriteFile(path, "mine", replace);
+    EXPECT_FALSE(QFileInfo(path).isSymLink());
+    EXPECT_EQ(contentOf(path), QByteArray("mine"));
+    EXPECT_EQ(contentOf(other), QByteArray("another file's text"));
+
+    // A note opened through its link keeps being saved through it.
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_EQ(::symlink(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()), 0);
+    safeWriteFile(path, "through the link");
+    EXPECT_EQ(contentOf(other), QByteArray("through the link"));
+}
+
+TEST(SafeFileWriteTest, ARealKillDuringTheRewriteOfALargeNoteLeavesAWholeVersionAfterTheNextStart)
+{
+    // The child writes in 1 MB pieces and is killed with SIGKILL right after
+    // the chosen piece: the journal takes the header and 13 pieces, the
+    // rewrite of the note the next 13.
+    class KillAfterWrites : public FaultyFileLayer
+    {
+    public:
+        int killAfter = 0;
+        ssize_t write(int fd, const void *data, size_t size) override
+        {
+            const ssize_t written = FileLayer::system().write(fd, data, qMin<size_t>(size, 1 << 20));
+            if (++m_writes == killAfter)
+                ::kill(::getpid(), SIGKILL);
+            return written;
+        }
+
+    private:
+        int m_writes = 0;
+    };
+    const int megabytes = 12;
+    const QByteArray old = text('o', megabytes << 20);
+    const QByteArray fresh = text('n', (megabytes << 20) + 12345);
+    int torn = 0;
+    for (int killAfter : {1, 2, 13, 14, 15, 20, 27}) {
+        SCOPED_TRACE(killAfter);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("large.md"));
+        putFile(path, old);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            KillAfterWrites layer;
+            layer.killAfter = killAfter;
+            try {
+                safeWriteFile(path, fresh, LeftoverSidecar::KeepIfDifferent, layer);
+            } catch (...) {
+            }
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        const auto before = contentOf(path);
+        if (before != old && before != fresh)
+            ++torn;
+        repairUnfinishedSave(path);
+        const auto after = contentOf(path);
+        EXPECT_TRUE(after == old || after == fresh) << "torn note after the next start";
+        EXPECT_FALSE(leftoverSidecarFor(path));
+    }
+    EXPECT_GT(torn, 0) << "some kills did cut the rewrite, or the test shows nothing";
 }
