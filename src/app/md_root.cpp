@@ -24,6 +24,8 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLoggingCategory>
 #include <QEventLoop>
 #include <QSessionManager>
 #include <QStandardPaths>
@@ -72,6 +74,28 @@ QCoro::Task<std::optional<QString>> pickFolder(QWidget *window)
     dialog->setOption(QFileDialog::ShowDirsOnly);
     auto pick = pickWithFileDialog(dialog);
     co_return co_await pick;
+}
+
+Q_LOGGING_CATEGORY(lcRoot, "nobrel.app")
+
+/// Every file of one request that failed, in one message: a person who chose
+/// five notes learns about each one that did not open, and only once.
+void showOpenFailures(QWidget *window, const QList<OpenFailure> &failures)
+{
+    QStringList lines;
+    for (const OpenFailure &failure : failures)
+        lines << QStringLiteral("“%1”: %2").arg(QFileInfo(failure.path).fileName(), failure.message);
+    const QString title = failures.size() == 1
+                              ? QStringLiteral("Couldn’t open “%1”").arg(QFileInfo(failures.first().path).fileName())
+                              : QStringLiteral("Couldn’t open %1 files").arg(failures.size());
+    showMessageDialog(window, title, failures.size() == 1 ? failures.first().message : lines.join(QLatin1Char('\n')));
+}
+
+void logOpenFailures(const QList<OpenFailure> &failures)
+{
+    for (const OpenFailure &failure : failures)
+        qCWarning(lcRoot).noquote() << QStringLiteral("Opening failed: ") + failure.path + QStringLiteral(": ")
+                                           + failure.message;
 }
 
 } // namespace
@@ -238,17 +262,9 @@ void MdRoot::start()
     restoreImageGrants();
     windows.add();
     m_nativeFileOpen = std::make_unique<native::NativeFileOpen>(
-        m_messenger, [this](QString path) -> QCoro::Task<> {
-            const std::shared_ptr<bool> alive = m_alive;
-            SessionPtr target = appWindows().active();
-            DocumentWindow *window = target ? windowOf(target) : nullptr;
-            if (window) {
-                auto open = window->guardedOpen(appWindows().openFromFinder(path));
-                co_await open;
-            } else {
-                auto open = appWindows().openFromFinder(path);
-                co_await open;
-            }
+        m_messenger, [this](native::FileOpenRequest request) -> QCoro::Task<> {
+            auto open = openRequested(std::move(request));
+            co_await open;
         });
     openInitialFile();
 }
@@ -313,6 +329,21 @@ void MdRoot::attachLinks(const SessionPtr &session, DocumentWindow *window)
                             [gestures](const editor::LinkMenuTarget &link, QMenu *menu) {
                                 return gestures ? gestures->linkMenuActions(link, menu) : QList<QAction *>();
                             }});
+}
+
+QCoro::Task<> MdRoot::openRequested(native::FileOpenRequest request)
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    auto open = appWindows().openRequested(std::move(request.paths), std::move(request.activationToken));
+    const QList<OpenFailure> failures = co_await open;
+    if (!*alive || failures.isEmpty())
+        co_return;
+    const SessionPtr target = appWindows().active();
+    DocumentWindow *window = target ? windowOf(target) : nullptr;
+    if (window && window->isVisible())
+        showOpenFailures(window, failures);
+    else
+        logOpenFailures(failures);
 }
 
 QCoro::Task<> MdRoot::openInitialFile()

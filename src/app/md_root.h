@@ -31,6 +31,7 @@ class ImageAccessController;
 namespace nobrel::native {
 class NativeFileOpen;
 class NativeFinder;
+struct FileOpenRequest;
 }
 namespace nobrel::recent_files {
 class RecentFilesController;
@@ -88,6 +89,8 @@ private:
     void render();
     QCoro::Task<> restoreImageGrants();
     QCoro::Task<> openInitialFile();
+    /// Opens what the host was asked for and shows the files that failed.
+    QCoro::Task<> openRequested(native::FileOpenRequest request);
     QCoro::Task<> offerWelcomeNote(bool openedAtLaunch);
     void onFocusWindowChanged(QWindow *window);
     void onApplicationStateChanged(Qt::ApplicationState state);
