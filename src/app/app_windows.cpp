@@ -307,7 +307,10 @@ QCoro::Task<QList<OpenFailure>> AppWindows::openRequested(QStringList paths, QSt
     for (int i = 0; i < paths.size(); ++i) {
         std::optional<QString> failure;
         try {
-            if (i == 0 || !from || !isLive(from)) {
+            // Untitled text in the active window stays where it is: the file
+            // opens beside it rather than asking about text the user did not
+            // choose to replace (a window may not even be shown yet at start).
+            if (!from || !isLive(from) || (i == 0 && !needsPrompt(from))) {
                 auto open = openFromFinder(paths[i]);
                 co_await open;
             } else {

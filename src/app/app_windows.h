@@ -112,8 +112,8 @@ public:
     /// folder is created empty, as `nobrel NEW.md` promises.
     QCoro::Task<> openFromFinder(QString path);
     /// The desktop or another `nobrel` asked for `paths` at once: the first
-    /// opens as `openFromFinder` does, each further one in a window of its
-    /// own (or brings forward the window that shows it), and the window of
+    /// opens as `openFromFinder` does (beside the active window when that
+    /// holds untitled text), each further one in a window of its own (or brings forward the window that shows it), and the window of
     /// the last one comes forward with `activationToken`. No paths: the
     /// active window comes forward. Failures are collected, one per file, so
     /// that one bad file does not stop the others.

@@ -7,6 +7,7 @@
 #include "app/image_access_dialogs.h"
 #include "app/session_command_window.h"
 #include "app/termination_signals.h"
+#include "app/untitled_keeper.h"
 #include "app/window_dialogs.h"
 #include "commands/app_commands.h"
 #include "commands/app_menus.h"
@@ -135,6 +136,16 @@ AppWindows &MdRoot::appWindows()
             [this](QString path) { return recentFiles().recordOpened(std::move(path)); },
             [this] { return pickSaveLocation(); }, std::make_unique<DialogPrompts>());
         connect(m_appWindows.get(), &AppWindows::changed, this, &MdRoot::render);
+        AppWindows *windows = m_appWindows.get();
+        m_untitled = new UntitledKeeper(
+            UntitledKeeper::defaultFolder(), [windows](const SessionPtr &session) { return windows->needsPrompt(session); },
+            this);
+        for (const SessionPtr &session : windows->sessions())
+            m_untitled->watch(session);
+        // A window that closed was answered for: its text was saved or the
+        // user let it go.
+        connect(windows, &AppWindows::changed, m_untitled,
+                [this, windows] { m_untitled->forgetAllBut(windows->sessions()); });
         imageAccess();
     }
     return *m_appWindows;
@@ -209,6 +220,8 @@ SessionPtr MdRoot::createSession(AppWindows &windows)
     }
     auto session = std::make_shared<WindowSession>(editor, std::move(handle), std::move(sidebar));
     *self = session;
+    if (m_untitled)
+        m_untitled->watch(session);
     return session;
 }
 
@@ -261,6 +274,7 @@ void MdRoot::start()
     createCommands();
     restoreImageGrants();
     windows.add();
+    restoreUntitled();
     m_nativeFileOpen = std::make_unique<native::NativeFileOpen>(
         m_messenger, [this](native::FileOpenRequest request) -> QCoro::Task<> {
             auto open = openRequested(std::move(request));
@@ -344,6 +358,17 @@ QCoro::Task<> MdRoot::openRequested(native::FileOpenRequest request)
         showOpenFailures(window, failures);
     else
         logOpenFailures(failures);
+}
+
+void MdRoot::restoreUntitled()
+{
+    const QList<UntitledKeeper::Kept> kept = m_untitled->leftBehind();
+    for (int i = 0; i < kept.size(); ++i) {
+        const QList<SessionPtr> sessions = appWindows().sessions();
+        const SessionPtr session = i == 0 && !sessions.isEmpty() ? sessions.first() : appWindows().add();
+        m_untitled->watch(session, kept[i].id);
+        session->editor->replaceDocumentFromRawText(kept[i].markdown, 0);
+    }
 }
 
 QCoro::Task<> MdRoot::openInitialFile()
@@ -436,6 +461,8 @@ QCoro::Task<> MdRoot::requestQuit()
     m_quitting = false;
     if (mayExit) {
         m_ending = true;
+        // Every untitled window was saved or let go by the user.
+        m_untitled->forgetAll();
         m_settings->sync();
         QCoreApplication::quit();
     }
@@ -462,6 +489,10 @@ void MdRoot::onCommitDataRequest(QSessionManager &)
     }(this, &loop, &done);
     if (!done)
         loop.exec();
+    // Untitled text has no file: its copy must be on disk when the session
+    // ends.
+    if (m_untitled)
+        m_untitled->flush();
     m_settings->sync();
 }
 
@@ -479,6 +510,8 @@ QCoro::Task<> MdRoot::saveAndEnd(int signal)
         co_await save;
     } catch (...) {
     }
+    if (m_untitled)
+        m_untitled->flush();
     m_settings->sync();
     TerminationSignals::endWith(signal);
 }
@@ -486,6 +519,10 @@ QCoro::Task<> MdRoot::saveAndEnd(int signal)
 void MdRoot::dispose()
 {
     disconnect(qApp, nullptr, this, nullptr);
+    // Windows torn down with the root were not closed by the user: their
+    // untitled text stays kept for the next start.
+    if (m_untitled && m_appWindows)
+        disconnect(m_appWindows.get(), nullptr, m_untitled, nullptr);
     for (const QPointer<DocumentWindow> &window : std::as_const(m_windows))
         delete window.data();
     m_windows.clear();
