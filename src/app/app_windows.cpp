@@ -226,6 +226,13 @@ QCoro::Task<> AppWindows::openInto(QString path, SessionPtr session, bool create
     const QString claim = canonical(path);
     if (m_claims.contains(claim))
         co_return;
+    // Untitled text has no file to be saved into: replacing it silently
+    // would lose what the user typed.
+    if (needsPrompt(session)) {
+        auto replace = mayReplace(session);
+        if (!co_await replace || !isLive(session) || activateIfShown(path, session) || m_claims.contains(claim))
+            co_return;
+    }
     m_claims.insert(claim, session);
     const std::shared_ptr<bool> alive = m_alive;
     std::exception_ptr failure;
@@ -301,6 +308,52 @@ QCoro::Task<> AppWindows::openFromFinder(QString path)
         auto task = openInto(std::move(path), std::move(target), true);
         co_await task;
     }
+}
+
+QCoro::Task<QList<OpenFailure>> AppWindows::openRequested(QStringList paths, QString activationToken)
+{
+    QList<OpenFailure> failures;
+    const std::shared_ptr<bool> alive = m_alive;
+    const SessionPtr from = active();
+    for (int i = 0; i < paths.size(); ++i) {
+        std::optional<QString> failure;
+        try {
+            // Untitled text in the active window stays where it is: the file
+            // opens beside it rather than asking about text the user did not
+            // choose to replace (a window may not even be shown yet at start).
+            if (!from || !isLive(from) || (i == 0 && !needsPrompt(from))) {
+                auto open = openFromFinder(paths[i]);
+                co_await open;
+            } else {
+                auto open = openFileInNewWindow(paths[i], from);
+                co_await open;
+            }
+        } catch (const std::exception &error) {
+            failure = messageOf(error);
+        }
+        if (!*alive)
+            co_return failures;
+        if (failure)
+            failures.append({paths[i], *failure});
+    }
+    SessionPtr forward;
+    for (auto path = paths.crbegin(); path != paths.crend() && !forward; ++path)
+        forward = sessionShowing(*path);
+    if (!forward)
+        forward = active();
+    if (forward) {
+        forward->window().setActivationToken(activationToken);
+        forward->window().activate();
+    }
+    co_return failures;
+}
+
+QCoro::Task<bool> AppWindows::mayReplace(SessionPtr session)
+{
+    if (!isLive(session) || !needsPrompt(session))
+        co_return isLive(session);
+    auto resolve = resolveUnsaved(session);
+    co_return co_await resolve;
 }
 
 bool AppWindows::refuseIfOpenElsewhere(const QString &path, const SessionPtr &session)

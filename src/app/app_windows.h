@@ -48,6 +48,13 @@ public:
     virtual void showMessage(SessionPtr session, QString text) = 0;
 };
 
+/// A file of one open request that could not be opened, with the reason.
+struct OpenFailure
+{
+    QString path;
+    QString message;
+};
+
 /// A failed save of one window, with the system's message.
 struct SaveFailure
 {
@@ -109,6 +116,17 @@ public:
     /// active window unless another shows it. A missing file in an existing
     /// folder is created empty, as `nobrel NEW.md` promises.
     QCoro::Task<> openFromFinder(QString path);
+    /// The desktop or another `nobrel` asked for `paths` at once: the first
+    /// opens as `openFromFinder` does (beside the active window when that
+    /// holds untitled text), each further one in a window of its own (or brings forward the window that shows it), and the window of
+    /// the last one comes forward with `activationToken`. No paths: the
+    /// active window comes forward. Failures are collected, one per file, so
+    /// that one bad file does not stop the others.
+    QCoro::Task<QList<OpenFailure>> openRequested(QStringList paths, QString activationToken);
+    /// Whether the window's document may be replaced by another: true at
+    /// once unless it is untitled text, which the user is asked about first
+    /// (save it, discard it, or cancel: false).
+    QCoro::Task<bool> mayReplace(SessionPtr session);
     /// True, after telling the user, when another window shows `path`.
     bool refuseIfOpenElsewhere(const QString &path, const SessionPtr &session);
     /// Asks where to save the window's document and writes it there; a

@@ -7,6 +7,7 @@
 #include "app/image_access_dialogs.h"
 #include "app/session_command_window.h"
 #include "app/termination_signals.h"
+#include "app/untitled_keeper.h"
 #include "app/window_dialogs.h"
 #include "base/file_system_error.h"
 #include "commands/app_commands.h"
@@ -26,6 +27,8 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLoggingCategory>
 #include <QEventLoop>
 #include <QSessionManager>
 #include <QStandardPaths>
@@ -76,6 +79,28 @@ QCoro::Task<std::optional<QString>> pickFolder(QWidget *window)
     co_return co_await pick;
 }
 
+Q_LOGGING_CATEGORY(lcRoot, "nobrel.app")
+
+/// Every file of one request that failed, in one message: a person who chose
+/// five notes learns about each one that did not open, and only once.
+void showOpenFailures(QWidget *window, const QList<OpenFailure> &failures)
+{
+    QStringList lines;
+    for (const OpenFailure &failure : failures)
+        lines << QStringLiteral("“%1”: %2").arg(QFileInfo(failure.path).fileName(), failure.message);
+    const QString title = failures.size() == 1
+                              ? QStringLiteral("Couldn’t open “%1”").arg(QFileInfo(failures.first().path).fileName())
+                              : QStringLiteral("Couldn’t open %1 files").arg(failures.size());
+    showMessageDialog(window, title, failures.size() == 1 ? failures.first().message : lines.join(QLatin1Char('\n')));
+}
+
+void logOpenFailures(const QList<OpenFailure> &failures)
+{
+    for (const OpenFailure &failure : failures)
+        qCWarning(lcRoot).noquote() << QStringLiteral("Opening failed: ") + failure.path + QStringLiteral(": ")
+                                           + failure.message;
+}
+
 } // namespace
 
 MdRoot::MdRoot(channel::BinaryMessenger *messenger, QSettings *settings, QObject *parent)
@@ -114,6 +139,16 @@ AppWindows &MdRoot::appWindows()
             [this](QString path) { return recentFiles().recordOpened(std::move(path)); },
             [this] { return pickSaveLocation(); }, std::make_unique<DialogPrompts>());
         connect(m_appWindows.get(), &AppWindows::changed, this, &MdRoot::render);
+        AppWindows *windows = m_appWindows.get();
+        m_untitled = new UntitledKeeper(
+            UntitledKeeper::defaultFolder(), [windows](const SessionPtr &session) { return windows->needsPrompt(session); },
+            this);
+        for (const SessionPtr &session : windows->sessions())
+            m_untitled->watch(session);
+        // A window that closed was answered for: its text was saved or the
+        // user let it go.
+        connect(windows, &AppWindows::changed, m_untitled,
+                [this, windows] { m_untitled->forgetAllBut(windows->sessions()); });
         imageAccess();
     }
     return *m_appWindows;
@@ -188,6 +223,8 @@ SessionPtr MdRoot::createSession(AppWindows &windows)
     }
     auto session = std::make_shared<WindowSession>(editor, std::move(handle), std::move(sidebar));
     *self = session;
+    if (m_untitled)
+        m_untitled->watch(session);
     return session;
 }
 
@@ -250,27 +287,11 @@ void MdRoot::start()
     createCommands();
     restoreImageGrants();
     windows.add();
+    restoreUntitled();
     m_nativeFileOpen = std::make_unique<native::NativeFileOpen>(
-        m_messenger, [this](QString path) -> QCoro::Task<> {
-            const std::shared_ptr<bool> alive = m_alive;
-            SessionPtr target = appWindows().active();
-            DocumentWindow *window = target ? windowOf(target) : nullptr;
-            if (window) {
-                auto open = window->guardedOpen(appWindows().openFromFinder(path));
-                co_await open;
-                co_return;
-            }
-            // Named at start-up, before any window is shown: the refusal
-            // waits for the window, which keeps its empty note.
-            std::optional<QString> failure;
-            try {
-                auto open = appWindows().openFromFinder(path);
-                co_await open;
-            } catch (const editor::FileSystemError &error) {
-                failure = error.message();
-            }
-            if (failure && *alive && target)
-                holdOpenFailure(target, *failure);
+        m_messenger, [this](native::FileOpenRequest request) -> QCoro::Task<> {
+            auto open = openRequested(std::move(request));
+            co_await open;
         });
     openInitialFile();
 }
@@ -339,6 +360,42 @@ void MdRoot::attachLinks(const SessionPtr &session, DocumentWindow *window)
                             [gestures](const editor::LinkMenuTarget &link, QMenu *menu) {
                                 return gestures ? gestures->linkMenuActions(link, menu) : QList<QAction *>();
                             }});
+}
+
+QCoro::Task<> MdRoot::openRequested(native::FileOpenRequest request)
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    auto open = appWindows().openRequested(std::move(request.paths), std::move(request.activationToken));
+    const QList<OpenFailure> failures = co_await open;
+    if (!*alive || failures.isEmpty())
+        co_return;
+    const SessionPtr target = appWindows().active();
+    DocumentWindow *window = target ? windowOf(target) : nullptr;
+    if (window && window->isVisible()) {
+        showOpenFailures(window, failures);
+    } else if (target) {
+        // Named at start-up, before any window is shown: the refusal waits
+        // for the window, which keeps its empty note.
+        QStringList lines;
+        for (const OpenFailure &failure : failures)
+            lines << (failures.size() == 1 ? failure.message
+                                           : QStringLiteral("“%1”: %2").arg(QFileInfo(failure.path).fileName(), failure.message));
+        holdOpenFailure(target, lines.join(QLatin1Char('
+')));
+    } else {
+        logOpenFailures(failures);
+    }
+}
+
+void MdRoot::restoreUntitled()
+{
+    const QList<UntitledKeeper::Kept> kept = m_untitled->leftBehind();
+    for (int i = 0; i < kept.size(); ++i) {
+        const QList<SessionPtr> sessions = appWindows().sessions();
+        const SessionPtr session = i == 0 && !sessions.isEmpty() ? sessions.first() : appWindows().add();
+        m_untitled->watch(session, kept[i].id);
+        session->editor->replaceDocumentFromRawText(kept[i].markdown, 0);
+    }
 }
 
 QCoro::Task<> MdRoot::openInitialFile()
@@ -463,6 +520,8 @@ QCoro::Task<> MdRoot::requestQuit()
     m_quitting = false;
     if (mayExit) {
         m_ending = true;
+        // Every untitled window was saved or let go by the user.
+        m_untitled->forgetAll();
         m_settings->sync();
         QCoreApplication::quit();
     }
@@ -491,6 +550,10 @@ void MdRoot::onCommitDataRequest(QSessionManager &)
     }(this, &loop, &done);
     if (!done)
         loop.exec();
+    // Untitled text has no file: its copy must be on disk when the session
+    // ends.
+    if (m_untitled)
+        m_untitled->flush();
     m_settings->sync();
 }
 
@@ -508,6 +571,8 @@ QCoro::Task<> MdRoot::saveAndEnd(int signal)
         co_await save;
     } catch (...) {
     }
+    if (m_untitled)
+        m_untitled->flush();
     // What could not be written to its note (a conflict, a read-only note, a
     // folder that is gone, a full disk) still must not end with the process.
     appWindows().rescueUnsaved();
@@ -518,6 +583,10 @@ QCoro::Task<> MdRoot::saveAndEnd(int signal)
 void MdRoot::dispose()
 {
     disconnect(qApp, nullptr, this, nullptr);
+    // Windows torn down with the root were not closed by the user: their
+    // untitled text stays kept for the next start.
+    if (m_untitled && m_appWindows)
+        disconnect(m_appWindows.get(), nullptr, m_untitled, nullptr);
     for (const QPointer<DocumentWindow> &window : std::as_const(m_windows))
         delete window.data();
     m_windows.clear();

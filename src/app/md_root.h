@@ -31,6 +31,7 @@ class ImageAccessController;
 namespace nobrel::native {
 class NativeFileOpen;
 class NativeFinder;
+struct FileOpenRequest;
 }
 namespace nobrel::recent_files {
 class RecentFilesController;
@@ -40,6 +41,7 @@ namespace nobrel::app {
 
 class DocumentWindow;
 class TerminationSignals;
+class UntitledKeeper;
 
 /// The application's root: it makes and owns every application-wide object
 /// (the preferences, the welcome note, Open Recent, image access, the window
@@ -74,6 +76,8 @@ public:
     commands::AppCommands *commands() const { return m_commands.get(); }
     commands::AppMenus *menus() const { return m_menus.get(); }
     bool isReady() const { return m_ready; }
+    /// The copies of untitled windows' text; made with the window registry.
+    UntitledKeeper *untitledKeeper() const { return m_untitled; }
     /// The window shown for `session`; null before the root is ready.
     DocumentWindow *windowOf(const SessionPtr &session) const;
     /// Shows `message` in the session's window, or once that window exists.
@@ -92,6 +96,10 @@ private:
     /// Lists the texts an earlier run rescued at its end, with Open and Dismiss.
     QCoro::Task<> offerRescuedNotes();
     QCoro::Task<> openInitialFile();
+    /// Untitled text an earlier run left comes back, each in a window.
+    void restoreUntitled();
+    /// Opens what the host was asked for and shows the files that failed.
+    QCoro::Task<> openRequested(native::FileOpenRequest request);
     QCoro::Task<> offerWelcomeNote(bool openedAtLaunch);
     void onFocusWindowChanged(QWindow *window);
     void onApplicationStateChanged(Qt::ApplicationState state);
@@ -120,6 +128,7 @@ private:
     std::unique_ptr<commands::AppCommands> m_commands;
     std::unique_ptr<commands::AppMenus> m_menus;
     TerminationSignals *m_signals = nullptr;
+    UntitledKeeper *m_untitled = nullptr;
     QHash<WindowSession *, QPointer<DocumentWindow>> m_windows;
     /// Why a file named before the first window was shown did not open.
     QHash<WindowSession *, QString> m_pendingOpenFailures;

@@ -82,6 +82,14 @@ QCoro::Task<> SessionCommandWindow::newWindow()
     co_await make;
 }
 
+QCoro::Task<bool> SessionCommandWindow::mayReplaceDocument()
+{
+    if (!m_windows)
+        co_return false;
+    auto replace = m_windows->mayReplace(m_session);
+    co_return co_await replace;
+}
+
 QCoro::Task<> SessionCommandWindow::requestClose()
 {
     if (!m_windows)

@@ -33,6 +33,7 @@ public:
     QCoro::Task<> openFileInNewWindow(QString path) override;
     QCoro::Task<> newWindow() override;
     QCoro::Task<> requestClose() override;
+    QCoro::Task<bool> mayReplaceDocument() override;
     QCoro::Task<> saveAs() override;
     bool refuseIfOpenElsewhere(const QString &path) override;
     void reportOpened(const QString &path) override;

@@ -7,8 +7,13 @@
 #include "find/find_controller.h"
 #include "folder_sidebar/folder_sidebar_controller.h"
 
+#include <KStartupInfo>
+#include <KWindowSystem>
+#include <KX11Extras>
+
 #include <QEvent>
 #include <QTimer>
+#include <QWindow>
 
 namespace nobrel::app {
 
@@ -46,10 +51,34 @@ void RegularWindowHandle::activate()
         m_activateWhenShown = true;
         return;
     }
+    // Un-minimised, but a maximised window stays maximised.
     if (m_window->isMinimized())
-        m_window->showNormal();
+        m_window->setWindowState((m_window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     m_window->raise();
     m_window->activateWindow();
+    const std::optional<QString> token = std::exchange(m_activationToken, std::nullopt);
+    QWindow *native = m_window->windowHandle();
+    if (!token || !native)
+        return;
+    // Another `nobrel` asked for this window: the window manager's
+    // focus-stealing rules would otherwise leave it behind the program the
+    // user started it from. The desktop's token says the user asked.
+    if (KWindowSystem::isPlatformWayland()) {
+        if (!token->isEmpty())
+            KWindowSystem::setCurrentXdgActivationToken(*token);
+        KWindowSystem::activateWindow(native);
+    } else if (KWindowSystem::isPlatformX11()) {
+        if (!token->isEmpty())
+            KStartupInfo::setNewStartupId(native, token->toUtf8());
+        // The request came from the user's own start of `nobrel`, which
+        // a window manager does not see as the user's action on this window.
+        KX11Extras::forceActiveWindow(native->winId());
+    }
+}
+
+void RegularWindowHandle::setActivationToken(const QString &token)
+{
+    m_activationToken = token;
 }
 
 void RegularWindowHandle::destroy()

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace nobrel::app {
 
@@ -22,8 +23,13 @@ class WindowHandle : public QObject
     Q_OBJECT
 public:
     using QObject::QObject;
-    /// Brings the window to the front and gives it the keyboard focus.
+    /// Brings the window to the front (un-minimised) and gives it the
+    /// keyboard focus.
     virtual void activate() = 0;
+    /// The desktop's permission for the next `activate` to raise the window
+    /// although another program has the focus: the token another `nobrel`
+    /// passed on (empty when it had none). Set only for such requests.
+    virtual void setActivationToken(const QString &token) { Q_UNUSED(token) }
     /// Destroys the native window; no close request is made.
     virtual void destroy() = 0;
     virtual void setTitle(const QString &title) = 0;
@@ -63,6 +69,7 @@ public:
     void requestClose();
 
     void activate() override;
+    void setActivationToken(const QString &token) override;
     void destroy() override;
     void setTitle(const QString &title) override;
     bool isFullscreen() const override;
@@ -78,6 +85,8 @@ private:
     Delegate m_delegate;
     QPointer<QWidget> m_window;
     QString m_title;
+    /// Set by a request from another process until the next `activate`.
+    std::optional<QString> m_activationToken;
     bool m_activateWhenShown = false;
     bool m_destroyed = false;
 };

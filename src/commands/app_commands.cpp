@@ -112,6 +112,10 @@ QCoro::Task<> AppCommands::newFile()
     const std::shared_ptr<CommandWindow> window = activeWindow();
     if (!window || !m_c.savePicker)
         co_return;
+    // Asked before the new note's name: the answer may be to keep this text.
+    auto replace = window->mayReplaceDocument();
+    if (!co_await replace || !window->isLive())
+        co_return;
     auto pick = m_c.savePicker(window->navigator());
     const std::optional<QString> path = co_await pick;
     if (!path || !window->isLive() || window->refuseIfOpenElsewhere(*path))

@@ -52,6 +52,10 @@ public:
     /// throws when it could not be made.
     virtual QCoro::Task<> newWindow() = 0;
     virtual QCoro::Task<> requestClose() = 0;
+    /// Whether the window's document may be replaced by another one: the
+    /// user is asked first about untitled text (which has no file to keep
+    /// it). False when the user cancelled.
+    virtual QCoro::Task<bool> mayReplaceDocument() { co_return true; }
     /// Asks where to save and writes there; a failure is shown in the window.
     virtual QCoro::Task<> saveAs() = 0;
     /// True, after telling the user, when another window shows `path`.

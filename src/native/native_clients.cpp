@@ -45,7 +45,7 @@ const QString kError = QStringLiteral("error");
 const QString kForgetBookmark = QStringLiteral("forgetBookmark");
 const QString kForgetGrant = QStringLiteral("forgetGrant");
 const QString kGetBookmarkedFolder = QStringLiteral("getBookmarkedFolder");
-const QString kGetInitialFile = QStringLiteral("getInitialFile");
+const QString kGetInitialFiles = QStringLiteral("getInitialFiles");
 const QString kGetTags = QStringLiteral("getTags");
 const QString kId = QStringLiteral("id");
 const QString kPath = QStringLiteral("path");
@@ -125,26 +125,72 @@ QCoro::Task<> NativeFileAccess::forgetBookmark(QString id)
 
 // --- NativeFileOpen -----------------------------------------------------
 
-NativeFileOpen::NativeFileOpen(channel::BinaryMessenger *messenger, OpenFromFinder openFromFinder)
+namespace {
+
+/// The paths of a channel value: a list of strings, or one string; other
+/// values and entries that are not strings give nothing.
+QStringList pathsOf(const QVariant &value)
+{
+    if (value.userType() == QMetaType::QString)
+        return {value.toString()};
+    QStringList paths;
+    if (value.userType() == QMetaType::QVariantList || value.userType() == QMetaType::QStringList) {
+        for (const QVariant &entry : value.toList()) {
+            if (entry.userType() == QMetaType::QString)
+                paths.append(entry.toString());
+        }
+    }
+    return paths;
+}
+
+/// "openFiles" carries {paths, activationToken}; "openFile" one path.
+std::optional<FileOpenRequest> requestOf(const MethodCall &call)
+{
+    if (call.method == QLatin1String("openFile")) {
+        if (call.arguments.userType() != QMetaType::QString)
+            return std::nullopt;
+        return FileOpenRequest{{call.arguments.toString()}, QString()};
+    }
+    if (call.method != QLatin1String("openFiles") || call.arguments.userType() != QMetaType::QVariantMap)
+        return std::nullopt;
+    const QVariantMap map = call.arguments.toMap();
+    const QVariant token = map.value(QStringLiteral("activationToken"));
+    return FileOpenRequest{pathsOf(map.value(QStringLiteral("paths"))),
+                           token.userType() == QMetaType::QString ? token.toString() : QString()};
+}
+
+} // namespace
+
+NativeFileOpen::NativeFileOpen(channel::BinaryMessenger *messenger, OpenRequest open)
     : m_channel(messenger, channels::fileOpen)
-    , m_openFromFinder(std::move(openFromFinder))
+    , m_open(std::move(open))
 {
     // The handler holds its own copy of the open operation, so a request
     // that is already queued stays harmless whatever happens to this client.
-    OpenFromFinder open = m_openFromFinder;
-    m_channel.setMethodCallHandler([open](const MethodCall &call, const MethodResult &result) {
+    OpenRequest handler = m_open;
+    m_channel.setMethodCallHandler([handler](const MethodCall &call, const MethodResult &result) {
         result.success();
-        if (call.method != QLatin1String("openFile") || call.arguments.userType() != QMetaType::QString) {
+        const std::optional<FileOpenRequest> request = requestOf(call);
+        if (!request) {
             return;
         }
         // Fire and forget: the window registry reports its own failures.
-        [](OpenFromFinder open, QString path) -> QCoro::Task<> {
+        [](OpenRequest open, FileOpenRequest request) -> QCoro::Task<> {
             try {
-                co_await open(path);
+                co_await open(std::move(request));
             } catch (...) {
             }
-        }(open, call.arguments.toString());
+        }(handler, *request);
     });
+}
+
+NativeFileOpen::NativeFileOpen(channel::BinaryMessenger *messenger, OpenFromFinder openFromFinder)
+    : NativeFileOpen(messenger, [openFromFinder](FileOpenRequest request) -> QCoro::Task<> {
+        for (const QString &path : request.paths) {
+            co_await openFromFinder(path);
+        }
+    })
+{
 }
 
 NativeFileOpen::~NativeFileOpen()
@@ -155,13 +201,19 @@ NativeFileOpen::~NativeFileOpen()
 QCoro::Task<bool> NativeFileOpen::openInitialFileIfAny()
 {
     MethodChannel channel = m_channel;
-    OpenFromFinder open = m_openFromFinder;
-    const MethodReply reply = co_await channel.call(kGetInitialFile);
-    if (!reply.isSuccess() || reply.value.userType() != QMetaType::QString) {
+    OpenRequest open = m_open;
+    const MethodReply reply = co_await channel.call(kGetInitialFiles);
+    // No conditional expression of temporaries here: GCC 12 destroys them
+    // twice inside a coroutine.
+    FileOpenRequest request;
+    if (reply.isSuccess()) {
+        request.paths = pathsOf(reply.value);
+    }
+    if (request.paths.isEmpty()) {
         co_return false;
     }
     try {
-        co_await open(reply.value.toString());
+        co_await open(std::move(request));
     } catch (...) {
     }
     co_return true;

@@ -44,26 +44,40 @@ private:
     channel::MethodChannel m_channel;
 };
 
+/// One request of the host to open files: the files (none means "bring
+/// Nobrel forward") and the desktop's token for raising a window (may be
+/// empty).
+struct FileOpenRequest
+{
+    QStringList paths;
+    QString activationToken;
+};
+
 /// Passes the host's file-open requests to the window registry.
 class NativeFileOpen
 {
 public:
+    /// Opens a whole request: the first file as a file double-clicked
+    /// elsewhere, the others beside it.
+    using OpenRequest = std::function<QCoro::Task<>(FileOpenRequest request)>;
     /// Opens a path as a file double-clicked elsewhere would be opened.
     using OpenFromFinder = std::function<QCoro::Task<>(QString path)>;
 
-    /// Registers the "openFile" handler at once.
+    /// Registers the "openFiles" (and older "openFile") handler at once.
+    NativeFileOpen(channel::BinaryMessenger *messenger, OpenRequest open);
+    /// Opens each path of a request in turn; an empty request does nothing.
     NativeFileOpen(channel::BinaryMessenger *messenger, OpenFromFinder openFromFinder);
     ~NativeFileOpen();
 
-    /// Opens the file that the host was asked to open before this client
-    /// existed; true when the host had one, also when opening it failed (the
-    /// opener shows why, and nothing else opens in its place), false when
-    /// there was none or the host did not answer.
+    /// Opens the files that the host was asked to open before this client
+    /// existed; true when the host had some, also when opening them failed
+    /// (the opener shows why, and nothing else opens in their place), false
+    /// when there were none or the host did not answer.
     QCoro::Task<bool> openInitialFileIfAny();
 
 private:
     channel::MethodChannel m_channel;
-    OpenFromFinder m_openFromFinder;
+    OpenRequest m_open;
 };
 
 /// Reveal in the file manager, and the file's tags.

@@ -23,33 +23,44 @@ void FileOpenRelay::attachFileOpenChannel(channel::BinaryMessenger *messenger)
     m_fileOpenChannel.emplace(messenger, native::channels::fileOpen);
     QPointer<FileOpenRelay> self = this;
     m_fileOpenChannel->setMethodCallHandler([self](const MethodCall &call, const MethodResult &result) {
-        if (!self || call.method != QLatin1String("getInitialFile")) {
+        const bool all = call.method == QLatin1String("getInitialFiles");
+        if (!self || (!all && call.method != QLatin1String("getInitialFile"))) {
             result.notImplemented();
             return;
         }
-        const std::optional<QString> path = std::exchange(self->m_pendingFilePath, std::nullopt);
-        result.success(path ? QVariant(*path) : QVariant());
+        const QStringList files = std::exchange(self->m_pendingFiles, {});
+        if (all) {
+            result.success(QVariant(files));
+        } else {
+            result.success(files.isEmpty() ? QVariant() : QVariant(files.first()));
+        }
     });
 }
 
-void FileOpenRelay::openFiles(const QStringList &paths)
+void FileOpenRelay::openFiles(const QStringList &paths, const QString &activationToken)
 {
-    if (paths.isEmpty()) {
-        return;
-    }
-    const QString path = paths.first();
+    const auto keep = [this](const QStringList &files) {
+        for (const QString &file : files) {
+            if (!m_pendingFiles.contains(file)) {
+                m_pendingFiles.append(file);
+            }
+        }
+    };
     if (!m_fileOpenChannel) {
-        m_pendingFilePath = path;
+        keep(paths);
         return;
     }
     // Should the application not listen yet, keep the request for its
-    // "getInitialFile" instead of dropping it.
+    // "getInitialFiles" instead of dropping it.
     QPointer<FileOpenRelay> self = this;
-    m_fileOpenChannel->invokeMethod(QStringLiteral("openFile"), path, [self, path](const MethodReply &reply) {
-        if (self && reply.kind == MethodReply::Kind::MissingHandler) {
-            self->m_pendingFilePath = path;
-        }
-    });
+    const QVariantMap request{{QStringLiteral("paths"), QVariant(paths)},
+                              {QStringLiteral("activationToken"), activationToken}};
+    m_fileOpenChannel->invokeMethod(QStringLiteral("openFiles"), request,
+                                    [self, paths, keep](const MethodReply &reply) {
+                                        if (self && reply.kind == MethodReply::Kind::MissingHandler) {
+                                            keep(paths);
+                                        }
+                                    });
 }
 
 bool FileOpenRelay::eventFilter(QObject *watched, QEvent *event)

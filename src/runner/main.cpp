@@ -22,8 +22,8 @@ void describe(QCommandLineParser &parser)
     parser.setApplicationDescription(QStringLiteral("Nobrel, a Markdown editor."));
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("The Markdown file to open."),
-                                 QStringLiteral("[FILE.md]"));
+    parser.addPositionalArgument(QStringLiteral("files"), QStringLiteral("The Markdown files to open."),
+                                 QStringLiteral("[FILE.md...]"));
 }
 
 /// --help and --version answer without a display: a terminal on a server
@@ -64,7 +64,9 @@ int main(int argc, char **argv)
     const QStringList files = SingleInstance::absolutePaths(parser.positionalArguments());
 
     SingleInstance instance;
-    if (instance.handOver(files)) {
+    // Also without files: a plain second start brings the running Nobrel
+    // forward, with the desktop's permission to raise its window.
+    if (instance.handOver(files, SingleInstance::activationTokenFromEnvironment())) {
         return 0;
     }
     if (!instance.listen()) {

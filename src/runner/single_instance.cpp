@@ -9,6 +9,8 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include <algorithm>
+
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -16,7 +18,12 @@ namespace nobrel::runner {
 
 namespace {
 
-constexpr quint32 kMagic = 0x4e4f4231; // "NOB1"
+constexpr quint32 kMagic = 0x4e4f4231; // "NOB1": paths only
+// "NOB2": paths, then the activation token. A host still reads "NOB1" from an
+// older sender.
+constexpr quint32 kMagicWithToken = 0x4e4f4232;
+// A token is a short opaque string; anything longer is not one.
+constexpr int kMaxTokenLength = 4096;
 constexpr qint64 kMaxMessageBytes = 1 << 20;
 constexpr int kMaxPaths = 256;
 constexpr char kAcknowledge = 'k';
@@ -74,10 +81,21 @@ QStringList SingleInstance::absolutePaths(const QStringList &arguments)
     return paths;
 }
 
-bool SingleInstance::handOver(const QStringList &paths, int timeoutMs)
+QString SingleInstance::activationTokenFromEnvironment()
+{
+    for (const char *name : {"XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID"}) {
+        const QString token = qEnvironmentVariable(name);
+        if (!token.isEmpty() && token.size() <= kMaxTokenLength) {
+            return token;
+        }
+    }
+    return QString();
+}
+
+bool SingleInstance::handOver(const QStringList &paths, const QString &activationToken, int timeoutMs)
 {
     if (paths.size() > kMaxPaths) {
-        return handOver(paths.mid(0, kMaxPaths), timeoutMs);
+        return handOver(paths.mid(0, kMaxPaths), activationToken, timeoutMs);
     }
     QLocalSocket socket;
     socket.connectToServer(m_socketPath);
@@ -91,10 +109,11 @@ bool SingleInstance::handOver(const QStringList &paths, int timeoutMs)
     QByteArray message;
     QDataStream out(&message, QIODevice::WriteOnly);
     prepare(out);
-    out << kMagic << quint32(paths.size());
+    out << kMagicWithToken << quint32(paths.size());
     for (const QString &path : paths) {
         out << path;
     }
+    out << activationToken.left(kMaxTokenLength);
     socket.write(message);
     if (!socket.waitForBytesWritten(timeoutMs)) {
         return false;
@@ -147,7 +166,8 @@ void SingleInstance::acceptConnection()
         quint32 magic = 0;
         quint32 count = 0;
         in >> magic >> count;
-        if (in.status() == QDataStream::Ok && (magic != kMagic || count > quint32(kMaxPaths))) {
+        if (in.status() == QDataStream::Ok
+            && ((magic != kMagic && magic != kMagicWithToken) || count > quint32(kMaxPaths))) {
             socket->abort();
             return;
         }
@@ -156,6 +176,10 @@ void SingleInstance::acceptConnection()
             QString path;
             in >> path;
             paths.append(path);
+        }
+        QString token;
+        if (magic == kMagicWithToken && in.status() == QDataStream::Ok) {
+            in >> token;
         }
         if (in.status() == QDataStream::ReadPastEnd) {
             return; // wait for the rest
@@ -172,10 +196,16 @@ void SingleInstance::acceptConnection()
                 files.append(QDir::cleanPath(path));
             }
         }
+        // A token is passed on to the window system only, never interpreted;
+        // one with control characters is not a token.
+        if (token.size() > kMaxTokenLength
+            || std::any_of(token.cbegin(), token.cend(), [](QChar c) { return c.unicode() < 0x20; })) {
+            token.clear();
+        }
         socket->write(QByteArray(1, kAcknowledge));
         socket->flush();
         socket->disconnectFromServer();
-        Q_EMIT filesRequested(files);
+        Q_EMIT filesRequested(files, token);
     });
 }
 

@@ -14,7 +14,8 @@ namespace nobrel::runner {
 /// The socket sits in the user's runtime directory (only the user may enter
 /// it), is itself restricted to the user, and the running host also checks
 /// the peer's user id on every connection. What it receives is only ever a
-/// list of absolute file paths to open, never options or commands.
+/// list of absolute file paths to open and the desktop's activation token
+/// (which lets the running host raise its window), never options or commands.
 class SingleInstance : public QObject
 {
     Q_OBJECT
@@ -30,9 +31,15 @@ public:
     /// directory of the process that got them; "file:" URLs become paths.
     static QStringList absolutePaths(const QStringList &arguments);
 
-    /// Hands `paths` to a running host. True when one took them; false when
-    /// none runs (or it did not answer in time).
-    bool handOver(const QStringList &paths, int timeoutMs = 5000);
+    /// The token the desktop gave this process to bring a window forward:
+    /// $XDG_ACTIVATION_TOKEN (Wayland) or $DESKTOP_STARTUP_ID (X11), else
+    /// empty.
+    static QString activationTokenFromEnvironment();
+
+    /// Hands `paths` (possibly none: "bring Nobrel forward") and the
+    /// activation token to a running host. True when one took them; false
+    /// when none runs (or it did not answer in time).
+    bool handOver(const QStringList &paths, const QString &activationToken = QString(), int timeoutMs = 5000);
 
     /// Starts listening as the running host. False (with `errorString`) when
     /// the socket cannot be created; the host then runs without the guard.
@@ -41,8 +48,9 @@ public:
     QString socketPath() const { return m_socketPath; }
 
 Q_SIGNALS:
-    /// Another process asked to open these files.
-    void filesRequested(const QStringList &paths);
+    /// Another process asked to open these files (none: to show Nobrel),
+    /// passing on its activation token (may be empty).
+    void filesRequested(const QStringList &paths, const QString &activationToken);
 
 private:
     void acceptConnection();

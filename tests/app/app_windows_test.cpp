@@ -50,6 +50,7 @@ public:
             return;
         QTimer::singleShot(0, [callback = m_destroyed] { callback(); });
     }
+    void setActivationToken(const QString &token) override { tokens.append(token); }
     void setTitle(const QString &) override {}
     bool isFullscreen() const override { return false; }
     bool isActivated() const override { return focused && !gone; }
@@ -61,6 +62,7 @@ public:
     }
 
     int activations = 0;
+    QStringList tokens;
     bool focused = false;
     bool gone = false;
 
@@ -281,6 +283,83 @@ TEST_F(AppWindowsTest, FinderOpensIntoTheActiveWindowAndCreatesAMissingNote)
     EXPECT_EQ(windows->active(), first);
 }
 
+TEST_F(AppWindowsTest, SeveralFilesAtOnceOpenBesideEachOtherAndEveryFailureIsCollected)
+{
+    const QString a = note(QStringLiteral("a.md"), "Alpha");
+    const QString b = note(QStringLiteral("b.md"), "Beta");
+    const QString c = note(QStringLiteral("c.md"), "Gamma");
+    const QString unreachable = dir.filePath(QStringLiteral("no folder/x.md"));
+    const SessionPtr first = windows->add();
+    const QList<OpenFailure> failures =
+        awaitTask(windows->openRequested({a, b, unreachable, c, a}, QStringLiteral("token")));
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_EQ(failures.first().path, unreachable);
+    EXPECT_FALSE(failures.first().message.isEmpty());
+    settle();
+    // The first file goes where a double click sends it, each other one into
+    // a window of its own; the one asked for twice is shown once.
+    ASSERT_EQ(windows->sessions().size(), 3);
+    EXPECT_EQ(first->editor->path(), a);
+    EXPECT_EQ(windows->sessions()[1]->editor->path(), b);
+    EXPECT_EQ(windows->sessions()[2]->editor->path(), c);
+    // The window of the last file comes forward with the desktop's token.
+    EXPECT_EQ(fake(first).tokens, QStringList{QStringLiteral("token")});
+
+    // A request without files brings the active window forward.
+    fake(windows->sessions()[2]).setFocused(true);
+    EXPECT_TRUE(awaitTask(windows->openRequested({}, QString())).isEmpty());
+    EXPECT_EQ(fake(windows->sessions()[2]).tokens, QStringList{QString()});
+    EXPECT_EQ(windows->sessions().size(), 3);
+}
+
+TEST_F(AppWindowsTest, OpeningIntoUntitledTextAsksFirst)
+{
+    const QString a = note(QStringLiteral("a.md"), "Alpha");
+    const QString kept = dir.filePath(QStringLiteral("kept.md"));
+    struct Case
+    {
+        const char *name;
+        std::deque<UnsavedChoice> answers;
+        std::deque<std::optional<QString>> savePaths;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"cancel keeps the text", {UnsavedChoice::cancel}, {}, false},
+        {"save panel cancelled keeps the text", {UnsavedChoice::save}, {std::nullopt}, false},
+        {"saved first", {UnsavedChoice::save}, {kept}, true},
+        {"don't save", {UnsavedChoice::discard}, {}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const SessionPtr session = windows->add();
+        typeAtEnd(*session->editor, QStringLiteral("Draft"));
+        prompts->asked.clear();
+        prompts->unsaved = c.answers;
+        savePaths = c.savePaths;
+        awaitTask(windows->openFromFinder(a));
+        EXPECT_EQ(prompts->asked, QStringList{texts::unsavedTitle()});
+        if (c.opens) {
+            EXPECT_EQ(session->editor->path(), a);
+            awaitTask(windows->requestClose(session));
+            settle();
+        } else {
+            EXPECT_FALSE(session->editor->path());
+            EXPECT_EQ(markdownOf(*session->editor), QStringLiteral("Draft"));
+            EXPECT_TRUE(awaitTask(windows->mayReplace(session)) == false);
+            fake(session).destroy();
+            settle();
+        }
+    }
+    EXPECT_EQ(readFile(kept), QByteArray("Draft"));
+    // Blank untitled text is nothing to lose: no question.
+    const SessionPtr blank = windows->add();
+    typeAtEnd(*blank->editor, QStringLiteral("  "));
+    prompts->asked.clear();
+    awaitTask(windows->openFromFinder(a));
+    EXPECT_TRUE(prompts->asked.isEmpty());
+    EXPECT_EQ(blank->editor->path(), a);
+}
+
 TEST_F(AppWindowsTest, ClosingAskOnlyForUntitledText)
 {
     struct Case
@@ -404,6 +483,7 @@ TEST_F(AppWindowsTest, QuitAsksEachUntitledWindowInTurnAndResolvesConflicts)
 
     // A file changed on disk under the second window's edits.
     const QString path = note(QStringLiteral("q.md"), "Hello");
+    prompts->unsaved = {UnsavedChoice::discard}; // the untitled "Two" it replaces
     awaitTask(windows->openFile(path, second));
     typeAtEnd(*second->editor, QStringLiteral(" mine"));
     writeFile(path, "Theirs");

@@ -3,6 +3,8 @@
 // The menu bar on a real window of the application root, driven through its
 // keys (and its actions, for the items without keys), with the desktop's
 // pickers and URL opener replaced.
+#include "root_fixture.h"
+
 #include "app/document_window.h"
 #include "app/editor_screen.h"
 #include "app/md_root.h"
@@ -41,73 +43,9 @@ using nobrel::editor::testing::readFile;
 using nobrel::testing::awaitTask;
 namespace fw = nobrel::framework;
 
+using nobrel::app::testing::RootFixture;
+
 namespace {
-
-struct RootFixture
-{
-    RootFixture()
-    {
-        host.attach();
-        oldHome = qgetenv("HOME");
-        qputenv("HOME", QFile::encodeName(host.path(QStringLiteral("home"))));
-        host.settings.setValue(QStringLiteral("welcome_note_offered"), true);
-        root = std::make_unique<MdRoot>(host.messenger(), &host.settings);
-        root->start();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return root->isReady() && window(); }, 10000));
-        commands::AppCommandsCollaborators &c = root->commands()->collaborators();
-        c.savePicker = [this](QWidget *) -> QCoro::Task<std::optional<QString>> {
-            co_return std::optional<QString>(picked);
-        };
-        c.openPicker = c.savePicker;
-        c.folderChooser = c.savePicker;
-        c.openUrl = [this](const QUrl &url) {
-            opened << url;
-            return true;
-        };
-    }
-    ~RootFixture()
-    {
-        root.reset();
-        QTest::qWait(0);
-        qputenv("HOME", oldHome);
-    }
-    SessionPtr session() { return root->appWindows().sessions().value(0); }
-    DocumentWindow *window() { return session() ? root->windowOf(session()) : nullptr; }
-    editor::EditorController &editor() { return *session()->editor; }
-    void activate()
-    {
-        window()->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window()));
-        window()->editorScreen()->view()->setFocus();
-    }
-    void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
-        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : window();
-        QTest::keyClick(target, Qt::Key(key), modifiers);
-        QTest::qWait(0);
-    }
-    QAction *action(const QString &name) { return window()->menuBar()->findChild<QAction *>(name); }
-    void select(int block, int from, int to)
-    {
-        const QString id = editor().document().blockAt(block)->id();
-        editor().editor().submit(fw::makeRequest(fw::SetSelectionRequest(
-            fw::DocSelection({id, fw::NodePosition::text(from)}, {id, fw::NodePosition::text(to)}),
-            fw::SelectionChangeKind::caretPlacement, fw::SelectionReasons::userInteraction)));
-    }
-    void openNote(const QString &markdown)
-    {
-        const QString path = host.write(QStringLiteral("notes/note.md"), markdown.toUtf8());
-        awaitTask(root->appWindows().openFile(path, session()));
-        QTest::qWait(20);
-        activate();
-    }
-
-    nobrel::testing::InProcessHost host;
-    QByteArray oldHome;
-    std::unique_ptr<MdRoot> root;
-    std::optional<QString> picked;
-    QList<QUrl> opened;
-};
 
 int tableRows(const editor::EditorController &editor)
 {

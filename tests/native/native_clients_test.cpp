@@ -237,7 +237,19 @@ TEST_F(NativeClientsTest, FileOpenHandsPathsToTheWindowRegistry)
     script(channels::fileOpen, ok(QStringLiteral("/n/binary.md")));
     EXPECT_TRUE(awaitTask(fileOpen.openInitialFileIfAny()));
     failOpening = false;
-    for (const MethodReply &reply : {ok(), failed(QStringLiteral("x")), kNotImplemented, kMissing}) {
+    // Several files waiting at start all open, in order; entries that are
+    // not paths are skipped.
+    script(channels::fileOpen, ok(QVariantList{QStringLiteral("/n/x.md"), 7, QStringLiteral("/n/y.md")}));
+    EXPECT_TRUE(awaitTask(fileOpen.openInitialFileIfAny()));
+    EXPECT_EQ(opened.mid(opened.size() - 2), (QStringList{QStringLiteral("/n/x.md"), QStringLiteral("/n/y.md")}));
+    EXPECT_EQ(send(QStringLiteral("openFiles"),
+                   QVariantMap{{QStringLiteral("paths"), QVariantList{QStringLiteral("/n/z.md")}},
+                               {QStringLiteral("activationToken"), QStringLiteral("t")}})
+                  .kind,
+              MethodReply::Kind::Success);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return opened.last() == QStringLiteral("/n/z.md"); }, 5000));
+
+    for (const MethodReply &reply : {ok(), ok(QVariantList{}), failed(QStringLiteral("x")), kNotImplemented, kMissing}) {
         script(channels::fileOpen, reply);
         EXPECT_FALSE(awaitTask(fileOpen.openInitialFileIfAny()));
     }

@@ -2,7 +2,8 @@
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
 // A stand-in application library for the host's process tests. It opens one
 // window per requested file and writes what it was asked to the log file in
-// $NOBREL_FAKE_APP_LOG. Opening a file named "quit" destroys every window,
+// $NOBREL_FAKE_APP_LOG (with the activation token a request carried, and
+// "forward" for a request without files). Opening a file named "quit" destroys every window,
 // which must end the host.
 #include "channel/app_entry_point.h"
 #include "native/native_clients.h"
@@ -43,6 +44,25 @@ QCoro::Task<> openFromFinder(QString path)
     co_return;
 }
 
+// Kept out of the coroutine: GCC 12 miscompiles QStringLiteral there.
+void logRequest(const nobrel::native::FileOpenRequest &request)
+{
+    if (!request.activationToken.isEmpty()) {
+        logLine(QStringLiteral("token ") + request.activationToken);
+    }
+    if (request.paths.isEmpty()) {
+        logLine(QStringLiteral("forward"));
+    }
+}
+
+QCoro::Task<> openRequest(nobrel::native::FileOpenRequest request)
+{
+    logRequest(request);
+    for (const QString &path : request.paths) {
+        co_await openFromFinder(path);
+    }
+}
+
 nobrel::native::NativeFileOpen *fileOpen = nullptr;
 
 QCoro::Task<> start()
@@ -62,7 +82,7 @@ extern "C" __attribute__((visibility("default"))) int nobrel_app_main(int abiVer
     if (abiVersion != NOBREL_APP_ABI_VERSION) {
         return 3;
     }
-    fileOpen = new nobrel::native::NativeFileOpen(messenger, openFromFinder);
+    fileOpen = new nobrel::native::NativeFileOpen(messenger, openRequest);
     start();
     return 0;
 }

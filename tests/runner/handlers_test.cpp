@@ -469,14 +469,16 @@ TEST_F(HostHandlersTest, UnknownMethodsGetTheNotImplementedReply)
     EXPECT_FALSE(awaitTask(fileAccess.saveBookmark(QStringLiteral("id"), QStringLiteral("/x"))));
 }
 
-TEST(FileOpenRelay, KeepsTheEarlyRequestForOneGetInitialFile)
+TEST(FileOpenRelay, KeepsEveryEarlyRequestForOneGetInitialFiles)
 {
     LocalMessengerLink link;
     FileOpenRelay relay;
     relay.openFiles({});
     EXPECT_FALSE(relay.pendingFilePath());
+    // A second start while this one is still starting adds its files; none
+    // is lost, none is kept twice.
     relay.openFiles({QStringLiteral("/n/one.md"), QStringLiteral("/n/two.md"), QStringLiteral("/n/three.md")});
-    relay.openFiles({QStringLiteral("/n/later.md")});
+    relay.openFiles({QStringLiteral("/n/later.md"), QStringLiteral("/n/two.md")});
     relay.attachFileOpenChannel(link.host());
 
     MethodChannel app(link.application(), channels::fileOpen);
@@ -486,19 +488,33 @@ TEST(FileOpenRelay, KeepsTheEarlyRequestForOneGetInitialFile)
         EXPECT_TRUE(QTest::qWaitFor([&] { return reply.has_value(); }, 5000));
         return reply.value_or(MethodReply::missingHandler());
     };
-    EXPECT_EQ(ask(QStringLiteral("getInitialFile")).value, QStringLiteral("/n/later.md"));
+    EXPECT_EQ(ask(QStringLiteral("getInitialFiles")).value.toStringList(),
+              (QStringList{QStringLiteral("/n/one.md"), QStringLiteral("/n/two.md"), QStringLiteral("/n/three.md"),
+                           QStringLiteral("/n/later.md")}));
+    EXPECT_EQ(ask(QStringLiteral("getInitialFiles")).value.toStringList(), QStringList());
+    // With no application listening yet, the request waits too.
+    relay.openFiles({QStringLiteral("/n/single.md"), QStringLiteral("/n/other.md")});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return relay.pendingFilePath().has_value(); }, 5000));
+    // The first pending file for a client that opens one; the rest go with it.
+    EXPECT_EQ(ask(QStringLiteral("getInitialFile")).value, QStringLiteral("/n/single.md"));
     EXPECT_EQ(ask(QStringLiteral("getInitialFile")).value, QVariant());
     EXPECT_EQ(ask(QStringLiteral("openFile")).kind, MethodReply::Kind::NotImplemented);
 
     // Once the channel exists, a request goes straight to the application,
-    // first file only.
-    QStringList opened;
-    nobrel::native::NativeFileOpen fileOpen(link.application(), [&](QString path) -> QCoro::Task<> {
-        opened.append(path);
-        co_return;
-    });
-    relay.openFiles({QStringLiteral("/n/a.md"), QStringLiteral("/n/b.md")});
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, 5000));
-    EXPECT_EQ(opened, QStringList{QStringLiteral("/n/a.md")});
+    // every file, with the token; an empty one too (bring Nobrel forward).
+    QList<nobrel::native::FileOpenRequest> requests;
+    nobrel::native::NativeFileOpen fileOpen(link.application(),
+                                            [&](nobrel::native::FileOpenRequest request) -> QCoro::Task<> {
+                                                requests.append(request);
+                                                co_return;
+                                            });
+    relay.openFiles({QStringLiteral("/n/a.md"), QStringLiteral("/n/b.md")}, QStringLiteral("token-1"));
+    relay.openFiles({}, QStringLiteral("token-2"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return requests.size() == 2; }, 5000));
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_EQ(requests[0].paths, (QStringList{QStringLiteral("/n/a.md"), QStringLiteral("/n/b.md")}));
+    EXPECT_EQ(requests[0].activationToken, QStringLiteral("token-1"));
+    EXPECT_TRUE(requests[1].paths.isEmpty());
+    EXPECT_EQ(requests[1].activationToken, QStringLiteral("token-2"));
     EXPECT_FALSE(relay.pendingFilePath());
 }

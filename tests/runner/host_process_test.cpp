@@ -102,6 +102,30 @@ TEST_F(HostProcessTest, ASecondNobrelHandsItsFileToTheRunningOneAndExits)
     EXPECT_EQ(first.exitCode(), 0);
 }
 
+TEST_F(HostProcessTest, EveryFileOfOneStartArrivesWithTheDesktopsActivationToken)
+{
+    const QStringList names{QStringLiteral("a.md"), QStringLiteral("b.md"), QStringLiteral("c.md")};
+    start(first, names);
+    for (const QString &name : names)
+        EXPECT_TRUE(waitForLog(QStringLiteral("open ") + dir.filePath(name))) << name.toStdString();
+
+    // A file manager starts `nobrel` with several files and a token that
+    // lets the running window come forward; Wayland's token wins over the
+    // X11 startup id.
+    environment.insert(QStringLiteral("XDG_ACTIVATION_TOKEN"), QStringLiteral("wayland-token"));
+    environment.insert(QStringLiteral("DESKTOP_STARTUP_ID"), QStringLiteral("x11-id"));
+    EXPECT_EQ(runSecond({QStringLiteral("d.md"), QStringLiteral("e.md")}), 0);
+    EXPECT_TRUE(waitForLog(QStringLiteral("open ") + dir.filePath(QStringLiteral("e.md"))));
+    EXPECT_TRUE(log().contains(QStringLiteral("open ") + dir.filePath(QStringLiteral("d.md"))));
+    EXPECT_TRUE(log().contains(QStringLiteral("token wayland-token")));
+
+    // A plain second start asks for the running Nobrel itself.
+    environment.remove(QStringLiteral("XDG_ACTIVATION_TOKEN"));
+    EXPECT_EQ(runSecond({}), 0);
+    EXPECT_TRUE(waitForLog(QStringLiteral("forward")));
+    EXPECT_TRUE(log().contains(QStringLiteral("token x11-id")));
+}
+
 TEST_F(HostProcessTest, WithoutAFileTheApplicationFindsNoInitialFile)
 {
     start(first, {});
