@@ -380,8 +380,7 @@ QCoro::Task<> MdRoot::openRequested(native::FileOpenRequest request)
         for (const OpenFailure &failure : failures)
             lines << (failures.size() == 1 ? failure.message
                                            : QStringLiteral("“%1”: %2").arg(QFileInfo(failure.path).fileName(), failure.message));
-        holdOpenFailure(target, lines.join(QLatin1Char('
-')));
+        holdOpenFailure(target, lines.join(QLatin1Char('\n')));
     } else {
         logOpenFailures(failures);
     }
