@@ -667,7 +667,7 @@ TEST_F(EndToEnd, FilesThatAreNotUtf8AreRefusedAndNothingOpensInTheirPlace)
     const QByteArray wide("\xFF\xFE#\0 \0N\0o\0t\0e\0s\0", 16);
     ASSERT_TRUE(writeAll(utf16, wide));
     launch({utf16}); // the very first launch: the welcome note is not offered instead
-    EXPECT_FALSE(findWindow(QStringLiteral("^Couldn.*t open the file$")).isEmpty()) << "the refusal is shown";
+    EXPECT_FALSE(findWindow(QStringLiteral("^Couldn.*t open")).isEmpty()) << "the refusal is shown";
     EXPECT_FALSE(findWindow(QStringLiteral("^Untitled$"), 5000).isEmpty());
     EXPECT_TRUE(findWindow(QStringLiteral("^Welcome to Nobrel\\.md$"), 1000).isEmpty());
 

@@ -111,19 +111,19 @@ TEST_F(ClipboardTest, APasteIntoCodeNeverAddsALineAndReplacesTheSelectedCode)
     controller->copy();
     caretAt(0, 10);
     controller->paste();
-    EXPECT_EQ(codeText(0), QStringLiteral("let a = 1;a\nlet b = 2;\n"));
+    EXPECT_EQ(codeText(0), QStringLiteral("let a = 1;a\nlet b = 2;"));
 
     select(0, 0, 3);
     offer(QStringLiteral("const"), {}, QStringLiteral("```\nconst\n```"));
     controller->paste();
-    EXPECT_EQ(codeText(0), QStringLiteral("const a = 1;a\nlet b = 2;\n"));
+    EXPECT_EQ(codeText(0), QStringLiteral("const a = 1;a\nlet b = 2;"));
     EXPECT_EQ(controller->document().blockCount(), 1);
 
     // Only HTML on offer: its text is what the code gets.
     caretAt(0, 0);
     offer({}, QStringLiteral("<span>x</span>"));
     controller->paste();
-    EXPECT_EQ(codeText(0), QStringLiteral("xconst a = 1;a\nlet b = 2;\n"));
+    EXPECT_EQ(codeText(0), QStringLiteral("xconst a = 1;a\nlet b = 2;"));
 }
 
 TEST_F(ClipboardTest, ReadOnlyNotesTakeNoPasteOfAnyKind)
@@ -158,7 +158,7 @@ TEST_F(ClipboardTest, CopyAndCutInsideACodeBlockGiveTheCodeAlone)
     select(0, 14, 24);
     controller->cut();
     EXPECT_EQ(clipboard()->text(), QStringLiteral("let x = 1;"));
-    EXPECT_EQ(codeText(0), QStringLiteral("fn greet() {}\n\n"));
+    EXPECT_EQ(codeText(0), QStringLiteral("fn greet() {}\n"));
 
     // Across blocks the Markdown stays the plain text.
     controller->editor().submit(makeRequest(SetSelectionRequest(

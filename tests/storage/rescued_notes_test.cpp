@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -19,10 +20,14 @@ class RescuedNotesTest : public ::testing::Test
 protected:
     RescuedNotesTest() : m_saved(qgetenv("XDG_DATA_HOME"))
     {
+        // The data folder is named here, so the test main's test mode, which
+        // would put it under the private home instead, is off meanwhile.
+        QStandardPaths::setTestModeEnabled(false);
         qputenv("XDG_DATA_HOME", QFile::encodeName(dir.path()));
     }
     ~RescuedNotesTest() override
     {
+        QStandardPaths::setTestModeEnabled(true);
         if (m_saved.isNull())
             qunsetenv("XDG_DATA_HOME");
         else
