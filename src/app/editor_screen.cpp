@@ -96,6 +96,9 @@ EditorScreen::EditorScreen(std::shared_ptr<EditorController> controller, images:
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     connect(m_controller.get(), &EditorController::changed, this, &EditorScreen::refresh);
+    // A new file may still be on its way to the disk when its editor
+    // replaces the old one: the view of the old one must not see another key.
+    connect(m_controller.get(), &EditorController::editorReplaced, this, &EditorScreen::refresh);
     connect(m_imageLoader, &images::ImageLoader::loaded, this, &EditorScreen::relayout);
     if (m_imageAccess)
         connect(m_imageAccess, &images::ImageAccessController::changed, this, &EditorScreen::relayout);

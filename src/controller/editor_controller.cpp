@@ -36,6 +36,8 @@ std::shared_ptr<EditorController> EditorController::create(std::shared_ptr<Docum
         if (const auto held = weak.lock()) {
             held->dropEditor();
             held->initializeEditor(blocks);
+            if (!held->m_disposed)
+                Q_EMIT held->editorReplaced();
         }
     };
     controller->m_session = DocumentSession::create(std::move(store), std::move(editor));

@@ -190,6 +190,10 @@ Q_SIGNALS:
     void changed();
     /// Pinged on every selection change and every document change.
     void formattingStateChanges();
+    /// The framework objects were replaced (a file was loaded or a new one
+    /// started), at once, before anything else of the load is done: whoever
+    /// holds the old ones (a view) must let go before the next event.
+    void editorReplaced();
     /// A conflict was raised or cleared.
     void conflictChanged();
     /// A write failed, or the first write after a failure succeeded.

@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
 #include "app/editor_screen.h"
 #include "controller/editor_controller.h"
+#include "setup/editor_setup.h"
+#include "storage/document_store.h"
 #include "markdown/markdown_writer.h"
 #include "blocks/md_table_cell_position.h"
 #include "framework/view/document_view.h"
@@ -13,10 +15,14 @@
 #include <QApplication>
 #include <QFile>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+
+#include <QCoroSignal>
 
 #include <gtest/gtest.h>
 
@@ -191,4 +197,53 @@ TEST(EditorScreenTest, KeystrokeRebuildsOnlyTheComponentOfTheTypedBlock)
         EXPECT_EQ(cache.componentsBuilt() - before, 1) << "after typing " << typed.toStdString();
     }
     EXPECT_TRUE(f.markdown().contains(QStringLiteral("Somexyz **bold**"))) << f.markdown().toStdString();
+}
+
+namespace {
+
+// The local file store, whose writes take a while: long enough for a key to
+// come in between the start of a write and its end.
+class SlowWritingStore : public FileDocumentStore
+{
+public:
+    QCoro::Task<DocumentVersion> write(QString path, QString text) override
+    {
+        QTimer timer;
+        timer.setSingleShot(true);
+        auto waited = qCoro(&timer, &QTimer::timeout);
+        timer.start(100);
+        co_await waited;
+        auto task = FileDocumentStore::write(std::move(path), std::move(text));
+        co_return co_await task;
+    }
+    QCoro::Task<DocumentVersion> writeWithLinks(QString path, QString text, WriteThroughLinks) override
+    {
+        auto task = write(std::move(path), std::move(text));
+        co_return co_await task;
+    }
+};
+
+} // namespace
+
+// New File replaces the editor before the new file is written: from that
+// moment the screen's view is one of the new editor, so that a key typed
+// meanwhile never reaches the old view, whose editor is gone (under load
+// this crashed the window).
+TEST(EditorScreenTest, TheViewFollowsANewEditorAtOnce)
+{
+    QTemporaryDir dir;
+    const auto controller = createEditorController(std::make_shared<SlowWritingStore>());
+    EditorScreen screen(controller, nullptr);
+    screen.resize(400, 300);
+    screen.show();
+    const quint64 generation = controller->editorGeneration();
+    const QPointer<DocumentView> oldView = screen.view();
+    auto creating = controller->newFile(dir.filePath(QStringLiteral("new.md")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller->editorGeneration() != generation; }, 5000));
+    EXPECT_TRUE(oldView.isNull()) << "the write is still under way, and the old editor's view is gone";
+    EXPECT_EQ(&screen.view()->editor(), &controller->editor());
+    QTest::keyClick(screen.view(), Qt::Key_End);
+    awaitTask(std::move(creating));
+    EXPECT_EQ(controller->path(), dir.filePath(QStringLiteral("new.md")));
+    controller->dispose();
 }
