@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QRegularExpression>
 #include <QUrl>
 
 namespace nobrel::images {
@@ -17,6 +18,7 @@ QString unsupportedFormat() { return QStringLiteral("Not a PNG, JPEG, GIF, WebP,
 QString tooLarge() { return QStringLiteral("Too large to show"); }
 QString overBudget() { return QStringLiteral("Not shown: too many large images at once"); }
 QString unreadable() { return QStringLiteral("Couldn’t be read"); }
+QString svgWithPictures() { return QStringLiteral("Not shown: an SVG drawing with pictures inside"); }
 } // namespace image_failures
 
 namespace {
@@ -36,11 +38,25 @@ bool isSvgText(const QByteArray &head)
     return i < head.size() && head[i] == '<' && head.indexOf("<svg", i) >= 0;
 }
 
+bool embedsPictures(QIODevice &device)
+{
+    // Drawings are text and small; one larger than the read limit is refused
+    // by the caller before this.
+    const QByteArray text = device.peek(ImageLimits::maximumBytes).toLower();
+    static const QRegularExpression picture(QStringLiteral("<([a-z0-9_.-]+:)?(image|feimage)[\\s/>]"));
+    return picture.match(QString::fromLatin1(text)).hasMatch();
+}
+
 DecodedImage decode(QIODevice &device, const QSize &bound, ImageMemoryBudget *budget)
 {
     const QByteArray format = sniffImageFormat(device.peek(4096));
     if (format.isEmpty())
         return {QImage(), QSize(), image_failures::unsupportedFormat()};
+    // A drawing's own pictures would be decoded by whatever plugin claims
+    // them (the SVG renderer asks QImage, which detects the format), so a
+    // drawing that embeds or links pictures is not shown.
+    if (format == "svg" && embedsPictures(device))
+        return {QImage(), QSize(), image_failures::svgWithPictures()};
     QImageReader reader(&device, format);
     // Only the decoder of the format the content shows; no other plugin is
     // asked whether it can read the data.
