@@ -90,6 +90,7 @@ private:
         qint64 lastUse = 0;
     };
 
+    Result resultOrStart(const QString &key, const QString &source, bool network);
     void startFile(const QString &key, const QString &path);
     void startNetwork(const QString &key, const QString &url);
     void decodeInBackground(const QString &key, std::function<DecodedImage()> decode);

@@ -4,6 +4,8 @@
 #include "images/image_loader.h"
 #include "images/image_memory_budget.h"
 
+#include "encoded_image.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
@@ -19,12 +21,8 @@ namespace {
 
 QByteArray encoded(const QSize &size, const char *format)
 {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray data;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::WriteOnly);
-    EXPECT_TRUE(image.save(&buffer, format)) << format;
+    const QByteArray data = nobrel::testing::encodedImage(size, format);
+    EXPECT_FALSE(data.isEmpty()) << format;
     return data;
 }
 

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
 #include "images/image_decoding.h"
 #include "images/md_image_component.h"
+#include "encoded_image.h"
 #include "tiny_server.h"
 
 #include <QBuffer>
@@ -53,13 +54,7 @@ QByteArray pngClaiming(quint32 width, quint32 height)
 
 QByteArray smallPng()
 {
-    QImage image(4, 3, QImage::Format_ARGB32);
-    image.fill(Qt::red);
-    QByteArray data;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return data;
+    return nobrel::testing::encodedImage(QSize(4, 3), "PNG");
 }
 
 /// Loads `url` through a fresh loader and waits for the outcome.
