@@ -11,6 +11,8 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace nobrel::images {
 
 namespace image_failures {
@@ -76,10 +78,13 @@ DecodedImage decode(QIODevice &device, const QSize &bound, ImageMemoryBudget *bu
     } else if (bytesFor(natural) / 4 > ImageLimits::maximumPixels) {
         return {QImage(), natural, image_failures::tooLarge()};
     }
-    // JPEG scales while it decodes and a drawing renders at its size; the
-    // other formats decode at full size first and scale after.
-    const bool scalesWhileDecoding = vector || format == "jpeg";
-    const qint64 needed = bytesFor(target) + (target == natural || scalesWhileDecoding ? 0 : bytesFor(natural));
+    // What decoding takes besides the result: a drawing renders at its
+    // size; JPEG scales by powers of two while it decodes, so it holds at
+    // most twice the size each way; the others decode at full size first.
+    qint64 transient = 0;
+    if (target != natural && !vector)
+        transient = format == "jpeg" ? std::min(bytesFor(natural), 4 * bytesFor(target)) : bytesFor(natural);
+    const qint64 needed = bytesFor(target) + transient;
     if (budget && !budget->acquire(needed, ImageLimits::budgetWait))
         return {QImage(), natural, image_failures::overBudget()};
     if (target != natural)
