@@ -200,7 +200,7 @@ void ImageLoader::startNetwork(const QString &key, const QString &url)
     QNetworkReply *reply = m_network->get(request);
     // The idle limit above stops a silent server; this one stops a server
     // that trickles a byte at a time.
-    QTimer::singleShot(ImageLimits::totalTransferTime, reply, [reply] { reply->abort(); });
+    QTimer::singleShot(m_totalTransferTime, reply, [reply] { reply->abort(); });
     connect(reply, &QNetworkReply::redirected, reply, [reply](const QUrl &target) {
         if (isAllowedImageRedirect(target))
             Q_EMIT reply->redirectAllowed();
