@@ -90,8 +90,9 @@ TEST(ImageFormatsTest, InstalledDecodersOffTheListAreNeverAskedAndListedOnesWork
         ASSERT_FALSE(QImageReader(&probe).read().isNull()) << "the system could decode it";
         EXPECT_EQ(decodeImageData(tiff).failure, image_failures::unsupportedFormat());
     }
-    if (writable.contains("webp"))
+    if (writable.contains("webp")) {
         EXPECT_EQ(decodeImageData(encoded({8, 4}, "WEBP"), QSize(4, 4)).image.size(), QSize(4, 2));
+    }
     if (QImageReader::supportedImageFormats().contains("svg")) {
         // A drawing that claims to be huge is rendered at the bound.
         const QByteArray svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100000\" height=\"50000\">"
