@@ -40,6 +40,12 @@ bool isSvgText(const QByteArray &head)
     return i < head.size() && head[i] == '<' && head.indexOf("<svg", i) >= 0;
 }
 
+/// The interlace byte of the header chunk, which comes first in every PNG.
+bool isInterlacedPng(const QByteArray &head)
+{
+    return head.size() < 29 || head[28] != 0;
+}
+
 bool embedsPictures(QIODevice &device)
 {
     // Drawings are text and small; one larger than the read limit is refused
@@ -79,10 +85,12 @@ DecodedImage decode(QIODevice &device, const QSize &bound, ImageMemoryBudget *bu
         return {QImage(), natural, image_failures::tooLarge()};
     }
     // What decoding takes besides the result: a drawing renders at its
-    // size; JPEG scales by powers of two while it decodes, so it holds at
+    // size, and a PNG that is not interlaced is scaled row by row as it is
+    // read; JPEG scales by powers of two while it decodes, so it holds at
     // most twice the size each way; the others decode at full size first.
     qint64 transient = 0;
-    if (target != natural && !vector)
+    const bool streamsRows = vector || (format == "png" && !isInterlacedPng(device.peek(32)));
+    if (target != natural && !streamsRows)
         transient = format == "jpeg" ? std::min(bytesFor(natural), 4 * bytesFor(target)) : bytesFor(natural);
     const qint64 needed = bytesFor(target) + transient;
     if (budget && !budget->acquire(needed, ImageLimits::budgetWait))
