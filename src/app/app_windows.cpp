@@ -237,14 +237,16 @@ QCoro::Task<> AppWindows::openInto(QString path, SessionPtr session, bool create
     const std::shared_ptr<bool> alive = m_alive;
     std::exception_ptr failure;
     try {
-        session->rawSource().exit();
         const QFileInfo info(path);
-        if (createIfMissing && !info.exists() && info.dir().exists()) {
-            auto create = session->editor->newFile(path);
-            co_await create;
-        } else {
-            // Refused before the window lets go of what it shows.
+        const bool create = createIfMissing && !info.exists() && info.dir().exists();
+        // Refused before the window lets go of what it shows.
+        if (!create)
             editor::checkNoteFile(path);
+        session->rawSource().exit();
+        if (create) {
+            auto newFile = session->editor->newFile(path);
+            co_await newFile;
+        } else {
             // A note the user cannot write opens read-only, so typing never
             // goes silently nowhere.
             const bool readOnly = info.exists() && !info.isWritable();

@@ -8,7 +8,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QRegularExpression>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace nobrel::images {
 
@@ -17,6 +20,7 @@ QString unsupportedFormat() { return QStringLiteral("Not a PNG, JPEG, GIF, WebP,
 QString tooLarge() { return QStringLiteral("Too large to show"); }
 QString overBudget() { return QStringLiteral("Not shown: too many large images at once"); }
 QString unreadable() { return QStringLiteral("Couldn’t be read"); }
+QString svgWithPictures() { return QStringLiteral("Not shown: an SVG drawing with pictures inside"); }
 } // namespace image_failures
 
 namespace {
@@ -36,11 +40,31 @@ bool isSvgText(const QByteArray &head)
     return i < head.size() && head[i] == '<' && head.indexOf("<svg", i) >= 0;
 }
 
+/// The interlace byte of the header chunk, which comes first in every PNG.
+bool isInterlacedPng(const QByteArray &head)
+{
+    return head.size() < 29 || head[28] != 0;
+}
+
+bool embedsPictures(QIODevice &device)
+{
+    // Drawings are text and small; one larger than the read limit is refused
+    // by the caller before this.
+    const QByteArray text = device.peek(ImageLimits::maximumBytes).toLower();
+    static const QRegularExpression picture(QStringLiteral("<([a-z0-9_.-]+:)?(image|feimage)[\\s/>]"));
+    return picture.match(QString::fromLatin1(text)).hasMatch();
+}
+
 DecodedImage decode(QIODevice &device, const QSize &bound, ImageMemoryBudget *budget)
 {
     const QByteArray format = sniffImageFormat(device.peek(4096));
     if (format.isEmpty())
         return {QImage(), QSize(), image_failures::unsupportedFormat()};
+    // A drawing's own pictures would be decoded by whatever plugin claims
+    // them (the SVG renderer asks QImage, which detects the format), so a
+    // drawing that embeds or links pictures is not shown.
+    if (format == "svg" && embedsPictures(device))
+        return {QImage(), QSize(), image_failures::svgWithPictures()};
     QImageReader reader(&device, format);
     // Only the decoder of the format the content shows; no other plugin is
     // asked whether it can read the data.
@@ -60,10 +84,15 @@ DecodedImage decode(QIODevice &device, const QSize &bound, ImageMemoryBudget *bu
     } else if (bytesFor(natural) / 4 > ImageLimits::maximumPixels) {
         return {QImage(), natural, image_failures::tooLarge()};
     }
-    // JPEG scales while it decodes and a drawing renders at its size; the
-    // other formats decode at full size first and scale after.
-    const bool scalesWhileDecoding = vector || format == "jpeg";
-    const qint64 needed = bytesFor(target) + (target == natural || scalesWhileDecoding ? 0 : bytesFor(natural));
+    // What decoding takes besides the result: a drawing renders at its
+    // size, and a PNG that is not interlaced is scaled row by row as it is
+    // read; JPEG scales by powers of two while it decodes, so it holds at
+    // most twice the size each way; the others decode at full size first.
+    qint64 transient = 0;
+    const bool streamsRows = vector || (format == "png" && !isInterlacedPng(device.peek(32)));
+    if (target != natural && !streamsRows)
+        transient = format == "jpeg" ? std::min(bytesFor(natural), 4 * bytesFor(target)) : bytesFor(natural);
+    const qint64 needed = bytesFor(target) + transient;
     if (budget && !budget->acquire(needed, ImageLimits::budgetWait))
         return {QImage(), natural, image_failures::overBudget()};
     if (target != natural)

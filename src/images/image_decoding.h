@@ -49,6 +49,7 @@ QString unsupportedFormat();
 QString tooLarge();
 QString overBudget();
 QString unreadable();
+QString svgWithPictures();
 } // namespace image_failures
 
 /// The format the data's first bytes show, when it is one of the formats

@@ -107,17 +107,7 @@ qint64 ImageLoader::keptBytes() const
 
 ImageLoader::Result ImageLoader::file(const QString &key, const QString &path)
 {
-    const auto found = m_entries.find(key);
-    if (found != m_entries.end()) {
-        found->lastUse = now();
-        return found->result;
-    }
-    Entry entry;
-    entry.source = path;
-    entry.lastUse = now();
-    m_entries.insert(key, entry);
-    startFile(key, path);
-    return Result{};
+    return resultOrStart(key, path, false);
 }
 
 QString ImageLoader::networkKey(const QString &url)
@@ -127,18 +117,25 @@ QString ImageLoader::networkKey(const QString &url)
 
 ImageLoader::Result ImageLoader::network(const QString &url)
 {
-    const QString key = networkKey(url);
+    return resultOrStart(networkKey(url), url, true);
+}
+
+ImageLoader::Result ImageLoader::resultOrStart(const QString &key, const QString &source, bool network)
+{
     const auto found = m_entries.find(key);
     if (found != m_entries.end()) {
         found->lastUse = now();
         return found->result;
     }
     Entry entry;
-    entry.source = url;
-    entry.network = true;
+    entry.source = source;
+    entry.network = network;
     entry.lastUse = now();
     m_entries.insert(key, entry);
-    startNetwork(key, url);
+    if (network)
+        startNetwork(key, source);
+    else
+        startFile(key, source);
     return Result{};
 }
 
@@ -203,7 +200,7 @@ void ImageLoader::startNetwork(const QString &key, const QString &url)
     QNetworkReply *reply = m_network->get(request);
     // The idle limit above stops a silent server; this one stops a server
     // that trickles a byte at a time.
-    QTimer::singleShot(ImageLimits::totalTransferTime, reply, [reply] { reply->abort(); });
+    QTimer::singleShot(m_totalTransferTime, reply, [reply] { reply->abort(); });
     connect(reply, &QNetworkReply::redirected, reply, [reply](const QUrl &target) {
         if (isAllowedImageRedirect(target))
             Q_EMIT reply->redirectAllowed();

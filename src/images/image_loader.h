@@ -10,6 +10,7 @@
 #include <QSize>
 #include <QThreadPool>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -68,6 +69,8 @@ public:
     /// is never shown larger than the widest screen. Invalid: natural size.
     QSize decodeBound() const { return m_decodeBound; }
     void setDecodeBound(const QSize &bound) { m_decodeBound = bound; }
+    /// The longest a download may take in all (`ImageLimits::totalTransferTime`).
+    void setTotalTransferTime(std::chrono::milliseconds limit) { m_totalTransferTime = limit; }
     /// The clock that tells how recently an image was painted (ms).
     void setClock(std::function<qint64()> clock) { m_clock = std::move(clock); }
     /// How long after its last paint an image counts as on screen.
@@ -90,6 +93,7 @@ private:
         qint64 lastUse = 0;
     };
 
+    Result resultOrStart(const QString &key, const QString &source, bool network);
     void startFile(const QString &key, const QString &path);
     void startNetwork(const QString &key, const QString &url);
     void decodeInBackground(const QString &key, std::function<DecodedImage()> decode);
@@ -103,6 +107,7 @@ private:
     QHash<QString, Entry> m_entries;
     QNetworkAccessManager *m_network = nullptr;
     QSize m_decodeBound;
+    std::chrono::milliseconds m_totalTransferTime = ImageLimits::totalTransferTime;
     std::function<qint64()> m_clock;
     /// Last, so that it is destroyed first: its destructor waits for the
     /// decodes that still use the budget.

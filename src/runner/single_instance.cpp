@@ -6,7 +6,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalSocket>
+#include <QPointer>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
@@ -148,14 +150,30 @@ void SingleInstance::acceptConnection()
         return;
     }
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    if (!peerIsThisUser(*socket)) {
+    if (!peerIsThisUser(*socket) || m_openConnections >= maximumConnections) {
         socket->abort();
         socket->deleteLater();
         return;
     }
+    ++m_openConnections;
+    QPointer<SingleInstance> self = this;
+    connect(socket, &QObject::destroyed, [self] {
+        if (self)
+            --self->m_openConnections;
+    });
+    // Each connection may stay quiet only briefly; every arrival restarts
+    // the wait. Its buffer and timer go with the socket.
+    auto *idle = new QTimer(socket);
+    idle->setSingleShot(true);
+    connect(idle, &QTimer::timeout, socket, [socket] {
+        socket->abort();
+        socket->deleteLater();
+    });
+    idle->start(m_idleTimeoutMs);
     auto *buffer = new QByteArray;
     connect(socket, &QObject::destroyed, [buffer] { delete buffer; });
-    connect(socket, &QLocalSocket::readyRead, this, [this, socket, buffer] {
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket, buffer, idle] {
+        idle->start(m_idleTimeoutMs);
         *buffer += socket->readAll();
         if (buffer->size() > kMaxMessageBytes) {
             socket->abort();

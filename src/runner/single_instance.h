@@ -47,6 +47,15 @@ public:
     QString errorString() const { return m_server.errorString(); }
     QString socketPath() const { return m_socketPath; }
 
+    /// The most connections served at once; more are refused until some
+    /// end. A hand-over takes one for a moment.
+    static constexpr int maximumConnections = 16;
+    /// A connection that sends nothing for this long is dropped, so a peer
+    /// that connects and waits holds nothing for long.
+    void setIdleTimeout(int milliseconds) { m_idleTimeoutMs = milliseconds; }
+    /// The connections open now.
+    int openConnections() const { return m_openConnections; }
+
 Q_SIGNALS:
     /// Another process asked to open these files (none: to show Nobrel),
     /// passing on its activation token (may be empty).
@@ -57,6 +66,8 @@ private:
 
     QString m_socketPath;
     QLocalServer m_server;
+    int m_idleTimeoutMs = 3000;
+    int m_openConnections = 0;
 };
 
 } // namespace nobrel::runner

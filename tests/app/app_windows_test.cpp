@@ -20,6 +20,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <deque>
 #include <random>
 
@@ -261,6 +264,38 @@ TEST_F(AppWindowsTest, AFileThatCannotBeReadInANewWindowTakesTheWindowAwayAgain)
     settle();
     EXPECT_EQ(windows->sessions(), QList<SessionPtr>{first});
     EXPECT_TRUE(opened.isEmpty());
+}
+
+// What is no note is refused on every way in, and the window keeps the note
+// it shows; a new window for it never appears.
+TEST_F(AppWindowsTest, FilesThatAreNotNotesAreRefusedAndTheWindowKeepsItsNote)
+{
+    const QString kept = note(QStringLiteral("kept.md"), "Kept");
+    const QString huge = note(QStringLiteral("huge.md"), "");
+    ASSERT_EQ(::truncate(QFile::encodeName(huge).constData(), 3LL << 30), 0);
+    const QString pipe = dir.filePath(QStringLiteral("pipe.md"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QStringList refused{note(QStringLiteral("latin1.md"), "caf\xe9"), note(QStringLiteral("wide.md"), "\xFF\xFE#\0"),
+                              huge, pipe};
+    const SessionPtr window = windows->add();
+    fake(window).setFocused(true);
+    awaitTask(windows->openFile(kept, window));
+    // Refused by their kind and size before anything is read: no window at all.
+    for (const QString &path : {huge, pipe}) {
+        EXPECT_THROW(awaitTask(windows->openFileInNewWindow(path, window)), editor::FileSystemError);
+        EXPECT_EQ(windows->sessions(), QList<SessionPtr>{window});
+    }
+    for (const QString &path : refused) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_THROW(awaitTask(windows->openFile(path, window)), editor::FileSystemError);
+        EXPECT_THROW(awaitTask(windows->openFromFinder(path)), editor::FileSystemError);
+        EXPECT_THROW(awaitTask(windows->openFileInNewWindow(path, window)), editor::FileSystemError);
+        settle(); // text that is not UTF-8 is found by reading, in the new window, which then goes
+        EXPECT_EQ(windows->sessions(), QList<SessionPtr>{window});
+        EXPECT_EQ(window->editor->path(), kept);
+        EXPECT_EQ(markdownOf(*window->editor), QStringLiteral("Kept"));
+    }
+    EXPECT_EQ(opened, QStringList{kept}) << "nothing refused enters Open Recent";
 }
 
 TEST_F(AppWindowsTest, FinderOpensIntoTheActiveWindowAndCreatesAMissingNote)

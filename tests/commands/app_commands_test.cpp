@@ -197,6 +197,23 @@ TEST(AppCommandsTest, ANewWindowThatFailsIsToldInTheActiveWindow)
     EXPECT_EQ(f.window().messages[0].second, QString());
 }
 
+// Open… used to drop the failure on the floor: the window now says which
+// file and why, and keeps the note it shows.
+TEST(AppCommandsTest, OpenRefusesAFileThatIsNotUtf8AndSaysWhy)
+{
+    Fixture f;
+    f.open(QStringLiteral("Kept"));
+    const QString wide = f.dir.filePath(QStringLiteral("wide.md"));
+    writeFile(wide, QByteArray("\xFF\xFE#\0 \0x\0", 8));
+    f.pickedPath = wide;
+    awaitTask(f.commands->openFile());
+    ASSERT_EQ(f.window().messages.size(), 1);
+    EXPECT_EQ(f.window().messages[0].first, QStringLiteral("Can’t open “wide.md”"));
+    EXPECT_EQ(f.window().messages[0].second,
+              QStringLiteral("“wide.md” is not UTF-8 text: it looks like UTF-16; Nobrel reads UTF-8"));
+    EXPECT_EQ(f.editor().path(), f.dir.filePath(QStringLiteral("note.md")));
+}
+
 TEST(AppCommandsTest, CommandsWithoutAWindowDoNothing)
 {
     Fixture f;

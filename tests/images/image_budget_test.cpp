@@ -4,8 +4,12 @@
 #include "images/image_loader.h"
 #include "images/image_memory_budget.h"
 
+#include "encoded_image.h"
+
 #include <QBuffer>
 #include <QFile>
+#include <QImageReader>
+#include <QImageWriter>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -17,12 +21,8 @@ namespace {
 
 QByteArray encoded(const QSize &size, const char *format)
 {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray data;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::WriteOnly);
-    EXPECT_TRUE(image.save(&buffer, format)) << format;
+    const QByteArray data = nobrel::testing::encodedImage(size, format);
+    EXPECT_FALSE(data.isEmpty()) << format;
     return data;
 }
 
@@ -74,6 +74,42 @@ TEST(ImageFormatsTest, OnlyTheListedFormatsAreDecodedWhateverTheName)
     const DecodedImage tiff = readImageFile(writeFile(dir, QStringLiteral("scan.png"), QByteArray("II*\0\x08\0\0\0", 8)));
     EXPECT_TRUE(tiff.image.isNull());
     EXPECT_EQ(tiff.failure, image_failures::unsupportedFormat());
+}
+
+// With Qt's extra plugins installed, TIFF, TGA and others could read a
+// note's data; only the listed decoders ever see it, and WebP and SVG work
+// where their decoders are installed.
+TEST(ImageFormatsTest, InstalledDecodersOffTheListAreNeverAskedAndListedOnesWork)
+{
+    const QList<QByteArray> writable = QImageWriter::supportedImageFormats();
+    if (writable.contains("tiff")) {
+        const QByteArray tiff = encoded({6, 6}, "TIFF");
+        QBuffer probe;
+        probe.setData(tiff);
+        probe.open(QIODevice::ReadOnly);
+        ASSERT_FALSE(QImageReader(&probe).read().isNull()) << "the system could decode it";
+        EXPECT_EQ(decodeImageData(tiff).failure, image_failures::unsupportedFormat());
+    }
+    if (writable.contains("webp")) {
+        EXPECT_EQ(decodeImageData(encoded({8, 4}, "WEBP"), QSize(4, 4)).image.size(), QSize(4, 2));
+    }
+    if (QImageReader::supportedImageFormats().contains("svg")) {
+        // A drawing that claims to be huge is rendered at the bound.
+        const QByteArray svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100000\" height=\"50000\">"
+                               "<rect width=\"100000\" height=\"50000\" fill=\"red\"/></svg>";
+        const DecodedImage drawing = decodeImageData(svg, QSize(800, 800));
+        EXPECT_EQ(drawing.image.size(), QSize(800, 400));
+        EXPECT_EQ(drawing.naturalSize, QSize(100000, 50000));
+        // Its own pictures would go to whichever decoder claims them.
+        for (const QByteArray &inner :
+             {QByteArray("<image href=\"scan.psd\" width=\"9\" height=\"9\"/>"),
+              QByteArray("<svg:IMAGE xlink:href=\"data:image/png;base64,OEJQUw==\"/>"),
+              QByteArray("<filter><feImage href=\"x.tga\"/></filter>")}) {
+            const QByteArray withPicture = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\">"
+                                           + inner + "</svg>";
+            EXPECT_EQ(decodeImageData(withPicture).failure, image_failures::svgWithPictures()) << inner.constData();
+        }
+    }
 }
 
 // A large picture is decoded at the size it can be shown, not its own.

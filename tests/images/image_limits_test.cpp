@@ -2,9 +2,12 @@
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
 #include "images/image_decoding.h"
 #include "images/md_image_component.h"
+#include "encoded_image.h"
 #include "tiny_server.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QFile>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -53,13 +56,7 @@ QByteArray pngClaiming(quint32 width, quint32 height)
 
 QByteArray smallPng()
 {
-    QImage image(4, 3, QImage::Format_ARGB32);
-    image.fill(Qt::red);
-    QByteArray data;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return data;
+    return nobrel::testing::encodedImage(QSize(4, 3), "PNG");
 }
 
 /// Loads `url` through a fresh loader and waits for the outcome.
@@ -153,6 +150,26 @@ TEST(ImageLimitsTest, DownloadsStayBoundedAndNeverFollowARedirectToAFile)
         socket->write(chunk);
     });
     EXPECT_EQ(loadOverNetwork(endless.url()).state, ImageLoader::State::failed);
+
+    // A body that trickles, never idle long enough for the stall limit, is
+    // cut off by the limit on the whole download.
+    TinyServer trickle([](QTcpSocket *socket) {
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: 100000\r\n\r\n");
+        auto *drip = new QTimer(socket);
+        QObject::connect(drip, &QTimer::timeout, socket, [socket] { socket->write("x"); });
+        drip->start(50);
+    });
+    {
+        ImageLoader loader;
+        loader.setTotalTransferTime(std::chrono::milliseconds(500));
+        QElapsedTimer took;
+        took.start();
+        loader.network(trickle.url());
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return loader.network(trickle.url()).state != ImageLoader::State::loading; }, 20000));
+        EXPECT_EQ(loader.network(trickle.url()).state, ImageLoader::State::failed);
+        EXPECT_LT(took.elapsed(), 15000) << "well before the stall limit would";
+    }
 
     QTemporaryDir dir;
     const QString local = dir.filePath(QStringLiteral("secret.png"));

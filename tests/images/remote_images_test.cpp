@@ -9,10 +9,10 @@
 #include "theme/editor_stylesheet.h"
 
 #include "../support/await_task.h"
+#include "encoded_image.h"
 #include "in_process_host.h"
 #include "tiny_server.h"
 
-#include <QBuffer>
 #include <QPushButton>
 #include <QTest>
 
@@ -25,17 +25,6 @@ using nobrel::testing::InProcessHost;
 using nobrel::testing::TinyServer;
 
 namespace {
-
-QByteArray smallPng()
-{
-    QImage image(3, 2, QImage::Format_ARGB32);
-    image.fill(Qt::blue);
-    QByteArray data;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return data;
-}
 
 /// The state the image builder gives the note's only block.
 MdImageComponentViewModel viewModelOf(editor::EditorController &editor, ImageAccessController &access,
@@ -60,7 +49,7 @@ TEST(RemoteImagesTest, NothingIsFetchedUntilTheUserAllowsItAndRequestsCarryNoCoo
     host.attach();
     ImageAccessController access(host.messenger(), &host.settings, {});
     QList<QByteArray> requests;
-    const QByteArray png = smallPng();
+    const QByteArray png = nobrel::testing::encodedImage(QSize(3, 2), "PNG");
     TinyServer server(TinyServer::Respond([&](QTcpSocket *socket, const QByteArray &request) {
         requests << request;
         socket->write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nSet-Cookie: reader=42; Path=/\r\nContent-Length: "

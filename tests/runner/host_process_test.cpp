@@ -16,6 +16,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
 namespace {
 
 class HostProcessTest : public ::testing::Test
@@ -171,4 +177,42 @@ TEST(SingleInstance, ArgumentsBecomeAbsolutePaths)
     EXPECT_EQ(nobrel::runner::SingleInstance::absolutePaths(
                   {QStringLiteral("n.md"), QStringLiteral("/x/../y.md"), QStringLiteral("file:///tmp/a%20b.md"), QString()}),
               (QStringList{cwd + QStringLiteral("/n.md"), QStringLiteral("/y.md"), QStringLiteral("/tmp/a b.md")}));
+}
+
+// A peer that connects and says nothing, over and over, held every
+// connection forever; now each waits only briefly and there are few.
+TEST(SingleInstance, IdleConnectionsAreDroppedAndOpenOnesCapped)
+{
+    using nobrel::runner::SingleInstance;
+    QTemporaryDir dir;
+    SingleInstance host(dir.filePath(QStringLiteral("instance.socket")));
+    host.setIdleTimeout(300);
+    ASSERT_TRUE(host.listen());
+    std::vector<std::unique_ptr<QLocalSocket>> idle;
+    for (int i = 0; i < SingleInstance::maximumConnections + 8; ++i) {
+        idle.push_back(std::make_unique<QLocalSocket>());
+        idle.back()->connectToServer(host.socketPath());
+    }
+    QTest::qWait(100);
+    EXPECT_EQ(host.openConnections(), SingleInstance::maximumConnections) << "the rest are refused";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return host.openConnections() == 0; }, 5000)) << "idle ones are dropped";
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return std::all_of(idle.begin(), idle.end(),
+                               [](const auto &socket) { return socket->state() == QLocalSocket::UnconnectedState; });
+        },
+        5000));
+
+    // And the socket still takes a hand-over (blocking, so from a thread).
+    QStringList received;
+    QObject::connect(&host, &SingleInstance::filesRequested, [&](const QStringList &paths) { received = paths; });
+    std::atomic<bool> handedOver = false;
+    std::thread sender([&] {
+        SingleInstance client(host.socketPath());
+        handedOver = client.handOver({QStringLiteral("/notes/a.md")});
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !received.isEmpty(); }, 5000));
+    sender.join();
+    EXPECT_TRUE(handedOver);
+    EXPECT_EQ(received, QStringList{QStringLiteral("/notes/a.md")});
 }
