@@ -346,6 +346,7 @@ void EditorScreen::refresh()
         m_links.open,
         m_links.menuActions};
     config.componentBuilders = extensions.componentBuilders(context);
+    config.decorationProviders = extensions.decorationProviders(context);
     config.keyboardActions = extensions.keyActions(m_controller->frameScheduler());
     config.frameworkKeyboardActions = frameworkKeyboardActions();
     config.stylesheet = std::move(stylesheet);

@@ -132,6 +132,16 @@ QVector<ComponentBuilderPtr> EditorExtensions::componentBuilders(const ViewConte
     return builders;
 }
 
+QVector<framework::DecorationProviderPtr> EditorExtensions::decorationProviders(const ViewContext &context) const
+{
+    QVector<framework::DecorationProviderPtr> providers;
+    for (const EditorFeature &feature : features) {
+        if (feature.decorations)
+            providers += feature.decorations(context);
+    }
+    return providers;
+}
+
 void EditorExtensions::attachPlugins(EditPipeline &editor) const
 {
     for (const EditorFeature &feature : features) {

@@ -8,6 +8,7 @@
 #include "framework/edit/frame_scheduler.h"
 #include "framework/edit/keyboard_actions.h"
 #include "framework/view/component_builder.h"
+#include "framework/view/decoration.h"
 #include "theme/editor_palette.h"
 
 #include <QVector>
@@ -152,6 +153,9 @@ struct EditorFeature
     using PasteHookFactory = std::function<framework::EditOperations::PasteHook(const FeatureContext &context)>;
     using KeyActionsFactory = std::function<QVector<framework::KeyboardAction>(framework::FrameScheduler &frames)>;
     using ComponentsFactory = std::function<QVector<framework::ComponentBuilderPtr>(const ViewContext &context)>;
+    /// What the feature draws over the text of the blocks a view lays out
+    /// (spelling marks, say), made for each view setup.
+    using DecorationsFactory = std::function<QVector<framework::DecorationProviderPtr>(const ViewContext &context)>;
     /// Attached to the editor whenever a view shows it; attaching twice must
     /// add nothing.
     using EditorPlugin = std::function<void(framework::EditPipeline &editor)>;
@@ -165,6 +169,7 @@ struct EditorFeature
     PasteHookFactory pasteHook;
     KeyActionsFactory keyActions;
     ComponentsFactory components;
+    DecorationsFactory decorations;
     QVector<EditorPlugin> plugins;
 };
 
@@ -184,6 +189,8 @@ struct EditorExtensions
     QVector<framework::KeyboardAction> keyActions(framework::FrameScheduler &frames) const;
     /// The features' component builders in order, then the framework's.
     QVector<framework::ComponentBuilderPtr> componentBuilders(const ViewContext &context) const;
+    /// The features' decoration providers in order.
+    QVector<framework::DecorationProviderPtr> decorationProviders(const ViewContext &context) const;
     /// Attaches every feature's plugins to `editor`.
     void attachPlugins(framework::EditPipeline &editor) const;
 };

@@ -2,41 +2,37 @@
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
 #include "find_bar/document_overlay.h"
 
-#include "code_blocks/code_block_component.h"
 #include "controller/editor_controller.h"
-#include "theme/selected_link_color.h"
 #include "find/find_controller.h"
-#include "find/find_highlights.h"
 #include "framework/view/document_view.h"
-#include "tables/md_table_component.h"
 
+#include <algorithm>
 #include <limits>
-#include <typeinfo>
 
 namespace nobrel::find_bar {
 
-namespace {
-
-/// A copy of a text view model of exactly type T with its links inside
-/// `selected` recoloured, then its matches highlighted.
-template<typename T>
-framework::ViewModelPtr decoratedCopy(const framework::ViewModel &viewModel,
-                                      const std::optional<std::pair<int, int>> &selected,
-                                      const QVector<editor::FindSpan> &spans, const editor::EditorPalette &palette)
+/// One of the phase's two kinds of decorations, as a provider.
+class DocumentOverlayStylePhase::Provider : public framework::DecorationProvider
 {
-    auto copy = std::make_shared<T>(static_cast<const T &>(viewModel));
-    if (selected)
-        copy->text = editor::withSelectedLinkColor(copy->text, selected->first, selected->second, palette.selectedLink);
-    if (!spans.isEmpty()) {
-        copy->text = editor::withFindHighlights(copy->text, spans, palette);
-        copy->inlineTextStyler = editor::withFindHighlightStyles(copy->inlineTextStyler, palette);
+public:
+    using Source = QVector<framework::Decoration> (DocumentOverlayStylePhase::*)(const framework::Block &) const;
+    Provider(const DocumentOverlayStylePhase &phase, Source source) : m_phase(phase), m_source(source) {}
+    QVector<framework::Decoration> decorationsFor(const framework::Block &block) const override
+    {
+        return (m_phase.*m_source)(block);
     }
-    return copy;
+
+private:
+    const DocumentOverlayStylePhase &m_phase;
+    Source m_source;
+};
+
+DocumentOverlayStylePhase::DocumentOverlayStylePhase(QObject *parent)
+    : QObject(parent),
+      m_findProvider(std::make_shared<Provider>(*this, &DocumentOverlayStylePhase::findDecorations)),
+      m_linkProvider(std::make_shared<Provider>(*this, &DocumentOverlayStylePhase::selectedLinkDecorations))
+{
 }
-
-} // namespace
-
-DocumentOverlayStylePhase::DocumentOverlayStylePhase(QObject *parent) : QObject(parent) {}
 
 DocumentOverlayStylePhase::~DocumentOverlayStylePhase()
 {
@@ -48,10 +44,10 @@ void DocumentOverlayStylePhase::attach(framework::LayoutCache &cache, std::funct
     detach();
     m_cache = &cache;
     m_repaint = std::move(repaint);
-    cache.setViewModelDecoration(
-        [this](const framework::Block &block, framework::ViewModelPtr viewModel) {
-            return decorate(block, std::move(viewModel));
-        });
+    // The find highlights are drawn over the links' colour, as a match in
+    // a selected link shows as a match.
+    cache.addDecorationProvider(m_linkProvider);
+    cache.addDecorationProvider(m_findProvider);
     if (m_repaint)
         m_repaint();
 }
@@ -69,7 +65,8 @@ void DocumentOverlayStylePhase::detach()
 {
     if (!m_cache)
         return;
-    m_cache->setViewModelDecoration({});
+    m_cache->removeDecorationProvider(m_findProvider.get());
+    m_cache->removeDecorationProvider(m_linkProvider.get());
     m_cache = nullptr;
     if (m_repaint)
         m_repaint();
@@ -152,7 +149,7 @@ void DocumentOverlayStylePhase::updatePalette(const editor::EditorPalette &palet
 {
     if (m_palette && m_palette->findMatchBackground == palette.findMatchBackground
         && m_palette->findCurrentMatchBackground == palette.findCurrentMatchBackground
-        && m_palette->findMatchText == palette.findMatchText)
+        && m_palette->findMatchText == palette.findMatchText && m_palette->selectedLink == palette.selectedLink)
         return;
     m_palette = palette;
     restyle();
@@ -167,49 +164,49 @@ void DocumentOverlayStylePhase::restyle()
         m_repaint();
 }
 
-framework::ViewModelPtr DocumentOverlayStylePhase::decorate(const framework::Block &block,
-                                                            framework::ViewModelPtr viewModel) const
+QVector<framework::Decoration> DocumentOverlayStylePhase::findDecorations(const framework::Block &block) const
 {
-    if (!viewModel || !m_palette)
-        return viewModel;
-    const bool finding = m_find && m_find->isOpen();
+    QVector<framework::Decoration> decorations;
+    if (!m_palette || !m_find || !m_find->isOpen())
+        return decorations;
     const editor::EditorPalette &palette = *m_palette;
-    const framework::ViewModel &model = *viewModel;
-    if (const auto *table = dynamic_cast<const editor::MdTableComponentViewModel *>(&model)) {
-        if (!finding)
-            return viewModel;
-        const editor::FindCellSpans cells = m_find->spansForTable(block.id());
-        if (cells.isEmpty())
-            return viewModel;
-        auto copy = std::make_shared<editor::MdTableComponentViewModel>(*table);
-        for (auto it = cells.begin(); it != cells.end(); ++it) {
-            const auto [row, column] = it.key();
-            if (row < copy->cells.size() && column < copy->cells[row].size())
-                copy->cells[row][column] = editor::withFindHighlights(copy->cells[row][column], it.value(), palette);
+    const auto add = [&](const QVector<editor::FindSpan> &spans, int row, int column) {
+        for (const editor::FindSpan &span : spans) {
+            framework::TextStyle style;
+            style.color = palette.findMatchText;
+            style.backgroundColor = span.isCurrent ? palette.findCurrentMatchBackground : palette.findMatchBackground;
+            decorations.append({span.start, span.end, style, row, column});
         }
-        copy->inlineTextStyler = editor::withFindHighlightStyles(copy->inlineTextStyler, palette);
-        return copy;
-    }
-    if (!dynamic_cast<const framework::TextViewModel *>(&model))
-        return viewModel;
-    const QVector<editor::FindSpan> spans = finding ? m_find->spansForNode(block.id()) : QVector<editor::FindSpan>();
+    };
+    add(m_find->spansForNode(block.id()), -1, -1);
+    const editor::FindCellSpans cells = m_find->spansForTable(block.id());
+    for (auto it = cells.begin(); it != cells.end(); ++it)
+        add(it.value(), it.key().first, it.key().second);
+    return decorations;
+}
+
+QVector<framework::Decoration>
+DocumentOverlayStylePhase::selectedLinkDecorations(const framework::Block &block) const
+{
+    QVector<framework::Decoration> decorations;
+    const auto *textBlock = dynamic_cast<const framework::TextBlock *>(&block);
+    if (!m_palette || !textBlock)
+        return decorations;
     const std::optional<std::pair<int, int>> selected = selectionIn(block);
-    if (spans.isEmpty() && !selected)
-        return viewModel;
-    // View models are values without a copy of their own: copy the exact
-    // kind, so that nothing a component reads is cut away.
-    const std::type_info &kind = typeid(model);
-    if (kind == typeid(editor::CodeBlockComponentViewModel))
-        return decoratedCopy<editor::CodeBlockComponentViewModel>(model, selected, spans, palette);
-    if (kind == typeid(framework::ParagraphViewModel))
-        return decoratedCopy<framework::ParagraphViewModel>(model, selected, spans, palette);
-    if (kind == typeid(framework::ListItemViewModel))
-        return decoratedCopy<framework::ListItemViewModel>(model, selected, spans, palette);
-    if (kind == typeid(framework::TaskViewModel))
-        return decoratedCopy<framework::TaskViewModel>(model, selected, spans, palette);
-    if (kind == typeid(framework::TextViewModel))
-        return decoratedCopy<framework::TextViewModel>(model, selected, spans, palette);
-    return viewModel;
+    if (!selected)
+        return decorations;
+    framework::TextStyle style;
+    style.color = m_palette->selectedLink;
+    for (const framework::AttributionSpan &span : textBlock->text().spans()) {
+        if (!span.attribution.isLink())
+            continue;
+        // Link spans end inclusively; decorations exclusively.
+        const int from = std::max(span.start, selected->first);
+        const int to = std::min(span.end + 1, selected->second);
+        if (from < to)
+            decorations.append({from, to, style});
+    }
+    return decorations;
 }
 
 } // namespace nobrel::find_bar

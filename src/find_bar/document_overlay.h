@@ -4,7 +4,8 @@
 
 // What one document view paints over the blocks besides the document: the
 // find matches of the window's find controller, in text blocks and in table
-// cells, the current match in its own colour.
+// cells, the current match in its own colour, and the colour of the links
+// inside the selection. Two decoration providers of the view's layout cache.
 
 #include "framework/view/layout_cache.h"
 #include "theme/editor_palette.h"
@@ -13,6 +14,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace nobrel::framework {
@@ -26,10 +28,11 @@ class FindController;
 
 namespace nobrel::find_bar {
 
-/// Decorates the view models of the blocks a view lays out with the find
-/// highlights. Per view: the view asks it only for the blocks it lays out,
-/// so a note with thousands of matches scrolls like one without, and only
-/// blocks whose highlights changed are laid out again.
+/// Gives the view's layout cache the find highlights and the selected-link
+/// colour as two decoration providers. Per view: the view asks them only
+/// for the blocks it lays out, so a note with thousands of matches scrolls
+/// like one without, and only blocks whose highlights changed are laid out
+/// again.
 class DocumentOverlayStylePhase : public QObject
 {
     Q_OBJECT
@@ -37,8 +40,8 @@ public:
     explicit DocumentOverlayStylePhase(QObject *parent = nullptr);
     ~DocumentOverlayStylePhase() override;
 
-    /// Starts decorating `cache`'s view models; `repaint` asks the view to
-    /// paint again. Replaces an earlier attachment.
+    /// Adds the two providers to `cache`; `repaint` asks the view to paint
+    /// again. Replaces an earlier attachment.
     void attach(framework::LayoutCache &cache, std::function<void()> repaint);
     /// Decorates the view's layout and repaints its viewport.
     void attach(framework::DocumentView &view);
@@ -54,11 +57,19 @@ public:
     /// The colours of the highlights; nothing happens when unchanged.
     void updatePalette(const editor::EditorPalette &palette);
 
-    /// `viewModel` with the highlights of `block` (itself when it has none).
-    framework::ViewModelPtr decorate(const framework::Block &block, framework::ViewModelPtr viewModel) const;
+    /// The find matches in `block` (in its cells for a table), while the
+    /// bar is open.
+    QVector<framework::Decoration> findDecorations(const framework::Block &block) const;
+    /// The parts of links in `block` that lie inside the editor's expanded
+    /// selection, in the selected-link colour.
+    QVector<framework::Decoration> selectedLinkDecorations(const framework::Block &block) const;
 
 private:
     void restyle();
+
+    class Provider;
+    std::shared_ptr<Provider> m_findProvider;
+    std::shared_ptr<Provider> m_linkProvider;
 
     framework::LayoutCache *m_cache = nullptr;
     std::function<void()> m_repaint;

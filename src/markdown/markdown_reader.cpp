@@ -9,6 +9,7 @@
 #include "markdown/markdown_logging.h"
 #include "markdown/markdown_long_paragraphs.h"
 #include "markdown/markdown_parser_memory.h"
+#include "markdown/markdown_parser_setup.h"
 #include "markdown/markdown_source_scans.h"
 #include "markdown/markdown_stand_ins.h"
 #include "markdown/markdown_tree_converter.h"
@@ -16,14 +17,10 @@
 #include "blocks/md_table_node.h"
 #include "framework/model/block_id.h"
 
-#include <cmark-gfm-core-extensions.h>
-#include <cmark-gfm-extension_api.h>
 #include <cmark-gfm.h>
 
 #include <algorithm>
-#include <climits>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string_view>
 
@@ -32,10 +29,6 @@ namespace nobrel::editor {
 using namespace framework;
 
 namespace {
-
-// cmark keeps sizes in 32-bit integers; far larger texts are refused rather
-// than handed to it.
-constexpr qsizetype maxParserInputBytes = INT_MAX / 2;
 
 struct FrontMatter
 {
@@ -77,14 +70,6 @@ FrontMatter splitFrontMatter(const QString &markdown)
     return result;
 }
 
-struct ParserDeleter
-{
-    void operator()(cmark_parser *parser) const { cmark_parser_free(parser); }
-};
-struct NodeDeleter
-{
-    void operator()(cmark_node *node) const { cmark_node_free(node); }
-};
 /// A tree parsed into `MarkdownParserMemory` is given back with the parse's
 /// regions, all at once: freeing it node by node walked a cold tree of a
 /// million nodes for nothing, a tenth of the time of a large read.
@@ -92,51 +77,10 @@ struct RegionTree
 {
     void operator()(cmark_node *) const {}
 };
-struct ExtensionDeleter
-{
-    void operator()(cmark_syntax_extension *extension) const
-    {
-        cmark_syntax_extension_free(cmark_get_default_mem_allocator(), extension);
-    }
-};
-
-/// While it parses inlines, cmark-gfm marks its extensions' characters
-/// ("~", "¬") in tables shared by the whole process, and clears them when
-/// done: every parse in the process takes this lock around that stage.
-std::mutex &inlineParsingLock()
-{
-    static std::mutex lock;
-    return lock;
-}
 
 ParsedDocument parseMarkdown(const QString &markdown)
 {
-    static std::once_flag registered;
-    std::call_once(registered, [] { cmark_gfm_core_extensions_ensure_registered(); });
-
     const QByteArray input = markdown.toUtf8();
-    if (input.size() > maxParserInputBytes)
-        throw MarkdownParseError("the text is too large to be read as Markdown");
-
-    // The underline extension must outlive the parser that refers to it. It
-    // holds no state of a parse, so each thread makes it once: the writer
-    // reads short texts back many times per save.
-    static thread_local std::unique_ptr<cmark_syntax_extension, ExtensionDeleter> underline(
-        MarkdownUnderline::createExtension());
-    // Source positions tell which lines the tree does not cover (see
-    // keepUncoveredLines). Footnotes are parsed so that a reference "[^1]"
-    // is not read as a link to the definition "[^1]: ...". Without a "]:"
-    // there is no definition of either kind, and a reference reads as the
-    // same text with or without them; footnotes cost the parser two more
-    // passes over the whole tree, so they are left off then.
-    //
-    // The text comes from a QString, whose UTF-8 is always valid (a lone
-    // surrogate is written as "?"), so the parser is not asked to check it
-    // again: that check was a tenth of its line handling.
-    int options = CMARK_OPT_SOURCEPOS;
-    const std::string_view bytes(input.constData(), size_t(input.size()));
-    if (bytes.find("[^") != std::string_view::npos && bytes.find("]:") != std::string_view::npos)
-        options |= CMARK_OPT_FOOTNOTES;
     // The parse takes its memory from regions of its own (see
     // MarkdownParserMemory). The writer's trial reads of single blocks then
     // cost no heap work either: on the heap, after a large note was read,
@@ -144,29 +88,10 @@ ParsedDocument parseMarkdown(const QString &markdown)
     cmark_mem *allocator = MarkdownParserMemory::allocator();
     // Declared before the parser and the tree so that both are freed first.
     const MarkdownParserMemory memory;
-    std::unique_ptr<cmark_parser, ParserDeleter> parser(cmark_parser_new_with_mem(options, allocator));
-    if (!parser)
-        throw MarkdownParseError("the Markdown parser could not be created");
-    for (const char *name : {"table", "strikethrough", "tasklist"}) {
-        cmark_syntax_extension *extension = cmark_find_syntax_extension(name);
-        if (!extension)
-            throw MarkdownParseError(std::string("the Markdown extension \"") + name + "\" is missing");
-        cmark_parser_attach_syntax_extension(parser.get(), extension);
-    }
-    cmark_parser_attach_syntax_extension(parser.get(), underline.get());
-    cmark_parser_feed(parser.get(), input.constData(), size_t(input.size()));
-    std::unique_ptr<cmark_node, RegionTree> document;
-    {
-        // While it parses inlines, cmark-gfm marks its extensions' characters
-        // ("~", "¬") in tables shared by the whole process, and clears them
-        // when done: a parse finishing on another thread meanwhile would stop
-        // this one from seeing underline and strikethrough, and the next save
-        // would write them as plain text.
-        const std::lock_guard lock(inlineParsingLock());
-        document.reset(cmark_parser_finish(parser.get()));
-    }
-    if (!document)
-        throw MarkdownParseError("the Markdown parser returned no document");
+    // Source positions tell which lines the tree does not cover (see
+    // keepUncoveredLines).
+    MarkdownParser parser(input, CMARK_OPT_SOURCEPOS, allocator);
+    const std::unique_ptr<cmark_node, RegionTree> document(parser.parse());
     return convertMarkdownTree(document.get(), input);
 }
 
@@ -632,38 +557,6 @@ EditorDocument safeMarkdownToDocumentWithParser(const QString &markdown)
     qCWarning(markdownLog).noquote() << QStringLiteral("Markdown parse error: the document could not be parsed (") + error
                                             + QStringLiteral("). Showing its raw text instead.");
     return EditorDocument(BlockList{ParagraphBlock::make(newBlockId(), StyledText(markdown))});
-}
-
-QString markdownToHtml(const QString &markdown)
-{
-    static std::once_flag registered;
-    std::call_once(registered, [] { cmark_gfm_core_extensions_ensure_registered(); });
-    const QByteArray input = markdown.toUtf8();
-    if (input.size() > maxParserInputBytes)
-        return QString();
-    // The default options render safely: raw HTML and script addresses in
-    // the text are left out of what other programs receive.
-    std::unique_ptr<cmark_parser, ParserDeleter> parser(cmark_parser_new(CMARK_OPT_VALIDATE_UTF8));
-    if (!parser)
-        return QString();
-    for (const char *name : {"table", "strikethrough", "tasklist"}) {
-        if (cmark_syntax_extension *extension = cmark_find_syntax_extension(name))
-            cmark_parser_attach_syntax_extension(parser.get(), extension);
-    }
-    cmark_parser_feed(parser.get(), input.constData(), size_t(input.size()));
-    std::unique_ptr<cmark_node, NodeDeleter> document;
-    {
-        const std::lock_guard lock(inlineParsingLock());
-        document.reset(cmark_parser_finish(parser.get()));
-    }
-    if (!document)
-        return QString();
-    char *html = cmark_render_html(document.get(), CMARK_OPT_DEFAULT, cmark_parser_get_syntax_extensions(parser.get()));
-    if (!html)
-        return QString();
-    const QString result = QString::fromUtf8(html);
-    cmark_get_default_mem_allocator()->free(html);
-    return result;
 }
 
 } // namespace nobrel::editor

@@ -148,9 +148,12 @@ MdTableComponent::MdTableComponent(const MdTableComponentViewModel &viewModel, c
             Cell cell;
             const framework::TextStyle &style = row == 0 ? header : viewModel.textStyle;
             const framework::StyledText &text = viewModel.cells[row][column];
+            QVector<framework::Decoration> decorations =
+                viewModel.decorations.isEmpty() ? QVector<framework::Decoration>()
+                                                : framework::decorationsOfCell(viewModel.decorations, row, column);
             if (previous && size_t(row) < previous->size() && size_t(column) < (*previous)[size_t(row)].size()) {
                 const auto &old = (*previous)[size_t(row)][size_t(column)];
-                if (old->text() == text && old->baseStyle() == style) {
+                if (old->text() == text && old->baseStyle() == style && old->decorations() == decorations) {
                     cell.text = old;
                     cell.text->setPreedit(std::nullopt);
                 }
@@ -158,6 +161,7 @@ MdTableComponent::MdTableComponent(const MdTableComponentViewModel &viewModel, c
             if (!cell.text) {
                 cell.text = std::make_shared<framework::TextComponent>();
                 cell.text->setText(text, style, viewModel.inlineTextStyler);
+                cell.text->setDecorations(std::move(decorations));
             }
             (*kept)[size_t(row)].push_back(cell.text);
             const auto alignment = column < viewModel.columnAlignments.size() ? viewModel.columnAlignments[column]
@@ -742,6 +746,7 @@ void MdTableComponent::paintCells(QPainter &painter, const PaintContext &context
                     // cell is laid out again only for this frame.
                     framework::TextComponent text;
                     text.setText(recoloured, found.text->baseStyle(), m_viewModel.inlineTextStyler);
+                    text.setDecorations(found.text->decorations());
                     text.layout(found.text->width());
                     text.paint(painter, found.textOrigin, selected, context.selectionColor,
                                context.selectedTextColor, wholeEmpty);

@@ -7,7 +7,6 @@
 
 #include "../app/screen_fixture.h"
 #include "find/find_controller.h"
-#include "find/find_highlights.h"
 
 #include <QImage>
 #include <QScrollBar>
@@ -75,21 +74,6 @@ TEST(DocumentOverlayTest, MatchesArePaintedInTextAndTableCellsAndTheCurrentOneSt
     screen.find.close();
     EXPECT_EQ(pixelsOf(screen.view(), match), 0);
     EXPECT_EQ(pixelsOf(screen.view(), current), 0);
-}
-
-TEST(DocumentOverlayTest, HighlightsClampToTheTextAndReplaceTheColoursUnderThem)
-{
-    StyledText text(QStringLiteral("red cat"));
-    text.addAttribution(Attribution::color(0xffff0000), 0, 6);
-    const EditorPalette &palette = EditorPalette::light();
-    EXPECT_EQ(withFindHighlights(text, {}, palette), text);
-    const StyledText marked = withFindHighlights(text, {{4, 99, true}, {3, 2, false}}, palette);
-    EXPECT_EQ(marked.text(), text.text());
-    EXPECT_TRUE(marked.hasAttributionThroughout(findCurrentMatchMark(), 4, 6));
-    EXPECT_FALSE(marked.hasAttributionWithin(findMatchMark(), 0, 6));
-    EXPECT_TRUE(marked.hasAttributionThroughout(Attribution::color(palette.findMatchText.rgba()), 4, 6));
-    EXPECT_FALSE(marked.hasAttributionWithin(Attribution::color(0xffff0000), 4, 6));
-    EXPECT_TRUE(marked.hasAttributionThroughout(Attribution::color(0xffff0000), 0, 3));
 }
 
 TEST(FindRevealTest, AMatchOutOfViewGlidesIntoViewAndOneInViewStays)

@@ -37,6 +37,7 @@ TextBlockComponent::TextBlockComponent(const TextViewModel &viewModel, const Com
     : m_context(context), m_padding(viewModel.padding), m_maxWidth(viewModel.maxWidth)
 {
     m_text.setText(viewModel.text, viewModel.textStyle, viewModel.inlineTextStyler, viewModel.flowingBreak);
+    m_text.setDecorations(decorationsOfCell(viewModel.decorations, -1, -1));
     m_text.setAlignment(viewModel.textAlignment);
     m_backgroundColor = viewModel.styles.color(StyleKeys::backgroundColor);
     m_borderRadius = viewModel.styles.get<qreal>(StyleKeys::borderRadius).value_or(0);

@@ -55,7 +55,11 @@ DocumentView::~DocumentView() = default;
 
 void DocumentView::setConfig(DocumentViewConfig config)
 {
+    for (const DecorationProviderPtr &provider : std::as_const(m_config.decorationProviders))
+        m_cache.removeDecorationProvider(provider.get());
     m_config = std::move(config);
+    for (const DecorationProviderPtr &provider : std::as_const(m_config.decorationProviders))
+        m_cache.addDecorationProvider(provider);
     QVector<KeyboardAction> actions = m_config.keyboardActions;
     actions += m_config.frameworkKeyboardActions;
     m_keyChain = KeyboardActionChain(actions);

@@ -81,6 +81,9 @@ struct DocumentViewConfig
     /// it (a code block or a second paragraph of a step), so that the list's
     /// numbering goes on after it. None: every other block ends the list.
     std::function<bool(const Block &block)> continuesListItem;
+    /// The application's decoration providers, drawn over the text after
+    /// any that were added to the layout cache directly.
+    QVector<DecorationProviderPtr> decorationProviders;
 };
 
 class DocumentView : public QAbstractScrollArea, public DocumentLayout

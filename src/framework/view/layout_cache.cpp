@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
 #include "framework/view/layout_cache.h"
 #include "framework/view/default_components.h"
+#include "framework/model/nobrel_assert.h"
 
 #include <QFontMetricsF>
 
@@ -154,10 +155,30 @@ void LayoutCache::setListContinuation(std::function<bool(const Block &block)> co
     m_ordinals.clear();
 }
 
-void LayoutCache::setViewModelDecoration(ViewModelDecoration decoration)
+void LayoutCache::addDecorationProvider(DecorationProviderPtr provider)
 {
-    m_decoration = std::move(decoration);
+    if (!provider)
+        return;
+    m_decorationProviders.append(std::move(provider));
     markLiveStale();
+}
+
+void LayoutCache::removeDecorationProvider(const DecorationProvider *provider)
+{
+    const auto removed = std::remove_if(m_decorationProviders.begin(), m_decorationProviders.end(),
+                                        [provider](const DecorationProviderPtr &p) { return p.get() == provider; });
+    if (removed == m_decorationProviders.end())
+        return;
+    m_decorationProviders.erase(removed, m_decorationProviders.end());
+    markLiveStale();
+}
+
+QVector<Decoration> LayoutCache::decorationsFor(const Block &block) const
+{
+    QVector<Decoration> decorations;
+    for (const DecorationProviderPtr &provider : m_decorationProviders)
+        decorations += provider->decorationsFor(block);
+    return decorations;
 }
 
 void LayoutCache::rebuildComponent(const QString &id)
@@ -376,8 +397,19 @@ ViewModelPtr LayoutCache::deriveViewModel(int index)
     const ViewModelContext context{m_document, index, styles, *m_stylesheet,
                                    [this](int i) { return listOrdinal(i); }};
     for (const ComponentBuilderPtr &builder : std::as_const(m_builders)) {
-        if (ViewModelPtr viewModel = builder->createViewModel(*entry.block, context))
-            return m_decoration ? m_decoration(*entry.block, std::move(viewModel)) : viewModel;
+        if (ViewModelPtr viewModel = builder->createViewModel(*entry.block, context)) {
+            if (m_decorationProviders.isEmpty())
+                return viewModel;
+            QVector<Decoration> decorations = decorationsFor(*entry.block);
+            if (decorations.isEmpty())
+                return viewModel;
+            // A builder makes each view model afresh for this call and hands
+            // it over whole: nothing else holds it yet, so it is finished here
+            // rather than copied, which would need every kind's own copy.
+            NOBREL_ASSERT(viewModel.use_count() == 1, return viewModel);
+            std::const_pointer_cast<ViewModel>(viewModel)->decorations = std::move(decorations);
+            return viewModel;
+        }
     }
     return nullptr;
 }

@@ -19,6 +19,7 @@
 
 #include "framework/model/editor_document.h"
 #include "framework/view/component_builder.h"
+#include "framework/view/decoration.h"
 
 #include <QHash>
 #include <QVector>
@@ -45,14 +46,15 @@ public:
     const Stylesheet &stylesheet() const { return *m_stylesheet; }
     void setComponentContext(const ComponentContext &context);
 
-    /// Adds what one view shows over a block and the document does not hold
-    /// (find highlights): given a freshly derived view model, answers it or a
-    /// decorated copy. Asked only for blocks being laid out, so its cost
-    /// follows the viewport, not the document.
-    using ViewModelDecoration = std::function<ViewModelPtr(const Block &block, ViewModelPtr viewModel)>;
-    /// Replaces the decoration (none: plain view models) and restyles.
-    void setViewModelDecoration(ViewModelDecoration decoration);
-    /// The decoration answers differently now: the laid-out blocks derive
+    /// Adds a source of what this view shows over blocks and the document
+    /// does not hold (find matches, spelling), after those added before:
+    /// its decorations are drawn over theirs. Restyles.
+    void addDecorationProvider(DecorationProviderPtr provider);
+    /// Removes a provider added before (nothing when it is not there) and restyles.
+    void removeDecorationProvider(const DecorationProvider *provider);
+    /// The decorations the providers give `block`, in their order.
+    QVector<Decoration> decorationsFor(const Block &block) const;
+    /// A provider answers differently now: the laid-out blocks derive
     /// their view models again when next asked for, and only those whose
     /// view model changed are laid out again. The caller repaints.
     void restyle();
@@ -132,7 +134,7 @@ private:
     QVector<ComponentBuilderPtr> m_builders;
     std::shared_ptr<const Stylesheet> m_stylesheet;
     ComponentContext m_context;
-    ViewModelDecoration m_decoration;
+    QVector<DecorationProviderPtr> m_decorationProviders;
     std::function<bool(const Block &)> m_continuesItem;
     qreal m_width = 600;
 

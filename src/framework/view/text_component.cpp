@@ -23,7 +23,8 @@ QVector<QTextLayout::FormatRange> formatRangesFor(const StyledText &text, const 
 }
 
 QVector<QTextLayout::FormatRange> formatRangesFor(const StyledText &text, const TextStyle &base,
-                                                  const InlineTextStyler &styler, int start, int end)
+                                                  const InlineTextStyler &styler, int start, int end,
+                                                  const QVector<Decoration> &decorations)
 {
     QVector<QTextLayout::FormatRange> ranges;
     start = std::clamp(start, 0, text.length());
@@ -46,6 +47,20 @@ QVector<QTextLayout::FormatRange> formatRangesFor(const StyledText &text, const 
         if (span.end + 1 < end)
             events.push_back({span.end + 1, -(i + 1)});
     }
+    // Decorations cut the text too; they are told from the spans by their
+    // numbers, which follow the spans' (their ends are exclusive).
+    const int firstDecoration = int(spans.size());
+    for (int i = 0; i < decorations.size(); ++i) {
+        const Decoration &decoration = decorations[i];
+        const int from = std::max(decoration.start, start);
+        const int to = std::min(decoration.end, end);
+        if (from >= to)
+            continue;
+        const int number = firstDecoration + i + 1;
+        events.push_back({from, number});
+        if (to < end)
+            events.push_back({to, -number});
+    }
     std::sort(events.begin(), events.end());
     const TextStyle plain = styler ? styler({}, base) : base;
     // A text dense with styles repeats a handful of them (every link looks
@@ -61,16 +76,20 @@ QVector<QTextLayout::FormatRange> formatRangesFor(const StyledText &text, const 
             formats.emplace_back(style, format);
         return format;
     };
-    std::set<int> active; // span indexes, in the span list's order
+    std::set<int> active; // span indexes, in the span list's order, then decorations'
     size_t next = 0;
     int previous = start;
     const auto emit = [&](int from, int to) {
         if (to <= from)
             return;
         QVector<Attribution> present;
-        for (const int index : active)
-            present.append(spans[index].attribution);
-        const TextStyle style = present.isEmpty() || !styler ? plain : styler(present, base);
+        for (const int index : active) {
+            if (index < firstDecoration)
+                present.append(spans[index].attribution);
+        }
+        TextStyle style = present.isEmpty() || !styler ? plain : styler(present, base);
+        for (auto it = active.lower_bound(firstDecoration); it != active.end(); ++it)
+            style = style.mergedWith(decorations[*it - firstDecoration].style);
         const QTextCharFormat format = formatOf(style);
         if (!ranges.isEmpty() && ranges.last().format == format && ranges.last().start + ranges.last().length == from - start)
             ranges.last().length += to - from;
@@ -117,6 +136,14 @@ void TextComponent::setText(const StyledText &text, const TextStyle &baseStyle, 
     m_dirty = true;
 }
 
+void TextComponent::setDecorations(QVector<Decoration> decorations)
+{
+    if (decorations == m_decorations)
+        return;
+    m_decorations = std::move(decorations);
+    m_dirty = true;
+}
+
 void TextComponent::reuseLayoutOf(TextComponent &previous)
 {
     // A text shared by two components (a table's unchanged cell) is its own
@@ -126,8 +153,8 @@ void TextComponent::reuseLayoutOf(TextComponent &previous)
     if (previous.m_pieces.empty() || previous.m_dirty || previous.m_preeditOffset
         || previous.m_flowingBreak != m_flowingBreak)
         return;
-    m_previous = Previous{previous.m_text, previous.m_baseStyle, previous.m_alignment, previous.m_width,
-                          std::move(previous.m_pieces)};
+    m_previous = Previous{previous.m_text, previous.m_baseStyle, previous.m_decorations, previous.m_alignment,
+                          previous.m_width, std::move(previous.m_pieces)};
     previous.m_pieces.clear();
     previous.m_lineCount = 0;
     previous.m_dirty = true;
@@ -231,10 +258,11 @@ void TextComponent::flowBreaksIn(QString &display, int start, int end) const
 QVector<QTextLayout::FormatRange> TextComponent::displayFormats(int start, int end) const
 {
     if (!m_preeditOffset)
-        return formatRangesFor(m_text, m_baseStyle, m_styler, start, end);
+        return formatRangesFor(m_text, m_baseStyle, m_styler, start, end, m_decorations);
     // While composing, the formats of the whole text moved around the
     // preedit, then cut to the piece.
-    QVector<QTextLayout::FormatRange> formats = formatRangesFor(m_text, m_baseStyle, m_styler);
+    QVector<QTextLayout::FormatRange> formats =
+        formatRangesFor(m_text, m_baseStyle, m_styler, 0, m_text.length(), m_decorations);
     const int at = *m_preeditOffset;
     const int length = int(m_preedit.size());
     for (int i = 0, count = int(formats.size()); i < count; ++i) {
@@ -389,8 +417,28 @@ bool TextComponent::layoutChanged(qreal width)
     const bool sameText = oldLength == newLength && difference.prefix + difference.suffix == newLength;
     // Where the unchanged end of the old text begins; all of it when only styles changed.
     const int unchangedEnd = sameText ? 0 : oldLength - difference.suffix;
-    const int changeStart = difference.changeStart;
-    const int changeEnd = difference.changeEnd;
+    int changeStart = difference.changeStart;
+    int changeEnd = difference.changeEnd;
+    if (previous.decorations != m_decorations) {
+        // Over the same text, the decorations that came or went change only
+        // the characters under them; over an edited text their offsets
+        // count in two texts, and the whole text is laid out afresh.
+        if (!sameText)
+            return false;
+        bool changed = changeStart < changeEnd;
+        for (const QVector<Decoration> *list : {&previous.decorations, &m_decorations}) {
+            const QVector<Decoration> &other = list == &m_decorations ? previous.decorations : m_decorations;
+            for (const Decoration &decoration : *list) {
+                if (other.contains(decoration) || decoration.start >= decoration.end)
+                    continue;
+                changeStart = changed ? std::min(changeStart, decoration.start) : decoration.start;
+                changeEnd = changed ? std::max(changeEnd, decoration.end) : decoration.end;
+                changed = true;
+            }
+        }
+        changeStart = std::clamp(changeStart, 0, newLength);
+        changeEnd = std::clamp(changeEnd, changeStart, newLength);
+    }
     std::vector<Piece> &old = previous.pieces;
     if (sameText && changeStart >= changeEnd) {
         m_pieces = std::move(old); // nothing to see changed

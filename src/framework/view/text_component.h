@@ -29,6 +29,7 @@
 #include "framework/model/positions.h"
 #include "framework/model/styled_text.h"
 #include "framework/view/block_component.h"
+#include "framework/view/decoration.h"
 #include "framework/view/stylesheet.h"
 
 #include <QTextLayout>
@@ -43,9 +44,11 @@ namespace nobrel::framework {
 /// format ranges over the text.
 QVector<QTextLayout::FormatRange> formatRangesFor(const StyledText &text, const TextStyle &base,
                                                   const InlineTextStyler &styler);
-/// The same for the characters [start, end) only, with offsets from `start`.
+/// The same for the characters [start, end) only, with offsets from `start`,
+/// and `decorations` (their cells ignored) laid over the styles in order.
 QVector<QTextLayout::FormatRange> formatRangesFor(const StyledText &text, const TextStyle &base,
-                                                  const InlineTextStyler &styler, int start, int end);
+                                                  const InlineTextStyler &styler, int start, int end,
+                                                  const QVector<Decoration> &decorations = {});
 
 class TextComponent
 {
@@ -62,6 +65,10 @@ public:
     /// text either way.
     void setText(const StyledText &text, const TextStyle &baseStyle, const InlineTextStyler &styler,
                  const std::optional<Attribution> &flowingBreak = std::nullopt);
+    /// Lays `decorations` over the text's styles (their cells ignored); the
+    /// next `layout` lays out again what they change.
+    void setDecorations(QVector<Decoration> decorations);
+    const QVector<Decoration> &decorations() const { return m_decorations; }
     /// Takes over the layout of `previous`, the same block's text before an
     /// edit, so that the next `layout` at the same width lays out again only
     /// the pieces the edit changed. Call after `setText`; `previous` is left
@@ -178,6 +185,7 @@ private:
     TextStyle m_baseStyle;
     InlineTextStyler m_styler;
     std::optional<Attribution> m_flowingBreak;
+    QVector<Decoration> m_decorations;
     Qt::Alignment m_alignment = Qt::AlignLeft;
     std::optional<int> m_preeditOffset;
     QString m_preedit;
@@ -191,6 +199,7 @@ private:
     {
         StyledText text;
         TextStyle baseStyle;
+        QVector<Decoration> decorations;
         Qt::Alignment alignment;
         qreal width = 0;
         std::vector<Piece> pieces;

@@ -70,6 +70,8 @@ TextStyle TextStyle::mergedWith(const TextStyle &over) const
     take(result.fontWeight, over.fontWeight);
     take(result.italic, over.italic);
     take(result.underline, over.underline);
+    take(result.underlineStyle, over.underlineStyle);
+    take(result.underlineColor, over.underlineColor);
     take(result.strikethrough, over.strikethrough);
     take(result.lineHeight, over.lineHeight);
     take(result.ligatures, over.ligatures);
@@ -105,6 +107,12 @@ QTextCharFormat TextStyle::charFormat() const
     format.setForeground(color.value_or(QColor(Qt::black)));
     if (backgroundColor)
         format.setBackground(*backgroundColor);
+    // After the font: a font's underline is the single style, which a style
+    // of its own replaces.
+    if (underlineStyle)
+        format.setUnderlineStyle(*underlineStyle);
+    if (underlineColor)
+        format.setUnderlineColor(*underlineColor);
     return format;
 }
 
@@ -112,6 +120,7 @@ bool TextStyle::operator==(const TextStyle &o) const
 {
     return color == o.color && backgroundColor == o.backgroundColor && fontFamilies == o.fontFamilies
            && fontSize == o.fontSize && fontWeight == o.fontWeight && italic == o.italic && underline == o.underline
+           && underlineStyle == o.underlineStyle && underlineColor == o.underlineColor
            && strikethrough == o.strikethrough && lineHeight == o.lineHeight && ligatures == o.ligatures;
 }
 

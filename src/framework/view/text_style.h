@@ -36,6 +36,11 @@ struct TextStyle
     std::optional<int> fontWeight;
     std::optional<bool> italic;
     std::optional<bool> underline;
+    /// How an underline is drawn (wavy for a misspelt word); set alone, it
+    /// underlines too.
+    std::optional<QTextCharFormat::UnderlineStyle> underlineStyle;
+    /// The underline's colour; the text's colour when unset.
+    std::optional<QColor> underlineColor;
     std::optional<bool> strikethrough;
     /// Line height as a multiple of the font size.
     std::optional<qreal> lineHeight;

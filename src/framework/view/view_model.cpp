@@ -16,7 +16,8 @@ void ViewModel::applyStyles(const Styles &blockStyles, const Stylesheet &)
 bool ViewModel::equals(const ViewModel &other) const
 {
     return typeid(*this) == typeid(other) && blockId == other.blockId && createdAt == other.createdAt
-           && styles == other.styles && padding == other.padding && maxWidth == other.maxWidth;
+           && styles == other.styles && padding == other.padding && maxWidth == other.maxWidth
+           && decorations == other.decorations;
 }
 
 void TextViewModel::applyStyles(const Styles &blockStyles, const Stylesheet &sheet)

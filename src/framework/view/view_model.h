@@ -16,6 +16,7 @@
 
 #include "framework/model/block.h"
 #include "framework/model/styled_text.h"
+#include "framework/view/decoration.h"
 #include "framework/view/stylesheet.h"
 
 #include <QSize>
@@ -39,6 +40,9 @@ public:
     Styles styles;
     Padding padding;
     qreal maxWidth = unlimitedWidth;
+    /// What the view's decoration providers lay over the block's text, set
+    /// by the layout cache on each view model it derives.
+    QVector<Decoration> decorations;
 
     /// Fills the fields the framework reads from styles (padding, maximum width).
     virtual void applyStyles(const Styles &blockStyles, const Stylesheet &sheet);

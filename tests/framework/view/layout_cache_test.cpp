@@ -68,6 +68,67 @@ TEST(LayoutCache, FollowsTypingInsertionAndRemovalWithoutLosingOtherLayouts)
     EXPECT_EQ(cache.component(1)->accessibleText(), QStringLiteral("new"));
 }
 
+// A provider of the kind spell checking is: it marks a word in whatever
+// blocks the view lays out.
+class MarkWord : public DecorationProvider
+{
+public:
+    explicit MarkWord(QString word) : m_word(std::move(word)) { m_style.underlineStyle = QTextCharFormat::WaveUnderline; }
+    QVector<Decoration> decorationsFor(const Block &block) const override
+    {
+        ++asked;
+        QVector<Decoration> marks;
+        if (const auto *text = dynamic_cast<const TextBlock *>(&block)) {
+            for (int at = text->text().text().indexOf(m_word); at >= 0;
+                 at = text->text().text().indexOf(m_word, at + 1))
+                marks.append({at, at + int(m_word.size()), m_style});
+        }
+        return marks;
+    }
+    mutable int asked = 0;
+
+private:
+    QString m_word;
+    TextStyle m_style;
+};
+
+QVector<Decoration> decorationsShown(LayoutCache &cache, int index)
+{
+    const auto *component = dynamic_cast<const TextBlockComponent *>(cache.component(index));
+    return component ? component->textLayout().decorations() : QVector<Decoration>{};
+}
+
+TEST(LayoutCache, DecorationProvidersMarkTheBlocksLaidOutAndOnlyThoseChangeLayout)
+{
+    EditorDocument document(BlockList{ParagraphBlock::make(QStringLiteral("a"), StyledText(QStringLiteral("teh cat and teh dog"))),
+                                      ParagraphBlock::make(QStringLiteral("b"), StyledText(QStringLiteral("clean")))});
+    for (const BlockPtr &block : paragraphs(3000))
+        document.insertBlock(document.blockCount(), block);
+    LayoutCache cache(document);
+    cache.setWidth(600);
+    cache.ensureLaidOut(0, 400);
+    BlockComponent *clean = cache.component(1);
+
+    const auto teh = std::make_shared<MarkWord>(QStringLiteral("teh"));
+    cache.addDecorationProvider(teh);
+    const QVector<Decoration> marks = decorationsShown(cache, 0);
+    ASSERT_EQ(marks.size(), 2);
+    EXPECT_EQ(marks[1].start, 12);
+    EXPECT_EQ(marks[1].style.underlineStyle, QTextCharFormat::WaveUnderline);
+    EXPECT_EQ(cache.component(1), clean) << "a block with nothing to mark keeps its layout";
+    EXPECT_LT(teh->asked, 200) << "blocks far from the view are not asked";
+
+    // A second provider's marks come after the first's.
+    const auto cat = std::make_shared<MarkWord>(QStringLiteral("cat"));
+    cache.addDecorationProvider(cat);
+    ASSERT_EQ(decorationsShown(cache, 0).size(), 3);
+    EXPECT_EQ(decorationsShown(cache, 0).last().start, 4);
+
+    cache.removeDecorationProvider(teh.get());
+    cache.removeDecorationProvider(cat.get());
+    EXPECT_TRUE(decorationsShown(cache, 0).isEmpty());
+}
+
 TEST(LayoutCache, NumbersOrderedItemsOverConsecutiveItemsOfTheirDepth)
 {
     // Nested items do not break the count; an unordered item or a paragraph restarts it.

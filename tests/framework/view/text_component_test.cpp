@@ -28,6 +28,44 @@ struct Wrapped : ::testing::Test
     }
 };
 
+// Decorations (find matches, a misspelt word) are drawn over the text's own
+// styles, property by property, a later one over an earlier one, and only
+// where they meet the text.
+TEST(TextComponentTest, DecorationsLayOverTheTextStylesInOrderWithinTheText)
+{
+    StyledText text(QStringLiteral("red cat"));
+    text.addAttribution(Attribution::color(0xffff0000), 0, 6);
+    TextStyle found;
+    found.color = QColor(Qt::darkGreen);
+    found.backgroundColor = QColor(Qt::yellow);
+    TextStyle misspelt;
+    misspelt.underlineStyle = QTextCharFormat::WaveUnderline;
+    misspelt.underlineColor = QColor(Qt::blue);
+    TextStyle black;
+    black.color = QColor(Qt::black);
+    const QVector<Decoration> decorations{{4, 99, found}, {5, 6, misspelt}, {3, 2, black}, {6, 7, black}};
+    const QVector<QTextLayout::FormatRange> ranges =
+        formatRangesFor(text, TextStyle(), defaultInlineTextStyler, 0, text.length(), decorations);
+    const auto formatAt = [&](int offset) {
+        for (const QTextLayout::FormatRange &range : ranges) {
+            if (range.start <= offset && offset < range.start + range.length)
+                return range.format;
+        }
+        return QTextCharFormat();
+    };
+    EXPECT_EQ(formatAt(3).foreground().color(), QColor(Qt::red)) << "a reversed span decorates nothing";
+    EXPECT_EQ(formatAt(3).background().style(), Qt::NoBrush);
+    EXPECT_EQ(formatAt(4).foreground().color(), QColor(Qt::darkGreen));
+    EXPECT_EQ(formatAt(4).background().color(), QColor(Qt::yellow));
+    EXPECT_EQ(formatAt(4).underlineStyle(), QTextCharFormat::NoUnderline);
+    EXPECT_EQ(formatAt(5).underlineStyle(), QTextCharFormat::WaveUnderline);
+    EXPECT_EQ(formatAt(5).underlineColor(), QColor(Qt::blue));
+    EXPECT_EQ(formatAt(5).foreground().color(), QColor(Qt::darkGreen));
+    EXPECT_EQ(formatAt(6).foreground().color(), QColor(Qt::black)) << "the later decoration wins";
+    EXPECT_EQ(formatAt(6).background().color(), QColor(Qt::yellow));
+    EXPECT_EQ(ranges.last().start + ranges.last().length, text.length());
+}
+
 // Code block lines and Shift+Enter breaks are "\n" in the model.
 TEST(TextComponentTest, LineBreaksInTheTextStartNewLines)
 {

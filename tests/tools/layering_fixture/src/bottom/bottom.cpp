@@ -1,0 +1,2 @@
+#include "bottom/b.h"
+#include "middle/m.h"

@@ -1,0 +1,3 @@
+#include "middle/m.h"
+
+#include "top/t.h"

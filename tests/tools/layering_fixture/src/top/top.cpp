@@ -1,0 +1,2 @@
+#include "top/t.h"
+#include "bottom/b.h"
