@@ -83,6 +83,7 @@ public:
     QCoro::Task<ExternalChange> checkForExternalChange();
     QCoro::Task<void> keepMine();
     QCoro::Task<void> useDiskVersion();
+    QCoro::Task<QString> keepBoth();
     void dismissConflict();
 
     // --- editing -----------------------------------------------------------
