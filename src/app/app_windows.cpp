@@ -447,7 +447,11 @@ QCoro::Task<> AppWindows::requestClose(SessionPtr session)
             try {
                 auto save = session->editor->saveNow();
                 co_await save;
-                close = true;
+                // A deleted note holds its only copy in this window.
+                if (session->editor->isNoteGone())
+                    saveFailure = editor::DocumentSession::noteGoneMessage();
+                else
+                    close = true;
             } catch (const FileSystemError &error) {
                 saveFailure = messageOf(error);
             } catch (const DocumentConflictException &) {
@@ -513,7 +517,7 @@ QCoro::Task<bool> AppWindows::settleSaveFailures(QList<SaveFailure> failures, QS
 bool AppWindows::hasUnsavedText(const SessionPtr &session) const
 {
     const editor::EditorController &editor = *session->editor;
-    return editor.path() && (editor.isDirty() || editor.conflict());
+    return editor.path() && (editor.isDirty() || editor.conflict() || editor.isNoteGone());
 }
 
 std::optional<QString> AppWindows::rescue(const SessionPtr &session)

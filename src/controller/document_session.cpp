@@ -20,6 +20,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cerrno>
+
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -149,6 +151,7 @@ void DocumentSession::replaceDocument(const QString &path, const LoadedDocument 
     m_editor.replaceBlocks(blocks);
     m_dirty = false;
     m_versionAfterFailedWrite.reset();
+    m_noteGone = false;
     m_loadedVersion = loaded.version;
     m_savedMarkdown = loaded.text;
     setConflict(std::nullopt);
@@ -195,6 +198,7 @@ QCoro::Task<void> DocumentSession::newFile(QString path)
         m_dirty = false;
         m_loadedVersion.reset();
         m_identity.reset();
+        m_noteGone = false;
         m_savedMarkdown.reset();
         setConflict(std::nullopt);
         auto writeTask = writeToNewPath();
@@ -230,6 +234,7 @@ QCoro::Task<void> DocumentSession::closeFile()
         m_dirty = false;
         m_loadedVersion.reset();
         m_identity.reset();
+        m_noteGone = false;
         m_savedMarkdown.reset();
         m_repair = UnfinishedSaveRepair();
         setConflict(std::nullopt);
@@ -250,6 +255,7 @@ QCoro::Task<void> DocumentSession::saveAs(QString path)
         m_path = path;
         m_readOnly = false;
         m_identity.reset();
+        m_noteGone = false;
         setConflict(std::nullopt);
         auto writeTask = writeToNewPath();
         co_await writeTask;
@@ -301,12 +307,17 @@ QCoro::Task<void> DocumentSession::checkAndWrite(bool force)
     auto self = shared_from_this();
     if (!m_path)
         co_return;
-    const QString path = *m_path;
+    QString path = *m_path;
     auto store = m_store;
     if (!force) {
         auto identityTask = pathStillNamesTheNote(path);
         if (!co_await identityTask)
             throw DocumentConflictException(path);
+        if (!m_path)
+            co_return;
+        path = *m_path; // the note may have been followed to its new name
+        if (m_noteGone)
+            throw FileSystemError(noteGoneMessage(), path, ENOENT);
         auto versionTask = store->versionOf(path);
         const std::optional<DocumentVersion> current = co_await versionTask;
         if (m_loadedVersion && current && *current != *m_loadedVersion && current != m_versionAfterFailedWrite) {
@@ -379,6 +390,65 @@ WriteThroughLinks DocumentSession::linksForSave() const
                                                                                : WriteThroughLinks::Refuse;
 }
 
+QString DocumentSession::noteGoneMessage()
+{
+    return QStringLiteral("The note was deleted");
+}
+
+void DocumentSession::setNoteGone(bool gone)
+{
+    if (m_noteGone == gone)
+        return;
+    m_noteGone = gone;
+    notifyListeners();
+}
+
+QCoro::Task<bool> DocumentSession::followOrMarkGone(QString path)
+{
+    auto self = shared_from_this();
+    if (!m_identity) {
+        setNoteGone(true);
+        co_return false;
+    }
+    auto store = m_store;
+    auto locateTask = store->locate(path, *m_identity);
+    const std::optional<QString> moved = co_await locateTask;
+    if (m_disposed || m_path != path)
+        co_return false;
+    if (!moved) {
+        // A folder that went away is a failing save, not a deleted note:
+        // the save says so with the system's message and tries again later.
+        auto folderTask = store->versionOf(QFileInfo(path).path());
+        const std::optional<DocumentVersion> folder = co_await folderTask;
+        if (!folder || m_disposed || m_path != path)
+            co_return false;
+    }
+    if (moved && *moved != path) {
+        // Renamed in its folder by another program: the window follows, so
+        // that its title and later saves name the note where it is now.
+        m_path = *moved;
+        m_noteGone = false;
+        notifyListeners();
+        co_return true;
+    }
+    setNoteGone(true);
+    co_return false;
+}
+
+QCoro::Task<void> DocumentSession::saveAgain()
+{
+    auto self = shared_from_this();
+    m_autosave.cancel();
+    auto queued = m_queue.run<void>([this]() -> QCoro::Task<void> {
+        if (m_disposed || !m_path)
+            co_return;
+        auto writeTask = checkAndWrite(true);
+        co_await writeTask;
+        setNoteGone(false);
+    });
+    co_await queued;
+}
+
 QCoro::Task<void> DocumentSession::recordIdentity(QString path)
 {
     auto self = shared_from_this();
@@ -401,8 +471,12 @@ QCoro::Task<bool> DocumentSession::pathStillNamesTheNote(QString path)
     auto store = m_store;
     auto identityTask = store->identityOf(path);
     const std::optional<FileIdentity> current = co_await identityTask;
-    if (!current)
-        co_return true; // nothing there: the save writes the note again
+    if (!current) {
+        auto followTask = followOrMarkGone(path);
+        co_await followTask;
+        co_return true;
+    }
+    setNoteGone(false);
     if (current->isLink && !m_identity->isLink) {
         raiseConflict(path, DocumentConflict::Kind::nowALink, current->linkTarget);
         co_return false;
@@ -464,7 +538,13 @@ QCoro::Task<ExternalChange> DocumentSession::checkForExternalChangeQueued()
     }
     auto versionTask = store->versionOf(path);
     const std::optional<DocumentVersion> current = co_await versionTask;
-    if (!current || !m_loadedVersion || *current == *m_loadedVersion || current == m_versionAfterFailedWrite)
+    if (!current) {
+        auto followTask = followOrMarkGone(path);
+        co_await followTask;
+        co_return ExternalChange::none;
+    }
+    setNoteGone(false);
+    if (!m_loadedVersion || *current == *m_loadedVersion || current == m_versionAfterFailedWrite)
         co_return ExternalChange::none;
     auto readTask = store->read(path);
     const LoadedDocument loaded = co_await readTask;

@@ -121,6 +121,9 @@ public:
     static QString conflictCopyPath(const QString &path, const QDateTime &now);
     /// Hides the conflict; the next save or check raises it again.
     void dismissConflict();
+    /// Writes the document to its path although the note was deleted there
+    /// ("Save Again"), and follows the note again.
+    QCoro::Task<void> saveAgain();
 
     /// The document changed: it is dirty and autosave waits for a pause.
     void documentEdited();
@@ -143,6 +146,12 @@ public:
     /// note completed from its journal, kept copies to show.
     const UnfinishedSaveRepair &unfinishedSaveRepair() const { return m_repair; }
     bool isIdle() const { return m_queue.isIdle(); }
+    /// The note was deleted (or moved where it cannot be found) while open.
+    /// Saves are refused until "Save Again" or "Save As…": writing it back
+    /// unasked would undo the user's deletion, dropping it would lose text.
+    bool isNoteGone() const { return m_noteGone; }
+    /// The message of a save refused because the note is gone.
+    static QString noteGoneMessage();
     bool isDisposed() const { return m_disposed; }
 
     /// Ends the session: stops autosave, raises nothing more and reaches the
@@ -182,6 +191,10 @@ private:
     QCoro::Task<bool> pathStillNamesTheNote(QString path);
     /// How a save at the path treats a link there.
     WriteThroughLinks linksForSave() const;
+    /// Nothing is at the note's path: follows the note to its new name in
+    /// the same folder (answers true), or marks it gone.
+    QCoro::Task<bool> followOrMarkGone(QString path);
+    void setNoteGone(bool gone);
     void notifyListeners();
 
     std::shared_ptr<DocumentStore> m_store;
@@ -195,6 +208,7 @@ private:
     std::optional<DocumentVersion> m_loadedVersion;
     /// The file the path led to when it was last loaded or written.
     std::optional<FileIdentity> m_identity;
+    bool m_noteGone = false;
     std::optional<QString> m_savedMarkdown;
     /// The text the document was read from, and the blocks read from it.
     std::shared_ptr<const MarkdownSource> m_source;

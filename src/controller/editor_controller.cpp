@@ -325,6 +325,13 @@ QCoro::Task<QString> EditorController::keepBoth()
     co_return co_await task;
 }
 
+QCoro::Task<void> EditorController::saveAgain()
+{
+    auto self = shared_from_this();
+    auto task = m_session->saveAgain();
+    co_await task;
+}
+
 void EditorController::dismissConflict()
 {
     m_session->dismissConflict();

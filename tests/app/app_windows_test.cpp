@@ -686,3 +686,25 @@ TEST_F(AppWindowsTest, QuitWithAFailingSaveCanEndWithARescueCopy)
     EXPECT_EQ(prompts->asked, QStringList{texts::saveFailedBeforeQuitting()});
     EXPECT_EQ(rescuedTexts(), QList<QByteArray>{QByteArray("A1")});
 }
+
+TEST_F(AppWindowsTest, ClosingADeletedNoteAsksEvenWithoutEdits)
+{
+    const QString path = note(QStringLiteral("deleted.md"), "Only copy");
+    const SessionPtr session = windows->add();
+    awaitTask(windows->openFile(path, session));
+    ASSERT_TRUE(QFile::remove(path));
+    awaitTask(windows->checkForExternalChange(session));
+    ASSERT_TRUE(session->editor->isNoteGone());
+
+    awaitTask(windows->requestClose(session));
+    settle();
+    EXPECT_EQ(prompts->asked, QStringList{texts::saveFailedBeforeClosing()});
+    EXPECT_TRUE(windows->sessions().contains(session)) << "Cancel keeps the only copy open";
+
+    prompts->saveFailed = {SaveFailedChoice::closeWithoutSaving};
+    awaitTask(windows->requestClose(session));
+    settle();
+    EXPECT_FALSE(windows->sessions().contains(session));
+    EXPECT_EQ(rescuedTexts(), QList<QByteArray>{QByteArray("Only copy")});
+    EXPECT_FALSE(QFile::exists(path)) << "the deletion stands";
+}

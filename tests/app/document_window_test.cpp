@@ -368,3 +368,23 @@ TEST_F(WindowFixture, AConflictDialogTakesNoKeysTypedAsItAppearsAndOffersKeeping
     ASSERT_TRUE(QTest::qWaitFor([&] { return choice.has_value(); }, 2000));
     EXPECT_EQ(*choice, ConflictChoice::keepBoth);
 }
+
+TEST_F(WindowFixture, ADeletedNoteSaysSoAndCanBeSavedAgain)
+{
+    const QString path = dir.filePath(QStringLiteral("gone.md"));
+    writeFile(path, "Still here");
+    show();
+    awaitTask(windows->openFile(path, session));
+    ASSERT_TRUE(QFile::remove(path));
+    awaitTask(windows->checkForExternalChange(session));
+    auto *notice = window->findChild<QWidget *>(QStringLiteral("deleted-notice"));
+    ASSERT_NE(notice, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notice->isVisible(); }, 2000));
+    EXPECT_EQ(notice->findChild<QLabel *>()->text(), QStringLiteral("“gone.md” was deleted"));
+    EXPECT_NE(notice->findChild<QPushButton *>(QStringLiteral("deleted-save-as")), nullptr);
+
+    QTest::mouseClick(notice->findChild<QPushButton *>(QStringLiteral("deleted-save-again")), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(path); }, 5000));
+    EXPECT_EQ(editor::testing::readFile(path), QByteArray("Still here"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !notice->isVisible(); }, 2000));
+}
