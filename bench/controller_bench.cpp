@@ -136,7 +136,7 @@ void setCounters(benchmark::State &state, qint64 uiNs, qint64 longestNs, qint64 
     state.counters["total_ms"] = benchmark::Counter(double(totalNs) / 1e6 / runs);
 }
 
-void BM_AutosaveUiThread(benchmark::State &state, int megabytes)
+void BM_AutosaveUiThread(benchmark::State &state, qint64 bytes)
 {
     ensureApplication();
     QTemporaryDir dir;
@@ -144,7 +144,7 @@ void BM_AutosaveUiThread(benchmark::State &state, int megabytes)
     {
         QFile file(path);
         file.open(QIODevice::WriteOnly);
-        file.write(largeNote(qint64(megabytes) * 1024 * 1024));
+        file.write(largeNote(bytes));
     }
     auto controller = createEditorController();
     qint64 ignored = 0;
@@ -172,7 +172,9 @@ void BM_AutosaveUiThread(benchmark::State &state, int megabytes)
     controller->dispose();
     measure([&] { return controller->saveNow(); }, &ignored);
 }
-BENCHMARK_CAPTURE(BM_AutosaveUiThread, 10MB, 10)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(BM_AutosaveUiThread, 10MB, qint64(10) << 20)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+// An ordinary note: the UI thread's part of its save must stay under 2 ms.
+BENCHMARK_CAPTURE(BM_AutosaveUiThread, 100KB, qint64(100) << 10)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
 
 void BM_OpenLargeFile(benchmark::State &state, int megabytes)
 {

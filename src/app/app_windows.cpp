@@ -70,6 +70,14 @@ QString conflictText(const QString &name)
 {
     return QStringLiteral("“") + name + QStringLiteral("” was changed outside this window while you had unsaved edits.");
 }
+QString conflictNowALink(const QString &name, const QString &target)
+{
+    return QStringLiteral("“%1” is now a link to %2").arg(name, target);
+}
+QString conflictReplaced(const QString &name)
+{
+    return QStringLiteral("“%1” was replaced by another file").arg(name);
+}
 QString saveFailedBeforeClosing() { return QStringLiteral("Couldn’t save before closing"); }
 QString saveFailedBeforeQuitting() { return QStringLiteral("Couldn’t save before quitting"); }
 QString reloadFailed() { return QStringLiteral("Couldn’t reload this note"); }
@@ -499,7 +507,11 @@ QCoro::Task<> AppWindows::requestClose(SessionPtr session)
             try {
                 auto save = session->editor->saveNow();
                 co_await save;
-                close = true;
+                // A deleted note holds its only copy in this window.
+                if (session->editor->isNoteGone())
+                    saveFailure = editor::DocumentSession::noteGoneMessage();
+                else
+                    close = true;
             } catch (const FileSystemError &error) {
                 saveFailure = messageOf(error);
             } catch (const DocumentConflictException &) {
@@ -565,7 +577,7 @@ QCoro::Task<bool> AppWindows::settleSaveFailures(QList<SaveFailure> failures, QS
 bool AppWindows::hasUnsavedText(const SessionPtr &session) const
 {
     const editor::EditorController &editor = *session->editor;
-    return editor.path() && (editor.isDirty() || editor.conflict());
+    return editor.path() && (editor.isDirty() || editor.conflict() || editor.isNoteGone());
 }
 
 std::optional<QString> AppWindows::rescue(const SessionPtr &session)
@@ -673,13 +685,18 @@ QCoro::Task<bool> AppWindows::resolveConflict(SessionPtr session, bool cancellab
                 name = fileNameOf(conflict->path);
             else if (session->editor->path())
                 name = fileNameOf(*session->editor->path());
-            auto ask = m_prompts->askConflict(session, name, cancellable);
+            QString text;
+            if (conflict && conflict->kind == editor::DocumentConflict::Kind::nowALink)
+                text = texts::conflictNowALink(name, conflict->linkTarget);
+            else if (conflict && conflict->kind == editor::DocumentConflict::Kind::replaced)
+                text = texts::conflictReplaced(name);
+            auto ask = m_prompts->askConflict(session, name, text, cancellable);
             const ConflictChoice choice = co_await ask;
             if (choice == ConflictChoice::useDisk) {
-                auto attempt = attemptResolution(session, true, texts::reloadFailed());
+                auto attempt = attemptResolution(session, choice, texts::reloadFailed());
                 resolved = co_await attempt;
-            } else if (choice == ConflictChoice::keepMine) {
-                auto attempt = attemptResolution(session, false, texts::saveThisNoteFailed());
+            } else if (choice == ConflictChoice::keepMine || choice == ConflictChoice::keepBoth) {
+                auto attempt = attemptResolution(session, choice, texts::saveThisNoteFailed());
                 resolved = co_await attempt;
             }
         }
@@ -694,12 +711,20 @@ QCoro::Task<bool> AppWindows::resolveConflict(SessionPtr session, bool cancellab
     co_return resolved;
 }
 
-QCoro::Task<bool> AppWindows::attemptResolution(SessionPtr session, bool useDisk, QString title)
+QCoro::Task<bool> AppWindows::attemptResolution(SessionPtr session, ConflictChoice choice, QString title)
 {
     std::optional<QString> failure;
     try {
-        auto action = useDisk ? session->editor->useDiskVersion() : session->editor->keepMine();
-        co_await action;
+        if (choice == ConflictChoice::keepBoth) {
+            auto action = session->editor->keepBoth();
+            const QString copy = co_await action;
+            if (!copy.isEmpty())
+                reportOpened(copy);
+        } else {
+            auto action = choice == ConflictChoice::useDisk ? session->editor->useDiskVersion()
+                                                            : session->editor->keepMine();
+            co_await action;
+        }
     } catch (const FileSystemError &error) {
         failure = messageOf(error);
     }

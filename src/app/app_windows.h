@@ -36,9 +36,10 @@ public:
     virtual ~WindowPrompts() = default;
     /// Yields cancel when the dialog went away without a choice.
     virtual QCoro::Task<UnsavedChoice> askUnsaved(SessionPtr session) = 0;
-    /// `name` is the file name shown; "Cancel" is offered only when
-    /// `cancellable`.
-    virtual QCoro::Task<ConflictChoice> askConflict(SessionPtr session, QString name, bool cancellable) = 0;
+    /// `name` is the file name shown, `text` what happened to it (empty: it
+    /// was changed); "Cancel" is offered only when `cancellable`.
+    virtual QCoro::Task<ConflictChoice> askConflict(SessionPtr session, QString name, QString text,
+                                                    bool cancellable) = 0;
     /// Completes when the message was dismissed.
     virtual QCoro::Task<> showSaveFailed(SessionPtr session, QString title, QString message) = 0;
     /// The save before closing or quitting failed; `message` names the note
@@ -185,7 +186,7 @@ private:
     void reportOpened(const QString &path);
     QCoro::Task<> openInto(QString path, SessionPtr session, bool createIfMissing);
     QCoro::Task<bool> resolveUnsaved(SessionPtr session);
-    QCoro::Task<bool> attemptResolution(SessionPtr session, bool useDisk, QString title);
+    QCoro::Task<bool> attemptResolution(SessionPtr session, ConflictChoice choice, QString title);
     QCoro::Task<> showSaveFailed(SessionPtr session, QString message, QString title);
     /// Asks what to do about each failed save before quitting; true when
     /// every one was saved elsewhere or closed with a rescue copy.
@@ -218,6 +219,10 @@ QString unsavedText();
 QString conflictTitle();
 /// "“name” was changed outside this window while you had unsaved edits."
 QString conflictText(const QString &name);
+/// "“name” is now a link to target"
+QString conflictNowALink(const QString &name, const QString &target);
+/// "“name” was replaced by another file"
+QString conflictReplaced(const QString &name);
 QString saveFailedBeforeClosing();
 QString saveFailedBeforeQuitting();
 QString reloadFailed();

@@ -175,6 +175,18 @@ DocumentWindow::DocumentWindow(SessionPtr session, AppWindows *windows, Preferen
     m_readOnlyNotice->setBackgroundRole(QPalette::AlternateBase);
     column->addWidget(m_readOnlyNotice);
 
+    // The note was deleted while open: the window holds its only copy.
+    auto *deletedNotice = noticeBand(QStringLiteral("deleted-notice"), m_deletedNoticeText, central);
+    m_deletedNotice = deletedNotice;
+    auto *saveAgain = noticeButton(deletedNotice, QStringLiteral("Save Again"), QStringLiteral("deleted-save-again"));
+    auto *deletedSaveAs = noticeButton(deletedNotice, QStringLiteral("Save As…"), QStringLiteral("deleted-save-as"));
+    connect(saveAgain, &QPushButton::clicked, this, [this] { saveDeletedNoteAgain(); });
+    connect(deletedSaveAs, &QPushButton::clicked, this, [this] {
+        if (m_windows)
+            m_windows->saveAs(m_session);
+    });
+    column->addWidget(m_deletedNotice);
+
     // A save cut off in an earlier session was completed when the note was
     // opened; what the note held before is kept, and one click away.
     auto *repairedNotice = noticeBand(QStringLiteral("repaired-save-notice"), m_repairedNoticeText, central);
@@ -377,6 +389,12 @@ void DocumentWindow::syncNotices()
         m_saveNotice->hide();
     }
     m_readOnlyNotice->setVisible(editor.isReadOnly() && editor.path());
+    if (editor.isNoteGone() && editor.path()) {
+        m_deletedNoticeText->setText(QStringLiteral("“%1” was deleted").arg(windowTitleText()));
+        m_deletedNotice->show();
+    } else {
+        m_deletedNotice->hide();
+    }
     const editor::UnfinishedSaveRepair &repair = editor.unfinishedSaveRepair();
     if (repair.previousText && repair.previousText != m_dismissedRepair) {
         m_repairedNoticeText->setText(
@@ -468,6 +486,22 @@ void DocumentWindow::showEvent(QShowEvent *event)
     QTimer::singleShot(0, this, [this, message = *std::exchange(m_pendingOpenFailure, std::nullopt)] {
         showOpenFailed(this, message);
     });
+}
+
+QCoro::Task<> DocumentWindow::saveDeletedNoteAgain()
+{
+    QPointer<DocumentWindow> self = this;
+    const std::shared_ptr<editor::EditorController> editor = m_session->editor;
+    std::optional<QString> failure;
+    try {
+        auto save = editor->saveAgain();
+        co_await save;
+    } catch (const editor::FileSystemError &error) {
+        failure = error.message();
+    }
+    if (failure && self)
+        showMessageDialog(self, texts::saveThisNoteFailed(),
+                          texts::saveFailedText(self->windowTitleText(), *failure));
 }
 
 QCoro::Task<> DocumentWindow::retrySave()

@@ -98,6 +98,7 @@ private:
     void onConflictChanged();
     void onPointerDown();
     QCoro::Task<> retrySave();
+    QCoro::Task<> saveDeletedNoteAgain();
 
     SessionPtr m_session;
     QPointer<AppWindows> m_windows;
@@ -112,6 +113,8 @@ private:
     QWidget *m_saveNotice = nullptr;
     QLabel *m_saveNoticeText = nullptr;
     QLabel *m_readOnlyNotice = nullptr;
+    QWidget *m_deletedNotice = nullptr;
+    QLabel *m_deletedNoticeText = nullptr;
     QWidget *m_repairedNotice = nullptr;
     QLabel *m_repairedNoticeText = nullptr;
     /// The completed note's earlier text whose band the user dismissed.

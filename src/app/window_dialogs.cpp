@@ -32,15 +32,22 @@ ChoiceDialog *unsavedDialog(QWidget *window)
                             kCancel);
 }
 
-ChoiceDialog *conflictDialog(QWidget *window, const QString &name, bool cancellable)
+ChoiceDialog *conflictDialog(QWidget *window, const QString &name, const QString &text, bool cancellable)
 {
     QVector<ChoiceButton> buttons;
     if (cancellable)
         buttons.append({QStringLiteral("Cancel"), kCancel});
     buttons.append({QStringLiteral("Use the version on disk"), kUseDisk, QStringLiteral("conflict-use-disk")});
     buttons.append({QStringLiteral("Keep this window’s version"), kKeepMine, QStringLiteral("conflict-keep-mine")});
-    return new ChoiceDialog(window, texts::conflictTitle(), texts::conflictText(name), buttons,
-                            cancellable ? std::optional<int>(kCancel) : std::nullopt);
+    // Last, so that it is the default and has the focus: the choice that
+    // loses nothing.
+    buttons.append({QStringLiteral("Keep Both"), kKeepBoth, QStringLiteral("conflict-keep-both")});
+    auto *dialog = new ChoiceDialog(window, texts::conflictTitle(), text.isEmpty() ? texts::conflictText(name) : text,
+                                    buttons, cancellable ? std::optional<int>(kCancel) : std::nullopt);
+    dialog->setObjectName(QStringLiteral("conflict-dialog"));
+    // It opens when a save or a check finds the change, often mid-typing.
+    dialog->ignoreKeysAfterShowing(ChoiceDialog::typingGuardMs);
+    return dialog;
 }
 
 QCoro::Task<std::optional<int>> answerOf(ChoiceDialog *dialog)
@@ -102,6 +109,7 @@ ChoiceDialog::ChoiceDialog(QWidget *parent, const QString &title, const QString 
             button->setFocus();
         }
         const int value = choice.value;
+        button->installEventFilter(this);
         connect(button, &QPushButton::clicked, this, [this, value] {
             m_answer = value;
             done(QDialog::Accepted);
@@ -109,6 +117,32 @@ ChoiceDialog::ChoiceDialog(QWidget *parent, const QString &title, const QString 
         row->addWidget(button);
     }
     layout->addLayout(row);
+    installEventFilter(this);
+}
+
+void ChoiceDialog::showEvent(QShowEvent *event)
+{
+    m_shown.start();
+    QDialog::showEvent(event);
+}
+
+bool ChoiceDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+        // Keys typed for the text just before the dialog appeared.
+        if (m_ignoreKeysMs > 0 && (!m_shown.isValid() || m_shown.elapsed() < m_ignoreKeysMs)) {
+            event->accept();
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void ChoiceDialog::reject()
@@ -213,17 +247,20 @@ QCoro::Task<UnsavedChoice> DialogPrompts::askUnsaved(SessionPtr session)
     co_return UnsavedChoice::cancel;
 }
 
-QCoro::Task<ConflictChoice> DialogPrompts::askConflict(SessionPtr session, QString name, bool cancellable)
+QCoro::Task<ConflictChoice> DialogPrompts::askConflict(SessionPtr session, QString name, QString text,
+                                                       bool cancellable)
 {
     QWidget *window = session->window().navigator();
     if (!window)
         co_return ConflictChoice::cancel;
-    auto ask = answerOf(conflictDialog(window, name, cancellable));
+    auto ask = answerOf(conflictDialog(window, name, text, cancellable));
     const std::optional<int> answer = co_await ask;
     if (answer == kUseDisk)
         co_return ConflictChoice::useDisk;
     if (answer == kKeepMine)
         co_return ConflictChoice::keepMine;
+    if (answer == kKeepBoth)
+        co_return ConflictChoice::keepBoth;
     co_return ConflictChoice::cancel;
 }
 

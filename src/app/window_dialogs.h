@@ -5,6 +5,7 @@
 #include "app/app_windows.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QVector>
 
 #include <qcoro/qcorotask.h>
@@ -38,13 +39,24 @@ public:
                  std::optional<int> escapeValue);
     /// The answer; none until a button was pressed.
     std::optional<int> answer() const { return m_answer; }
+    /// Key presses reach no button for `ms` after the dialog shows: a dialog
+    /// that opens while the user types must not take keys meant for the text.
+    void ignoreKeysAfterShowing(int ms) { m_ignoreKeysMs = ms; }
+    /// How long a question that may open mid-typing ignores keys.
+    static constexpr int typingGuardMs = 600;
 
 public Q_SLOTS:
     void reject() override;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     std::optional<int> m_answer;
     std::optional<int> m_escapeValue;
+    int m_ignoreKeysMs = 0;
+    QElapsedTimer m_shown;
 };
 
 /// Shows `dialog` window-modal over its parent window and completes when it
@@ -72,7 +84,7 @@ class DialogPrompts : public WindowPrompts
 {
 public:
     QCoro::Task<UnsavedChoice> askUnsaved(SessionPtr session) override;
-    QCoro::Task<ConflictChoice> askConflict(SessionPtr session, QString name, bool cancellable) override;
+    QCoro::Task<ConflictChoice> askConflict(SessionPtr session, QString name, QString text, bool cancellable) override;
     QCoro::Task<> showSaveFailed(SessionPtr session, QString title, QString message) override;
     QCoro::Task<SaveFailedChoice> askSaveFailed(SessionPtr session, QString title, QString message) override;
     void showMessage(SessionPtr session, QString text) override;

@@ -17,6 +17,11 @@
 #include "markdown/markdown_writer.h"
 #include "base/thread_pool_task.h"
 
+#include <QDir>
+#include <QFileInfo>
+
+#include <cerrno>
+
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -31,6 +36,7 @@ struct DocumentSession::LoadResult
     BlockList blocks;
     std::shared_ptr<const MarkdownSource> source;
     UnfinishedSaveRepair repair;
+    std::optional<FileIdentity> identity;
 };
 
 namespace {
@@ -122,6 +128,8 @@ QCoro::Task<DocumentSession::LoadResult> DocumentSession::load(QString path, boo
         auto repairTask = store->repairUnfinishedSave(path);
         repair = co_await repairTask;
     }
+    auto identityTask = store->identityOf(path);
+    const std::optional<FileIdentity> identity = co_await identityTask;
     auto readTask = store->read(path);
     LoadedDocument loaded = co_await readTask;
     // Parsing and colouring a large note takes a while; the blocks are values,
@@ -134,6 +142,7 @@ QCoro::Task<DocumentSession::LoadResult> DocumentSession::load(QString path, boo
     result.blocks = std::move(parsed.blocks);
     result.source = std::move(parsed.source);
     result.repair = std::move(repair);
+    result.identity = identity;
     co_return result;
 }
 
@@ -148,6 +157,7 @@ void DocumentSession::replaceDocument(const QString &path, const LoadedDocument 
     m_editor.replaceBlocks(blocks);
     m_dirty = false;
     m_versionAfterFailedWrite.reset();
+    m_noteGone = false;
     m_loadedVersion = loaded.version;
     m_savedMarkdown = loaded.text;
     setConflict(std::nullopt);
@@ -173,6 +183,7 @@ QCoro::Task<void> DocumentSession::openFile(QString path, bool readOnly)
         if (m_disposed)
             co_return;
         m_repair = result.repair;
+        m_identity = result.identity;
         replaceDocument(path, result.loaded, result.blocks, readOnly, result.source);
     });
     co_await queued;
@@ -192,6 +203,8 @@ QCoro::Task<void> DocumentSession::newFile(QString path)
         m_editor.replaceBlocks(emptyDocumentBlocks());
         m_dirty = false;
         m_loadedVersion.reset();
+        m_identity.reset();
+        m_noteGone = false;
         m_savedMarkdown.reset();
         setConflict(std::nullopt);
         auto writeTask = writeToNewPath();
@@ -226,6 +239,8 @@ QCoro::Task<void> DocumentSession::closeFile()
         m_readOnly = false;
         m_dirty = false;
         m_loadedVersion.reset();
+        m_identity.reset();
+        m_noteGone = false;
         m_savedMarkdown.reset();
         m_repair = UnfinishedSaveRepair();
         setConflict(std::nullopt);
@@ -245,6 +260,8 @@ QCoro::Task<void> DocumentSession::saveAs(QString path)
             co_return;
         m_path = path;
         m_readOnly = false;
+        m_identity.reset();
+        m_noteGone = false;
         setConflict(std::nullopt);
         auto writeTask = writeToNewPath();
         co_await writeTask;
@@ -296,9 +313,17 @@ QCoro::Task<void> DocumentSession::checkAndWrite(bool force)
     auto self = shared_from_this();
     if (!m_path)
         co_return;
-    const QString path = *m_path;
+    QString path = *m_path;
     auto store = m_store;
     if (!force) {
+        auto identityTask = pathStillNamesTheNote(path);
+        if (!co_await identityTask)
+            throw DocumentConflictException(path);
+        if (!m_path)
+            co_return;
+        path = *m_path; // the note may have been followed to its new name
+        if (m_noteGone)
+            throw FileSystemError(noteGoneMessage(), path, ENOENT);
         auto versionTask = store->versionOf(path);
         const std::optional<DocumentVersion> current = co_await versionTask;
         if (m_loadedVersion && current && *current != *m_loadedVersion && current != m_versionAfterFailedWrite) {
@@ -335,8 +360,10 @@ QCoro::Task<void> DocumentSession::checkAndWrite(bool force)
         if (!save.markdown)
             throw FileSystemError(unfaithfulSaveMessage(), path);
         const QString markdown = *save.markdown;
-        auto writeTask = store->write(path, markdown);
+        auto writeTask = store->writeWithLinks(path, markdown, linksForSave());
         const DocumentVersion version = co_await writeTask;
+        auto recordTask = recordIdentity(path);
+        co_await recordTask;
         m_versionAfterFailedWrite.reset();
         m_loadedVersion = version;
         m_savedMarkdown = markdown;
@@ -361,6 +388,122 @@ QCoro::Task<void> DocumentSession::checkAndWrite(bool force)
     } catch (...) {
     }
     std::rethrow_exception(failure);
+}
+
+WriteThroughLinks DocumentSession::linksForSave() const
+{
+    // A note opened through its link keeps being saved through it; one that
+    // was a regular file must never follow a link that appeared since. The
+    // user's "Keep this window's version" puts a regular file back.
+    if (!m_identity || m_identity->isLink)
+        return WriteThroughLinks::Follow;
+    return m_conflict && m_conflict->kind == DocumentConflict::Kind::nowALink ? WriteThroughLinks::Replace
+                                                                               : WriteThroughLinks::Refuse;
+}
+
+QString DocumentSession::noteGoneMessage()
+{
+    return QStringLiteral("The note was deleted");
+}
+
+void DocumentSession::setNoteGone(bool gone)
+{
+    if (m_noteGone == gone)
+        return;
+    m_noteGone = gone;
+    notifyListeners();
+}
+
+QCoro::Task<bool> DocumentSession::followOrMarkGone(QString path)
+{
+    auto self = shared_from_this();
+    if (!m_identity) {
+        setNoteGone(true);
+        co_return false;
+    }
+    auto store = m_store;
+    auto locateTask = store->locate(path, *m_identity);
+    const std::optional<QString> moved = co_await locateTask;
+    if (m_disposed || m_path != path)
+        co_return false;
+    if (!moved) {
+        // A folder that went away is a failing save, not a deleted note:
+        // the save says so with the system's message and tries again later.
+        auto folderTask = store->versionOf(QFileInfo(path).path());
+        const std::optional<DocumentVersion> folder = co_await folderTask;
+        if (!folder || m_disposed || m_path != path)
+            co_return false;
+    }
+    if (moved && *moved != path) {
+        // Renamed in its folder by another program: the window follows, so
+        // that its title and later saves name the note where it is now.
+        m_path = *moved;
+        m_noteGone = false;
+        notifyListeners();
+        co_return true;
+    }
+    setNoteGone(true);
+    co_return false;
+}
+
+QCoro::Task<void> DocumentSession::saveAgain()
+{
+    auto self = shared_from_this();
+    m_autosave.cancel();
+    auto queued = m_queue.run<void>([this]() -> QCoro::Task<void> {
+        if (m_disposed || !m_path)
+            co_return;
+        auto writeTask = checkAndWrite(true);
+        co_await writeTask;
+        setNoteGone(false);
+    });
+    co_await queued;
+}
+
+QCoro::Task<void> DocumentSession::recordIdentity(QString path)
+{
+    auto self = shared_from_this();
+    auto store = m_store;
+    try {
+        auto identityTask = store->identityOf(path);
+        const std::optional<FileIdentity> identity = co_await identityTask;
+        if (m_path == path)
+            m_identity = identity;
+    } catch (...) {
+        // Not knowing only means the next save cannot compare.
+    }
+}
+
+QCoro::Task<bool> DocumentSession::pathStillNamesTheNote(QString path)
+{
+    auto self = shared_from_this();
+    if (!m_identity)
+        co_return true;
+    auto store = m_store;
+    auto identityTask = store->identityOf(path);
+    const std::optional<FileIdentity> current = co_await identityTask;
+    if (!current) {
+        auto followTask = followOrMarkGone(path);
+        co_await followTask;
+        co_return true;
+    }
+    setNoteGone(false);
+    if (current->isLink && !m_identity->isLink) {
+        raiseConflict(path, DocumentConflict::Kind::nowALink, current->linkTarget);
+        co_return false;
+    }
+    if (current->sameFile(*m_identity))
+        co_return true;
+    // Another file at the path. Holding the text last saved, it is the note
+    // as another program rewrote it (by a rename over it); anything else
+    // is not ours to overwrite unasked.
+    auto adoptTask = adoptIfUnchanged(path);
+    if (co_await adoptTask) {
+        m_identity = current;
+        co_return true;
+    }
+    raiseConflict(path, DocumentConflict::Kind::replaced);
+    co_return false;
 }
 
 QCoro::Task<bool> DocumentSession::adoptIfUnchanged(QString path)
@@ -394,9 +537,25 @@ QCoro::Task<ExternalChange> DocumentSession::checkForExternalChangeQueued()
         co_return ExternalChange::none;
     const QString path = *m_path;
     auto store = m_store;
+    if (m_identity && !m_identity->isLink) {
+        auto identityTask = store->identityOf(path);
+        const std::optional<FileIdentity> identity = co_await identityTask;
+        if (identity && identity->isLink) {
+            // Never show (and then save into) another file that a link put
+            // in the note's place, unasked.
+            raiseConflict(path, DocumentConflict::Kind::nowALink, identity->linkTarget);
+            co_return ExternalChange::conflict;
+        }
+    }
     auto versionTask = store->versionOf(path);
     const std::optional<DocumentVersion> current = co_await versionTask;
-    if (!current || !m_loadedVersion || *current == *m_loadedVersion || current == m_versionAfterFailedWrite)
+    if (!current) {
+        auto followTask = followOrMarkGone(path);
+        co_await followTask;
+        co_return ExternalChange::none;
+    }
+    setNoteGone(false);
+    if (!m_loadedVersion || *current == *m_loadedVersion || current == m_versionAfterFailedWrite)
         co_return ExternalChange::none;
     auto readTask = store->read(path);
     const LoadedDocument loaded = co_await readTask;
@@ -407,7 +566,10 @@ QCoro::Task<ExternalChange> DocumentSession::checkForExternalChangeQueued()
         co_return ExternalChange::none;
     }
     if (m_dirty) {
-        raiseConflict(path);
+        auto identityTask = store->identityOf(path);
+        const std::optional<FileIdentity> identity = co_await identityTask;
+        const bool replaced = identity && m_identity && !identity->sameFile(*m_identity);
+        raiseConflict(path, replaced ? DocumentConflict::Kind::replaced : DocumentConflict::Kind::changed);
         co_return ExternalChange::conflict;
     }
     const QString text = loaded.text;
@@ -422,6 +584,8 @@ QCoro::Task<ExternalChange> DocumentSession::checkForExternalChangeQueued()
         co_return ExternalChange::conflict;
     }
     replaceDocument(path, loaded, blocks, std::nullopt, std::move(parsed.source));
+    auto recordTask = recordIdentity(path);
+    co_await recordTask;
     co_return ExternalChange::reloaded;
 }
 
@@ -448,9 +612,56 @@ QCoro::Task<void> DocumentSession::useDiskVersion()
         LoadResult result = co_await loadTask;
         if (m_disposed || m_path != path)
             co_return;
+        m_identity = result.identity;
         replaceDocument(path, result.loaded, result.blocks, std::nullopt, result.source);
     });
     co_await queued;
+}
+
+QString DocumentSession::conflictCopyPath(const QString &path, const QDateTime &now)
+{
+    const QFileInfo info(path);
+    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    const QString stem = info.completeBaseName() + QStringLiteral(" (conflict ")
+                         + now.toString(QStringLiteral("yyyy-MM-dd HHmm"));
+    for (int attempt = 1;; ++attempt) {
+        const QString name = stem + (attempt > 1 ? QStringLiteral("-%1").arg(attempt) : QString()) + QLatin1Char(')') + suffix;
+        const QString candidate = info.dir().filePath(name);
+        if (!QFileInfo::exists(candidate) && !QFileInfo(candidate).isSymLink())
+            return candidate;
+    }
+}
+
+QCoro::Task<QString> DocumentSession::keepBoth()
+{
+    auto self = shared_from_this();
+    auto queued = m_queue.run<QString>([this]() -> QCoro::Task<QString> {
+        if (m_disposed || !m_path)
+            co_return QString();
+        const QString path = *m_path;
+        std::optional<BlockSnapshot> held = m_editor.snapshot ? m_editor.snapshot() : std::nullopt;
+        if (!held)
+            co_return QString();
+        auto serialiseTask = runOnThreadPool([snapshot = std::move(*held)]() mutable {
+            QString markdown = documentToMarkdown(snapshot.toList());
+            snapshot = BlockSnapshot();
+            return markdown;
+        });
+        const QString markdown = co_await serialiseTask;
+        const QString copy = conflictCopyPath(path, QDateTime::currentDateTime());
+        auto store = m_store;
+        auto writeTask = store->writeWithLinks(copy, markdown, WriteThroughLinks::Refuse);
+        co_await writeTask;
+        // Only once this window's version is safe does the window take the disk's.
+        auto loadTask = load(path, false);
+        LoadResult result = co_await loadTask;
+        if (!m_disposed && m_path == path) {
+            m_identity = result.identity;
+            replaceDocument(path, result.loaded, result.blocks, std::nullopt, result.source);
+        }
+        co_return copy;
+    });
+    co_return co_await queued;
 }
 
 void DocumentSession::documentEdited()
@@ -495,11 +706,11 @@ void DocumentSession::setSaveError(std::optional<QString> message)
         Q_EMIT saveErrorChanged();
 }
 
-void DocumentSession::raiseConflict(const QString &path)
+void DocumentSession::raiseConflict(const QString &path, DocumentConflict::Kind kind, const QString &linkTarget)
 {
     if (m_disposed || m_conflict)
         return;
-    setConflict(DocumentConflict{path});
+    setConflict(DocumentConflict{path, kind, linkTarget});
 }
 
 void DocumentSession::dismissConflict()

@@ -8,6 +8,7 @@
 #include "storage/autosave_scheduler.h"
 #include "storage/document_store.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 
@@ -23,8 +24,22 @@ namespace nobrel::editor {
 /// asks which version wins.
 struct DocumentConflict
 {
+    /// What happened at the path.
+    enum class Kind {
+        /// Another program wrote other text into the note.
+        changed,
+        /// The note was replaced by a symbolic link (to `linkTarget`).
+        nowALink,
+        /// Another file now stands at the path.
+        replaced,
+    };
     QString path;
-    bool operator==(const DocumentConflict &o) const { return path == o.path; }
+    Kind kind = Kind::changed;
+    QString linkTarget = {};
+    bool operator==(const DocumentConflict &o) const
+    {
+        return path == o.path && kind == o.kind && linkTarget == o.linkTarget;
+    }
 };
 
 /// The answer of an external-change check.
@@ -96,8 +111,19 @@ public:
     QCoro::Task<void> keepMine();
     /// Resolves a conflict by reloading the file, dropping unsaved edits.
     QCoro::Task<void> useDiskVersion();
+    /// Resolves a conflict losing nothing: this window's version goes to a
+    /// new file next to the note, "NAME (conflict YYYY-MM-DD HHMM).md" (see
+    /// `conflictCopyPath`), then the note's version on disk is loaded.
+    /// Answers the copy's path.
+    QCoro::Task<QString> keepBoth();
+    /// Where `keepBoth` puts this window's version of `path` at `now`: the
+    /// first name not taken, counting on with "-2", "-3", … inside the brackets.
+    static QString conflictCopyPath(const QString &path, const QDateTime &now);
     /// Hides the conflict; the next save or check raises it again.
     void dismissConflict();
+    /// Writes the document to its path although the note was deleted there
+    /// ("Save Again"), and follows the note again.
+    QCoro::Task<void> saveAgain();
 
     /// The document changed: it is dirty and autosave waits for a pause.
     void documentEdited();
@@ -120,6 +146,12 @@ public:
     /// note completed from its journal, kept copies to show.
     const UnfinishedSaveRepair &unfinishedSaveRepair() const { return m_repair; }
     bool isIdle() const { return m_queue.isIdle(); }
+    /// The note was deleted (or moved where it cannot be found) while open.
+    /// Saves are refused until "Save Again" or "Save As…": writing it back
+    /// unasked would undo the user's deletion, dropping it would lose text.
+    bool isNoteGone() const { return m_noteGone; }
+    /// The message of a save refused because the note is gone.
+    static QString noteGoneMessage();
     bool isDisposed() const { return m_disposed; }
 
     /// Ends the session: stops autosave, raises nothing more and reaches the
@@ -149,7 +181,20 @@ private:
     QCoro::Task<ExternalChange> checkForExternalChangeQueued();
     void setConflict(std::optional<DocumentConflict> conflict);
     void setSaveError(std::optional<QString> message);
-    void raiseConflict(const QString &path);
+    void raiseConflict(const QString &path, DocumentConflict::Kind kind = DocumentConflict::Kind::changed,
+                       const QString &linkTarget = {});
+    /// Records which file the path leads to now (after a load or a write).
+    QCoro::Task<void> recordIdentity(QString path);
+    /// Whether the path still leads to the file that was loaded; raises the
+    /// conflict that says why not. A new file that holds the text last saved
+    /// is adopted.
+    QCoro::Task<bool> pathStillNamesTheNote(QString path);
+    /// How a save at the path treats a link there.
+    WriteThroughLinks linksForSave() const;
+    /// Nothing is at the note's path: follows the note to its new name in
+    /// the same folder (answers true), or marks it gone.
+    QCoro::Task<bool> followOrMarkGone(QString path);
+    void setNoteGone(bool gone);
     void notifyListeners();
 
     std::shared_ptr<DocumentStore> m_store;
@@ -161,6 +206,9 @@ private:
     bool m_readOnly = false;
     bool m_dirty = false;
     std::optional<DocumentVersion> m_loadedVersion;
+    /// The file the path led to when it was last loaded or written.
+    std::optional<FileIdentity> m_identity;
+    bool m_noteGone = false;
     std::optional<QString> m_savedMarkdown;
     /// The text the document was read from, and the blocks read from it.
     std::shared_ptr<const MarkdownSource> m_source;

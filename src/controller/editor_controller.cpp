@@ -320,6 +320,20 @@ QCoro::Task<void> EditorController::useDiskVersion()
     co_await task;
 }
 
+QCoro::Task<QString> EditorController::keepBoth()
+{
+    auto self = shared_from_this();
+    auto task = m_session->keepBoth();
+    co_return co_await task;
+}
+
+QCoro::Task<void> EditorController::saveAgain()
+{
+    auto self = shared_from_this();
+    auto task = m_session->saveAgain();
+    co_await task;
+}
+
 void EditorController::dismissConflict()
 {
     m_session->dismissConflict();

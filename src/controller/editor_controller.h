@@ -87,7 +87,9 @@ public:
     QCoro::Task<ExternalChange> checkForExternalChange();
     QCoro::Task<void> keepMine();
     QCoro::Task<void> useDiskVersion();
+    QCoro::Task<QString> keepBoth();
     void dismissConflict();
+    QCoro::Task<void> saveAgain();
 
     // --- editing -----------------------------------------------------------
 
@@ -144,6 +146,8 @@ public:
     /// Whether saves keep the Markdown of unedited blocks as the file wrote it.
     void setKeepUntouchedMarkdown(bool keep) { m_session->setKeepUntouchedMarkdown(keep); }
     bool isDirty() const { return m_session->isDirty(); }
+    /// The note was deleted while open (see `DocumentSession::isNoteGone`).
+    bool isNoteGone() const { return m_session->isNoteGone(); }
     const std::optional<DocumentVersion> &loadedVersion() const { return m_session->loadedVersion(); }
     const std::optional<QString> &savedMarkdown() const { return m_session->savedMarkdown(); }
     const std::optional<DocumentConflict> &conflict() const { return m_session->conflict(); }

@@ -7,6 +7,8 @@
 #include "storage/unfinished_save.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QLoggingCategory>
 #include <QtConcurrent/QtConcurrentRun>
@@ -137,6 +139,24 @@ std::optional<FileIdentity> FileDocumentStore::identityOfBlocking(const QString 
     return identity;
 }
 
+std::optional<QString> FileDocumentStore::locateBlocking(const QString &path, const FileIdentity &identity)
+{
+    const QDir folder = QFileInfo(path).dir();
+    const QStringList names = folder.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &name : names) {
+        // Our own hidden files beside a note are never the note.
+        if (name.endsWith(QLatin1String(".nobrel-save")) || name.contains(QLatin1String(".nobrel-recovered")))
+            continue;
+        const QString candidate = folder.filePath(name);
+        struct stat entry {};
+        if (::lstat(QFile::encodeName(candidate).constData(), &entry) != 0 || !S_ISREG(entry.st_mode))
+            continue;
+        if (quint64(entry.st_dev) == identity.device && quint64(entry.st_ino) == identity.inode)
+            return candidate;
+    }
+    return std::nullopt;
+}
+
 // GCC 12 destroys temporaries inside a co_await expression twice, so every
 // awaited task is first held in a named local.
 QCoro::Task<LoadedDocument> FileDocumentStore::read(QString path)
@@ -166,6 +186,12 @@ QCoro::Task<DocumentVersion> FileDocumentStore::writeWithLinks(QString path, QSt
 QCoro::Task<UnfinishedSaveRepair> FileDocumentStore::repairUnfinishedSave(QString path)
 {
     auto task = runOffThread([path] { return nobrel::editor::repairUnfinishedSave(path); });
+    co_return co_await task;
+}
+
+QCoro::Task<std::optional<QString>> FileDocumentStore::locate(QString path, FileIdentity identity)
+{
+    auto task = runOffThread([path, identity] { return locateBlocking(path, identity); });
     co_return co_await task;
 }
 

@@ -121,6 +121,14 @@ public:
         Q_UNUSED(path);
         co_return std::nullopt;
     }
+    /// Where the file `identity` is now among the entries of `path`'s folder
+    /// (it was renamed there), or nothing.
+    virtual QCoro::Task<std::optional<QString>> locate(QString path, FileIdentity identity)
+    {
+        Q_UNUSED(path);
+        Q_UNUSED(identity);
+        co_return std::nullopt;
+    }
 };
 
 /// The store over the local file system. File work runs on the thread pool
@@ -138,6 +146,7 @@ public:
     /// See `repairUnfinishedSave` in unfinished_save.h.
     QCoro::Task<UnfinishedSaveRepair> repairUnfinishedSave(QString path) override;
     QCoro::Task<std::optional<FileIdentity>> identityOf(QString path) override;
+    QCoro::Task<std::optional<QString>> locate(QString path, FileIdentity identity) override;
 
     /// The blocking forms, for callers already off the UI thread.
     static LoadedDocument readBlocking(const QString &path);
@@ -145,6 +154,7 @@ public:
                                          WriteThroughLinks links = WriteThroughLinks::Follow);
     static std::optional<DocumentVersion> versionOfBlocking(const QString &path);
     static std::optional<FileIdentity> identityOfBlocking(const QString &path);
+    static std::optional<QString> locateBlocking(const QString &path, const FileIdentity &identity);
 };
 
 } // namespace nobrel::editor

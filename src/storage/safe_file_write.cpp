@@ -79,24 +79,29 @@ quint64 checksumOf(const QByteArray &bytes)
 {
     constexpr quint64 prime1 = 0x9E3779B185EBCA87ULL;
     constexpr quint64 prime2 = 0xC2B2AE3D27D4EB4FULL;
-    auto round = [](quint64 lane, quint64 input) {
+    const auto round = [](quint64 lane, quint64 input) {
         lane += input * prime2;
         lane = (lane << 31) | (lane >> 33);
         return lane * prime1;
     };
+    const auto word = [](const unsigned char *at) {
+        quint64 value;
+        std::memcpy(&value, at, 8);
+        return value;
+    };
     const auto *data = reinterpret_cast<const unsigned char *>(bytes.constData());
     const size_t size = size_t(bytes.size());
-    quint64 lanes[4] = {prime1 + prime2, prime2, 0, 0 - prime1};
+    // Four independent lanes keep the multiplier busy.
+    quint64 a = prime1 + prime2, b = prime2, c = 0, d = 0 - prime1;
     size_t at = 0;
     for (; at + 32 <= size; at += 32) {
-        for (int lane = 0; lane < 4; ++lane) {
-            quint64 word;
-            std::memcpy(&word, data + at + 8 * lane, 8);
-            lanes[lane] = round(lanes[lane], word);
-        }
+        a = round(a, word(data + at));
+        b = round(b, word(data + at + 8));
+        c = round(c, word(data + at + 16));
+        d = round(d, word(data + at + 24));
     }
     quint64 hash = size;
-    for (quint64 lane : lanes)
+    for (quint64 lane : {a, b, c, d})
         hash = round(hash ^ round(0, lane), prime1);
     for (; at < size; ++at)
         hash = round(hash, data[at]);

@@ -117,9 +117,10 @@ public:
             unsaved.pop_front();
         co_return choice;
     }
-    QCoro::Task<ConflictChoice> askConflict(SessionPtr, QString name, bool cancellable) override
+    QCoro::Task<ConflictChoice> askConflict(SessionPtr, QString name, QString text, bool cancellable) override
     {
-        asked.push_back(texts::conflictText(name) + (cancellable ? QStringLiteral(" [cancellable]") : QString()));
+        asked.push_back((text.isEmpty() ? texts::conflictText(name) : text)
+                        + (cancellable ? QStringLiteral(" [cancellable]") : QString()));
         const ConflictChoice choice = conflicts.empty() ? ConflictChoice::cancel : conflicts.front();
         if (!conflicts.empty())
             conflicts.pop_front();
@@ -475,10 +476,12 @@ TEST_F(AppWindowsTest, ConflictChoicesLeaveTheChosenTextOnDisk)
         bool resolved;
         QByteArray disk;
         QString window;
+        bool copyKept = false;
     };
     const Case cases[] = {
         {"keep mine", ConflictChoice::keepMine, true, "Hello mine", QStringLiteral("Hello mine")},
         {"use disk", ConflictChoice::useDisk, true, "Theirs", QStringLiteral("Theirs")},
+        {"keep both", ConflictChoice::keepBoth, true, "Theirs", QStringLiteral("Theirs"), true},
         {"cancel", ConflictChoice::cancel, false, "Theirs", QStringLiteral("Hello mine")},
     };
     int n = 0;
@@ -499,7 +502,68 @@ TEST_F(AppWindowsTest, ConflictChoicesLeaveTheChosenTextOnDisk)
         EXPECT_EQ(readFile(path), c.disk);
         EXPECT_EQ(markdownOf(*session->editor), c.window);
         EXPECT_EQ(bool(session->editor->conflict()), !c.resolved);
+        const QStringList copies =
+            QDir(dir.path()).entryList({QFileInfo(path).completeBaseName() + QStringLiteral(" (conflict *).md")});
+        ASSERT_EQ(copies.size(), c.copyKept ? 1 : 0);
+        if (c.copyKept) {
+            EXPECT_EQ(readFile(dir.filePath(copies.first())), QByteArray("Hello mine"));
+            EXPECT_TRUE(opened.contains(dir.filePath(copies.first()))) << "Open Recent finds the copy";
+        }
     }
+}
+
+TEST_F(AppWindowsTest, ANoteSwappedForALinkOrAnotherFileIsAConflictThatSaysSo)
+{
+    const QString path = note(QStringLiteral("swap.md"), "Mine");
+    const QString target = note(QStringLiteral("target.md"), "Target");
+    const SessionPtr session = windows->add();
+    awaitTask(windows->openFile(path, session));
+    typeAtEnd(*session->editor, QStringLiteral(" typed"));
+
+    // Another program puts a link in the note's place.
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QFile::link(target, path));
+    EXPECT_THROW(awaitTask(session->editor->saveNow()), editor::DocumentConflictException);
+    EXPECT_EQ(readFile(target), QByteArray("Target")) << "the save never goes through the new link";
+    prompts->conflicts = {ConflictChoice::keepMine};
+    EXPECT_TRUE(awaitTask(windows->resolveConflict(session, false)));
+    EXPECT_EQ(prompts->asked, QStringList{texts::conflictNowALink(QStringLiteral("swap.md"), target)});
+    EXPECT_FALSE(QFileInfo(path).isSymLink()) << "keeping this window's version puts a regular file there";
+    EXPECT_EQ(readFile(path), QByteArray("Mine typed"));
+    EXPECT_EQ(readFile(target), QByteArray("Target"));
+
+    // Another file renamed over the note: with the text last saved it is
+    // the note rewritten; with another text it is a conflict.
+    const QString same = note(QStringLiteral("same.md"), "Mine typed");
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QFile::rename(same, path));
+    typeAtEnd(*session->editor, QStringLiteral("!"));
+    awaitTask(session->editor->saveNow());
+    EXPECT_EQ(readFile(path), QByteArray("Mine typed!"));
+
+    const QString other = note(QStringLiteral("other.md"), "Other text");
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QFile::rename(other, path));
+    typeAtEnd(*session->editor, QStringLiteral("?"));
+    prompts->asked.clear();
+    EXPECT_THROW(awaitTask(session->editor->saveNow()), editor::DocumentConflictException);
+    prompts->conflicts = {ConflictChoice::cancel};
+    awaitTask(windows->resolveConflict(session, true));
+    EXPECT_EQ(prompts->asked, QStringList{texts::conflictReplaced(QStringLiteral("swap.md")) + " [cancellable]"});
+    EXPECT_EQ(readFile(path), QByteArray("Other text"));
+}
+
+TEST_F(AppWindowsTest, ANoteOpenedThroughALinkIsSavedThroughIt)
+{
+    const QString target = note(QStringLiteral("real.md"), "Real");
+    const QString link = dir.filePath(QStringLiteral("link.md"));
+    ASSERT_TRUE(QFile::link(target, link));
+    const SessionPtr session = windows->add();
+    awaitTask(windows->openFile(link, session));
+    typeAtEnd(*session->editor, QStringLiteral(" edited"));
+    awaitTask(session->editor->saveNow());
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(readFile(target), QByteArray("Real edited"));
 }
 
 TEST_F(AppWindowsTest, QuitAsksEachUntitledWindowInTurnAndResolvesConflicts)
@@ -737,4 +801,26 @@ TEST_F(AppWindowsTest, QuitWithAFailingSaveCanEndWithARescueCopy)
     EXPECT_TRUE(awaitTask(windows->confirmQuit()));
     EXPECT_EQ(prompts->asked, QStringList{texts::saveFailedBeforeQuitting()});
     EXPECT_EQ(rescuedTexts(), QList<QByteArray>{QByteArray("A1")});
+}
+
+TEST_F(AppWindowsTest, ClosingADeletedNoteAsksEvenWithoutEdits)
+{
+    const QString path = note(QStringLiteral("deleted.md"), "Only copy");
+    const SessionPtr session = windows->add();
+    awaitTask(windows->openFile(path, session));
+    ASSERT_TRUE(QFile::remove(path));
+    awaitTask(windows->checkForExternalChange(session));
+    ASSERT_TRUE(session->editor->isNoteGone());
+
+    awaitTask(windows->requestClose(session));
+    settle();
+    EXPECT_EQ(prompts->asked, QStringList{texts::saveFailedBeforeClosing()});
+    EXPECT_TRUE(windows->sessions().contains(session)) << "Cancel keeps the only copy open";
+
+    prompts->saveFailed = {SaveFailedChoice::closeWithoutSaving};
+    awaitTask(windows->requestClose(session));
+    settle();
+    EXPECT_FALSE(windows->sessions().contains(session));
+    EXPECT_EQ(rescuedTexts(), QList<QByteArray>{QByteArray("Only copy")});
+    EXPECT_FALSE(QFile::exists(path)) << "the deletion stands";
 }

@@ -22,6 +22,7 @@
 #include "../support/await_task.h"
 #include "../support/controller_test_support.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QLabel>
@@ -336,4 +337,54 @@ TEST_F(WindowFixture, KeysWorkInANoteOpenedIntoAShownUntitledWindow)
         EXPECT_TRUE(markdownOf(*session->editor).endsWith(QStringLiteral("Two!")));
         awaitTask(session->editor->closeFile());
     }
+}
+
+TEST_F(WindowFixture, AConflictDialogTakesNoKeysTypedAsItAppearsAndOffersKeepingBoth)
+{
+    show();
+    std::optional<ConflictChoice> choice;
+    DialogPrompts prompts;
+    QCoro::connect(prompts.askConflict(session, QStringLiteral("typed.md"), QString(), false), window.data(),
+                   [&](ConflictChoice answer) { choice = answer; });
+    ChoiceDialog *dialog = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        dialog = window->findChild<ChoiceDialog *>(QStringLiteral("conflict-dialog"));
+        return dialog && dialog->isVisible();
+    }, 2000));
+    QWidget *focused = dialog->focusWidget();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_EQ(focused->objectName(), QStringLiteral("conflict-keep-both")) << "the focus is on the choice that loses nothing";
+
+    // The next keystrokes of the typing that was going on.
+    for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter, Qt::Key_Tab, Qt::Key_Space})
+        QTest::keyClick(dialog->focusWidget(), key);
+    QTest::keyClick(dialog, Qt::Key_Return);
+    QTest::qWait(0);
+    EXPECT_FALSE(choice);
+    EXPECT_TRUE(dialog->isVisible());
+
+    QTest::qWait(ChoiceDialog::typingGuardMs + 50);
+    QTest::keyClick(dialog->focusWidget(), Qt::Key_Space);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return choice.has_value(); }, 2000));
+    EXPECT_EQ(*choice, ConflictChoice::keepBoth);
+}
+
+TEST_F(WindowFixture, ADeletedNoteSaysSoAndCanBeSavedAgain)
+{
+    const QString path = dir.filePath(QStringLiteral("gone.md"));
+    writeFile(path, "Still here");
+    show();
+    awaitTask(windows->openFile(path, session));
+    ASSERT_TRUE(QFile::remove(path));
+    awaitTask(windows->checkForExternalChange(session));
+    auto *notice = window->findChild<QWidget *>(QStringLiteral("deleted-notice"));
+    ASSERT_NE(notice, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notice->isVisible(); }, 2000));
+    EXPECT_EQ(notice->findChild<QLabel *>()->text(), QStringLiteral("“gone.md” was deleted"));
+    EXPECT_NE(notice->findChild<QPushButton *>(QStringLiteral("deleted-save-as")), nullptr);
+
+    QTest::mouseClick(notice->findChild<QPushButton *>(QStringLiteral("deleted-save-again")), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(path); }, 5000));
+    EXPECT_EQ(editor::testing::readFile(path), QByteArray("Still here"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !notice->isVisible(); }, 2000));
 }

@@ -550,7 +550,9 @@ TEST_F(EndToEnd, APersonsDayWithAFolderOfNotes)
     const QString prompt = findWindow(QStringLiteral("^This note changed on another device or app$"), 10000);
     ASSERT_FALSE(prompt.isEmpty());
     focus(prompt);
-    key(QStringLiteral("Return"));
+    QTest::qWait(700); // no keys in its first moments
+    key(QStringLiteral("shift+Tab")); // from "Keep Both" to "Keep this window’s version"
+    key(QStringLiteral("space"));
     focus(window);
     type(QStringLiteral(" Y"));
     text = waitForFile(second, {"X", "Y"});
@@ -597,8 +599,12 @@ TEST_P(ConflictEndToEnd, ChangedOnDiskUnderTypingAsksAndTheChoiceReachesTheDisk)
     const QString prompt = findWindow(QStringLiteral("^This note changed on another device or app$"), 10000);
     ASSERT_FALSE(prompt.isEmpty()) << "the conflict is asked about at once";
     focus(prompt);
+    // The dialog takes no keys in its first moments, which may be typing.
+    QTest::qWait(700);
+    // The focus starts on "Keep Both", the last button.
+    key(QStringLiteral("shift+Tab"));
     if (keepMine) {
-        key(QStringLiteral("Return")); // the default: "Keep this window’s version"
+        key(QStringLiteral("space")); // "Keep this window’s version"
     } else {
         key(QStringLiteral("shift+Tab"));
         key(QStringLiteral("space")); // "Use the version on disk"

@@ -345,15 +345,50 @@ TEST_F(EditorControllerTest, SaveAsMovesTheDocumentToTheNewPath)
     EXPECT_EQ(readFile(file), QByteArray("Hello"));
 }
 
-TEST_F(EditorControllerTest, AFileDeletedWhileOpenIsWrittenAgainByTheNextSave)
+TEST_F(EditorControllerTest, ANoteDeletedWhileOpenIsKeptUntilTheUserSavesItAgain)
 {
     const QString file = openNote("note.md", "Hello");
     QFile::remove(file);
     EXPECT_EQ(run(controller->checkForExternalChange()), ExternalChange::none);
     EXPECT_EQ(controller->path(), file);
+    EXPECT_TRUE(controller->isNoteGone());
+
+    // Writing it back unasked would undo the deletion: the save says why not.
     typeAtEnd(*controller, "!");
-    run(controller->saveNow());
+    try {
+        run(controller->saveNow());
+        ADD_FAILURE() << "the deleted note was written again unasked";
+    } catch (const FileSystemError &error) {
+        EXPECT_EQ(error.message(), DocumentSession::noteGoneMessage());
+    }
+    EXPECT_FALSE(readFile(file));
+    EXPECT_TRUE(controller->isDirty());
+
+    run(controller->saveAgain());
     EXPECT_EQ(readFile(file), QByteArray("Hello!"));
+    EXPECT_FALSE(controller->isNoteGone());
+    typeAtEnd(*controller, "?");
+    run(controller->saveNow());
+    EXPECT_EQ(readFile(file), QByteArray("Hello!?"));
+}
+
+TEST_F(EditorControllerTest, ANoteRenamedWhileOpenIsFollowedToItsNewName)
+{
+    const QString file = openNote("draft.md", "Hello");
+    const QString renamed = path("final.md");
+    ASSERT_TRUE(QFile::rename(file, renamed));
+    typeAtEnd(*controller, " there");
+    run(controller->saveNow());
+    EXPECT_EQ(controller->path(), renamed);
+    EXPECT_EQ(readFile(renamed), QByteArray("Hello there"));
+    EXPECT_FALSE(readFile(file)) << "no copy under the old name";
+
+    // Found by a check as well, without an edit.
+    const QString again = path("again.md");
+    ASSERT_TRUE(QFile::rename(renamed, again));
+    EXPECT_EQ(run(controller->checkForExternalChange()), ExternalChange::none);
+    EXPECT_EQ(controller->path(), again);
+    EXPECT_FALSE(controller->isNoteGone());
 }
 
 TEST_F(EditorControllerTest, DisposeWritesPendingEditsEvenWhenTheOwnerLetsGo)
