@@ -122,7 +122,7 @@ QString textBlockMarkdown(const TextBlock &block, InlineWriteOptions options, It
         // a list item, so that the list pass moves it under its parent; at
         // the margin it would read back as a top-level task.
         QString out = task.indent() > 0 ? QString(2 * (task.indent() + 1), u' ') : QString();
-        out += place.amongBullets ? u'*' : u'-';
+        out += place.marker.isNull() ? QChar(u'-') : place.marker;
         out += task.checked() ? QStringLiteral(" [x] ") : QStringLiteral(" [ ] ");
         out += blockInlineMarkdown(task.text(), options);
         return out;
@@ -130,7 +130,10 @@ QString textBlockMarkdown(const TextBlock &block, InlineWriteOptions options, It
     case BlockKind::ListItem: {
         const auto &item = static_cast<const ListItemBlock &>(block);
         QString out(place.atMargin ? 0 : 2 * (std::max(item.indent(), 0) + 1), u' ');
-        out += item.isOrdered() ? QStringLiteral("1. ") : QStringLiteral("* ");
+        if (item.isOrdered())
+            out += place.marker.isNull() ? QStringLiteral("1. ") : QStringLiteral("1") + place.marker + u' ';
+        else
+            out += place.marker.isNull() ? QStringLiteral("* ") : place.marker + QStringLiteral(" ");
         out += blockInlineMarkdown(item.text(), options);
         return out;
     }

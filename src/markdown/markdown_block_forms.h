@@ -17,9 +17,12 @@ struct ItemPlace {
     /// A top-level list item that follows a task is written at the margin,
     /// because two spaces would nest it inside the task item above.
     bool atMargin = false;
-    /// A task in the same list as bullet items takes their "*": with the
-    /// usual "-" the list would end at the task and another one start.
-    bool amongBullets = false;
+    /// The item's marker where it is not the usual one: "-", "+" or "*" for
+    /// a bullet item or task, ")" for the delimiter of an ordered item. A
+    /// task in the same list as bullet items takes their "*" (with the usual
+    /// "-" the list would end at the task and another one start), and a list
+    /// right after a list of its kind takes another marker than that one.
+    QChar marker;
 };
 
 /// A fenced code block, its fence longer than any run of backticks inside.

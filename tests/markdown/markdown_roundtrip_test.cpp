@@ -327,6 +327,39 @@ TEST(MarkdownRoundTrip, TableCellsReadBackAsTyped)
     }
 }
 
+// Lists side by side that the file keeps apart by changing the bullet or
+// the delimiter stay lists of their own: each takes the marker after the one
+// of the list before, and nothing else of the normal form changes.
+TEST(MarkdownRoundTrip, AdjacentListsOfOneKindStayApart)
+{
+    const struct
+    {
+        QString source;
+        QString normal;
+    } cases[] = {
+        {"- a\n- b\n\n+ c\n+ d", "  * a\n  * b\n  - c\n  - d"},
+        {"- a\n* b\n+ c\n- d", "  * a\n  - b\n  + c\n  * d"},
+        {"1. a\n2. b\n1) c\n1. d", "  1. a\n  1. b\n  1) c\n  1. d"},
+        {"- a\n  - b\n  + c\n- d", "  * a\n    * b\n    - c\n  * d"},
+        {"- [ ] a\n* [x] b\n+ c", "- [ ] a\n+ [x] b\n* c"},
+        {"* a\n- [ ] b", "  * a\n- [ ] b"},
+        {"- a\n\n1. b\n\n- c", "  * a\n\n  1. b\n\n  * c"},
+        {"> - a\n> + b", ">   * a\n>   - b"},
+        // A diff in a template: its lines stay apart, one list each.
+        {"{% highlight diff %}\n- old\n+ new\n- gone\n{% endhighlight %}",
+         "{% highlight diff %}\n\n  * old\n  - new\n  + gone\n    {% endhighlight %}"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.source.toStdString());
+        const EditorDocument document = markdownToDocument(c.source);
+        const QString normal = documentToMarkdown(document);
+        EXPECT_EQ(normal.toStdString(), c.normal.toStdString());
+        EXPECT_EQ(firstContentDifference(document, markdownToDocument(normal)).toStdString(), "");
+        EXPECT_EQ(markdownToHtml(normal).count(QLatin1String("<ul>")) + markdownToHtml(normal).count(QLatin1String("<ol>")),
+                  markdownToHtml(c.source).count(QLatin1String("<ul>")) + markdownToHtml(c.source).count(QLatin1String("<ol>")));
+    }
+}
+
 // Items whose plain form does not read back: a nested item is tried as the
 // file will hold it (not as indented code), and a line that continues an
 // item is tried at the item's content column.
