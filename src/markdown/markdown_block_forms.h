@@ -7,6 +7,7 @@
 
 #include "blocks/md_table_node.h"
 #include "framework/model/block.h"
+#include "markdown/markdown_link_labels.h"
 
 #include <QString>
 
@@ -28,10 +29,10 @@ struct ItemPlace {
 /// A fenced code block, its fence longer than any run of backticks inside.
 QString codeBlockMarkdown(const framework::ParagraphBlock &block);
 /// A text block (paragraph, heading, list item or task) that reads back as
-/// itself. `labelsDefined`: the note keeps link reference definitions, which
-/// a "[label]" of the text would resolve to in the file.
-QString soundTextBlockMarkdown(const framework::TextBlock &block, ItemPlace place, bool labelsDefined);
+/// itself. `labels`: the link labels the note defines, which a "[label]"
+/// of the text would resolve to in the file.
+QString soundTextBlockMarkdown(const framework::TextBlock &block, ItemPlace place, const LinkLabels &labels);
 QString soundImageMarkdown(const framework::ImageBlock &image);
-QString soundTableMarkdown(const MdTableNode &table, bool labelsDefined);
+QString soundTableMarkdown(const MdTableNode &table, const LinkLabels &labels);
 
 } // namespace nobrel::editor

@@ -165,15 +165,7 @@ bool isQuoteParagraph(const Block &block)
            && !paragraph->metadataValue(MarkdownKeys::rawMarkdown).toBool();
 }
 
-// Whether a raw block of the note may hold a link reference or footnote
-// definition ("[label]: …"), which a "[label]" anywhere in the note refers to.
-bool mayDefineLabels(const Block &block)
-{
-    return block.kind() == BlockKind::Paragraph && block.metadataValue(MarkdownKeys::rawMarkdown).toBool()
-           && static_cast<const ParagraphBlock &>(block).text().text().contains(QLatin1String("]:"));
-}
-
-void writeBlock(BlockTextBuilder &out, const Block &block, bool first, ItemPlace place, bool labelsDefined)
+void writeBlock(BlockTextBuilder &out, const Block &block, bool first, ItemPlace place, const LinkLabels &labels)
 {
     switch (block.kind()) {
     case BlockKind::Paragraph: {
@@ -194,15 +186,15 @@ void writeBlock(BlockTextBuilder &out, const Block &block, bool first, ItemPlace
             out.add(paragraph.text().text(), true);
             return;
         }
-        out.add(soundTextBlockMarkdown(paragraph, {}, labelsDefined), false);
+        out.add(soundTextBlockMarkdown(paragraph, {}, labels), false);
         return;
     }
     case BlockKind::ListItem:
     case BlockKind::Task:
-        out.add(soundTextBlockMarkdown(static_cast<const TextBlock &>(block), place, labelsDefined), false);
+        out.add(soundTextBlockMarkdown(static_cast<const TextBlock &>(block), place, labels), false);
         return;
     case BlockKind::Text:
-        out.add(soundTextBlockMarkdown(static_cast<const TextBlock &>(block), {}, labelsDefined), false);
+        out.add(soundTextBlockMarkdown(static_cast<const TextBlock &>(block), {}, labels), false);
         return;
     case BlockKind::Image:
         out.addImage(soundImageMarkdown(static_cast<const ImageBlock &>(block)));
@@ -212,7 +204,7 @@ void writeBlock(BlockTextBuilder &out, const Block &block, bool first, ItemPlace
         return;
     case BlockKind::Custom:
         if (const auto *table = block.as<MdTableNode>())
-            out.addTable(soundTableMarkdown(*table, labelsDefined));
+            out.addTable(soundTableMarkdown(*table, labels));
         return;
     }
 }
@@ -333,7 +325,7 @@ bool endsOnItsOwn(const Block &block)
 class LevelWriter
 {
 public:
-    LevelWriter(const BlockList &blocks, bool labelsDefined) : m_blocks(blocks), m_labelsDefined(labelsDefined) {}
+    LevelWriter(const BlockList &blocks, const LinkLabels &labels) : m_blocks(blocks), m_labels(labels) {}
 
     /// `tight`: the blocks continue an item of a tight list, and stay apart
     /// without empty lines where they can. `spacedApart`, when given, is set
@@ -535,9 +527,9 @@ private:
             if (isQuoteParagraph(*block)) {
                 // Inside the quote that the run around it wrote the markers of.
                 const BlockPtr paragraph = block->withMetadataValue(MetadataKeys::blockType, BlockTypes::paragraph);
-                writeBlock(builder, *paragraph, first, place, m_labelsDefined);
+                writeBlock(builder, *paragraph, first, place, m_labels);
             } else {
-                writeBlock(builder, *block, first, place, m_labelsDefined);
+                writeBlock(builder, *block, first, place, m_labels);
             }
             first = false;
             previous = block.get();
@@ -647,19 +639,14 @@ private:
     }
 
     const BlockList &m_blocks;
-    const bool m_labelsDefined;
+    const LinkLabels &m_labels;
 };
 
 } // namespace
 
 QString documentToMarkdown(const BlockList &blocks)
 {
-    return documentToMarkdown(blocks, false);
-}
-
-bool mayDefineLinkLabels(const BlockList &blocks)
-{
-    return std::any_of(blocks.begin(), blocks.end(), [](const BlockPtr &block) { return block && mayDefineLabels(*block); });
+    return documentToMarkdown(blocks, LinkLabels());
 }
 
 namespace {
@@ -688,7 +675,7 @@ const BlockList &withReadableIndents(const BlockList &blocks, BlockList &capped)
 
 } // namespace
 
-QString documentToMarkdown(const BlockList &original, bool noteDefinesLabels)
+QString documentToMarkdown(const BlockList &original, const LinkLabels &noteLabels)
 {
     BlockList capped;
     const BlockList &blocks = withReadableIndents(original, capped);
@@ -696,11 +683,9 @@ QString documentToMarkdown(const BlockList &original, bool noteDefinesLabels)
     // reserve costs nothing where it is never written (the pages are not
     // touched), while growing the text later copies all of it.
     qsizetype sizeHint = 0;
-    bool labelsDefined = noteDefinesLabels;
     for (const BlockPtr &block : blocks) {
         if (!block)
             continue;
-        labelsDefined = labelsDefined || mayDefineLabels(*block);
         sizeHint += 8;
         if (const StyledText *text = textOf(*block)) {
             sizeHint += text->length();
@@ -712,7 +697,9 @@ QString documentToMarkdown(const BlockList &original, bool noteDefinesLabels)
             }
         }
     }
-    return LevelWriter(blocks, labelsDefined).write(0, int(blocks.size()), 0, sizeHint).text;
+    LinkLabels labels = LinkLabels::of(blocks);
+    labels.add(noteLabels);
+    return LevelWriter(blocks, labels).write(0, int(blocks.size()), 0, sizeHint).text;
 }
 
 QString documentToMarkdown(const EditorDocument &document)

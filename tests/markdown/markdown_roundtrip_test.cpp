@@ -360,6 +360,40 @@ TEST(MarkdownRoundTrip, AdjacentListsOfOneKindStayApart)
     }
 }
 
+// Wiki links are no Markdown links: written as typed, whether or not the
+// note defines link labels, unless one of its definitions matches the label
+// inside (then "[[Docs]]" would render as a link, and is escaped).
+TEST(MarkdownRoundTrip, WikiLinksAreWrittenAsTyped)
+{
+    const struct
+    {
+        QString source;
+        QString normal;
+    } cases[] = {
+        {"See [[Page]], [[Page#Heading|label]] and ![[diagram.png]].\n\n[docs]: https://example.com/docs",
+         "See [[Page]], [[Page#Heading|label]] and ![[diagram.png]].\n\n[docs]: https://example.com/docs"},
+        {"- [[Page]] and [docs]\n- [ ] [[Task page]]\n\n[docs]: /d", "  * [[Page]] and [docs](/d)\n* [ ] [[Task page]]\n\n[docs]: /d"},
+        {"| a |\n|---|\n| [[Page]] |\n\n[docs]: /d", "| a |\n| --- |\n| [[Page]] |\n\n[docs]: /d"},
+        {"[[Docs]] here\n\n[docs]: /d", "\\[[Docs](/d)] here\n\n[docs]: /d"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.source.toStdString());
+        const EditorDocument document = markdownToDocument(c.source);
+        const QString normal = documentToMarkdown(document);
+        EXPECT_EQ(normal.toStdString(), c.normal.toStdString());
+        EXPECT_EQ(firstContentDifference(document, markdownToDocument(normal)).toStdString(), "");
+    }
+    // Typed in the editor beside a definition, as text.
+    const BlockList typed{
+        ParagraphBlock::make("a", StyledText("[[Page]] and [[Page#Heading|label]]")),
+        std::make_shared<ParagraphBlock>("b", StyledText("[docs]: /d"),
+                                         Metadata{{MarkdownKeys::rawMarkdown, true}}),
+        ParagraphBlock::make("c", StyledText("[docs] typed")),
+    };
+    EXPECT_EQ(documentToMarkdown(typed).toStdString(),
+              "[[Page]] and [[Page#Heading|label]]\n\n[docs]: /d\n\n\\[docs] typed");
+}
+
 // Items whose plain form does not read back: a nested item is tried as the
 // file will hold it (not as indented code), and a line that continues an
 // item is tried at the item's content column.
