@@ -273,6 +273,8 @@ TEST(MarkdownRoundTrip, ReadBackHoldsWhereItOnceFailed)
         "- [ ] \n  -\n- [x] \n  - [ ] b",                                  // items nested under empty tasks
         "[l](o \"\n\")\n=",                                                // a heading whose link title holds a line break
         "***a*****©*a***",                                                 // emphasis that ends beside a symbol
+        "    [foo]: /url \"title\"\n\n[foo]",                               // indented code that looks like a definition
+        "Foo\n    [bar]: /baz\n\n[bar]",                                    // ... or a paragraph's lazy line that does
     };
     for (const QString &source : cases) {
         const EditorDocument document = markdownToDocument(source);
