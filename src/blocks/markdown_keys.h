@@ -37,6 +37,11 @@ inline const QString container = QStringLiteral("container");
 /// there is a new one, not the quote of the block before (two quotes one
 /// after the other).
 inline const QString containerStart = QStringLiteral("containerStart");
+/// On the first list item or task of a list that follows a list of the same
+/// kind right away (the file changed its bullet, or ordered items their
+/// delimiter): the two are lists of their own, and the writer gives this
+/// one another marker than the list before so that they stay apart.
+inline const QString newList = QStringLiteral("newList");
 } // namespace MarkdownKeys
 
 } // namespace nobrel::editor

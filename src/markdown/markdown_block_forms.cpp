@@ -122,7 +122,7 @@ QString textBlockMarkdown(const TextBlock &block, InlineWriteOptions options, It
         // a list item, so that the list pass moves it under its parent; at
         // the margin it would read back as a top-level task.
         QString out = task.indent() > 0 ? QString(2 * (task.indent() + 1), u' ') : QString();
-        out += place.amongBullets ? u'*' : u'-';
+        out += place.marker.isNull() ? QChar(u'-') : place.marker;
         out += task.checked() ? QStringLiteral(" [x] ") : QStringLiteral(" [ ] ");
         out += blockInlineMarkdown(task.text(), options);
         return out;
@@ -130,7 +130,10 @@ QString textBlockMarkdown(const TextBlock &block, InlineWriteOptions options, It
     case BlockKind::ListItem: {
         const auto &item = static_cast<const ListItemBlock &>(block);
         QString out(place.atMargin ? 0 : 2 * (std::max(item.indent(), 0) + 1), u' ');
-        out += item.isOrdered() ? QStringLiteral("1. ") : QStringLiteral("* ");
+        if (item.isOrdered())
+            out += place.marker.isNull() ? QStringLiteral("1. ") : QStringLiteral("1") + place.marker + u' ';
+        else
+            out += place.marker.isNull() ? QStringLiteral("* ") : place.marker + QStringLiteral(" ");
         out += blockInlineMarkdown(item.text(), options);
         return out;
     }
@@ -268,24 +271,12 @@ private:
     BlockPtr m_topLevel;
 };
 
-// Whether `text` holds a "[" that could open a link label. A "[^" opens a
-// footnote reference, which reads as its own text with or without a
-// definition.
-bool mayNameLabel(const QString &text)
-{
-    for (int at = int(text.indexOf(u'[')); at >= 0; at = int(text.indexOf(u'[', at + 1))) {
-        if (at + 1 == text.size() || text[at + 1] != u'^')
-            return true;
-    }
-    return false;
-}
-
 // The Markdown of a text block that reads back as the block: the normal form
 // when it does, else the first escaped or re-arranged form that does.
-// `labelsDefined`: the note keeps link reference definitions. A trial read
-// sees the block alone, where a "[docs]" of the text stays text; in the file
-// it would resolve to a definition "[docs]: …" and become a link, so such a
-// text has its brackets escaped.
+// `labels`: the link labels the note defines. A trial read sees the block
+// alone, where a "[docs]" of the text stays text; in the file it would
+// resolve to a definition "[docs]: …" and become a link, so such a text has
+// its brackets escaped.
 // Whether `text` holds a soft break that cannot be written as a plain line
 // end: one at either end of the text (a line end there is dropped) or right
 // after another line break (its line would be blank and end the block), or
@@ -328,12 +319,12 @@ StyledText withWritableSoftBreaks(const StyledText &text)
 // breaks at its ends, which read back only inside markers (‹[\nnote](a.md)›):
 // the plain form is not taken untried, and the rare arrangements of markers
 // are left out, since the breaks are then made hard and tried again.
-std::optional<QString> formThatReadsBack(const TextBlock &block, ItemPlace place, bool labelsDefined,
+std::optional<QString> formThatReadsBack(const TextBlock &block, ItemPlace place, const LinkLabels &labels,
                                          bool edgeSoftBreaks)
 {
     const QString plain = textBlockMarkdown(block, {}, place);
     InlineReadBackRisk risk = blockTextRisk(block);
-    const bool bracketsMayResolve = labelsDefined && mayNameLabel(block.text().text());
+    const bool bracketsMayResolve = labels.namedIn(block.text().text());
     risk.characters = risk.characters || bracketsMayResolve;
     if (!risk.any() && !edgeSoftBreaks)
         return plain;
@@ -433,19 +424,19 @@ QString codeBlockMarkdown(const ParagraphBlock &block)
     return out;
 }
 
-QString soundTextBlockMarkdown(const TextBlock &givenBlock, ItemPlace place, bool labelsDefined)
+QString soundTextBlockMarkdown(const TextBlock &givenBlock, ItemPlace place, const LinkLabels &labels)
 {
     BlockPtr writable;
     if (hasUnwritableSoftBreak(givenBlock.text())) {
         // A soft break at an end of the text still stands between markers
         // when a link starts or ends there: it is kept where a form brings
         // it back.
-        if (auto kept = formThatReadsBack(givenBlock, place, labelsDefined, true))
+        if (auto kept = formThatReadsBack(givenBlock, place, labels, true))
             return *std::move(kept);
         writable = givenBlock.withText(withWritableSoftBreaks(givenBlock.text()));
     }
     const TextBlock &block = writable ? static_cast<const TextBlock &>(*writable) : givenBlock;
-    if (auto written = formThatReadsBack(block, place, labelsDefined, false))
+    if (auto written = formThatReadsBack(block, place, labels, false))
         return *std::move(written);
     // No form brings every style back: keep every character, and as much of
     // the styling as a plain or fully escaped form brings back.
@@ -469,7 +460,7 @@ QString soundImageMarkdown(const ImageBlock &image)
     return imageSource(image.altText(), image.url());
 }
 
-QString soundTableMarkdown(const MdTableNode &table, bool labelsDefined)
+QString soundTableMarkdown(const MdTableNode &table, const LinkLabels &labels)
 {
     CellForms forms;
     bool risky = false;
@@ -480,7 +471,7 @@ QString soundTableMarkdown(const MdTableNode &table, bool labelsDefined)
             risky = risky || (cell && tableCellMayNotReadBack(*cell));
             // As in other text, a "[label]" could resolve to a definition
             // of the note, which a trial read of the table does not see.
-            if (labelsDefined && cell && mayNameLabel(cell->text().text())) {
+            if (cell && labels.namedIn(cell->text().text())) {
                 forms.resize(table.rowCount());
                 forms[r].resize(row.size());
                 forms[r][c] = InlineForms::carefulUnderscoresNested;

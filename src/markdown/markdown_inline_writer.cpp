@@ -551,7 +551,7 @@ QString inlineStylesToMarkdown(const StyledText &text, const InlineWriteOptions 
 {
     if (text.isEmpty())
         return QString();
-    Writer writer{text, QStringView(text.text()), options, {}, {}};
+    Writer writer{text, QStringView(text.text()), options, {}, {}, false, {}, 0};
     writer.write();
     return writer.out;
 }

@@ -162,13 +162,18 @@ void keepNestedDefinitions(const ParsedDocument &parsed, const QVector<QStringVi
 // heading), yet counts their lines as the block's: without this they would
 // be covered, and lost on the next save. Ever longer runs of the first lines
 // are read alone; the longest that reads as nothing but definitions is theirs.
-int definitionLinesAtStart(const QVector<QStringView> &lines, int startLine, int endLine)
+// `nested`: the block stands in a quote or list item, whose marks are taken
+// off its lines first. A top-level block's lines are read as they stand:
+// without its indentation, the line of an indented code block that looks
+// like a definition would read as one.
+int definitionLinesAtStart(const QVector<QStringView> &lines, int startLine, int endLine, bool nested)
 {
+    const auto line = [&](int number) { return nested ? withoutContainerMarks(lines[number - 1]) : lines[number - 1]; };
     // A definition whose title runs on for more lines than this is left to
     // the block, as before.
     constexpr int longestDefinitions = 32;
     if (startLine < 1 || startLine > lines.size() || endLine <= startLine
-        || !startsDefinition(withoutContainerMarks(lines[startLine - 1])))
+        || !startsDefinition(line(startLine)))
         return 0;
     int found = 0;
     QString run;
@@ -177,7 +182,7 @@ int definitionLinesAtStart(const QVector<QStringView> &lines, int startLine, int
          ++count) {
         if (count > 1)
             run += u'\n';
-        run += withoutContainerMarks(lines[startLine + count - 2]);
+        run += line(startLine + count - 1);
         const ParsedDocument alone = parseMarkdown(run);
         if (alone.blocks.isEmpty() && alone.tables.isEmpty())
             found = count;
@@ -193,7 +198,7 @@ void uncoverOpeningDefinitions(ParsedDocument &parsed, const QVector<QStringView
         ParsedDocument::TopLevelNode &node = parsed.topLevelNodes[n];
         if (node.container)
             continue;
-        const int definitions = definitionLinesAtStart(lines, node.startLine, node.endLine);
+        const int definitions = definitionLinesAtStart(lines, node.startLine, node.endLine, false);
         if (definitions == 0)
             continue;
         const QPair<int, int> old(node.startLine, node.endLine);
@@ -206,7 +211,7 @@ void uncoverOpeningDefinitions(ParsedDocument &parsed, const QVector<QStringView
         }
     }
     for (ParsedDocument::TopLevelNode &leaf : parsed.nestedLeaves)
-        leaf.startLine += definitionLinesAtStart(lines, leaf.startLine, leaf.endLine);
+        leaf.startLine += definitionLinesAtStart(lines, leaf.startLine, leaf.endLine, true);
 }
 
 // Link reference definitions (and footnote definitions, which CommonMark

@@ -112,10 +112,10 @@ QString endOfFile(const MarkdownSource &source, const StyleOfFile &style)
     return style.finalLineEnding() ? style.lineEnding() : QString();
 }
 
-// `noteDefinesLabels`: some block of the note may define link labels, which
+// `noteLabels`: the link labels the note defines, which
 // the blocks written in the normal form must not resolve to by accident.
 QString join(const QVector<Segment> &segments, const MarkdownSource &source, const StyleOfFile &style,
-             bool noteDefinesLabels)
+             const LinkLabels &noteLabels)
 {
     QString out;
     out.reserve(source.text.size() + 64);
@@ -138,7 +138,7 @@ QString join(const QVector<Segment> &segments, const MarkdownSource &source, con
                 out += gapAfter(source, previousUnit); // what stood after it in the file
             else if (previousUnit != -2)
                 out += emptyLine;
-            out += style.lines(documentToMarkdown(segment.blocks, noteDefinesLabels));
+            out += style.lines(documentToMarkdown(segment.blocks, noteLabels));
         }
         previousUnit = segment.unit;
     }
@@ -237,7 +237,7 @@ namespace {
 
 // Whether the normal form of unit `u`, written alone, reads back as its
 // blocks. Remembered in the source: a unit read once stays the same.
-bool unitReadsBack(const MarkdownSource &source, int u, bool noteDefinesLabels)
+bool unitReadsBack(const MarkdownSource &source, int u, const LinkLabels &noteLabels)
 {
     if (source.normalFormReadsBack.size() != source.units.size())
         source.normalFormReadsBack.fill(0, source.units.size());
@@ -249,7 +249,7 @@ bool unitReadsBack(const MarkdownSource &source, int u, bool noteDefinesLabels)
             block = asWritten(block);
         bool same = false;
         try {
-            const BlockList read = markdownToBlocks(documentToMarkdown(blocks, noteDefinesLabels));
+            const BlockList read = markdownToBlocks(documentToMarkdown(blocks, noteLabels));
             same = firstContentDifference(EditorDocument(blocks), EditorDocument(read)).isEmpty();
         } catch (...) {
         }
@@ -269,7 +269,7 @@ MarkdownToSave markdownToSave(const BlockList &blocks, const MarkdownSource &sou
     // read of the text at every save more than quadrupled the time a save
     // of a 10 MB note takes, and a unit read once stays the same.
     const QHash<const Block *, int> unitAt = unitsByFirstBlock(source);
-    const bool noteDefinesLabels = mayDefineLinkLabels(blocks);
+    const LinkLabels noteLabels = LinkLabels::of(blocks);
     // The untouched units still in the note, by their first block's index.
     QVector<QPair<int, int>> present;
     bool allKnown = source.normalFormReadsBack.size() == source.units.size();
@@ -308,7 +308,7 @@ MarkdownToSave markdownToSave(const BlockList &blocks, const MarkdownSource &sou
     QVector<bool> keepAsWritten(source.units.size(), false);
     int firstUnfaithful = -1;
     for (const auto &[at, u] : std::as_const(present)) {
-        if (!unitReadsBack(source, u, noteDefinesLabels)) {
+        if (!unitReadsBack(source, u, noteLabels)) {
             keepAsWritten[u] = true;
             if (firstUnfaithful < 0)
                 firstUnfaithful = u;
@@ -327,11 +327,11 @@ MarkdownToSave markdownToSave(const BlockList &blocks, const MarkdownSource &sou
     // it; then every untouched unit as written. The reader gives back what
     // it gave for them, but where an edit beside them changes how they read.
     const QString mixed = keepUntouched ? first : join(plan(blocks, source, unitAt, keepAsWritten), source, style,
-                                                       noteDefinesLabels);
+                                                       noteLabels);
     if (untouchedDifference(mixed, blocks, source, untouchedBlocks()).isEmpty())
         return {mixed, difference};
     const QVector<bool> everyUnit(source.units.size(), true);
-    const QString kept = join(plan(blocks, source, unitAt, everyUnit), source, style, noteDefinesLabels);
+    const QString kept = join(plan(blocks, source, unitAt, everyUnit), source, style, noteLabels);
     if (kept != mixed && untouchedDifference(kept, blocks, source, untouchedBlocks()).isEmpty())
         return {kept, difference};
     qCWarning(markdownLog) << "Markdown write check: no text reads back as the note; the file is left as it was.";
@@ -346,14 +346,14 @@ QString documentToMarkdownKeepingSource(const BlockList &blocks, const MarkdownS
     const QHash<const Block *, int> unitAt = unitsByFirstBlock(source);
     QVector<bool> keepable(source.units.size(), true);
     const QString normal = documentToMarkdown(blocks);
-    const bool noteDefinesLabels = mayDefineLinkLabels(blocks);
+    const LinkLabels noteLabels = LinkLabels::of(blocks);
     std::optional<EditorDocument> meaning;
     // Each round writes the units next to the edits in the normal form too:
     // an edit that ends a list or a quote in the source can change how the
     // kept text around it reads.
     for (int round = 0; round < 3; ++round) {
         const QVector<Segment> segments = plan(blocks, source, unitAt, keepable);
-        const QString mixed = join(segments, source, style, noteDefinesLabels);
+        const QString mixed = join(segments, source, style, noteLabels);
         if (!meaning) {
             try {
                 meaning = markdownToDocument(normal);

@@ -82,6 +82,7 @@ private:
         bool ordered = false;
         int indent = 0;
         int containerCount = 0; ///< the open containers around the item's list
+        bool newList = false; ///< the first item of a list right after a list of the same kind
     };
 
     // The last source line of a top-level block. The parser ends a setext
@@ -340,6 +341,11 @@ private:
                     && std::strcmp(cmark_node_get_type_string(node), "tasklist") == 0;
         item.checked = item.task && taskChecked(node);
         item.ordered = !m_lists.empty() && m_lists.back();
+        // The parser ends a list where the bullet or the delimiter changes.
+        cmark_node *list = cmark_node_parent(node);
+        cmark_node *before = list && cmark_node_first_child(list) == node ? cmark_node_previous(list) : nullptr;
+        item.newList = before && cmark_node_get_type(before) == CMARK_NODE_LIST
+                       && cmark_node_get_list_type(before) == cmark_node_get_list_type(list);
         // An item's nesting is its indent; the containers around its list
         // (a quote, or an item whose content the list continues after other
         // blocks) are its context.
@@ -445,7 +451,9 @@ private:
                 context.chop(1);
         }
         const int indent = std::min({item.indent, deepestNextIndent(context), maxListItemIndent});
-        const Metadata metadata = contextMetadata(Metadata(), false, item.containerCount);
+        Metadata metadata = contextMetadata(Metadata(), false, item.containerCount);
+        if (item.newList)
+            metadata.insert(MarkdownKeys::newList, true);
         m_lastItemIndent = indent;
         if (item.task)
             emitAsIs(m_arena.make<TaskBlock>(newBlockId(), item.checked, indent, std::move(text), metadata));

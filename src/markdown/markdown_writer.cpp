@@ -11,6 +11,7 @@
 #include <climits>
 #include <vector>
 
+#include <QHash>
 #include <QSet>
 
 namespace nobrel::editor {
@@ -150,6 +151,13 @@ bool emptyLineAfter(const Block &block, const Block *next)
     }
 }
 
+// Whether `block` is the first item of a list that follows a list of its
+// kind right away.
+bool startsNewList(const Block &block)
+{
+    return block.metadata().contains(MarkdownKeys::newList) && block.metadataValue(MarkdownKeys::newList).toBool();
+}
+
 bool isQuoteParagraph(const Block &block)
 {
     const auto *paragraph = block.kind() == BlockKind::Paragraph ? static_cast<const ParagraphBlock *>(&block) : nullptr;
@@ -157,15 +165,7 @@ bool isQuoteParagraph(const Block &block)
            && !paragraph->metadataValue(MarkdownKeys::rawMarkdown).toBool();
 }
 
-// Whether a raw block of the note may hold a link reference or footnote
-// definition ("[label]: …"), which a "[label]" anywhere in the note refers to.
-bool mayDefineLabels(const Block &block)
-{
-    return block.kind() == BlockKind::Paragraph && block.metadataValue(MarkdownKeys::rawMarkdown).toBool()
-           && static_cast<const ParagraphBlock &>(block).text().text().contains(QLatin1String("]:"));
-}
-
-void writeBlock(BlockTextBuilder &out, const Block &block, bool first, ItemPlace place, bool labelsDefined)
+void writeBlock(BlockTextBuilder &out, const Block &block, bool first, ItemPlace place, const LinkLabels &labels)
 {
     switch (block.kind()) {
     case BlockKind::Paragraph: {
@@ -186,15 +186,15 @@ void writeBlock(BlockTextBuilder &out, const Block &block, bool first, ItemPlace
             out.add(paragraph.text().text(), true);
             return;
         }
-        out.add(soundTextBlockMarkdown(paragraph, {}, labelsDefined), false);
+        out.add(soundTextBlockMarkdown(paragraph, {}, labels), false);
         return;
     }
     case BlockKind::ListItem:
     case BlockKind::Task:
-        out.add(soundTextBlockMarkdown(static_cast<const TextBlock &>(block), place, labelsDefined), false);
+        out.add(soundTextBlockMarkdown(static_cast<const TextBlock &>(block), place, labels), false);
         return;
     case BlockKind::Text:
-        out.add(soundTextBlockMarkdown(static_cast<const TextBlock &>(block), {}, labelsDefined), false);
+        out.add(soundTextBlockMarkdown(static_cast<const TextBlock &>(block), {}, labels), false);
         return;
     case BlockKind::Image:
         out.addImage(soundImageMarkdown(static_cast<const ImageBlock &>(block)));
@@ -204,7 +204,7 @@ void writeBlock(BlockTextBuilder &out, const Block &block, bool first, ItemPlace
         return;
     case BlockKind::Custom:
         if (const auto *table = block.as<MdTableNode>())
-            out.addTable(soundTableMarkdown(*table, labelsDefined));
+            out.addTable(soundTableMarkdown(*table, labels));
         return;
     }
 }
@@ -325,7 +325,7 @@ bool endsOnItsOwn(const Block &block)
 class LevelWriter
 {
 public:
-    LevelWriter(const BlockList &blocks, bool labelsDefined) : m_blocks(blocks), m_labelsDefined(labelsDefined) {}
+    LevelWriter(const BlockList &blocks, const LinkLabels &labels) : m_blocks(blocks), m_labels(labels) {}
 
     /// `tight`: the blocks continue an item of a tight list, and stay apart
     /// without empty lines where they can. `spacedApart`, when given, is set
@@ -365,7 +365,7 @@ private:
         bool first = depth == 0;
         bool firstRule = false;
         bool afterTask = false;
-        const QSet<int> amongBullets = tasksAmongBullets(begin, end, depth);
+        const QHash<int, QChar> markers = listMarkers(begin, end, depth);
         const Block *previous = nullptr;
         // The container of the run written last, or none when the last was a block of this level.
         QChar previousRun;
@@ -406,7 +406,9 @@ private:
             const bool listLike = context.size() <= depth && inList;
             const auto *listItem = asListItem(*block);
             const bool ordered = listItem && listItem->isOrdered();
-            if (!inList || (listStart >= 0 && listLike && listIndentOf(*block) <= listIndent && ordered != listOrdered))
+            if (!inList
+                || (listStart >= 0 && listLike && listIndentOf(*block) <= listIndent
+                    && (ordered != listOrdered || startsNewList(*block))))
                 endList();
             const bool listGoesOn = inList && listStart >= 0;
             if (inList && listStart < 0) {
@@ -520,14 +522,14 @@ private:
             ItemPlace place;
             if (const auto *item = asListItem(*block))
                 place.atMargin = afterTask && item->indent() <= 0;
-            else if (block->kind() == BlockKind::Task)
-                place.amongBullets = amongBullets.contains(i);
+            if (isListLike(*block))
+                place.marker = markers.value(i);
             if (isQuoteParagraph(*block)) {
                 // Inside the quote that the run around it wrote the markers of.
                 const BlockPtr paragraph = block->withMetadataValue(MetadataKeys::blockType, BlockTypes::paragraph);
-                writeBlock(builder, *paragraph, first, place, m_labelsDefined);
+                writeBlock(builder, *paragraph, first, place, m_labels);
             } else {
-                writeBlock(builder, *block, first, place, m_labelsDefined);
+                writeBlock(builder, *block, first, place, m_labels);
             }
             first = false;
             previous = block.get();
@@ -554,52 +556,81 @@ private:
         return layout;
     }
 
-    /// The tasks of [begin, end) at `depth` that share their list with
-    /// bullet items: the items one after the other at one indent, until a
-    /// block of this level that is no item, an ordered item or an item less
-    /// indented ends the list. What continues an item inside it does not.
-    QSet<int> tasksAmongBullets(int begin, int end, int depth) const
+    /// The markers of the items of [begin, end) at `depth` that take
+    /// another marker than the usual (see `ItemPlace::marker`): the tasks of
+    /// a list that also holds bullet items, and the items of a list that
+    /// follows a list of its kind at its indent, which take the marker
+    /// after that list's in "*", "-", "+" (ordered items "." and ")").
+    /// A list is the items one after the other at one indent, until a block
+    /// of this level that is no item, an item of the other kind, an item
+    /// less indented or the first item of a new list ends it. What
+    /// continues an item inside it does not.
+    QHash<int, QChar> listMarkers(int begin, int end, int depth) const
     {
         struct List {
             int indent;
             bool ordered;
+            QChar after; ///< the marker of the list this one follows, if any
             bool hasBullet = false;
-            QVector<int> tasks;
+            QVector<int> items;
         };
-        QSet<int> out;
-        // Most notes hold no task: spare them reading every block's containers.
-        if (std::none_of(m_blocks.begin() + begin, m_blocks.begin() + end,
-                         [](const BlockPtr &block) { return block && block->kind() == BlockKind::Task; }))
+        QHash<int, QChar> out;
+        // Most notes hold neither tasks nor lists side by side: spare them
+        // reading every block's containers.
+        if (std::none_of(m_blocks.begin() + begin, m_blocks.begin() + end, [](const BlockPtr &block) {
+                return block && (block->kind() == BlockKind::Task || startsNewList(*block));
+            }))
             return out;
         std::vector<List> open;
+        // The marker of the list that ended last at each indent, while the
+        // lists at that indent go on one after another.
+        QHash<int, QChar> endedAt;
         const auto close = [&] {
-            if (open.back().hasBullet)
-                for (int task : std::as_const(open.back().tasks))
-                    out.insert(task);
+            const List &list = open.back();
+            QChar marker;
+            if (list.ordered)
+                marker = list.after == u'.' ? u')' : u'.';
+            else if (list.after.isNull())
+                marker = list.hasBullet ? u'*' : u'-';
+            else
+                marker = list.after == u'*' ? u'-' : list.after == u'-' ? u'+' : u'*';
+            for (int i : std::as_const(list.items)) {
+                const bool task = m_blocks[i]->kind() == BlockKind::Task;
+                const QChar usual = list.ordered ? u'.' : task ? u'-' : u'*';
+                if (marker != usual)
+                    out.insert(i, marker);
+            }
+            endedAt.insert(list.indent, marker);
             open.pop_back();
         };
         for (int i = begin; i < end; ++i) {
             const Block *block = m_blocks[i].get();
             if (!block || writtenContext(*block, depth).size() > depth)
                 continue;
-            const auto *item = block->as<ListItemBlock>();
-            const auto *task = block->as<TaskBlock>();
-            if (!item && !task) {
+            if (!isListLike(*block)) {
                 while (!open.empty())
                     close();
+                endedAt.clear();
                 continue;
             }
-            const int indent = std::max(item ? item->indent() : task->indent(), 0);
+            const auto *item = asListItem(*block);
+            const int indent = listIndentOf(*block);
             const bool ordered = item && item->isOrdered();
+            const bool newList = startsNewList(*block);
             while (!open.empty() && open.back().indent > indent)
                 close();
-            if (!open.empty() && open.back().indent == indent && open.back().ordered != ordered)
+            if (!open.empty() && open.back().indent == indent && (open.back().ordered != ordered || newList))
                 close();
-            if (open.empty() || open.back().indent < indent)
-                open.push_back({indent, ordered, false, {}});
-            if (task)
-                open.back().tasks.append(i);
-            else if (!ordered)
+            if (open.empty() || open.back().indent < indent) {
+                const QChar ended = endedAt.value(indent);
+                const bool sameKind = !ended.isNull() && (ended == u'.' || ended == u')') == ordered;
+                open.push_back({indent, ordered, newList && sameKind ? ended : QChar(), false, {}});
+                // A list nested anew starts the lists deeper than it afresh.
+                for (auto it = endedAt.begin(); it != endedAt.end();)
+                    it = it.key() > indent ? endedAt.erase(it) : std::next(it);
+            }
+            open.back().items.append(i);
+            if (item && !ordered)
                 open.back().hasBullet = true;
         }
         while (!open.empty())
@@ -608,19 +639,14 @@ private:
     }
 
     const BlockList &m_blocks;
-    const bool m_labelsDefined;
+    const LinkLabels &m_labels;
 };
 
 } // namespace
 
 QString documentToMarkdown(const BlockList &blocks)
 {
-    return documentToMarkdown(blocks, false);
-}
-
-bool mayDefineLinkLabels(const BlockList &blocks)
-{
-    return std::any_of(blocks.begin(), blocks.end(), [](const BlockPtr &block) { return block && mayDefineLabels(*block); });
+    return documentToMarkdown(blocks, LinkLabels());
 }
 
 namespace {
@@ -649,7 +675,7 @@ const BlockList &withReadableIndents(const BlockList &blocks, BlockList &capped)
 
 } // namespace
 
-QString documentToMarkdown(const BlockList &original, bool noteDefinesLabels)
+QString documentToMarkdown(const BlockList &original, const LinkLabels &noteLabels)
 {
     BlockList capped;
     const BlockList &blocks = withReadableIndents(original, capped);
@@ -657,11 +683,9 @@ QString documentToMarkdown(const BlockList &original, bool noteDefinesLabels)
     // reserve costs nothing where it is never written (the pages are not
     // touched), while growing the text later copies all of it.
     qsizetype sizeHint = 0;
-    bool labelsDefined = noteDefinesLabels;
     for (const BlockPtr &block : blocks) {
         if (!block)
             continue;
-        labelsDefined = labelsDefined || mayDefineLabels(*block);
         sizeHint += 8;
         if (const StyledText *text = textOf(*block)) {
             sizeHint += text->length();
@@ -673,7 +697,9 @@ QString documentToMarkdown(const BlockList &original, bool noteDefinesLabels)
             }
         }
     }
-    return LevelWriter(blocks, labelsDefined).write(0, int(blocks.size()), 0, sizeHint).text;
+    LinkLabels labels = LinkLabels::of(blocks);
+    labels.add(noteLabels);
+    return LevelWriter(blocks, labels).write(0, int(blocks.size()), 0, sizeHint).text;
 }
 
 QString documentToMarkdown(const EditorDocument &document)

@@ -4,6 +4,7 @@
 
 #include "blocks/md_table_node.h"
 #include "framework/model/editor_document.h"
+#include "markdown/markdown_link_labels.h"
 
 #include <optional>
 
@@ -21,12 +22,10 @@ constexpr int maxListItemIndent = 31;
 /// no line ending after the last block. Linear in the document's size.
 QString documentToMarkdown(const framework::EditorDocument &document);
 QString documentToMarkdown(const framework::BlockList &blocks);
-/// Some of a note's blocks written alone, where the rest of the note may
-/// define link labels (`noteDefinesLabels`): a "[label]" of these blocks
-/// would resolve to such a definition in the file, so it is escaped.
-QString documentToMarkdown(const framework::BlockList &blocks, bool noteDefinesLabels);
-/// Whether some of `blocks` may define link labels ("[label]: …").
-bool mayDefineLinkLabels(const framework::BlockList &blocks);
+/// Some of a note's blocks written alone, where the rest of the note
+/// defines the link labels `noteLabels`: a "[label]" of these blocks that
+/// names one would resolve to its definition in the file, so it is escaped.
+QString documentToMarkdown(const framework::BlockList &blocks, const LinkLabels &noteLabels);
 
 /// The length of the Markdown of the blocks before block `index`.
 int approximateMarkdownOffsetForNodeIndex(const framework::EditorDocument &document, int index);

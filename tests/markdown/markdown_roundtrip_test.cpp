@@ -275,6 +275,8 @@ TEST(MarkdownRoundTrip, ReadBackHoldsWhereItOnceFailed)
         "- [ ] \n  -\n- [x] \n  - [ ] b",                                  // items nested under empty tasks
         "[l](o \"\n\")\n=",                                                // a heading whose link title holds a line break
         "***a*****©*a***",                                                 // emphasis that ends beside a symbol
+        "    [foo]: /url \"title\"\n\n[foo]",                               // indented code that looks like a definition
+        "Foo\n    [bar]: /baz\n\n[bar]",                                    // ... or a paragraph's lazy line that does
     };
     for (const QString &source : cases) {
         const EditorDocument document = markdownToDocument(source);
@@ -327,6 +329,73 @@ TEST(MarkdownRoundTrip, TableCellsReadBackAsTyped)
         EXPECT_EQ(firstContentDifference(document, markdownToDocument(markdown)).toStdString(), "")
             << qPrintable(text.toDebugString()) << "\n" << qPrintable(markdown);
     }
+}
+
+// Lists side by side that the file keeps apart by changing the bullet or
+// the delimiter stay lists of their own: each takes the marker after the one
+// of the list before, and nothing else of the normal form changes.
+TEST(MarkdownRoundTrip, AdjacentListsOfOneKindStayApart)
+{
+    const struct
+    {
+        QString source;
+        QString normal;
+    } cases[] = {
+        {"- a\n- b\n\n+ c\n+ d", "  * a\n  * b\n  - c\n  - d"},
+        {"- a\n* b\n+ c\n- d", "  * a\n  - b\n  + c\n  * d"},
+        {"1. a\n2. b\n1) c\n1. d", "  1. a\n  1. b\n  1) c\n  1. d"},
+        {"- a\n  - b\n  + c\n- d", "  * a\n    * b\n    - c\n  * d"},
+        {"- [ ] a\n* [x] b\n+ c", "- [ ] a\n+ [x] b\n* c"},
+        {"* a\n- [ ] b", "  * a\n- [ ] b"},
+        {"- a\n\n1. b\n\n- c", "  * a\n\n  1. b\n\n  * c"},
+        {"> - a\n> + b", ">   * a\n>   - b"},
+        // A diff in a template: its lines stay apart, one list each.
+        {"{% highlight diff %}\n- old\n+ new\n- gone\n{% endhighlight %}",
+         "{% highlight diff %}\n\n  * old\n  - new\n  + gone\n    {% endhighlight %}"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.source.toStdString());
+        const EditorDocument document = markdownToDocument(c.source);
+        const QString normal = documentToMarkdown(document);
+        EXPECT_EQ(normal.toStdString(), c.normal.toStdString());
+        EXPECT_EQ(firstContentDifference(document, markdownToDocument(normal)).toStdString(), "");
+        EXPECT_EQ(markdownToHtml(normal).count(QLatin1String("<ul>")) + markdownToHtml(normal).count(QLatin1String("<ol>")),
+                  markdownToHtml(c.source).count(QLatin1String("<ul>")) + markdownToHtml(c.source).count(QLatin1String("<ol>")));
+    }
+}
+
+// Wiki links are no Markdown links: written as typed, whether or not the
+// note defines link labels, unless one of its definitions matches the label
+// inside (then "[[Docs]]" would render as a link, and is escaped).
+TEST(MarkdownRoundTrip, WikiLinksAreWrittenAsTyped)
+{
+    const struct
+    {
+        QString source;
+        QString normal;
+    } cases[] = {
+        {"See [[Page]], [[Page#Heading|label]] and ![[diagram.png]].\n\n[docs]: https://example.com/docs",
+         "See [[Page]], [[Page#Heading|label]] and ![[diagram.png]].\n\n[docs]: https://example.com/docs"},
+        {"- [[Page]] and [docs]\n- [ ] [[Task page]]\n\n[docs]: /d", "  * [[Page]] and [docs](/d)\n* [ ] [[Task page]]\n\n[docs]: /d"},
+        {"| a |\n|---|\n| [[Page]] |\n\n[docs]: /d", "| a |\n| --- |\n| [[Page]] |\n\n[docs]: /d"},
+        {"[[Docs]] here\n\n[docs]: /d", "\\[[Docs](/d)] here\n\n[docs]: /d"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.source.toStdString());
+        const EditorDocument document = markdownToDocument(c.source);
+        const QString normal = documentToMarkdown(document);
+        EXPECT_EQ(normal.toStdString(), c.normal.toStdString());
+        EXPECT_EQ(firstContentDifference(document, markdownToDocument(normal)).toStdString(), "");
+    }
+    // Typed in the editor beside a definition, as text.
+    const BlockList typed{
+        ParagraphBlock::make("a", StyledText("[[Page]] and [[Page#Heading|label]]")),
+        std::make_shared<ParagraphBlock>("b", StyledText("[docs]: /d"),
+                                         Metadata{{MarkdownKeys::rawMarkdown, true}}),
+        ParagraphBlock::make("c", StyledText("[docs] typed")),
+    };
+    EXPECT_EQ(documentToMarkdown(typed).toStdString(),
+              "[[Page]] and [[Page#Heading|label]]\n\n[docs]: /d\n\n\\[docs] typed");
 }
 
 // Items whose plain form does not read back: a nested item is tried as the

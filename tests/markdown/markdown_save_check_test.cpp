@@ -65,6 +65,33 @@ TEST(MarkdownSaveCheck, WritesTheNormalFormWhereItReadsBack)
     EXPECT_EQ(edited.difference, QString());
 }
 
+// Texts the fuzzer found whose normal form still reads back otherwise (the
+// writer cannot spell them yet). Saved after an edit elsewhere, each keeps
+// its text as the file wrote it, and the note reads back as it is shown.
+TEST(MarkdownSaveCheck, KeepsWhatTheFuzzerFoundTheNormalFormCannotSpell)
+{
+    const QString cases[] = {
+        "*x****x*\nx***",                          // a soft break inside strong emphasis that reopens
+        "**t*****\u00c7**\na**",                   // ... next to a letter beyond ASCII
+        "***1*i*****a***\ni",                       // ... after emphasis that closes and opens at once
+        "- <b\n r>",                                // raw HTML whose lazy line starts with a space
+        "><d\n\t>",                                 // ... or with a tab, in a quote
+        ">- v\n\t<div>",                            // ... in an item in a quote
+        "<i>*<d>*",                                 // emphasis around raw HTML only
+    };
+    for (const QString &unit : cases) {
+        SCOPED_TRACE(unit.toStdString());
+        const QString original = unit + QStringLiteral("\n\nlast");
+        MarkdownSource source;
+        const BlockList blocks = markdownToBlocksWithSource(original, source);
+        const BlockList after = withLastTextEnding(blocks, QStringLiteral("!"));
+        const MarkdownToSave save = markdownToSave(after, source, false);
+        ASSERT_TRUE(save.markdown);
+        EXPECT_TRUE(save.markdown->startsWith(unit)) << qPrintable(*save.markdown);
+        EXPECT_EQ(firstContentDifference(EditorDocument(after), markdownToDocument(*save.markdown)), QString());
+    }
+}
+
 // Blocks next to an edit may be read in other containers, at another list
 // depth or in another list afterwards; that is the edit's doing, not a loss.
 TEST(MarkdownSaveCheck, BlocksBesideAnEditMayChangeTheirPlaceButNotTheirText)
