@@ -96,7 +96,12 @@ EditingCommands::EditingCommands(EditOperations &operations)
 
 void EditingCommands::replaceDocumentFromRawText(const QString &text, int offset)
 {
-    const EditorDocument parsed = safeMarkdownToDocumentWithParser(text);
+    replaceDocumentFromRawBlocks(safeMarkdownToDocumentWithParser(text).blocks(), offset);
+}
+
+void EditingCommands::replaceDocumentFromRawBlocks(const BlockList &blocks, int offset)
+{
+    const EditorDocument parsed(blocks);
     RequestList requests{makeRequest(ReplaceAllBlocksRequest(parsed.blocks()))};
     const int index = blockIndexForMarkdownOffset(parsed, offset);
     if (index >= 0 && index < parsed.blockCount()) {

@@ -32,6 +32,8 @@ public:
     /// Replaces the whole document by `text` read as Markdown, as one undoable
     /// edit, with the caret at the start of the block that holds `offset`.
     void replaceDocumentFromRawText(const QString &text, int offset);
+    /// The same with the blocks already read from the text.
+    void replaceDocumentFromRawBlocks(const framework::BlockList &blocks, int offset);
 
     void toggleBold();
     void toggleItalics();

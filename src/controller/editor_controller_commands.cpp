@@ -37,7 +37,9 @@ EditingCommands EditorController::commands()
 
 void EditorController::replaceDocumentFromRawText(const QString &text, int offset)
 {
-    commands().replaceDocumentFromRawText(text, offset);
+    // The session reads it: with untouched Markdown kept, the typed text is
+    // what the file is to hold, byte for byte.
+    commands().replaceDocumentFromRawBlocks(m_session->readTypedSource(text), offset);
 }
 
 void EditorController::toggleBold() { commands().toggleBold(); }
