@@ -230,5 +230,27 @@ TEST(EditingScreenTest, RawSourceIsWrittenHalfASecondAfterTypingStopsWhileRawMod
     }
 }
 
+TEST(EditingScreenTest, UndoTakesTypingBackAWordOrAPauseAtATime)
+{
+    Fixture f("");
+    qint64 now = 0;
+    f.controller->editor().history().setClock([&now] { return now; });
+    f.placeCaret(0, TextOffsetPosition{0});
+    QTest::keyClicks(f.view(), QStringLiteral("One two, three. Four"));
+    now += 1500; // a pause in the middle of a word
+    QTest::keyClicks(f.view(), QStringLiteral("th"));
+    const QStringList expected = {QStringLiteral("One two, three. Four"), QStringLiteral("One two, three. "),
+                                  QStringLiteral("One two, "), QStringLiteral("One "), QString()};
+    // The text itself: the writer spells a trailing space as an entity.
+    const auto text = [&f] { return textOf(*f.controller->document().blockAt(0))->text(); };
+    for (const QString &step : expected) {
+        f.controller->undo();
+        EXPECT_EQ(text(), step);
+    }
+    // Redo brings the words back in the same steps.
+    f.controller->redo();
+    EXPECT_EQ(text(), QStringLiteral("One "));
+}
+
 } // namespace
 } // namespace nobrel::app::screentest
