@@ -250,14 +250,17 @@ void EditingCommands::linkSelection(const DocSelection &selection, const QString
     linkSelectionInEditor(*m_editor, selection, address);
 }
 
-void EditingCommands::applyLink(const QString &linkText, const DocRange &range, const QString &target)
+void EditingCommands::applyLink(const QString &linkText, const DocRange &range, const QString &target,
+                                const QString &title)
 {
     if (!isValidRange(*m_document, range.start, range.end))
         return;
     const DocPosition start = orderedRange(*m_document, range.start, range.end).start;
     StyledText linked(linkText);
+    const Attribution link = Attribution::link(target);
     if (!linkText.isEmpty())
-        linked.addAttribution(Attribution::link(target), 0, linked.length() - 1);
+        linked.addAttribution(title.isEmpty() ? link : Attribution::titledLink(target, link.linkUrl(), title), 0,
+                              linked.length() - 1);
     m_editor->submit(RequestList{
         makeRequest(DeleteRangeRequest(range)),
         makeRequest(InsertStyledTextRequest(start, linked)),

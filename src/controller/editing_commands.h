@@ -57,7 +57,9 @@ public:
     /// Links the selected text of one text block to `address`.
     void linkSelection(const framework::DocSelection &selection, const QString &address);
     /// Replaces `range` by `linkText` linked to `target` over all of it.
-    void applyLink(const QString &linkText, const framework::DocRange &range, const QString &target);
+    /// `title` is the link's title (its tooltip, the ‹"title"› in Markdown); none when empty.
+    void applyLink(const QString &linkText, const framework::DocRange &range, const QString &target,
+                   const QString &title = {});
 
     /// The Markdown of the selected part of the document: whole and partial
     /// blocks in order, images and rules left out; nothing without a

@@ -64,9 +64,10 @@ void EditorController::linkSelection(const framework::DocSelection &selection, c
     commands().linkSelection(selection, address);
 }
 
-void EditorController::applyLink(const QString &linkText, const framework::DocRange &range, const QString &target)
+void EditorController::applyLink(const QString &linkText, const framework::DocRange &range, const QString &target,
+                                 const QString &title)
 {
-    commands().applyLink(linkText, range, target);
+    commands().applyLink(linkText, range, target, title);
 }
 
 std::optional<QString> EditorController::selectionToMarkdown() const

@@ -24,6 +24,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QFormLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -381,4 +383,39 @@ TEST(MenuWindowTest, LinksOpenWithCtrlClickAndOfferTheirMenu)
     ASSERT_TRUE(second);
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return second->editor->path() == f.host.path(QStringLiteral("notes/other.md")); }, 5000));
+}
+
+TEST(MenuWindowTest, EditLinkKeepsAndEditsTheTitleInFieldsNamedTextAddressAndTitle)
+{
+    RootFixture f;
+    f.openNote(QStringLiteral("see [docs](other.md \"The other note\") here"));
+    fw::DocumentView *view = f.window()->editorScreen()->view();
+    const QString id = f.editor().document().blockAt(0)->id();
+    const auto on = view->caretRectFor({id, fw::NodePosition::text(5)});
+    const QPoint point(int(on->left()) + 2, int(on->center().y()));
+    QContextMenuEvent click(QContextMenuEvent::Mouse, point, view->viewport()->mapToGlobal(point));
+    QApplication::sendEvent(view->viewport(), &click);
+    auto *menu = view->viewport()->findChild<QMenu *>(QStringLiteral("link-context-menu"));
+    ASSERT_TRUE(menu);
+    for (QAction *action : menu->actions()) {
+        if (action->text() == QStringLiteral("Edit Link…"))
+            action->trigger();
+    }
+    menu->close();
+    commands::LinkEditDialog *dialog = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = f.window()->findChild<commands::LinkEditDialog *>()); }));
+    auto *form = dialog->findChild<QFormLayout *>();
+    ASSERT_TRUE(form);
+    QStringList labels;
+    for (QLineEdit *field : {dialog->textField(), dialog->urlField(), dialog->titleField()})
+        labels << qobject_cast<QLabel *>(form->labelForField(field))->text();
+    EXPECT_EQ(labels, (QStringList{"Text", "Address", "Title"}));
+    EXPECT_EQ(dialog->titleField()->text(), QStringLiteral("The other note"));
+    // Changing the text alone keeps the title.
+    dialog->textField()->selectAll();
+    QTest::keyClicks(dialog->textField(), QStringLiteral("notes"));
+    dialog->saveButton()->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return markdownOf(f.editor()) == QStringLiteral("see [notes](other.md \"The other note\") here");
+    })) << markdownOf(f.editor()).toStdString();
 }
