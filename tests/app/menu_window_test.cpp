@@ -419,3 +419,51 @@ TEST(MenuWindowTest, EditLinkKeepsAndEditsTheTitleInFieldsNamedTextAddressAndTit
         return markdownOf(f.editor()) == QStringLiteral("see [notes](other.md \"The other note\") here");
     })) << markdownOf(f.editor()).toStdString();
 }
+
+TEST(MenuWindowTest, InsertedRowsAndColumnsTakeTheCaretAndTableItemsAreOffOutsideATable)
+{
+    RootFixture f;
+    f.openNote(QStringLiteral("intro\n\n| a | b |\n| --- | --- |\n| c | d |"));
+    QMenu *table = f.window()->menuBar()->findChild<QMenu *>(QStringLiteral("menu-table"));
+    ASSERT_TRUE(table);
+    const auto enabledWhenShown = [&](const QString &name) {
+        Q_EMIT table->aboutToShow();
+        const bool enabled = f.action(name)->isEnabled();
+        Q_EMIT table->aboutToHide();
+        return enabled;
+    };
+    f.select(0, 2, 2);
+    for (const char *name : {"menu-insert-row-above", "menu-insert-column-right", "menu-delete-row", "menu-delete-table"})
+        EXPECT_FALSE(enabledWhenShown(QString::fromLatin1(name))) << name;
+    EXPECT_TRUE(enabledWhenShown(QStringLiteral("menu-insert-table")));
+
+    // The caret in cell "c" (row 1, column 0).
+    const QString tableId = f.editor().document().blockAt(1)->id();
+    f.editor().editor().submit(fw::makeRequest(fw::SetSelectionRequest(
+        fw::DocSelection::collapsed({tableId, editor::cellNodePosition(1, 0, 1)}),
+        fw::SelectionChangeKind::caretPlacement, fw::SelectionReasons::userInteraction)));
+    EXPECT_TRUE(enabledWhenShown(QStringLiteral("menu-insert-row-above")));
+    f.key(Qt::Key_Down, Qt::AltModifier | Qt::ShiftModifier);
+    QTest::qWait(20); // a new last row takes the caret after it is drawn
+    f.key(Qt::Key_X);
+    f.key(Qt::Key_Right, Qt::AltModifier | Qt::ShiftModifier);
+    QTest::qWait(20);
+    f.key(Qt::Key_Y);
+    EXPECT_EQ(markdownOf(f.editor()),
+              QStringLiteral("intro\n\n| a |  | b |\n| --- | --- | --- |\n| c |  | d |\n| x | y |  |"));
+}
+
+TEST(MenuWindowTest, TaskListKeyTurnsEveryParagraphOfTheSelectionIntoATaskAndBack)
+{
+    RootFixture f;
+    f.openNote(QStringLiteral("one\n\ntwo\n\nthree"));
+    const QString first = f.editor().document().blockAt(0)->id();
+    const QString last = f.editor().document().blockAt(2)->id();
+    f.editor().editor().submit(fw::makeRequest(fw::SetSelectionRequest(
+        fw::DocSelection({first, fw::NodePosition::text(1)}, {last, fw::NodePosition::text(2)}),
+        fw::SelectionChangeKind::selectionExpansion, fw::SelectionReasons::userInteraction)));
+    f.key(Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(markdownOf(f.editor()), QStringLiteral("- [ ] one\n- [ ] two\n- [ ] three"));
+    f.key(Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(markdownOf(f.editor()), QStringLiteral("one\n\ntwo\n\nthree"));
+}
