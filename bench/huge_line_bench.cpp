@@ -58,6 +58,35 @@ void BM_OpenHugeLine(benchmark::State &state)
 }
 BENCHMARK(BM_OpenHugeLine)->Name("BM_OpenHugeLine/2MB")->Unit(benchmark::kMillisecond)->Iterations(1);
 
+/// The same density of styles among the literal stars and underscores of
+/// ordinary prose ("2 * 3", snake_case): cmark-gfm reads such a line whole in
+/// seconds (its emphasis and link handling is quadratic there), so the
+/// reader must still take it in pieces.
+const QString &hugeMixedLine()
+{
+    static const QString line = [] {
+        QString text;
+        text.reserve(twoMegabytes + 200);
+        for (int n = 0; text.size() < twoMegabytes; ++n) {
+            const QString i = QString::number(n);
+            text += QStringLiteral("word ") + i + QStringLiteral(" is 2 * ") + i + QStringLiteral(" in snake_case **bold ") + i
+                    + QStringLiteral("** and *italic* then [a link ") + i + QStringLiteral("](https://example.com/p/") + i
+                    + QStringLiteral(") with `code ") + i + QStringLiteral("` and more; ");
+        }
+        return text;
+    }();
+    return line;
+}
+
+void BM_OpenHugeMixedLine(benchmark::State &state)
+{
+    const QString &text = hugeMixedLine();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(markdownToDocument(text));
+    state.SetBytesProcessed(state.iterations() * text.size());
+}
+BENCHMARK(BM_OpenHugeMixedLine)->Name("BM_OpenHugeMixedLine/2MB")->Unit(benchmark::kMillisecond)->Iterations(1);
+
 void BM_ReadOrdinaryNotes(benchmark::State &state)
 {
     const QString &text = ordinaryNotes();

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
 #include "commands/app_menus.h"
 
+#include "controller/editor_controller.h"
 #include "recent_files/recent_files_controller.h"
 
 #include <QAction>
@@ -109,6 +110,18 @@ MenuItem editItem(AppCommands &commands, const QString &title, const QString &id
     return item(title, id, std::move(shortcuts), [&commands, action] { commands.edit(action); });
 }
 
+/// An item that acts on the table holding the caret: disabled elsewhere.
+MenuItem tableItem(AppCommands &commands, const QString &title, const QString &id, QList<QKeySequence> shortcuts,
+                   EditAction action)
+{
+    MenuItem result = editItem(commands, title, id, std::move(shortcuts), action);
+    result.enabledWhen = [&commands] {
+        const std::shared_ptr<editor::EditorController> editor = commands.activeEditor();
+        return editor && editor->caretInTable();
+    };
+    return result;
+}
+
 void addItems(QMenu *menu, const QList<MenuItem> &items, QActionGroup *group = nullptr)
 {
     for (const MenuItem &entry : items) {
@@ -141,6 +154,11 @@ void addItems(QMenu *menu, const QList<MenuItem> &items, QActionGroup *group = n
         }
         if (entry.trigger)
             QObject::connect(action, &QAction::triggered, action, [trigger = entry.trigger] { trigger(); });
+        if (entry.enabledWhen) {
+            QObject::connect(menu, &QMenu::aboutToShow, action,
+                             [action, when = entry.enabledWhen] { action->setEnabled(when()); });
+            QObject::connect(menu, &QMenu::aboutToHide, action, [action] { action->setEnabled(true); });
+        }
     }
 }
 
@@ -275,22 +293,22 @@ QList<Menu> buildAppMenus(AppCommands &commands, AppearanceMode mode)
     table.items << editItem(commands, QStringLiteral("Insert Table"), QStringLiteral("menu-insert-table"),
                             {keys(Qt::ALT | Qt::SHIFT | Qt::Key_T)}, EditAction::insertTable)
                 << separator()
-                << editItem(commands, QStringLiteral("Insert Row Above"), QStringLiteral("menu-insert-row-above"),
+                << tableItem(commands, QStringLiteral("Insert Row Above"), QStringLiteral("menu-insert-row-above"),
                             {keys(Qt::ALT | Qt::SHIFT | Qt::Key_Up)}, EditAction::insertRowAbove)
-                << editItem(commands, QStringLiteral("Insert Row Below"), QStringLiteral("menu-insert-row-below"),
+                << tableItem(commands, QStringLiteral("Insert Row Below"), QStringLiteral("menu-insert-row-below"),
                             {keys(Qt::ALT | Qt::SHIFT | Qt::Key_Down)}, EditAction::insertRowBelow)
-                << editItem(commands, QStringLiteral("Insert Column Left"),
+                << tableItem(commands, QStringLiteral("Insert Column Left"),
                             QStringLiteral("menu-insert-column-left"), {keys(Qt::ALT | Qt::SHIFT | Qt::Key_Left)},
                             EditAction::insertColumnLeft)
-                << editItem(commands, QStringLiteral("Insert Column Right"),
+                << tableItem(commands, QStringLiteral("Insert Column Right"),
                             QStringLiteral("menu-insert-column-right"), {keys(Qt::ALT | Qt::SHIFT | Qt::Key_Right)},
                             EditAction::insertColumnRight)
                 << separator()
-                << editItem(commands, QStringLiteral("Delete Row"), QStringLiteral("menu-delete-row"),
+                << tableItem(commands, QStringLiteral("Delete Row"), QStringLiteral("menu-delete-row"),
                             {keys(Qt::CTRL | Qt::SHIFT | Qt::Key_Backspace)}, EditAction::deleteRow)
-                << editItem(commands, QStringLiteral("Delete Column"), QStringLiteral("menu-delete-column"),
+                << tableItem(commands, QStringLiteral("Delete Column"), QStringLiteral("menu-delete-column"),
                             {keys(Qt::CTRL | Qt::SHIFT | Qt::Key_Delete)}, EditAction::deleteColumn)
-                << editItem(commands, QStringLiteral("Delete Table"), QStringLiteral("menu-delete-table"), {},
+                << tableItem(commands, QStringLiteral("Delete Table"), QStringLiteral("menu-delete-table"), {},
                             EditAction::deleteTable);
 
     Menu window{QStringLiteral("&Window"), {}};

@@ -28,6 +28,10 @@ struct MenuItem
     QList<QKeySequence> shortcuts;
     std::function<void()> trigger;
     bool enabled = true;
+    /// When set, asked each time the menu opens whether the item is enabled
+    /// (a table command outside a table is not). Its keys stay active while
+    /// the menu is closed, where they do nothing out of place.
+    std::function<bool()> enabledWhen;
     bool checkable = false;
     bool checked = false;
     bool isSubmenu = false;

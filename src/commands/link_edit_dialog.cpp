@@ -14,7 +14,8 @@
 
 namespace nobrel::commands {
 
-LinkEditDialog::LinkEditDialog(QWidget *parent, const QString &title, const QString &text, const QString &address)
+LinkEditDialog::LinkEditDialog(QWidget *parent, const QString &title, const QString &text, const QString &address,
+                               const QString &linkTitle)
     : QDialog(parent)
 {
     setWindowTitle(title);
@@ -26,9 +27,15 @@ LinkEditDialog::LinkEditDialog(QWidget *parent, const QString &title, const QStr
     m_url->setMinimumWidth(360);
     m_text = new QLineEdit(text, this);
     m_text->setObjectName(QStringLiteral("link-edit-alt-text-field"));
-    form->addRow(QStringLiteral("URL"), m_url);
-    form->addRow(QStringLiteral("Alt Text"), m_text);
+    m_title = new QLineEdit(linkTitle, this);
+    m_title->setObjectName(QStringLiteral("link-edit-title-field"));
+    form->addRow(QStringLiteral("Text"), m_text);
+    form->addRow(QStringLiteral("Address"), m_url);
+    form->addRow(QStringLiteral("Title"), m_title);
     layout->addLayout(form);
+    // Tab goes down the form as it reads.
+    setTabOrder(m_text, m_url);
+    setTabOrder(m_url, m_title);
 
     auto *buttons = new QDialogButtonBox(this);
     buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
@@ -40,7 +47,7 @@ LinkEditDialog::LinkEditDialog(QWidget *parent, const QString &title, const QStr
     connect(buttons, &QDialogButtonBox::accepted, this, [this] {
         if (!m_save->isEnabled())
             return;
-        m_result = LinkEdit{m_text->text().trimmed(), m_url->text().trimmed()};
+        m_result = LinkEdit{m_text->text().trimmed(), m_url->text().trimmed(), m_title->text().trimmed()};
         accept();
     });
     connect(m_url, &QLineEdit::textChanged, this, &LinkEditDialog::updateSave);
@@ -54,9 +61,10 @@ void LinkEditDialog::updateSave()
     m_save->setEnabled(!m_url->text().trimmed().isEmpty() && !m_text->text().trimmed().isEmpty());
 }
 
-QCoro::Task<std::optional<LinkEdit>> showLinkEditDialog(QWidget *window, QString text, QString address, QString title)
+QCoro::Task<std::optional<LinkEdit>> showLinkEditDialog(QWidget *window, QString text, QString address, QString title,
+                                                        QString linkTitle)
 {
-    auto *dialog = new LinkEditDialog(window, title, text, address);
+    auto *dialog = new LinkEditDialog(window, title, text, address, linkTitle);
     QPointer<LinkEditDialog> guard = dialog;
     auto shown = awaitDialog(dialog);
     co_await shown;

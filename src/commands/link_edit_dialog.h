@@ -14,25 +14,29 @@ class QPushButton;
 
 namespace nobrel::commands {
 
-/// What the link dialog yields: the text shown and the address, both
-/// without surrounding white space.
+/// What the link dialog yields: the text shown, the address and the title
+/// (empty for none), all without surrounding white space.
 struct LinkEdit
 {
     QString text;
     QString address;
+    QString title;
 };
 
-/// The dialog that inserts or edits a link: the address ("URL", focused
-/// first) and the text shown ("Alt Text"). "Save" is enabled only while both
-/// hold more than white space.
+/// The dialog that inserts or edits a link: the text shown ("Text"), the
+/// address ("Address", focused first) and the title shown as its tooltip
+/// ("Title", may stay empty). "Save" is enabled only while the text and the
+/// address hold more than white space.
 class LinkEditDialog : public QDialog
 {
     Q_OBJECT
 public:
-    LinkEditDialog(QWidget *parent, const QString &title, const QString &text, const QString &address);
+    LinkEditDialog(QWidget *parent, const QString &title, const QString &text, const QString &address,
+                   const QString &linkTitle = {});
 
     QLineEdit *urlField() const { return m_url; }
     QLineEdit *textField() const { return m_text; }
+    QLineEdit *titleField() const { return m_title; }
     QPushButton *saveButton() const { return m_save; }
     /// The fields' values once saved; none otherwise.
     std::optional<LinkEdit> result() const { return m_result; }
@@ -42,6 +46,7 @@ private:
 
     QLineEdit *m_url;
     QLineEdit *m_text;
+    QLineEdit *m_title;
     QPushButton *m_save;
     std::optional<LinkEdit> m_result;
 };
@@ -49,6 +54,6 @@ private:
 /// Shows the link dialog inside `window`; none when it was cancelled or
 /// closed.
 QCoro::Task<std::optional<LinkEdit>> showLinkEditDialog(QWidget *window, QString text, QString address,
-                                                        QString title);
+                                                        QString title, QString linkTitle = {});
 
 } // namespace nobrel::commands

@@ -218,7 +218,7 @@ QList<QAction *> LinkGestures::linkMenuActions(const editor::LinkMenuTarget &lin
     DocumentView *view = m_view ? m_view() : nullptr;
     if (link.replace && view && !view->isReadOnly()) {
         actions.append(editLinkAction(menu, [this, link] {
-            askForLink(link.text, link.address, QStringLiteral("Edit Link"),
+            askForLink(link.text, link.address, QStringLiteral("Edit Link"), QString(),
                        [replace = link.replace](editor::EditorController &editor, const LinkEdit &edit) {
                            replace(editor.editor(), edit.text, edit.address);
                        });
@@ -413,7 +413,7 @@ QMenu *LinkGestures::linkMenu(const FoundLink &link)
     menu->addActions(linkMenuActions(link.address, menu));
     if (!view->isReadOnly()) {
         menu->addAction(editLinkAction(menu, [this, link] {
-            editLink(link.range, link.text, link.address, QStringLiteral("Edit Link"));
+            editLink(link.range, link.text, link.address, QStringLiteral("Edit Link"), link.title);
         }));
     }
     return menu;
@@ -462,9 +462,9 @@ bool LinkGestures::imageMenu(const QPointF &viewportPoint, const QPoint &globalP
     return true;
 }
 
-void LinkGestures::editLink(DocRange range, QString text, QString address, QString title)
+void LinkGestures::editLink(DocRange range, QString text, QString address, QString title, QString linkTitle)
 {
-    askForLink(std::move(text), std::move(address), std::move(title),
+    askForLink(std::move(text), std::move(address), std::move(title), std::move(linkTitle),
                [range](editor::EditorController &editor, const LinkEdit &edit) {
                    // The document may have changed while the dialog was up:
                    // the range must still lie in its block.
@@ -472,25 +472,25 @@ void LinkGestures::editLink(DocRange range, QString text, QString address, QStri
                    const framework::StyledText *current = block ? framework::textOf(*block) : nullptr;
                    if (!current || range.end.position.asText().offset > current->length())
                        return;
-                   editor.applyLink(edit.text, range, edit.address);
+                   editor.applyLink(edit.text, range, edit.address, edit.title);
                });
 }
 
-void LinkGestures::askForLink(QString text, QString address, QString title,
+void LinkGestures::askForLink(QString text, QString address, QString title, QString linkTitle,
                               std::function<void(editor::EditorController &editor, const LinkEdit &edit)> apply)
 {
     const std::shared_ptr<CommandWindow> window = m_window ? m_window() : nullptr;
     if (!window || !window->navigator())
         return;
-    [](std::shared_ptr<CommandWindow> window, QString text, QString address, QString title,
+    [](std::shared_ptr<CommandWindow> window, QString text, QString address, QString title, QString linkTitle,
        std::function<void(editor::EditorController &, const LinkEdit &)> apply) -> QCoro::Task<> {
-        auto ask = showLinkEditDialog(window->navigator(), text, address, title);
+        auto ask = showLinkEditDialog(window->navigator(), text, address, title, linkTitle);
         const std::optional<LinkEdit> edit = co_await ask;
         const std::shared_ptr<editor::EditorController> editor = window->editor();
         if (!edit || !window->isLive() || !editor || editor->isDisposed())
             co_return;
         apply(*editor, *edit);
-    }(window, std::move(text), std::move(address), std::move(title), std::move(apply));
+    }(window, std::move(text), std::move(address), std::move(title), std::move(linkTitle), std::move(apply));
 }
 
 } // namespace nobrel::commands

@@ -98,12 +98,12 @@ private:
     /// True when the point lies on a local image: its menu is then shown,
     /// once a probe found its folder unreadable.
     bool imageMenu(const QPointF &viewportPoint, const QPoint &globalPos);
-    void editLink(framework::DocRange range, QString text, QString address, QString title);
+    void editLink(framework::DocRange range, QString text, QString address, QString title, QString linkTitle = {});
     /// The "Edit Link…" item of a link's menu, in text and in table cells alike.
     QAction *editLinkAction(QMenu *menu, std::function<void()> edit);
     /// Shows the link dialog with `text` and `address`; once saved, hands its
     /// result to `apply` with the window's editor, while the window lives.
-    void askForLink(QString text, QString address, QString title,
+    void askForLink(QString text, QString address, QString title, QString linkTitle,
                     std::function<void(editor::EditorController &editor, const LinkEdit &edit)> apply);
     void updateCursor(const QPointF &viewportPoint, Qt::KeyboardModifiers modifiers);
     /// Ctrl went down or up: the pointer shape follows at once where the

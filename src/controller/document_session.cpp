@@ -664,6 +664,21 @@ QCoro::Task<QString> DocumentSession::keepBoth()
     co_return co_await queued;
 }
 
+QString DocumentSession::markdownToWrite(const BlockList &blocks) const
+{
+    return m_keepUntouchedMarkdown && m_source ? documentToMarkdownKeepingSource(blocks, *m_source)
+                                                : documentToMarkdown(blocks);
+}
+
+BlockList DocumentSession::readTypedSource(const QString &text)
+{
+    if (!m_keepUntouchedMarkdown)
+        return highlightCodeBlocksOnLoad(safeMarkdownToDocumentWithParser(text).blocks());
+    ParsedText parsed = parseAndHighlight(text);
+    m_source = std::move(parsed.source);
+    return parsed.blocks;
+}
+
 void DocumentSession::documentEdited()
 {
     if (m_disposed)

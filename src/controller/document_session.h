@@ -134,6 +134,14 @@ public:
     /// Whether a save copies the Markdown of the blocks not edited since the
     /// file was read as the file wrote it, rather than in the normal form.
     void setKeepUntouchedMarkdown(bool keep) { m_keepUntouchedMarkdown = keep; }
+    bool keepsUntouchedMarkdown() const { return m_keepUntouchedMarkdown; }
+    /// The Markdown a save writes for `blocks`: with untouched Markdown kept,
+    /// the file's own text wherever the blocks are still the ones read.
+    QString markdownToWrite(const framework::BlockList &blocks) const;
+    /// The blocks of Markdown source the user typed (raw source mode). With
+    /// untouched Markdown kept, that text becomes the source saves copy from,
+    /// so the file holds it as typed.
+    framework::BlockList readTypedSource(const QString &text);
     bool isDirty() const { return m_dirty; }
     const std::optional<DocumentVersion> &loadedVersion() const { return m_loadedVersion; }
     const std::optional<QString> &savedMarkdown() const { return m_savedMarkdown; }

@@ -98,7 +98,12 @@ EditingCommands::EditingCommands(EditOperations &operations)
 
 void EditingCommands::replaceDocumentFromRawText(const QString &text, int offset)
 {
-    const EditorDocument parsed = safeMarkdownToDocumentWithParser(text);
+    replaceDocumentFromRawBlocks(safeMarkdownToDocumentWithParser(text).blocks(), offset);
+}
+
+void EditingCommands::replaceDocumentFromRawBlocks(const BlockList &blocks, int offset)
+{
+    const EditorDocument parsed(blocks);
     RequestList requests{makeRequest(ReplaceAllBlocksRequest(parsed.blocks()))};
     const int index = blockIndexForMarkdownOffset(parsed, offset);
     if (index >= 0 && index < parsed.blockCount()) {
@@ -154,31 +159,59 @@ bool EditingCommands::caretInTable() const
     return caretTableCellPosition().has_value();
 }
 
-void EditingCommands::toggleTask()
+namespace {
+
+/// The request that makes `block` an unchecked task, or none for a block that cannot be one.
+EditRequestPtr toTaskRequest(const Block &block)
 {
-    const BlockPtr block = caretNode();
-    if (!block)
-        return;
-    switch (block->kind()) {
-    case BlockKind::Task:
-        m_editor->submit(makeRequest(TaskToParagraphRequest(block->id())));
-        return;
+    switch (block.kind()) {
     case BlockKind::Paragraph: {
-        const QString type = block->as<ParagraphBlock>()->blockType();
+        const QString type = block.as<ParagraphBlock>()->blockType();
         if (type == BlockTypes::paragraph || type == BlockTypes::header1 || type == BlockTypes::header2
             || type == BlockTypes::header3)
-            m_editor->submit(makeRequest(ParagraphToTaskRequest(block->id(), false)));
-        return;
+            return makeRequest(ParagraphToTaskRequest(block.id(), false));
+        return nullptr;
     }
     case BlockKind::ListItem: {
-        const auto *item = block->as<ListItemBlock>();
-        auto task = std::make_shared<TaskBlock>(block->id(), false, 0, item->text(), item->metadata());
-        m_editor->submit(makeRequest(ReplaceBlockRequest(block->id(), std::move(task))));
-        return;
+        const auto *item = block.as<ListItemBlock>();
+        return makeRequest(ReplaceBlockRequest(
+            block.id(), std::make_shared<TaskBlock>(block.id(), false, 0, item->text(), item->metadata())));
     }
     default:
-        return;
+        return nullptr;
     }
+}
+
+} // namespace
+
+void EditingCommands::toggleTask()
+{
+    // Every block the selection touches, as a writer expects of a list
+    // command over several lines: all of them become tasks, or, when they
+    // are all tasks already, paragraphs again. One undo step.
+    const OptionalSelection &selection = m_composer->selection();
+    if (!selection || !isValidSelection(*m_document, *selection))
+        return;
+    const DocRange range = orderedRange(*m_document, selection->base, selection->extent);
+    const int first = m_document->indexOf(range.start.blockId);
+    const int last = m_document->indexOf(range.end.blockId);
+    QVector<BlockPtr> blocks;
+    for (int i = first; i >= 0 && i <= last; ++i)
+        blocks.append(m_document->blockAt(i));
+    const bool allTasks = std::all_of(blocks.begin(), blocks.end(), [](const BlockPtr &block) {
+        return block->kind() == BlockKind::Task || !toTaskRequest(*block);
+    }) && std::any_of(blocks.begin(), blocks.end(), [](const BlockPtr &block) { return block->kind() == BlockKind::Task; });
+    RequestList requests;
+    for (const BlockPtr &block : std::as_const(blocks)) {
+        if (allTasks) {
+            if (block->kind() == BlockKind::Task)
+                requests.append(makeRequest(TaskToParagraphRequest(block->id())));
+        }
+        else if (EditRequestPtr request = block->kind() == BlockKind::Task ? nullptr : toTaskRequest(*block))
+            requests.append(std::move(request));
+    }
+    if (!requests.isEmpty())
+        m_editor->submit(requests);
 }
 
 void EditingCommands::insertTable()
@@ -212,14 +245,15 @@ void EditingCommands::insertTable()
 void EditingCommands::insertTableRow(bool above)
 {
     if (const auto cell = caretTableCellPosition())
-        m_editor->submit(makeRequest(InsertTableRowRequest(caretNode()->id(), above ? cell->row() : cell->row() + 1)));
+        m_editor->submit(
+            makeRequest(InsertTableRowRequest(caretNode()->id(), above ? cell->row() : cell->row() + 1, true)));
 }
 
 void EditingCommands::insertTableColumn(bool before)
 {
     if (const auto cell = caretTableCellPosition())
         m_editor->submit(
-            makeRequest(InsertTableColumnRequest(caretNode()->id(), before ? cell->column() : cell->column() + 1)));
+            makeRequest(InsertTableColumnRequest(caretNode()->id(), before ? cell->column() : cell->column() + 1, true)));
 }
 
 void EditingCommands::deleteTableRow()
@@ -247,14 +281,17 @@ void EditingCommands::linkSelection(const DocSelection &selection, const QString
     linkSelectionInEditor(*m_editor, selection, address);
 }
 
-void EditingCommands::applyLink(const QString &linkText, const DocRange &range, const QString &target)
+void EditingCommands::applyLink(const QString &linkText, const DocRange &range, const QString &target,
+                                const QString &title)
 {
     if (!isValidRange(*m_document, range.start, range.end))
         return;
     const DocPosition start = orderedRange(*m_document, range.start, range.end).start;
     StyledText linked(linkText);
+    const Attribution link = Attribution::link(target);
     if (!linkText.isEmpty())
-        linked.addAttribution(Attribution::link(target), 0, linked.length() - 1);
+        linked.addAttribution(title.isEmpty() ? link : Attribution::titledLink(target, link.linkUrl(), title), 0,
+                              linked.length() - 1);
     m_editor->submit(RequestList{
         makeRequest(DeleteRangeRequest(range)),
         makeRequest(InsertStyledTextRequest(start, linked)),

@@ -32,6 +32,8 @@ public:
     /// Replaces the whole document by `text` read as Markdown, as one undoable
     /// edit, with the caret at the start of the block that holds `offset`.
     void replaceDocumentFromRawText(const QString &text, int offset);
+    /// The same with the blocks already read from the text.
+    void replaceDocumentFromRawBlocks(const framework::BlockList &blocks, int offset);
 
     void toggleBold();
     void toggleItalics();
@@ -55,7 +57,9 @@ public:
     /// Links the selected text of one text block to `address`.
     void linkSelection(const framework::DocSelection &selection, const QString &address);
     /// Replaces `range` by `linkText` linked to `target` over all of it.
-    void applyLink(const QString &linkText, const framework::DocRange &range, const QString &target);
+    /// `title` is the link's title (its tooltip, the ‹"title"› in Markdown); none when empty.
+    void applyLink(const QString &linkText, const framework::DocRange &range, const QString &target,
+                   const QString &title = {});
 
     /// The Markdown of the selected part of the document: whole and partial
     /// blocks in order, images and rules left out; nothing without a

@@ -132,7 +132,9 @@ public:
     static constexpr int kBackgroundPasteLength = 64 * 1024;
     std::optional<QString> selectionToMarkdown() const;
     void linkSelection(const framework::DocSelection &selection, const QString &address);
-    void applyLink(const QString &linkText, const framework::DocRange &range, const QString &target);
+    /// `title` is the link's title (its tooltip, the ‹"title"› in Markdown); none when empty.
+    void applyLink(const QString &linkText, const framework::DocRange &range, const QString &target,
+                   const QString &title = {});
 
     void setTableColumnWidth(const QString &tableId, int column, double width);
     void setTableRowHeight(const QString &tableId, int row, double height);

@@ -39,7 +39,9 @@ EditingCommands EditorController::commands()
 
 void EditorController::replaceDocumentFromRawText(const QString &text, int offset)
 {
-    commands().replaceDocumentFromRawText(text, offset);
+    // The session reads it: with untouched Markdown kept, the typed text is
+    // what the file is to hold, byte for byte.
+    commands().replaceDocumentFromRawBlocks(m_session->readTypedSource(text), offset);
 }
 
 void EditorController::toggleBold() { commands().toggleBold(); }
@@ -64,9 +66,10 @@ void EditorController::linkSelection(const framework::DocSelection &selection, c
     commands().linkSelection(selection, address);
 }
 
-void EditorController::applyLink(const QString &linkText, const framework::DocRange &range, const QString &target)
+void EditorController::applyLink(const QString &linkText, const framework::DocRange &range, const QString &target,
+                                 const QString &title)
 {
-    commands().applyLink(linkText, range, target);
+    commands().applyLink(linkText, range, target, title);
 }
 
 std::optional<QString> EditorController::selectionToMarkdown() const

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 namespace nobrel::editor {
 
@@ -20,10 +21,12 @@ struct RawTextEditingState
 };
 
 /// Switches one window between the formatted editor and the document's
-/// Markdown source. Entering writes the document out as Markdown; leaving
-/// reads the edited source back in, as one undoable edit, only when it was
-/// changed. Nothing is written to disk while raw mode is on: leaving it
-/// hands the new document to the ordinary autosave.
+/// Markdown source. Entering shows the Markdown a save would write (with
+/// untouched Markdown kept, the file's own text). Edited source is read back
+/// into the document, as one undoable edit, half a second after the typing
+/// stops and written then, as the editor's autosave does, so a crash in raw
+/// mode loses no more than it would in the editor; leaving reads back what
+/// is still pending.
 ///
 /// Window state: the mode, the source text being edited and the snapshot
 /// it started from; the document itself stays with the editor controller.
@@ -51,6 +54,8 @@ public:
     void enter();
     void exit();
     void dispose();
+    /// Whether edited source waits to be read back and written.
+    bool hasPendingText() const { return m_pending.isActive(); }
 
 Q_SIGNALS:
     /// Raw mode was entered or left.
@@ -59,7 +64,12 @@ Q_SIGNALS:
     void textStateChanged();
 
 private:
+    /// Reads the edited source back into the document when it changed.
+    void applyText();
+    void applyTextAndSave();
+
     EditorController &m_editor;
+    QTimer m_pending;
     bool m_active = false;
     bool m_disposed = false;
     QString m_snapshot;

@@ -130,9 +130,35 @@ int nextCutPoint(QStringView line, int start, int from)
     return int(line.size());
 }
 
+/// Whether the literal "*", "_" or "~" run at [from, to) of a piece's text
+/// could never have opened or closed emphasis, in this piece or across a
+/// cut: a run with white space on both sides is neither left- nor
+/// right-flanking, and an underscore run between two letters or digits opens
+/// and closes nothing. Ordinary text is full of both ("2 * 3", snake_case),
+/// and parsing a 2 MB line whole because of one costs cmark-gfm seconds
+/// (its emphasis and link handling is quadratic on such a line). Their
+/// neighbours in the text are those of the source only where no style
+/// begins or ends beside them and the source holds no entity (which reads
+/// as a space, or as nothing like one), so elsewhere they count as unmatched.
+bool isInertRun(const QString &plain, const QVector<AttributionSpan> &spans, int from, int to, bool entities)
+{
+    if (entities || from == 0 || to >= plain.size())
+        return false;
+    for (const AttributionSpan &span : spans) {
+        if (span.end == from - 1 || span.start == to || (span.start <= from && span.end >= to - 1))
+            return false;
+    }
+    const QChar before = plain.at(from - 1);
+    const QChar after = plain.at(to);
+    if (plain.at(from) == u'_' && isWordCharacter(before) && isWordCharacter(after))
+        return true;
+    return (before == u' ' || before == u'\t') && (after == u' ' || after == u'\t');
+}
+
 /// The text of a piece's single plain paragraph, or nothing when the piece
 /// read as anything else or shows a delimiter or bracket left unmatched.
-std::optional<StyledText> closedParagraphText(const ParsedDocument &parsed)
+/// `source` is the piece's Markdown.
+std::optional<StyledText> closedParagraphText(const ParsedDocument &parsed, QStringView source)
 {
     if (parsed.blocks.size() != 1 || !parsed.tables.isEmpty() || !parsed.blocks.first())
         return std::nullopt;
@@ -148,14 +174,25 @@ std::optional<StyledText> closedParagraphText(const ParsedDocument &parsed)
         if (span.attribution == Attribution::code())
             code.append({span.start, span.end});
     }
+    const bool entities = source.contains(u'&');
+    const QVector<AttributionSpan> spans = text.spans();
     int next = 0;
     for (int i = 0; i < plain.size(); ++i) {
         while (next < code.size() && code[next].second < i)
             ++next;
         if (next < code.size() && code[next].first <= i)
             continue;
-        if (unmatched.contains(plain.at(i)))
+        const QChar c = plain.at(i);
+        if (!unmatched.contains(c))
+            continue;
+        if (c != u'*' && c != u'_' && c != u'~')
             return std::nullopt;
+        int end = i + 1;
+        while (end < plain.size() && plain.at(end) == c)
+            ++end;
+        if (!isInertRun(plain, spans, i, end, entities))
+            return std::nullopt;
+        i = end - 1;
     }
     return text;
 }
@@ -174,7 +211,8 @@ std::optional<StyledText> readInPieces(QStringView line, const std::function<Par
             // piece and once more with the whole line.
             if (end >= line.size() && end - start > 4 * pieceLength)
                 return std::nullopt;
-            text = closedParagraphText(parse(line.mid(start, end - start).toString()));
+            const QStringView piece = line.mid(start, end - start);
+            text = closedParagraphText(parse(piece.toString()), piece);
             if (text || end >= line.size() || retry == maxRetries)
                 break;
             // Something opened in the piece may close after the cut: cut later.

@@ -96,6 +96,8 @@ void InsertTableRowCommand::execute(EditContext &context, CommandExecutor &execu
     context.updateBlock(m_tableId, changed);
     const int index = m_index;
     followSelection(context, executor, m_tableId, [&](const MdTableCellPosition &p) -> std::optional<ShiftedPosition> {
+        if (m_caretIntoNew)
+            return ShiftedPosition{MdTableCellPosition(index, p.column(), {0}), index >= oldRowCount};
         if (p.row() < index)
             return std::nullopt;
         const int row = p.row() + 1;
@@ -136,6 +138,8 @@ void InsertTableColumnCommand::execute(EditContext &context, CommandExecutor &ex
     context.updateBlock(m_tableId, changed);
     const int index = m_index;
     followSelection(context, executor, m_tableId, [&](const MdTableCellPosition &p) -> std::optional<ShiftedPosition> {
+        if (m_caretIntoNew)
+            return ShiftedPosition{MdTableCellPosition(p.row(), index, {0}), index >= oldColumnCount};
         if (p.column() < index)
             return std::nullopt;
         const int column = p.column() + 1;
@@ -174,7 +178,8 @@ RequestHandler insertTableRowStructureHandler(FrameScheduler &frames)
                 const auto *insert = request.as<InsertTableRowRequest>();
                 if (!insert)
                     return nullptr;
-                return std::make_unique<InsertTableRowCommand>(insert->tableId, insert->index, editor, frames);
+                return std::make_unique<InsertTableRowCommand>(insert->tableId, insert->index, editor, frames,
+                                                               insert->caretIntoNewRow);
             }};
 }
 
@@ -192,7 +197,8 @@ RequestHandler insertTableColumnHandler(FrameScheduler &frames)
                 const auto *insert = request.as<InsertTableColumnRequest>();
                 if (!insert)
                     return nullptr;
-                return std::make_unique<InsertTableColumnCommand>(insert->tableId, insert->index, editor, frames);
+                return std::make_unique<InsertTableColumnCommand>(insert->tableId, insert->index, editor, frames,
+                                                                  insert->caretIntoNewColumn);
             }};
 }
 

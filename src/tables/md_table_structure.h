@@ -22,9 +22,14 @@ namespace nobrel::editor {
 struct InsertTableRowRequest : framework::EditRequest
 {
     NOBREL_EDIT_REQUEST(InsertTableRowRequest)
-    InsertTableRowRequest(QString tableId, int index) : tableId(std::move(tableId)), index(index) {}
+    InsertTableRowRequest(QString tableId, int index, bool caretIntoNewRow = false)
+        : tableId(std::move(tableId)), index(index), caretIntoNewRow(caretIntoNewRow) {}
     QString tableId;
     int index;
+    /// The caret goes into the new row, in its column (the Table menu and
+    /// its keys, where what is typed next belongs in the new row); otherwise
+    /// it stays in the cell it was in (the table's own handles).
+    bool caretIntoNewRow = false;
 };
 
 struct RemoveTableRowRequest : framework::EditRequest
@@ -39,9 +44,12 @@ struct RemoveTableRowRequest : framework::EditRequest
 struct InsertTableColumnRequest : framework::EditRequest
 {
     NOBREL_EDIT_REQUEST(InsertTableColumnRequest)
-    InsertTableColumnRequest(QString tableId, int index) : tableId(std::move(tableId)), index(index) {}
+    InsertTableColumnRequest(QString tableId, int index, bool caretIntoNewColumn = false)
+        : tableId(std::move(tableId)), index(index), caretIntoNewColumn(caretIntoNewColumn) {}
     QString tableId;
     int index;
+    /// As for rows: the caret goes into the new column, in its row.
+    bool caretIntoNewColumn = false;
 };
 
 struct RemoveTableColumnRequest : framework::EditRequest
@@ -55,8 +63,9 @@ struct RemoveTableColumnRequest : framework::EditRequest
 class InsertTableRowCommand final : public framework::EditCommand
 {
 public:
-    InsertTableRowCommand(QString tableId, int index, framework::EditPipeline &editor, framework::FrameScheduler &frames)
-        : m_tableId(std::move(tableId)), m_index(index), m_editor(editor), m_frames(frames) {}
+    InsertTableRowCommand(QString tableId, int index, framework::EditPipeline &editor, framework::FrameScheduler &frames,
+                          bool caretIntoNew = false)
+        : m_tableId(std::move(tableId)), m_index(index), m_editor(editor), m_frames(frames), m_caretIntoNew(caretIntoNew) {}
     void execute(framework::EditContext &context, framework::CommandExecutor &executor) override;
 
 private:
@@ -64,6 +73,7 @@ private:
     int m_index;
     framework::EditPipeline &m_editor;
     framework::FrameScheduler &m_frames;
+    bool m_caretIntoNew = false;
 };
 
 class RemoveTableRowCommand final : public framework::EditCommand
@@ -80,8 +90,9 @@ private:
 class InsertTableColumnCommand final : public framework::EditCommand
 {
 public:
-    InsertTableColumnCommand(QString tableId, int index, framework::EditPipeline &editor, framework::FrameScheduler &frames)
-        : m_tableId(std::move(tableId)), m_index(index), m_editor(editor), m_frames(frames) {}
+    InsertTableColumnCommand(QString tableId, int index, framework::EditPipeline &editor, framework::FrameScheduler &frames,
+                             bool caretIntoNew = false)
+        : m_tableId(std::move(tableId)), m_index(index), m_editor(editor), m_frames(frames), m_caretIntoNew(caretIntoNew) {}
     void execute(framework::EditContext &context, framework::CommandExecutor &executor) override;
 
 private:
@@ -89,6 +100,7 @@ private:
     int m_index;
     framework::EditPipeline &m_editor;
     framework::FrameScheduler &m_frames;
+    bool m_caretIntoNew = false;
 };
 
 class RemoveTableColumnCommand final : public framework::EditCommand

@@ -2,6 +2,9 @@
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
 #include "screen_fixture.h"
 
+#include "app/raw_source_screen.h"
+#include "controller/raw_source_controller.h"
+
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -185,6 +188,68 @@ TEST(EditingScreenTest, EnterInAQuoteWritesTheNextParagraphOfTheSameQuoteAndTwic
     read.placeCaret(0, TextOffsetPosition{0});
     QTest::keyClick(read.view(), Qt::Key_Return);
     EXPECT_EQ(savedFile(read), QStringLiteral(">\n>\n> first\n\nafter"));
+}
+
+/// The note's file as it is on disk now.
+QString fileText(const Fixture &f)
+{
+    QFile file(f.path);
+    file.open(QIODevice::ReadOnly);
+    return QString::fromUtf8(file.readAll());
+}
+
+TEST(EditingScreenTest, RawSourceIsWrittenHalfASecondAfterTypingStopsWhileRawModeStaysOn)
+{
+    // Not the normal form: with untouched Markdown kept, the raw view shows
+    // these bytes and the file keeps them as typed.
+    const QByteArray written = "- a\n- b\n\nSome _text_";
+    for (const bool keep : {false, true}) {
+        Fixture f(written);
+        f.controller->setKeepUntouchedMarkdown(keep);
+        editor::RawSourceController raw(*f.controller);
+        RawSourceScreen screen(raw);
+        raw.enter();
+        screen.show();
+        screen.setFocus();
+        if (keep)
+            EXPECT_EQ(screen.toPlainText(), QString::fromUtf8(written));
+        QTest::keyClick(&screen, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(&screen, QStringLiteral(" here"));
+        EXPECT_TRUE(raw.isActive());
+        QTRY_VERIFY_WITH_TIMEOUT(fileText(f).endsWith(QStringLiteral(" here")), 5000);
+        EXPECT_TRUE(raw.isActive());
+        if (keep)
+            EXPECT_EQ(fileText(f), QString::fromUtf8(written) + QStringLiteral(" here"));
+        else
+            EXPECT_EQ(fileText(f), QStringLiteral("  * a\n  * b\n\nSome *text* here"));
+        // Leaving raw mode reads nothing more back: the document has it already.
+        const auto steps = f.controller->editor().history().undoEntries().size();
+        raw.exit();
+        EXPECT_EQ(f.controller->editor().history().undoEntries().size(), steps);
+        raw.dispose();
+    }
+}
+
+TEST(EditingScreenTest, UndoTakesTypingBackAWordOrAPauseAtATime)
+{
+    Fixture f("");
+    qint64 now = 0;
+    f.controller->editor().history().setClock([&now] { return now; });
+    f.placeCaret(0, TextOffsetPosition{0});
+    QTest::keyClicks(f.view(), QStringLiteral("One two, three. Four"));
+    now += 1500; // a pause in the middle of a word
+    QTest::keyClicks(f.view(), QStringLiteral("th"));
+    const QStringList expected = {QStringLiteral("One two, three. Four"), QStringLiteral("One two, three. "),
+                                  QStringLiteral("One two, "), QStringLiteral("One "), QString()};
+    // The text itself: the writer spells a trailing space as an entity.
+    const auto text = [&f] { return textOf(*f.controller->document().blockAt(0))->text(); };
+    for (const QString &step : expected) {
+        f.controller->undo();
+        EXPECT_EQ(text(), step);
+    }
+    // Redo brings the words back in the same steps.
+    f.controller->redo();
+    EXPECT_EQ(text(), QStringLiteral("One "));
 }
 
 } // namespace

@@ -26,6 +26,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QFormLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -319,4 +321,87 @@ TEST(MenuWindowTest, LinksOpenWithCtrlClickAndOfferTheirMenu)
     ASSERT_TRUE(second);
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return second->editor->path() == f.host.path(QStringLiteral("notes/other.md")); }, 5000));
+}
+
+TEST(MenuWindowTest, EditLinkKeepsAndEditsTheTitleInFieldsNamedTextAddressAndTitle)
+{
+    RootFixture f;
+    f.openNote(QStringLiteral("see [docs](other.md \"The other note\") here"));
+    fw::DocumentView *view = f.window()->editorScreen()->view();
+    const QString id = f.editor().document().blockAt(0)->id();
+    const auto on = view->caretRectFor({id, fw::NodePosition::text(5)});
+    const QPoint point(int(on->left()) + 2, int(on->center().y()));
+    QContextMenuEvent click(QContextMenuEvent::Mouse, point, view->viewport()->mapToGlobal(point));
+    QApplication::sendEvent(view->viewport(), &click);
+    auto *menu = view->viewport()->findChild<QMenu *>(QStringLiteral("link-context-menu"));
+    ASSERT_TRUE(menu);
+    for (QAction *action : menu->actions()) {
+        if (action->text() == QStringLiteral("Edit Link…"))
+            action->trigger();
+    }
+    menu->close();
+    commands::LinkEditDialog *dialog = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = f.window()->findChild<commands::LinkEditDialog *>()); }));
+    auto *form = dialog->findChild<QFormLayout *>();
+    ASSERT_TRUE(form);
+    QStringList labels;
+    for (QLineEdit *field : {dialog->textField(), dialog->urlField(), dialog->titleField()})
+        labels << qobject_cast<QLabel *>(form->labelForField(field))->text();
+    EXPECT_EQ(labels, (QStringList{"Text", "Address", "Title"}));
+    EXPECT_EQ(dialog->titleField()->text(), QStringLiteral("The other note"));
+    // Changing the text alone keeps the title.
+    dialog->textField()->selectAll();
+    QTest::keyClicks(dialog->textField(), QStringLiteral("notes"));
+    dialog->saveButton()->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return markdownOf(f.editor()) == QStringLiteral("see [notes](other.md \"The other note\") here");
+    })) << markdownOf(f.editor()).toStdString();
+}
+
+TEST(MenuWindowTest, InsertedRowsAndColumnsTakeTheCaretAndTableItemsAreOffOutsideATable)
+{
+    RootFixture f;
+    f.openNote(QStringLiteral("intro\n\n| a | b |\n| --- | --- |\n| c | d |"));
+    QMenu *table = f.window()->menuBar()->findChild<QMenu *>(QStringLiteral("menu-table"));
+    ASSERT_TRUE(table);
+    const auto enabledWhenShown = [&](const QString &name) {
+        Q_EMIT table->aboutToShow();
+        const bool enabled = f.action(name)->isEnabled();
+        Q_EMIT table->aboutToHide();
+        return enabled;
+    };
+    f.select(0, 2, 2);
+    for (const char *name : {"menu-insert-row-above", "menu-insert-column-right", "menu-delete-row", "menu-delete-table"})
+        EXPECT_FALSE(enabledWhenShown(QString::fromLatin1(name))) << name;
+    EXPECT_TRUE(enabledWhenShown(QStringLiteral("menu-insert-table")));
+
+    // The caret in cell "c" (row 1, column 0).
+    const QString tableId = f.editor().document().blockAt(1)->id();
+    f.editor().editor().submit(fw::makeRequest(fw::SetSelectionRequest(
+        fw::DocSelection::collapsed({tableId, editor::cellNodePosition(1, 0, 1)}),
+        fw::SelectionChangeKind::caretPlacement, fw::SelectionReasons::userInteraction)));
+    EXPECT_TRUE(enabledWhenShown(QStringLiteral("menu-insert-row-above")));
+    f.key(Qt::Key_Down, Qt::AltModifier | Qt::ShiftModifier);
+    QTest::qWait(20); // a new last row takes the caret after it is drawn
+    f.key(Qt::Key_X);
+    f.key(Qt::Key_Right, Qt::AltModifier | Qt::ShiftModifier);
+    QTest::qWait(20);
+    f.key(Qt::Key_Y);
+    EXPECT_EQ(markdownOf(f.editor()),
+              QStringLiteral("intro\n\n| a |  | b |\n| --- | --- | --- |\n| c |  | d |\n| x | y |  |"));
+}
+
+TEST(MenuWindowTest, TaskListKeyTurnsEveryParagraphOfTheSelectionIntoATaskAndBack)
+{
+    RootFixture f;
+    f.openNote(QStringLiteral("one\n\ntwo\n\nthree"));
+    const QString first = f.editor().document().blockAt(0)->id();
+    const QString last = f.editor().document().blockAt(2)->id();
+    f.editor().editor().submit(fw::makeRequest(fw::SetSelectionRequest(
+        fw::DocSelection({first, fw::NodePosition::text(1)}, {last, fw::NodePosition::text(2)}),
+        fw::SelectionChangeKind::selectionExpansion, fw::SelectionReasons::userInteraction)));
+    f.key(Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(markdownOf(f.editor()), QStringLiteral("- [ ] one\n- [ ] two\n- [ ] three"));
+    f.key(Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(markdownOf(f.editor()), QStringLiteral("one\n\ntwo\n\nthree"));
 }

@@ -75,6 +75,15 @@ TEST(MarkdownLongParagraphsTest, PiecesReadAsTheWholeLineDoes)
         {"a paragraph line before it", QStringLiteral("First line\n"), longLine(dense), {}},
         {"a setext underline after it", {}, longLine(dense), QStringLiteral("\n===\n")},
         {"carriage returns", {}, longLine(dense), QStringLiteral("\r\n\r\nNext\r\n")},
+        // Literal stars, underscores and tildes that open and close nothing
+        // do not make the line read whole; those beside styles, entities or
+        // inside a style might, and still do.
+        {"stars between spaces and underscores inside words", {},
+         longLine(QStringLiteral("so 2 * 3 is %1 and snake_case%1 or a ~ b then **bold %1** [link](u/%1) ")), {}},
+        {"an emphasis across the line over literal stars", {},
+         longLine(QStringLiteral("x %1 * y **b** [l](u) "), QStringLiteral("Lead *star "), QStringLiteral(" end*")), {}},
+        {"literal stars beside links, styles and entities", {},
+         longLine(QStringLiteral("[t ](u/%1)* a **b * c** d &#32;*&#32; e __x__ _y_ f %1 ")), {}},
     };
     for (const Case &c : cases) {
         const auto [pieces, whole] = readBothWays(c.before, c.line, c.after);

@@ -28,10 +28,16 @@ void EditHistory::record(const TransactionRecord &record, bool fromReactions)
             continue;
         entry.hasDocumentEdit = true;
         const auto *typed = event->as<TextInsertedEvent>();
-        if (!typed || !typed->isTyped() || (!entry.typedBlockId.isEmpty() && entry.typedBlockId != typed->blockId()))
+        if (!typed || !typed->isTyped() || (!entry.typedBlockId.isEmpty() && entry.typedBlockId != typed->blockId())) {
             allTyped = false;
-        else
+        } else {
             entry.typedBlockId = typed->blockId();
+            if (!typed->text().isEmpty()) {
+                if (entry.firstTyped.isNull())
+                    entry.firstTyped = typed->text().front();
+                entry.lastTyped = typed->text().back();
+            }
+        }
     }
     if (!allTyped)
         entry.typedBlockId.clear();
@@ -47,6 +53,7 @@ void EditHistory::record(const TransactionRecord &record, bool fromReactions)
         for (const HistoryStep &step : std::as_const(entry.steps))
             appendCompacted(previous.steps, step);
         previous.lastChangeMs = entry.lastChangeMs;
+        previous.lastTyped = entry.lastTyped;
         previous.hasDocumentEdit = previous.hasDocumentEdit || entry.hasDocumentEdit;
     } else {
         m_undo.append(std::move(entry));
@@ -62,7 +69,10 @@ bool EditHistory::mayMerge(const HistoryEntry &previous, const HistoryEntry &nex
         return true;
     if (previous.fromReactions || next.fromReactions)
         return false;
-    return !next.typedBlockId.isEmpty() && next.typedBlockId == previous.typedBlockId
+    // A word begun after a space is a new step; the space and punctuation
+    // typed after a word stay with it.
+    const bool startsWord = previous.lastTyped.isSpace() && !next.firstTyped.isNull() && !next.firstTyped.isSpace();
+    return !next.typedBlockId.isEmpty() && next.typedBlockId == previous.typedBlockId && !startsWord
            && next.lastChangeMs - previous.lastChangeMs <= m_mergeIntervalMs;
 }
 

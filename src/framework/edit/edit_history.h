@@ -16,6 +16,9 @@ struct HistoryEntry
     bool hasDocumentEdit = false;
     /// Set when every document edit of the entry was text typed into this block.
     QString typedBlockId;
+    /// The first and last characters typed, for entries of typing only.
+    QChar firstTyped;
+    QChar lastTyped;
     bool fromReactions = false;
     qint64 lastChangeMs = 0;
 
@@ -29,8 +32,10 @@ struct HistoryEntry
 /// Grouping: an entry that changes only the selection or the composer merges
 /// into a previous entry of the same sort, so clicking around is one step;
 /// text typed into the same block within `mergeIntervalMs` of the previous
-/// typing merges into it, so undo takes back a word or a phrase rather than a
-/// character. The reactions' entry never merges into the entry that caused it,
+/// typing merges into it, up to the next word: a word typed after a space
+/// starts a step of its own, so undo takes back a word (with the space and
+/// punctuation after it) rather than a character or a whole sentence, as in
+/// KTextEditor and Qt Creator. A pause of `mergeIntervalMs` ends a step too. The reactions' entry never merges into the entry that caused it,
 /// so undo first takes back a conversion and then the typing behind it.
 /// Merged steps are compacted (one block's successive versions collapse into
 /// its first and last one), so a long typing run stays a few steps.

@@ -15,21 +15,21 @@ void click(TestEditor &ed, const QString &id, int offset)
 }
 } // namespace
 
-TEST(EditHistoryTest, TypingInOneBlockWithinTheIntervalIsUndoneAsOnePhrase)
+TEST(EditHistoryTest, TypingInOneBlockIsUndoneAWordOrAPauseAtATime)
 {
     TestEditor ed(doc({para("|"), para("x")}));
-    ed.type(QStringLiteral("hello world"), 100);
-    ed.now += 5000; // a pause starts a new group
+    ed.type(QStringLiteral("hello world,"), 100);
+    ed.now += 5000; // a pause starts a new group, even inside a word
     ed.type(QStringLiteral(" again"), 100);
-    EXPECT_EQ(ed.pipeline.history().undoEntries().size(), 2);
-    ed.pipeline.undo();
-    EXPECT_EQ(ed.describe(), "p: hello world|\np: x");
-    ed.pipeline.undo();
-    EXPECT_EQ(ed.describe(), "p: |\np: x");
+    EXPECT_EQ(ed.pipeline.history().undoEntries().size(), 4);
+    for (const char *state : {"p: hello world, |\np: x", "p: hello world,|\np: x", "p: hello |\np: x", "p: |\np: x"}) {
+        ed.pipeline.undo();
+        EXPECT_EQ(ed.describe(), state);
+    }
     EXPECT_FALSE(ed.pipeline.undo());
-    ed.pipeline.redo();
-    ed.pipeline.redo();
-    EXPECT_EQ(ed.describe(), "p: hello world again|\np: x");
+    for (int i = 0; i < 4; ++i)
+        ed.pipeline.redo();
+    EXPECT_EQ(ed.describe(), "p: hello world, again|\np: x");
 }
 
 TEST(EditHistoryTest, TypingIntoAnotherBlockOrAfterADeletionStartsANewEntry)
@@ -105,7 +105,7 @@ TEST(EditHistoryTest, AnEntrysSizeDoesNotGrowWithTheDocument)
     for (int i = 0; i < 20000; ++i)
         blocks.append(ParagraphBlock::make(QStringLiteral("p%1").arg(i), StyledText(QStringLiteral("text"))));
     TestEditor ed(TestDoc{blocks, DocSelection::collapsed({"p10000", NodePosition::text(2)})});
-    ed.type(QStringLiteral("a phrase typed in one go"), 100);
+    ed.type(QStringLiteral("alongwordtypedinonego"), 100);
     ASSERT_EQ(ed.pipeline.history().undoEntries().size(), 1);
     const HistoryEntry &entry = ed.pipeline.history().undoEntries().first();
     EXPECT_LE(entry.steps.size(), 2);

@@ -216,7 +216,9 @@ TEST(InlineMarkdownTest, TypedClosingMarkerStylesTheSpanAndRemovesTheMarkers)
     EXPECT_EQ(ed.describe(), "p: a bold b|");
     EXPECT_TRUE(text.hasAttributionThroughout(Attribution::bold(), 2, 5));
     EXPECT_FALSE(text.hasAttributionAt(Attribution::bold(), 6)); // text typed after is plain
-    ed.pipeline.undo(); // " b"
+    ed.pipeline.undo(); // "b"
+    EXPECT_EQ(ed.describe(), "p: a bold |");
+    ed.pipeline.undo(); // " "
     EXPECT_EQ(ed.describe(), "p: a bold|");
     ed.pipeline.undo(); // the conversion, before the typing behind it
     EXPECT_EQ(ed.describe(), "p: a **bold**|");
