@@ -344,7 +344,8 @@ void EditorScreen::refresh()
                                          controller->setTableRowHeight(tableId, row, height);
                                  }},
         m_links.open,
-        m_links.menuActions};
+        m_links.menuActions,
+        m_links.clipboardMenuActions};
     config.componentBuilders = extensions.componentBuilders(context);
     config.decorationProviders = extensions.decorationProviders(context);
     config.keyboardActions = extensions.keyActions(m_controller->frameScheduler());

@@ -73,6 +73,8 @@ public:
     {
         std::function<void(const QString &address)> open;
         editor::LinkMenuActions menuActions;
+        /// The clipboard items of the tables' menus.
+        std::function<QList<QAction *>(QMenu *menu)> clipboardMenuActions;
     };
     void setLinkActions(LinkActions actions);
 

@@ -359,6 +359,9 @@ void MdRoot::attachLinks(const SessionPtr &session, DocumentWindow *window)
                             },
                             [gestures](const editor::LinkMenuTarget &link, QMenu *menu) {
                                 return gestures ? gestures->linkMenuActions(link, menu) : QList<QAction *>();
+                            },
+                            [gestures](QMenu *menu) {
+                                return gestures ? gestures->clipboardMenuActions(menu) : QList<QAction *>();
                             }});
 }
 

@@ -3,6 +3,7 @@
 #include "commands/link_gestures.h"
 
 #include "commands/command_window.h"
+#include "commands/edit_dispatcher.h"
 #include "commands/link_edit_dialog.h"
 #include "controller/editor_controller.h"
 #include "framework/edit/edit_pipeline.h"
@@ -20,6 +21,7 @@
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTimer>
@@ -204,6 +206,49 @@ QList<QAction *> LinkGestures::linkMenuActions(const QString &address, QMenu *me
     return {open, copy};
 }
 
+QList<QAction *> LinkGestures::clipboardMenuActions(QMenu *menu)
+{
+    const std::shared_ptr<CommandWindow> window = m_window ? m_window() : nullptr;
+    const std::shared_ptr<editor::EditorController> editor = window ? window->editor() : nullptr;
+    DocumentView *view = m_view ? m_view() : nullptr;
+    if (!editor || !view)
+        return {};
+    const bool editable = !view->isReadOnly() && !editor->isReadOnly();
+    const bool selected = editor->selectionToMarkdown().has_value();
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    const bool hasText = data && (data->hasText() || data->hasHtml() || data->hasFormat(QStringLiteral("text/markdown")));
+    const bool hasImage = data && data->hasImage();
+    QList<QAction *> actions;
+    // The action reaches the window's document when it is chosen: another
+    // file may have been loaded while the menu was up.
+    const auto add = [&](const QString &title, const QString &id, const QKeySequence &key, EditAction action,
+                         bool enabled) {
+        const QString keys = key.toString(QKeySequence::NativeText);
+        auto *item = new QAction(keys.isEmpty() ? title : title + u'\t' + keys, menu);
+        item->setObjectName(id);
+        item->setEnabled(enabled);
+        connect(item, &QAction::triggered, this, [this, action] {
+            const std::shared_ptr<CommandWindow> current = m_window ? m_window() : nullptr;
+            const std::shared_ptr<editor::EditorController> target = current ? current->editor() : nullptr;
+            if (target && !target->isDisposed())
+                applyToEditor(*target, action);
+        });
+        actions << item;
+    };
+    add(QStringLiteral("Cut"), QStringLiteral("context-cut"), QKeySequence::Cut, EditAction::cut, selected && editable);
+    add(QStringLiteral("Copy"), QStringLiteral("context-copy"), QKeySequence::Copy, EditAction::copy, selected);
+    add(QStringLiteral("Paste"), QStringLiteral("context-paste"), QKeySequence::Paste, EditAction::paste,
+        (hasText || hasImage) && editable);
+    add(QStringLiteral("Paste as Plain Text"), QStringLiteral("context-paste-plain-text"),
+        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V), EditAction::pastePlainText, hasText && editable);
+    auto *divider = new QAction(menu);
+    divider->setSeparator(true);
+    actions << divider;
+    add(QStringLiteral("Select All"), QStringLiteral("context-select-all"), QKeySequence::SelectAll,
+        EditAction::selectAll, editor->hasContent());
+    return actions;
+}
+
 QAction *LinkGestures::editLinkAction(QMenu *menu, std::function<void()> edit)
 {
     auto *action = new QAction(QStringLiteral("Edit Link…"), menu);
@@ -383,21 +428,29 @@ bool LinkGestures::showMenu(const QPoint &viewportPoint, const QPoint &globalPos
         }
     }
 
-    QMenu *menu = nullptr;
-    if (link) {
-        menu = linkMenu(*link);
-    } else if (!view->isReadOnly()) {
+    // The desktop's clipboard items first, then what the place offers.
+    QMenu *menu = link ? linkMenu(*link) : nullptr;
+    if (!menu) {
         menu = new QMenu(m_watched);
         menu->setObjectName(QStringLiteral("link-context-menu"));
         menu->setAttribute(Qt::WA_DeleteOnClose);
-        QAction *insert = menu->addAction(QStringLiteral("Insert Link…"));
-        insert->setObjectName(QStringLiteral("link-insert"));
-        connect(insert, &QAction::triggered, this, [this, range, selectedText] {
-            editLink(range, selectedText, QString(), QStringLiteral("Insert Link"));
-        });
+        if (!view->isReadOnly()) {
+            QAction *insert = menu->addAction(QStringLiteral("Insert Link…"));
+            insert->setObjectName(QStringLiteral("link-insert"));
+            connect(insert, &QAction::triggered, this, [this, range, selectedText] {
+                editLink(range, selectedText, QString(), QStringLiteral("Insert Link"));
+            });
+        }
     }
-    if (!menu)
+    const QList<QAction *> clipboardItems = clipboardMenuActions(menu);
+    QAction *first = menu->actions().isEmpty() ? nullptr : menu->actions().first();
+    menu->insertActions(first, clipboardItems);
+    if (first)
+        menu->insertSeparator(first);
+    if (menu->actions().isEmpty()) {
+        delete menu;
         return false;
+    }
     menu->popup(globalPos);
     return true;
 }

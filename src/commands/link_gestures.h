@@ -85,6 +85,11 @@ public:
     /// cell), and "Edit Link…" when the link can be replaced there and the
     /// document is not read-only.
     QList<QAction *> linkMenuActions(const editor::LinkMenuTarget &link, QMenu *menu);
+    /// "Cut", "Copy", "Paste", "Paste as Plain Text" and "Select All" with
+    /// their keys, for the document of this window, each disabled where it
+    /// cannot act (nothing selected, nothing to paste, a read-only note),
+    /// then a divider. Made for `menu`.
+    QList<QAction *> clipboardMenuActions(QMenu *menu);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -133,6 +133,9 @@ struct ViewContext
     std::function<void(const QString &address)> openLink;
     /// The link items of a context menu over a link (may be empty: no link items).
     LinkMenuActions linkMenuActions;
+    /// The clipboard items that open a block's own context menu (Cut, Copy,
+    /// Paste…), made for `menu` (may be empty: no such items).
+    std::function<QList<QAction *>(QMenu *menu)> clipboardMenuActions;
 };
 
 /// One feature of the editor (tables, code blocks, typing rules, find,

@@ -7,24 +7,38 @@
 #include "tables/md_table_navigation.h"
 #include "tables/md_table_structure.h"
 
+#include <QAction>
+#include <QMenu>
+
 namespace nobrel::editor {
 
 using namespace framework;
 
 namespace {
 
-TableMenuExtraActions linkItems(const ViewContext &context)
+/// The clipboard items, then the link items of a cell's link, above the
+/// table's own items.
+TableMenuExtraActions extraItems(const ViewContext &context)
 {
-    if (!context.linkMenuActions)
+    if (!context.linkMenuActions && !context.clipboardMenuActions)
         return {};
-    return [actions = context.linkMenuActions](const TableMenuTarget &target, QMenu *menu) -> QList<QAction *> {
-        if (!target.link)
-            return {};
-        return actions(LinkMenuTarget{target.link->address, target.link->text,
-                                      [target](EditPipeline &editor, const QString &text, const QString &address) {
-                                          replaceTableCellLink(editor, target, text, address);
-                                      }},
-                       menu);
+    return [actions = context.linkMenuActions, clipboard = context.clipboardMenuActions](
+               const TableMenuTarget &target, QMenu *menu) -> QList<QAction *> {
+        QList<QAction *> items = clipboard ? clipboard(menu) : QList<QAction *>();
+        if (!target.link || !actions)
+            return items;
+        const QList<QAction *> links =
+            actions(LinkMenuTarget{target.link->address, target.link->text,
+                                   [target](EditPipeline &editor, const QString &text, const QString &address) {
+                                       replaceTableCellLink(editor, target, text, address);
+                                   }},
+                    menu);
+        if (!items.isEmpty() && !links.isEmpty()) {
+            auto *divider = new QAction(menu);
+            divider->setSeparator(true);
+            items << divider;
+        }
+        return items + links;
     };
 }
 
@@ -82,7 +96,7 @@ EditorFeature tablesFeature()
     feature.components = [](const ViewContext &context) {
         return QVector<ComponentBuilderPtr>{
             std::make_shared<MdTableComponentBuilder>(context.tableSizes, context.palette.selectedLink,
-                                                      MdTableMouse{context.tableSizeSetters, linkItems(context),
+                                                      MdTableMouse{context.tableSizeSetters, extraItems(context),
                                                                    linkOpener(context)})};
     };
     return feature;

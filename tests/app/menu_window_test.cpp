@@ -246,8 +246,9 @@ TEST(MenuWindowTest, ALinkInATableCellOffersOpenCopyAndEditLink)
     ASSERT_TRUE(menu);
     QStringList titles;
     for (QAction *action : menu->actions())
-        titles << (action->isSeparator() ? QStringLiteral("--") : action->text());
-    EXPECT_EQ(titles.mid(0, 5), (QStringList{"Open Link", "Copy Link", "Edit Link…", "--", "Insert row above"}));
+        titles << (action->isSeparator() ? QStringLiteral("--") : action->text().section(u'\t', 0, 0));
+    EXPECT_EQ(titles.mid(0, 12), (QStringList{"Cut", "Copy", "Paste", "Paste as Plain Text", "--", "Select All", "--",
+                                              "Open Link", "Copy Link", "Edit Link…", "--", "Insert row above"}));
     choose(menu, QStringLiteral("Copy Link"));
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("sub/a.md")) << "a relative address is a link too";
 
@@ -293,8 +294,11 @@ TEST(MenuWindowTest, LinksOpenWithCtrlClickAndOfferTheirMenu)
     const auto menuTitles = [&] {
         QStringList titles;
         if (auto *menu = view->viewport()->findChild<QMenu *>(QStringLiteral("link-context-menu"))) {
-            for (QAction *action : menu->actions())
-                titles << action->text();
+            for (QAction *action : menu->actions()) {
+                // The clipboard items come first; their own test looks at them.
+                if (!action->objectName().startsWith(QLatin1String("context-")) && !action->isSeparator())
+                    titles << action->text();
+            }
             menu->close();
         }
         return titles;
@@ -404,4 +408,60 @@ TEST(MenuWindowTest, TaskListKeyTurnsEveryParagraphOfTheSelectionIntoATaskAndBac
     EXPECT_EQ(markdownOf(f.editor()), QStringLiteral("- [ ] one\n- [ ] two\n- [ ] three"));
     f.key(Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(markdownOf(f.editor()), QStringLiteral("one\n\ntwo\n\nthree"));
+
+TEST(MenuWindowTest, TheTextMenuOffersTheClipboardItemsWhereTheyCanAct)
+{
+    RootFixture f;
+    f.openNote(QStringLiteral("alpha beta"));
+    fw::DocumentView *view = f.window()->editorScreen()->view();
+    const QString id = f.editor().document().blockAt(0)->id();
+    const QPoint point = view->caretRectFor({id, fw::NodePosition::text(2)})->center().toPoint();
+    // Right-clicks on the text; answers each item's title (without its
+    // keys) and whether it is enabled, and leaves the menu open.
+    QMenu *menu = nullptr;
+    const auto rightClick = [&] {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, point, view->viewport()->mapToGlobal(point));
+        QApplication::sendEvent(view->viewport(), &event);
+        menu = view->viewport()->findChild<QMenu *>(QStringLiteral("link-context-menu"));
+        QStringList items;
+        for (QAction *action : menu ? menu->actions() : QList<QAction *>()) {
+            items << (action->isSeparator() ? QStringLiteral("--")
+                                            : action->text().section(u'\t', 0, 0)
+                                                  + (action->isEnabled() ? QString() : QStringLiteral(" (off)")));
+        }
+        return items;
+    };
+    const auto choose = [&](const QString &name) {
+        ASSERT_TRUE(menu);
+        auto *action = menu->findChild<QAction *>(name);
+        ASSERT_TRUE(action);
+        action->trigger();
+        menu->close();
+        QTest::qWait(0);
+    };
+
+    QApplication::clipboard()->clear();
+    f.select(0, 2, 2);
+    EXPECT_EQ(rightClick(), (QStringList{"Cut (off)", "Copy (off)", "Paste (off)", "Paste as Plain Text (off)", "--",
+                                         "Select All", "--", "Insert Link…"}));
+    ASSERT_TRUE(menu->findChild<QAction *>(QStringLiteral("context-copy"))->text().endsWith(QLatin1String("\tCtrl+C")));
+    choose(QStringLiteral("context-select-all"));
+
+    EXPECT_EQ(rightClick().mid(0, 4), (QStringList{"Cut", "Copy", "Paste (off)", "Paste as Plain Text (off)"}));
+    choose(QStringLiteral("context-cut"));
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("alpha beta"));
+    EXPECT_EQ(markdownOf(f.editor()), QString());
+
+    QApplication::clipboard()->setText(QStringLiteral("**x**"));
+    EXPECT_EQ(rightClick().mid(0, 4), (QStringList{"Cut (off)", "Copy (off)", "Paste", "Paste as Plain Text"}));
+    choose(QStringLiteral("context-paste-plain-text"));
+    EXPECT_EQ(markdownOf(f.editor()), QStringLiteral("\\*\\*x\\*\\*"));
+
+    // A read-only note can be copied from, nothing more.
+    f.editor().setReadOnly(true);
+    QTest::qWait(0);
+    f.select(0, 0, 2);
+    EXPECT_EQ(rightClick(), (QStringList{"Cut (off)", "Copy", "Paste (off)", "Paste as Plain Text (off)", "--",
+                                         "Select All"}));
+    menu->close();
 }
