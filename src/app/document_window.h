@@ -13,6 +13,7 @@
 #include <optional>
 
 class QLabel;
+class QTimer;
 class QStackedWidget;
 
 namespace nobrel::images {
@@ -80,6 +81,8 @@ protected:
 private:
     void placeCaretIfNone();
     void syncTitle();
+    /// The title's modified marker follows the edits waiting for a save.
+    void syncModified();
     void crossFadeTheme();
     void syncMainArea();
     void focusMainArea();
@@ -94,6 +97,7 @@ private:
     Preferences m_preferences;
     QString m_windowId;
     std::optional<QElapsedTimer> m_lastExternalCheck;
+    QTimer *m_modifiedCheck = nullptr;
 
     QWidget *m_sidebarSlot = nullptr;
     QWidget *m_topStripSlot = nullptr;

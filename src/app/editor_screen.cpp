@@ -14,6 +14,7 @@
 #include "theme/editor_stylesheet.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QSet>
 #include <QVBoxLayout>
@@ -242,6 +243,7 @@ void EditorScreen::rebuildView()
     m_imeOverrides = std::make_shared<editor::TableAwareImeOverrides>();
     m_view->setObjectName(QStringLiteral("editor-document-view"));
     m_view->setAccessibleName(QStringLiteral("Note"));
+    m_view->installEventFilter(this);
     layout()->addWidget(m_view);
     // Shown now rather than when the layout gets to it: a hidden widget
     // cannot hold its window's focus.
@@ -259,6 +261,22 @@ void EditorScreen::rebuildView()
         m_leftHandle->raise();
         m_rightHandle->raise();
     }
+}
+
+bool EditorScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_view.data() && event->type() == QEvent::ShortcutOverride) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+        const bool rowKey = (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+                            && (modifiers == Qt::ControlModifier
+                                || modifiers == (Qt::ControlModifier | Qt::ShiftModifier));
+        if (rowKey && !m_controller->caretInTable()) {
+            event->accept();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void EditorScreen::refresh()

@@ -96,6 +96,9 @@ public:
                                                                       editor::Brightness brightness, qreal gutterWidth);
 
 protected:
+    /// Ctrl+Enter and Ctrl+Shift+Enter add table rows only inside a table;
+    /// elsewhere the document gets the key (a code block leaves on it).
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
 

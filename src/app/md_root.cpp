@@ -311,6 +311,7 @@ void MdRoot::createCommands()
     c.supportPage = QUrl(m_settings->value(kSupportPageKey, QString::fromLatin1(kDefaultSupportPage)).toString());
     c.openUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
     c.quit = [this] { requestQuit(); };
+    c.sandboxed = commands::AppCommands::runsSandboxed();
     m_commands = std::make_unique<commands::AppCommands>(std::move(c));
     m_menus = std::make_unique<commands::AppMenus>(m_commands.get());
     m_menus->attach();

@@ -28,6 +28,10 @@ struct MenuItem
     QList<QKeySequence> shortcuts;
     std::function<void()> trigger;
     bool enabled = true;
+    /// Asked each time the menu opens: false greys the item out while the
+    /// menu shows. Its keys keep working (the command then does nothing),
+    /// so that the answer never goes stale between two openings.
+    std::function<bool()> enabledWhen;
     bool checkable = false;
     bool checked = false;
     bool isSubmenu = false;
