@@ -8,8 +8,11 @@
 #include "blocks/md_table_node.h"
 #include "framework/view/default_components.h"
 
+#include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QHash>
+#include <QScreen>
 
 #include <algorithm>
 #include <cmath>
@@ -194,18 +197,28 @@ StyleRule containerRule(const EditorPalette &palette, qreal gutterWidth, const T
 
 } // namespace
 
-Stylesheet buildEditorStylesheet(Brightness brightness, qreal gutterWidth)
+NoteFont desktopNoteFont()
+{
+    const QFont general = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const qreal dpi = screen && screen->logicalDotsPerInchY() > 0 ? screen->logicalDotsPerInchY() : 96.0;
+    const qreal points = general.pointSizeF() > 0 ? general.pointSizeF() : kBodyFontSize * 72.0 / 96.0 / 1.2;
+    return NoteFont{{general.family()}, points * 1.2 * dpi / 72.0};
+}
+
+Stylesheet buildEditorStylesheet(Brightness brightness, qreal gutterWidth, const std::optional<NoteFont> &noteFont)
 {
     const EditorPalette &palette = EditorPalette::forBrightness(brightness);
     Stylesheet sheet = framework::defaultStylesheet();
+    const NoteFont font = noteFont ? *noteFont : desktopNoteFont();
+    const qreal bodySize = font.pixelSize;
 
     TextStyle body;
     {
         body.color = palette.text;
-        body.fontSize = kBodyFontSize;
+        body.fontSize = bodySize;
         body.lineHeight = 1.75;
-        body.fontFamilies = QStringList{QStringLiteral("Source Sans 3"), QStringLiteral("Helvetica Neue"),
-                                        QStringLiteral("Arial")};
+        body.fontFamilies = font.families;
         Styles all;
         all.setMaxWidth(framework::unlimitedWidth);
         all.setPadding(Padding{gutterWidth, gutterWidth, std::nullopt, std::nullopt});
@@ -221,7 +234,7 @@ Stylesheet buildEditorStylesheet(Brightness brightness, qreal gutterWidth)
     const std::optional<qreal> tops[] = {std::nullopt, std::nullopt, std::nullopt, 24, 20};
     for (int level = 1; level <= 5; ++level) {
         sheet.addRule({BlockSelector::of(framework::BlockTypes::header(level)),
-                       headingStyles(palette, sizes[level - 1] * kBodyFontSize, tops[level - 1]), {}});
+                       headingStyles(palette, sizes[level - 1] * bodySize, tops[level - 1]), {}});
     }
     for (const QString &heading : {framework::BlockTypes::header4, framework::BlockTypes::header5})
         sheet.addRule({paragraph.after(heading), Styles().withPadding(topOnly(0)), {}});

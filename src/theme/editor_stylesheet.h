@@ -7,6 +7,9 @@
 
 #include <QColor>
 #include <QMetaType>
+#include <QStringList>
+
+#include <optional>
 
 namespace nobrel::editor {
 
@@ -43,6 +46,22 @@ struct MdTableBorder
 /// The body text size; headings are multiples of it.
 constexpr qreal kBodyFontSize = 17.5;
 
+/// The face and size of the note's text; headings, code and tables follow
+/// its size.
+struct NoteFont
+{
+    /// In order of preference.
+    QStringList families;
+    /// Logical pixels.
+    qreal pixelSize = kBodyFontSize;
+    bool operator==(const NoteFont &o) const { return families == o.families && pixelSize == o.pixelSize; }
+    bool operator!=(const NoteFont &o) const { return !(*this == o); }
+};
+
+/// The desktop's document font: its general font at 1.2 times its size, so
+/// that notes read as comfortably as a document and still look native.
+NoteFont desktopNoteFont();
+
 /// Width of the bar at the left of a block quote.
 constexpr qreal kBlockquoteBarWidth = 4;
 
@@ -61,8 +80,10 @@ QColor readableOn(const QColor &colour, const QColor &background);
 framework::InlineTextStyler editorInlineTextStyler(const EditorPalette &palette);
 
 /// The stylesheet of the editor for a brightness and a side margin
-/// (`gutterWidth` points on each side of the text).
-framework::Stylesheet buildEditorStylesheet(Brightness brightness, qreal gutterWidth);
+/// (`gutterWidth` points on each side of the text), in `font` (the
+/// desktop's note font when none is given).
+framework::Stylesheet buildEditorStylesheet(Brightness brightness, qreal gutterWidth,
+                                            const std::optional<NoteFont> &font = std::nullopt);
 
 } // namespace nobrel::editor
 

@@ -177,6 +177,8 @@ TEST(EditorScreenTest, KeystrokeRebuildsOnlyTheComponentOfTheTypedBlock)
               "- [ ] task\n\n```cpp\nint x = 1;\n```\n\n| a | b |\n| --- | --- |\n| c | d |\n\n---\n\n"
               "[link](https://example.com) after\n\nlast");
     f.placeCaret(1, NodePosition::text(4));
+    // Tall enough for every block in whatever size the desktop's font is.
+    f.screen->resize(800, 2000);
     f.view()->repaint();
     const LayoutCache &cache = f.view()->layoutCache();
     ASSERT_GE(cache.liveComponentCount(), 10) << "every block is on screen";
