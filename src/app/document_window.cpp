@@ -212,6 +212,12 @@ DocumentWindow::DocumentWindow(SessionPtr session, AppWindows *windows, Preferen
 
     if (ThemeController *theme = m_preferences.theme)
         connect(theme, &ThemeController::brightnessAboutToChange, this, &DocumentWindow::crossFadeTheme);
+    if (NoteFontController *font = m_preferences.noteFont) {
+        m_editorScreen->setNoteFont(font->noteFont());
+        m_editorScreen->setZoomAction([font](int steps) { font->zoomBy(steps); });
+        connect(font, &NoteFontController::changed, this,
+                [this, font] { m_editorScreen->setNoteFont(font->noteFont()); });
+    }
     if (GutterWidthController *gutter = m_preferences.gutterWidth) {
         m_editorScreen->setGutterWidth(gutter->width());
         m_editorScreen->setWidthChangeAction([gutter](qreal width) { gutter->setWidth(width); });

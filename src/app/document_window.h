@@ -30,6 +30,7 @@ namespace nobrel::app {
 class CountModeController;
 class EditorScreen;
 class GutterWidthController;
+class NoteFontController;
 class RawSourceScreen;
 class ThemeController;
 
@@ -51,6 +52,8 @@ public:
         ThemeController *theme = nullptr;
         GutterWidthController *gutterWidth = nullptr;
         CountModeController *countMode = nullptr;
+        /// The note's font and the text zoom; null: the desktop's font.
+        NoteFontController *noteFont = nullptr;
         /// The file popover's tags; null shows them as unavailable.
         std::shared_ptr<native::NativeFinder> finder;
     };

@@ -107,6 +107,9 @@ MdRoot::MdRoot(channel::BinaryMessenger *messenger, QSettings *settings, QObject
       m_theme(new ThemeController(settings, m_systemAppearance, this)),
       m_gutterWidth(new GutterWidthController(settings, this)), m_countMode(new CountModeController(settings, this)),
       m_keepUntouchedMarkdown(new KeepUntouchedMarkdownController(settings, this)),
+      m_noteFont(new NoteFontController(settings, this)),
+      m_restoreWindows(new BoolPreference(settings, QStringLiteral("restoreWindows"), true, this)),
+      m_showRemoteImages(new BoolPreference(settings, QStringLiteral("showRemoteImages"), false, this)),
       m_welcomeNote(settings, documentsDirectory)
 {
     m_theme->apply();
@@ -225,6 +228,11 @@ SessionPtr MdRoot::createSession(AppWindows &windows)
     return session;
 }
 
+PreferenceControllers MdRoot::preferenceControllers()
+{
+    return {m_theme, m_noteFont, m_keepUntouchedMarkdown, m_restoreWindows, m_showRemoteImages};
+}
+
 DocumentWindow *MdRoot::windowOf(const SessionPtr &session) const
 {
     return m_windows.value(session.get()).data();
@@ -240,8 +248,8 @@ void MdRoot::render()
             continue;
         if (m_messenger && !m_finder)
             m_finder = std::make_shared<native::NativeFinder>(m_messenger);
-        window = new DocumentWindow(session, m_appWindows.get(), {m_theme, m_gutterWidth, m_countMode, m_finder},
-                                    m_imageAccess.get());
+        window = new DocumentWindow(session, m_appWindows.get(),
+                                    {m_theme, m_gutterWidth, m_countMode, m_noteFont, m_finder}, m_imageAccess.get());
         if (m_menus)
             m_menus->addMenuBar(window->menuBar());
         attachLinks(session, window);
@@ -312,6 +320,8 @@ void MdRoot::createCommands()
     c.openUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
     c.quit = [this] { requestQuit(); };
     c.sandboxed = commands::AppCommands::runsSandboxed();
+    c.showPreferences = [this](QWidget *window) { PreferencesWindow::showFor(preferenceControllers(), window); };
+    c.zoomText = [this](int steps) { m_noteFont->zoomBy(steps); };
     m_commands = std::make_unique<commands::AppCommands>(std::move(c));
     m_menus = std::make_unique<commands::AppMenus>(m_commands.get());
     m_menus->attach();

@@ -33,6 +33,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -319,4 +320,35 @@ TEST(MenuWindowTest, LinksOpenWithCtrlClickAndOfferTheirMenu)
     ASSERT_TRUE(second);
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return second->editor->path() == f.host.path(QStringLiteral("notes/other.md")); }, 5000));
+}
+
+TEST(MenuWindowTest, ZoomKeysAndCtrlWheelChangeTheTextSizeOfEveryWindow)
+{
+    RootFixture f;
+    f.activate();
+    const qreal before = f.root->noteFont().noteFont().pixelSize;
+    f.key(Qt::Key_Equal, Qt::ControlModifier);
+    EXPECT_EQ(f.root->noteFont().zoom(), 110);
+    EXPECT_NEAR(f.root->noteFont().noteFont().pixelSize, before * 1.1, 0.01);
+    f.key(Qt::Key_Minus, Qt::ControlModifier);
+    f.key(Qt::Key_Minus, Qt::ControlModifier);
+    EXPECT_EQ(f.root->noteFont().zoom(), 90);
+    f.key(Qt::Key_0, Qt::ControlModifier);
+    EXPECT_EQ(f.root->noteFont().zoom(), 100);
+    QWidget *viewport = f.window()->editorScreen()->view()->viewport();
+    QWheelEvent up(QPointF(50, 50), QPointF(viewport->mapToGlobal(QPoint(50, 50))), QPoint(), QPoint(0, 120), Qt::NoButton,
+                   Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &up);
+    EXPECT_EQ(f.root->noteFont().zoom(), 110);
+    EXPECT_EQ(f.host.settings.value(QStringLiteral("textZoom")).toInt(), 110) << "remembered";
+
+    // Ctrl+, opens the one preferences window.
+    f.key(Qt::Key_Comma, Qt::ControlModifier);
+    QWidget *shown = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top->objectName() == QStringLiteral("preferences-window") && top->isVisible())
+            shown = top;
+    }
+    ASSERT_NE(shown, nullptr);
+    shown->close();
 }
