@@ -66,17 +66,6 @@ ThemeMode themeModeOf(commands::AppearanceMode mode)
     return ThemeMode::system;
 }
 
-/// The desktop's folder chooser, with its own button text and no folder to
-/// start in.
-QCoro::Task<std::optional<QString>> pickFolder(QWidget *window)
-{
-    auto *dialog = new QFileDialog(window);
-    dialog->setFileMode(QFileDialog::Directory);
-    dialog->setOption(QFileDialog::ShowDirsOnly);
-    auto pick = pickWithFileDialog(dialog);
-    co_return co_await pick;
-}
-
 Q_LOGGING_CATEGORY(lcRoot, "nobrel.app")
 
 /// Every file of one request that failed, in one message: a person who chose
@@ -169,9 +158,12 @@ bool MdRoot::shouldRecordRecent(const QString &path) const
 QCoro::Task<std::optional<QString>> MdRoot::pickSaveLocation()
 {
     QWidget *parent = nullptr;
-    if (const SessionPtr active = appWindows().active())
+    PickerStart start;
+    if (const SessionPtr active = appWindows().active()) {
         parent = active->window().navigator();
-    auto pick = app::pickSaveLocation(parent);
+        start = pickerStartFor(*active);
+    }
+    auto pick = app::pickSaveLocation(parent, start);
     co_return co_await pick;
 }
 
@@ -226,6 +218,12 @@ SessionPtr MdRoot::createSession(AppWindows &windows)
     if (m_untitled)
         m_untitled->watch(session);
     return session;
+}
+
+PickerStart MdRoot::pickerStartOf(QWidget *window) const
+{
+    const SessionPtr session = window && m_appWindows ? m_appWindows->sessionOfWindow(window->window()) : nullptr;
+    return session ? pickerStartFor(*session) : PickerStart{};
 }
 
 PreferenceControllers MdRoot::preferenceControllers()
@@ -307,9 +305,11 @@ void MdRoot::createCommands()
     c.setAppearance = [this](commands::AppearanceMode mode) { m_theme->setThemeMode(themeModeOf(mode)); };
     c.keepsUntouchedMarkdown = [this] { return m_keepUntouchedMarkdown->enabled(); };
     c.setKeepsUntouchedMarkdown = [this](bool keep) { m_keepUntouchedMarkdown->setEnabled(keep); };
-    c.openPicker = [](QWidget *window) { return pickFileToOpen(window); };
-    c.savePicker = [](QWidget *window) { return app::pickSaveLocation(window); };
-    c.folderChooser = [](QWidget *window) { return pickFolder(window); };
+    // The dialogs start in the note's folder (the save panel with its name),
+    // as desktop programs do.
+    c.openPicker = [this](QWidget *window) { return pickFileToOpen(window, pickerStartOf(window)); };
+    c.savePicker = [this](QWidget *window) { return app::pickSaveLocation(window, pickerStartOf(window)); };
+    c.folderChooser = [this](QWidget *window) { return pickFolderToOpen(window, pickerStartOf(window)); };
     if (m_finder)
         c.revealInFileManager = [this](QString path) { return m_finder->reveal(std::move(path)); };
     c.welcomeNotePath = [this] { return m_welcomeNote.ensureFile(WelcomeVariant::desktop); };

@@ -5,6 +5,7 @@
 #include "app/app_windows.h"
 #include "app/preferences.h"
 #include "app/preferences_window.h"
+#include "app/window_dialogs.h"
 #include "app/welcome_note.h"
 
 #include <QHash>
@@ -110,6 +111,8 @@ private:
     void onCommitDataRequest(QSessionManager &manager);
     QCoro::Task<> saveAndEnd(int signal);
     QCoro::Task<std::optional<QString>> pickSaveLocation();
+    /// Where the dialogs of `window`'s document start.
+    PickerStart pickerStartOf(QWidget *window) const;
     void createCommands();
     /// The link menu, Ctrl+click and tooltips of the window's document.
     void attachLinks(const SessionPtr &session, DocumentWindow *window);
