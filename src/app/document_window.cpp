@@ -42,6 +42,9 @@ int g_windowCounter = 0;
 /// Clicks closer together than this look at the disk only once.
 constexpr qint64 kPointerCheckIntervalMs = 2000;
 
+/// How often a title marked modified looks whether the save happened.
+constexpr int kModifiedCheckMs = 200;
+
 QWidget *emptySlot(const QString &name, QWidget *parent)
 {
     auto *slot = new QWidget(parent);
@@ -257,6 +260,12 @@ DocumentWindow::DocumentWindow(SessionPtr session, AppWindows *windows, Preferen
 
     if (ThemeController *theme = m_preferences.theme)
         connect(theme, &ThemeController::brightnessAboutToChange, this, &DocumentWindow::crossFadeTheme);
+    if (NoteFontController *font = m_preferences.noteFont) {
+        m_editorScreen->setNoteFont(font->noteFont());
+        m_editorScreen->setZoomAction([font](int steps) { font->zoomBy(steps); });
+        connect(font, &NoteFontController::changed, this,
+                [this, font] { m_editorScreen->setNoteFont(font->noteFont()); });
+    }
     if (GutterWidthController *gutter = m_preferences.gutterWidth) {
         m_editorScreen->setGutterWidth(gutter->width());
         m_editorScreen->setWidthChangeAction([gutter](qreal width) { gutter->setWidth(width); });
@@ -275,6 +284,13 @@ DocumentWindow::DocumentWindow(SessionPtr session, AppWindows *windows, Preferen
         placeCaretIfNone();
     });
     connect(&editor, &editor::EditorController::saveErrorChanged, this, &DocumentWindow::syncNotices);
+    // An edit marks the title at once. The controller reports no change
+    // when a save clears the mark, so while it is shown the window looks
+    // again now and then.
+    m_modifiedCheck = new QTimer(this);
+    m_modifiedCheck->setInterval(kModifiedCheckMs);
+    connect(m_modifiedCheck, &QTimer::timeout, this, &DocumentWindow::syncModified);
+    connect(&editor, &editor::EditorController::formattingStateChanges, this, &DocumentWindow::syncModified);
     connect(&editor, &editor::EditorController::conflictChanged, this, &DocumentWindow::onConflictChanged);
     connect(&m_session->rawSource(), &editor::RawSourceController::changed, this, &DocumentWindow::syncMainArea);
     connect(&m_session->find(), &editor::FindController::visibleChanged, this, [this](bool visible) {
@@ -297,7 +313,7 @@ DocumentWindow::DocumentWindow(SessionPtr session, AppWindows *windows, Preferen
     syncMainArea();
     // The title is set once the window's first frame is up.
     QTimer::singleShot(0, this, &DocumentWindow::syncTitle);
-    setWindowTitle(windowTitleText());
+    syncTitle();
 }
 
 DocumentWindow::~DocumentWindow()
@@ -347,8 +363,20 @@ void DocumentWindow::crossFadeTheme()
 
 void DocumentWindow::syncTitle()
 {
-    m_session->window().setTitle(windowTitleText());
-    setWindowFilePath(m_session->editor->path().value_or(QString()));
+    // "NAME — Nobrel", as desktop programs name their windows; "[*]" is
+    // where Qt draws the modified marker while edits wait to be saved.
+    m_session->window().setTitle(windowTitleText() + QStringLiteral("[*] — Nobrel"));
+    syncModified();
+}
+
+void DocumentWindow::syncModified()
+{
+    const bool dirty = m_session->editor->isDirty();
+    setWindowModified(dirty);
+    if (dirty && !m_modifiedCheck->isActive())
+        m_modifiedCheck->start();
+    else if (!dirty)
+        m_modifiedCheck->stop();
 }
 
 void DocumentWindow::syncMainArea()

@@ -14,6 +14,7 @@
 #include <optional>
 
 class QLabel;
+class QTimer;
 class QStackedWidget;
 
 namespace nobrel::images {
@@ -31,6 +32,7 @@ class CountModeController;
 class EditorScreen;
 class GutterWidthController;
 class ShowSourceLineBreaksController;
+class NoteFontController;
 class RawSourceScreen;
 class ThemeController;
 
@@ -52,6 +54,8 @@ public:
         ThemeController *theme = nullptr;
         GutterWidthController *gutterWidth = nullptr;
         CountModeController *countMode = nullptr;
+        /// The note's font and the text zoom; null: the desktop's font.
+        NoteFontController *noteFont = nullptr;
         /// The file popover's tags; null shows them as unavailable.
         std::shared_ptr<native::NativeFinder> finder;
         /// Null: wrapped source lines flow.
@@ -88,6 +92,8 @@ protected:
 private:
     void placeCaretIfNone();
     void syncTitle();
+    /// The title's modified marker follows the edits waiting for a save.
+    void syncModified();
     void crossFadeTheme();
     void syncMainArea();
     void focusMainArea();
@@ -106,6 +112,7 @@ private:
     QString m_windowId;
     std::optional<QElapsedTimer> m_lastExternalCheck;
     std::optional<QString> m_pendingOpenFailure;
+    QTimer *m_modifiedCheck = nullptr;
 
     QWidget *m_sidebarSlot = nullptr;
     QWidget *m_topStripSlot = nullptr;

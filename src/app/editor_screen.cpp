@@ -14,9 +14,11 @@
 #include "theme/editor_stylesheet.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QSet>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <unordered_map>
@@ -35,6 +37,7 @@ struct StylesheetEntry
 {
     Brightness brightness;
     qreal gutterWidth;
+    std::optional<editor::NoteFont> font;
     bool showSourceLineBreaks;
     std::optional<QString> path;
     std::shared_ptr<const framework::Stylesheet> stylesheet;
@@ -199,18 +202,28 @@ QVector<framework::KeyboardAction> EditorScreen::frameworkKeyboardActions()
 
 std::shared_ptr<const framework::Stylesheet> EditorScreen::stylesheetFor(const EditorController &controller,
                                                                          Brightness brightness, qreal gutterWidth,
+                                                                         const std::optional<editor::NoteFont> &font,
                                                                          bool showSourceLineBreaks)
 {
     auto &cache = stylesheets();
     const auto found = cache.find(&controller);
     if (found != cache.end() && found->second.brightness == brightness && found->second.gutterWidth == gutterWidth
-        && found->second.showSourceLineBreaks == showSourceLineBreaks && found->second.path == controller.path()) {
+        && found->second.font == font && found->second.showSourceLineBreaks == showSourceLineBreaks
+        && found->second.path == controller.path()) {
         return found->second.stylesheet;
     }
     auto stylesheet = std::make_shared<const framework::Stylesheet>(
-        editor::buildEditorStylesheet(brightness, gutterWidth, showSourceLineBreaks));
-    cache[&controller] = StylesheetEntry{brightness, gutterWidth, showSourceLineBreaks, controller.path(), stylesheet};
+        editor::buildEditorStylesheet(brightness, gutterWidth, font, showSourceLineBreaks));
+    cache[&controller] = StylesheetEntry{brightness, gutterWidth, font, showSourceLineBreaks, controller.path(), stylesheet};
     return stylesheet;
+}
+
+void EditorScreen::setNoteFont(const editor::NoteFont &font)
+{
+    if (m_noteFont == font)
+        return;
+    m_noteFont = font;
+    refresh();
 }
 
 void EditorScreen::setFindController(editor::FindController *find)
@@ -256,6 +269,8 @@ void EditorScreen::rebuildView()
     m_imeOverrides = std::make_shared<editor::TableAwareImeOverrides>();
     m_view->setObjectName(QStringLiteral("editor-document-view"));
     m_view->setAccessibleName(QStringLiteral("Note"));
+    m_view->installEventFilter(this);
+    m_view->viewport()->installEventFilter(this);
     layout()->addWidget(m_view);
     // Shown now rather than when the layout gets to it: a hidden widget
     // cannot hold its window's focus.
@@ -275,6 +290,32 @@ void EditorScreen::rebuildView()
     }
 }
 
+bool EditorScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    // Ctrl+wheel zooms the text, as in every document program.
+    if (m_view && watched == m_view->viewport() && event->type() == QEvent::Wheel && m_zoom) {
+        const auto *wheel = static_cast<QWheelEvent *>(event);
+        if (wheel->modifiers() & Qt::ControlModifier) {
+            const int delta = wheel->angleDelta().y();
+            if (delta != 0)
+                m_zoom(delta > 0 ? 1 : -1);
+            return true;
+        }
+    }
+    if (watched == m_view.data() && event->type() == QEvent::ShortcutOverride) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+        const bool rowKey = (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+                            && (modifiers == Qt::ControlModifier
+                                || modifiers == (Qt::ControlModifier | Qt::ShiftModifier));
+        if (rowKey && !m_controller->caretInTable()) {
+            event->accept();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void EditorScreen::refresh()
 {
     // Loading a file sets the controller's editor up afresh, with the
@@ -291,7 +332,8 @@ void EditorScreen::refresh()
     m_overlay->updatePalette(palette);
     // Most changes are edits and caret moves, which the view follows block by
     // block; only what every block is drawn with sets the view up again.
-    std::shared_ptr<const framework::Stylesheet> stylesheet = stylesheetFor(*m_controller, brightness(), m_gutterWidth, m_showSourceLineBreaks);
+    std::shared_ptr<const framework::Stylesheet> stylesheet =
+        stylesheetFor(*m_controller, brightness(), m_gutterWidth, m_noteFont, m_showSourceLineBreaks);
     const bool readOnly = m_controller->isReadOnly();
     if (stylesheet == m_laidOutStylesheet && m_laidOutReadOnly == readOnly) {
         const auto &sizes = m_controller->tableSizeOverrides();

@@ -5,6 +5,7 @@
 #include "blocks/table_size_overrides.h"
 #include "extension/editor_feature.h"
 #include "theme/editor_palette.h"
+#include "theme/editor_stylesheet.h"
 #include "framework/edit/keyboard_actions.h"
 #include "framework/view/component_builder.h"
 #include "framework/view/document_view.h"
@@ -66,6 +67,11 @@ public:
     /// clamps and stores it, then calls `setGutterWidth`). Without an action
     /// no handles are shown.
     void setWidthChangeAction(std::function<void(qreal)> action);
+    /// The face and size of the note's text (the preference; zoom included).
+    void setNoteFont(const editor::NoteFont &font);
+    /// What Ctrl+wheel over the document does: zoom by one step up (1) or
+    /// down (-1). Without an action the wheel only scrolls.
+    void setZoomAction(std::function<void(int steps)> action) { m_zoom = std::move(action); }
 
     /// How links open and the link items of the tables' menus; the view is
     /// built again with them. Without them links in tables do nothing.
@@ -96,13 +102,16 @@ public:
     /// through the controller only.
     static QVector<framework::KeyboardAction> frameworkKeyboardActions();
     /// The stylesheet for a controller, from the cache when brightness,
-    /// margin width, file path and the showing of source line breaks are
-    /// those it was built for.
-    static std::shared_ptr<const framework::Stylesheet> stylesheetFor(const editor::EditorController &controller,
-                                                                      editor::Brightness brightness, qreal gutterWidth,
-                                                                      bool showSourceLineBreaks = false);
+    /// margin width, note font (none: the desktop's), file path and the
+    /// showing of source line breaks are those it was built for.
+    static std::shared_ptr<const framework::Stylesheet>
+    stylesheetFor(const editor::EditorController &controller, editor::Brightness brightness, qreal gutterWidth,
+                  const std::optional<editor::NoteFont> &font = std::nullopt, bool showSourceLineBreaks = false);
 
 protected:
+    /// Ctrl+Enter and Ctrl+Shift+Enter add table rows only inside a table;
+    /// elsewhere the document gets the key (a code block leaves on it).
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
 
@@ -133,6 +142,8 @@ private:
     QMap<QString, editor::TableSizeOverrides> m_laidOutTableSizes;
     qreal m_gutterWidth = 32;
     bool m_showSourceLineBreaks = false;
+    std::optional<editor::NoteFont> m_noteFont;
+    std::function<void(int)> m_zoom;
     std::optional<editor::Brightness> m_brightnessOverride;
     std::function<void(qreal)> m_widthChange;
     LinkActions m_links;

@@ -68,17 +68,6 @@ ThemeMode themeModeOf(commands::AppearanceMode mode)
     return ThemeMode::system;
 }
 
-/// The desktop's folder chooser, with its own button text and no folder to
-/// start in.
-QCoro::Task<std::optional<QString>> pickFolder(QWidget *window)
-{
-    auto *dialog = new QFileDialog(window);
-    dialog->setFileMode(QFileDialog::Directory);
-    dialog->setOption(QFileDialog::ShowDirsOnly);
-    auto pick = pickWithFileDialog(dialog);
-    co_return co_await pick;
-}
-
 Q_LOGGING_CATEGORY(lcRoot, "nobrel.app")
 
 /// Every file of one request that failed, in one message: a person who chose
@@ -110,6 +99,9 @@ MdRoot::MdRoot(channel::BinaryMessenger *messenger, QSettings *settings, QObject
       m_gutterWidth(new GutterWidthController(settings, this)), m_countMode(new CountModeController(settings, this)),
       m_keepUntouchedMarkdown(new KeepUntouchedMarkdownController(settings, this)),
       m_sourceLineBreaks(new ShowSourceLineBreaksController(settings, this)),
+      m_noteFont(new NoteFontController(settings, this)),
+      m_restoreWindows(new BoolPreference(settings, QStringLiteral("restoreWindows"), true, this)),
+      m_showRemoteImages(new BoolPreference(settings, QStringLiteral("showRemoteImages"), false, this)),
       m_welcomeNote(settings, documentsDirectory)
 {
     m_theme->apply();
@@ -169,9 +161,12 @@ bool MdRoot::shouldRecordRecent(const QString &path) const
 QCoro::Task<std::optional<QString>> MdRoot::pickSaveLocation()
 {
     QWidget *parent = nullptr;
-    if (const SessionPtr active = appWindows().active())
+    PickerStart start;
+    if (const SessionPtr active = appWindows().active()) {
         parent = active->window().navigator();
-    auto pick = app::pickSaveLocation(parent);
+        start = pickerStartFor(*active);
+    }
+    auto pick = app::pickSaveLocation(parent, start);
     co_return co_await pick;
 }
 
@@ -236,6 +231,17 @@ void MdRoot::holdOpenFailure(const SessionPtr &session, const QString &message)
         m_pendingOpenFailures.insert(session.get(), message);
 }
 
+PickerStart MdRoot::pickerStartOf(QWidget *window) const
+{
+    const SessionPtr session = window && m_appWindows ? m_appWindows->sessionOfWindow(window->window()) : nullptr;
+    return session ? pickerStartFor(*session) : PickerStart{};
+}
+
+PreferenceControllers MdRoot::preferenceControllers()
+{
+    return {m_theme, m_noteFont, m_keepUntouchedMarkdown, m_restoreWindows, m_showRemoteImages};
+}
+
 DocumentWindow *MdRoot::windowOf(const SessionPtr &session) const
 {
     return m_windows.value(session.get()).data();
@@ -251,7 +257,8 @@ void MdRoot::render()
             continue;
         if (m_messenger && !m_finder)
             m_finder = std::make_shared<native::NativeFinder>(m_messenger);
-        window = new DocumentWindow(session, m_appWindows.get(), {m_theme, m_gutterWidth, m_countMode, m_finder, m_sourceLineBreaks},
+        window = new DocumentWindow(session, m_appWindows.get(),
+                                    {m_theme, m_gutterWidth, m_countMode, m_noteFont, m_finder, m_sourceLineBreaks},
                                     m_imageAccess.get());
         if (m_menus)
             m_menus->addMenuBar(window->menuBar());
@@ -314,9 +321,11 @@ void MdRoot::createCommands()
     c.setKeepsUntouchedMarkdown = [this](bool keep) { m_keepUntouchedMarkdown->setEnabled(keep); };
     c.showsSourceLineBreaks = [this] { return m_sourceLineBreaks->enabled(); };
     c.setShowsSourceLineBreaks = [this](bool show) { m_sourceLineBreaks->setEnabled(show); };
-    c.openPicker = [](QWidget *window) { return pickFileToOpen(window); };
-    c.savePicker = [](QWidget *window) { return app::pickSaveLocation(window); };
-    c.folderChooser = [](QWidget *window) { return pickFolder(window); };
+    // The dialogs start in the note's folder (the save panel with its name),
+    // as desktop programs do.
+    c.openPicker = [this](QWidget *window) { return pickFileToOpen(window, pickerStartOf(window)); };
+    c.savePicker = [this](QWidget *window) { return app::pickSaveLocation(window, pickerStartOf(window)); };
+    c.folderChooser = [this](QWidget *window) { return pickFolderToOpen(window, pickerStartOf(window)); };
     if (m_finder)
         c.revealInFileManager = [this](QString path) { return m_finder->reveal(std::move(path)); };
     c.welcomeNotePath = [this] { return m_welcomeNote.ensureFile(WelcomeVariant::desktop); };
@@ -326,6 +335,9 @@ void MdRoot::createCommands()
     c.supportPage = QUrl(m_settings->value(kSupportPageKey, QString::fromLatin1(kDefaultSupportPage)).toString());
     c.openUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
     c.quit = [this] { requestQuit(); };
+    c.sandboxed = commands::AppCommands::runsSandboxed();
+    c.showPreferences = [this](QWidget *window) { PreferencesWindow::showFor(preferenceControllers(), window); };
+    c.zoomText = [this](int steps) { m_noteFont->zoomBy(steps); };
     m_commands = std::make_unique<commands::AppCommands>(std::move(c));
     m_menus = std::make_unique<commands::AppMenus>(m_commands.get());
     m_menus->attach();

@@ -4,6 +4,8 @@
 
 #include "app/app_windows.h"
 #include "app/preferences.h"
+#include "app/preferences_window.h"
+#include "app/window_dialogs.h"
 #include "app/welcome_note.h"
 
 #include <QHash>
@@ -71,6 +73,13 @@ public:
     GutterWidthController &gutterWidth() { return *m_gutterWidth; }
     CountModeController &countMode() { return *m_countMode; }
     KeepUntouchedMarkdownController &keepUntouchedMarkdown() { return *m_keepUntouchedMarkdown; }
+    NoteFontController &noteFont() { return *m_noteFont; }
+    /// "restoreWindows": the windows of the last run come back at start.
+    BoolPreference &restoreWindows() { return *m_restoreWindows; }
+    /// "showRemoteImages": images from the web are fetched and shown.
+    BoolPreference &showRemoteImages() { return *m_showRemoteImages; }
+    /// Every preference the preferences window offers.
+    PreferenceControllers preferenceControllers();
     WelcomeNote &welcomeNote() { return m_welcomeNote; }
     /// The command table and the menu bars; made by `start`.
     commands::AppCommands *commands() const { return m_commands.get(); }
@@ -106,6 +115,8 @@ private:
     void onCommitDataRequest(QSessionManager &manager);
     QCoro::Task<> saveAndEnd(int signal);
     QCoro::Task<std::optional<QString>> pickSaveLocation();
+    /// Where the dialogs of `window`'s document start.
+    PickerStart pickerStartOf(QWidget *window) const;
     void createCommands();
     /// The link menu, Ctrl+click and tooltips of the window's document.
     void attachLinks(const SessionPtr &session, DocumentWindow *window);
@@ -118,6 +129,9 @@ private:
     CountModeController *m_countMode;
     KeepUntouchedMarkdownController *m_keepUntouchedMarkdown;
     ShowSourceLineBreaksController *m_sourceLineBreaks;
+    NoteFontController *m_noteFont;
+    BoolPreference *m_restoreWindows;
+    BoolPreference *m_showRemoteImages;
     WelcomeNote m_welcomeNote;
     std::unique_ptr<recent_files::RecentFilesController> m_recentFiles;
     std::unique_ptr<AppWindows> m_appWindows;

@@ -7,6 +7,8 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QGuiApplication>
+#include <QScreen>
 
 #include <QStyle>
 
@@ -246,20 +248,75 @@ void CountModeController::setMode(CountMode mode)
     m_settings->setValue(key, countModeName(mode));
 }
 
-// --- FlagPreference --------------------------------------------------------------
+// --- BoolPreference --------------------------------------------------------------
 
-FlagPreference::FlagPreference(QSettings *settings, QString key, QObject *parent)
-    : QObject(parent), m_settings(settings), m_key(std::move(key)), m_enabled(settings->value(m_key, false).toBool())
+BoolPreference::BoolPreference(QSettings *settings, QString key, bool fallback, QObject *parent)
+    : QObject(parent), m_settings(settings), m_key(std::move(key)), m_enabled(settings->value(m_key, fallback).toBool())
 {
 }
 
-void FlagPreference::setEnabled(bool enabled)
+void BoolPreference::setEnabled(bool enabled)
 {
     if (enabled == m_enabled)
         return;
     m_enabled = enabled;
     Q_EMIT changed();
     m_settings->setValue(m_key, enabled);
+}
+
+NoteFontController::NoteFontController(QSettings *settings, QObject *parent)
+    : QObject(parent), m_settings(settings), m_family(settings->value(familyKey).toString()),
+      m_pointSize(std::clamp(settings->value(sizeKey, 0.0).toDouble(), 0.0, 144.0)),
+      m_zoom(std::clamp(settings->value(zoomKey, 100).toInt(), minZoom, maxZoom))
+{
+}
+
+editor::NoteFont NoteFontController::noteFont() const
+{
+    editor::NoteFont font = editor::desktopNoteFont();
+    if (!m_family.isEmpty())
+        font.families = QStringList{m_family} + font.families;
+    if (m_pointSize > 0) {
+        const QScreen *screen = QGuiApplication::primaryScreen();
+        const qreal dpi = screen && screen->logicalDotsPerInchY() > 0 ? screen->logicalDotsPerInchY() : 96.0;
+        font.pixelSize = m_pointSize * dpi / 72.0;
+    }
+    font.pixelSize *= m_zoom / 100.0;
+    return font;
+}
+
+void NoteFontController::setFamily(const QString &family)
+{
+    if (family == m_family)
+        return;
+    m_family = family;
+    Q_EMIT changed();
+    m_settings->setValue(familyKey, family);
+}
+
+void NoteFontController::setPointSize(qreal points)
+{
+    points = points <= 0 ? 0 : std::clamp(points, 4.0, 144.0);
+    if (points == m_pointSize)
+        return;
+    m_pointSize = points;
+    Q_EMIT changed();
+    m_settings->setValue(sizeKey, points);
+}
+
+void NoteFontController::setZoom(int percent)
+{
+    percent = std::clamp(percent, minZoom, maxZoom);
+    if (percent == m_zoom)
+        return;
+    m_zoom = percent;
+    Q_EMIT changed();
+    m_settings->setValue(zoomKey, percent);
+}
+
+void NoteFontController::zoomBy(int steps)
+{
+    setZoom(steps == 0 ? 100 : m_zoom + steps * zoomStep);
 }
 
 } // namespace nobrel::app

@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
 #pragma once
 
+#include "theme/editor_stylesheet.h"
+
 // The view preferences every window shares: the appearance, the width of the
 // editor's side margins and what the count pill counts. Each controller
 // reads its key once when it is made and writes it on every change; a value
@@ -131,19 +133,19 @@ private:
     CountMode m_mode = CountMode::words;
 };
 
-/// A switch kept under one preference key, off until turned on.
-class FlagPreference : public QObject
+/// A preference that is on or off, under one key: read once when made,
+/// written on every change.
+class BoolPreference : public QObject
 {
     Q_OBJECT
 public:
+    BoolPreference(QSettings *settings, QString key, bool fallback, QObject *parent = nullptr);
     bool enabled() const { return m_enabled; }
     void setEnabled(bool enabled);
+    const QString &settingsKey() const { return m_key; }
 
 Q_SIGNALS:
     void changed();
-
-protected:
-    FlagPreference(QSettings *settings, QString key, QObject *parent);
 
 private:
     QSettings *m_settings;
@@ -154,14 +156,14 @@ private:
 /// Whether saving keeps the Markdown of blocks not edited since the file was
 /// read as the file wrote it ("keepUntouchedMarkdown"); off, the whole note
 /// is written in the normal form, the file format.
-class KeepUntouchedMarkdownController : public FlagPreference
+class KeepUntouchedMarkdownController : public BoolPreference
 {
     Q_OBJECT
 public:
     inline static const QString key = QStringLiteral("keepUntouchedMarkdown");
 
     explicit KeepUntouchedMarkdownController(QSettings *settings, QObject *parent = nullptr)
-        : FlagPreference(settings, key, parent)
+        : BoolPreference(settings, key, false, parent)
     {
     }
 };
@@ -169,16 +171,59 @@ public:
 /// Whether the editor draws the line ends a paragraph's source was wrapped
 /// at as line breaks ("showSourceLineBreaks"); off, such a paragraph flows
 /// as every viewer renders it. The file keeps them either way.
-class ShowSourceLineBreaksController : public FlagPreference
+class ShowSourceLineBreaksController : public BoolPreference
 {
     Q_OBJECT
 public:
     inline static const QString key = QStringLiteral("showSourceLineBreaks");
 
     explicit ShowSourceLineBreaksController(QSettings *settings, QObject *parent = nullptr)
-        : FlagPreference(settings, key, parent)
+        : BoolPreference(settings, key, false, parent)
     {
     }
+};
+
+/// The note's face and size and the text zoom, shared by every window. The
+/// face ("noteFontFamily") and size in points ("noteFontSize") are empty and
+/// 0 until the user chooses: the desktop's note font then holds, following
+/// the desktop. The zoom ("textZoom") is a percentage, 50 to 300 in steps
+/// of 10.
+class NoteFontController : public QObject
+{
+    Q_OBJECT
+public:
+    inline static const QString familyKey = QStringLiteral("noteFontFamily");
+    inline static const QString sizeKey = QStringLiteral("noteFontSize");
+    inline static const QString zoomKey = QStringLiteral("textZoom");
+    static constexpr int minZoom = 50;
+    static constexpr int maxZoom = 300;
+    static constexpr int zoomStep = 10;
+
+    explicit NoteFontController(QSettings *settings, QObject *parent = nullptr);
+
+    /// Empty: the desktop's.
+    QString family() const { return m_family; }
+    /// Points; 0: the desktop's.
+    qreal pointSize() const { return m_pointSize; }
+    int zoom() const { return m_zoom; }
+    /// The face and size the note is drawn in, zoom included.
+    editor::NoteFont noteFont() const;
+
+    void setFamily(const QString &family);
+    void setPointSize(qreal points);
+    /// Clamped to 50..300.
+    void setZoom(int percent);
+    /// `steps` of 10% up or down; 0 goes back to 100%.
+    void zoomBy(int steps);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    QSettings *m_settings;
+    QString m_family;
+    qreal m_pointSize = 0;
+    int m_zoom = 100;
 };
 
 } // namespace nobrel::app

@@ -2,6 +2,9 @@
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
 #include "app/window_dialogs.h"
 
+#include "controller/editor_controller.h"
+#include "folder_sidebar/folder_sidebar_controller.h"
+
 #include "commands/command_dialogs.h"
 
 #include <QApplication>
@@ -12,6 +15,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -198,14 +202,38 @@ QCoro::Task<std::optional<bool>> askAboutRescuedNotes(QWidget *window, QStringLi
 
 namespace {
 
-QFileDialog *markdownFileDialog(QWidget *window, QFileDialog::AcceptMode mode)
+QString startFolder(const PickerStart &start)
+{
+    if (!start.folder.isEmpty() && QFileInfo(start.folder).isDir())
+        return start.folder;
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+QFileDialog *markdownFileDialog(QWidget *window, QFileDialog::AcceptMode mode, const PickerStart &start)
 {
     auto *dialog = new QFileDialog(window);
     dialog->setAcceptMode(mode);
     dialog->setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     dialog->setNameFilter(QStringLiteral("Markdown (*.md *.markdown)"));
     dialog->setDefaultSuffix(QStringLiteral("md"));
-    dialog->setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    dialog->setDirectory(startFolder(start));
+    if (mode == QFileDialog::AcceptSave && !start.name.isEmpty())
+        dialog->selectFile(start.name);
+    return dialog;
+}
+
+QString untitledFileName()
+{
+    return QStringLiteral("Untitled.md");
+}
+
+QFileDialog *folderDialog(QWidget *window, const PickerStart &start)
+{
+    auto *dialog = new QFileDialog(window, QStringLiteral("Open Folder"), startFolder(start));
+    dialog->setObjectName(QStringLiteral("open-folder-dialog"));
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly);
+    dialog->setLabelText(QFileDialog::Accept, QStringLiteral("&Open"));
     return dialog;
 }
 
@@ -221,15 +249,34 @@ QCoro::Task<std::optional<QString>> pickWithFileDialog(QFileDialog *dialog)
     co_return guard->selectedFiles().constFirst();
 }
 
-QCoro::Task<std::optional<QString>> pickFileToOpen(QWidget *window)
+PickerStart pickerStartFor(const WindowSession &session)
 {
-    auto pick = pickWithFileDialog(markdownFileDialog(window, QFileDialog::AcceptOpen));
+    if (const std::optional<QString> &path = session.editor->path()) {
+        const QFileInfo note(*path);
+        return {note.absolutePath(), note.fileName()};
+    }
+    PickerStart start;
+    if (const folder_sidebar::FolderSidebarController *sidebar = session.sidebar(); sidebar && sidebar->rootPath())
+        start.folder = *sidebar->rootPath();
+    start.name = untitledFileName();
+    return start;
+}
+
+QCoro::Task<std::optional<QString>> pickFileToOpen(QWidget *window, PickerStart start)
+{
+    auto pick = pickWithFileDialog(markdownFileDialog(window, QFileDialog::AcceptOpen, start));
     co_return co_await pick;
 }
 
-QCoro::Task<std::optional<QString>> pickSaveLocation(QWidget *window)
+QCoro::Task<std::optional<QString>> pickSaveLocation(QWidget *window, PickerStart start)
 {
-    auto pick = pickWithFileDialog(markdownFileDialog(window, QFileDialog::AcceptSave));
+    auto pick = pickWithFileDialog(markdownFileDialog(window, QFileDialog::AcceptSave, start));
+    co_return co_await pick;
+}
+
+QCoro::Task<std::optional<QString>> pickFolderToOpen(QWidget *window, PickerStart start)
+{
+    auto pick = pickWithFileDialog(folderDialog(window, start));
     co_return co_await pick;
 }
 

@@ -71,10 +71,25 @@ void showMessageDialog(QWidget *window, const QString &title, const QString &tex
 /// true for "Open", false for "Dismiss", none when the dialog went away.
 QCoro::Task<std::optional<bool>> askAboutRescuedNotes(QWidget *window, QStringList notes);
 
+/// Where a file dialog starts: the folder it shows and the name it offers.
+struct PickerStart
+{
+    /// Empty: the user's Documents folder.
+    QString folder;
+    /// Offered by the save panel; empty: none.
+    QString name;
+};
+
+/// Where the dialogs of `session`'s window start: the note's folder and
+/// name, else the sidebar's folder and "Untitled.md".
+PickerStart pickerStartFor(const WindowSession &session);
+
 /// The native open panel for one Markdown file; none when cancelled.
-QCoro::Task<std::optional<QString>> pickFileToOpen(QWidget *window);
+QCoro::Task<std::optional<QString>> pickFileToOpen(QWidget *window, PickerStart start = {});
 /// The native save panel for a Markdown file; none when cancelled.
-QCoro::Task<std::optional<QString>> pickSaveLocation(QWidget *window);
+QCoro::Task<std::optional<QString>> pickSaveLocation(QWidget *window, PickerStart start = {});
+/// The desktop's folder chooser, titled "Open Folder"; none when cancelled.
+QCoro::Task<std::optional<QString>> pickFolderToOpen(QWidget *window, PickerStart start = {});
 /// Shows a prepared file dialog window-modal; the first chosen path, or none
 /// when it was cancelled or went away.
 QCoro::Task<std::optional<QString>> pickWithFileDialog(QFileDialog *dialog);

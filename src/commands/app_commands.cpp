@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QDir>
+#include <QFileInfo>
 #include <QIcon>
 #include <QLoggingCategory>
 #include <QMessageBox>
@@ -356,6 +357,40 @@ void AppCommands::edit(EditAction action)
         return;
     const std::shared_ptr<editor::EditorController> editor = window->editor();
     dispatchEditAction(action, window->navigator(), editor.get());
+}
+
+bool AppCommands::canEdit(EditAction action) const
+{
+    const std::shared_ptr<CommandWindow> window = activeWindow();
+    if (!window)
+        return false;
+    const std::shared_ptr<editor::EditorController> editor = window->editor();
+    return canDispatchEditAction(action, window->navigator(), editor.get());
+}
+
+bool AppCommands::activeHasFile() const
+{
+    const std::shared_ptr<editor::EditorController> editor = activeEditor();
+    return editor && editor->path();
+}
+
+void AppCommands::showPreferences()
+{
+    if (!m_c.showPreferences)
+        return;
+    const std::shared_ptr<CommandWindow> window = activeWindow();
+    m_c.showPreferences(window ? window->navigator() : nullptr);
+}
+
+void AppCommands::zoomText(int steps)
+{
+    if (m_c.zoomText)
+        m_c.zoomText(steps);
+}
+
+bool AppCommands::runsSandboxed()
+{
+    return QFileInfo::exists(QStringLiteral("/.flatpak-info")) || !qEnvironmentVariableIsEmpty("SNAP");
 }
 
 void AppCommands::find()

@@ -97,6 +97,13 @@ struct AppCommandsCollaborators
     std::function<bool(const QUrl &)> openUrl;
     /// The application's exit request.
     std::function<void()> quit;
+    /// Shows the preferences window next to `window` (may be null).
+    std::function<void(QWidget *window)> showPreferences;
+    /// Changes the text zoom of every window by `steps` (0: back to 100%).
+    std::function<void(int steps)> zoomText;
+    /// Whether Nobrel runs in a sandbox (Flatpak, Snap), where folders need
+    /// granting; outside one the item that grants them is left out.
+    bool sandboxed = false;
 };
 
 /// The table of the application's commands. Each acts on the window that is
@@ -153,6 +160,13 @@ public:
     /// Sends `action` to a focused text field of the active window, or to
     /// its document.
     void edit(EditAction action);
+    /// Whether `edit(action)` would do anything now (the menu greys out the
+    /// items that would not).
+    bool canEdit(EditAction action) const;
+    /// The active window shows a note that has a file.
+    bool activeHasFile() const;
+    void showPreferences();
+    void zoomText(int steps);
     void find();
     void findNext();
     void findPrevious();
@@ -168,8 +182,10 @@ public:
     void setAppearance(AppearanceMode mode);
     AppearanceMode appearance() const;
     void minimize();
+    /// Maximises the active window, or gives it its size back.
     void zoom();
     void bringAllToFront();
+    /// Opens Nobrel's folder in the user's data folder in the file manager.
     void showApplicationSupportFolder();
     void openSupportPage();
     void about();
@@ -177,6 +193,8 @@ public:
     /// The message shown for a failed open: the system's message of a file
     /// error, else the error's own text.
     static QString failureMessage(const std::exception &error);
+    /// Flatpak or Snap.
+    static bool runsSandboxed();
 
 private:
     QCoro::Task<> showOpenRecentFailure(std::shared_ptr<CommandWindow> window, QString name, QString message);

@@ -57,10 +57,19 @@ MenuItem submenu(const QString &title, const QString &id, QList<MenuItem> items)
     return result;
 }
 
-QKeySequence keys(int combination)
+QKeySequence keys(Qt::KeyboardModifiers modifiers, int key)
 {
-    return QKeySequence(combination);
+    return QKeySequence(int(modifiers) | key);
 }
+
+QKeySequence keys(int key)
+{
+    return QKeySequence(key);
+}
+
+constexpr Qt::KeyboardModifiers kCtrl = Qt::ControlModifier;
+constexpr Qt::KeyboardModifiers kCtrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+constexpr Qt::KeyboardModifiers kAltShift = Qt::AltModifier | Qt::ShiftModifier;
 
 /// Ampersands in file names must not turn into mnemonics.
 QString literalTitle(QString text)
@@ -78,17 +87,21 @@ QList<MenuItem> openRecentItems(AppCommands &commands)
                : QStringList();
     for (int i = 0; i < entries.size(); ++i) {
         const QString id = entries[i].id;
-        items << item(literalTitle(labels.value(i, entries[i].name)), QStringLiteral("menu-open-recent-%1").arg(i),
-                      {}, [&commands, id] { runDetached(commands.openRecent(id)); });
+        // Numbered, as desktop programs number their recent files: Alt+1
+        // to Alt+9 and Alt+0 open the first ten.
+        const QString number = i < 9 ? QStringLiteral("&%1 ").arg(i + 1) : i == 9 ? QStringLiteral("1&0 ") : QString();
+        items << item(number + literalTitle(labels.value(i, entries[i].name)),
+                      QStringLiteral("menu-open-recent-%1").arg(i), {},
+                      [&commands, id] { runDetached(commands.openRecent(id)); });
     }
     if (entries.isEmpty()) {
-        MenuItem none = item(QStringLiteral("No Recent Documents"), QStringLiteral("menu-no-recent-documents"), {},
+        MenuItem none = item(QStringLiteral("&No Recent Documents"), QStringLiteral("menu-no-recent-documents"), {},
                              {});
         none.enabled = false;
         items << none;
     }
     items << separator();
-    MenuItem clear = item(QStringLiteral("Clear Menu"), QStringLiteral("menu-clear-recent"), {},
+    MenuItem clear = item(QStringLiteral("&Clear Menu"), QStringLiteral("menu-clear-recent"), {},
                           [&commands] { runDetached(commands.clearRecent()); });
     clear.enabled = !entries.isEmpty();
     items << clear;
@@ -107,7 +120,31 @@ MenuItem appearanceItem(AppCommands &commands, const QString &title, const QStri
 MenuItem editItem(AppCommands &commands, const QString &title, const QString &id, QList<QKeySequence> shortcuts,
                   EditAction action)
 {
-    return item(title, id, std::move(shortcuts), [&commands, action] { commands.edit(action); });
+    MenuItem result = item(title, id, std::move(shortcuts), [&commands, action] { commands.edit(action); });
+    result.enabledWhen = [&commands, action] { return commands.canEdit(action); };
+    return result;
+}
+
+MenuItem whenever(MenuItem entry, std::function<bool()> enabled)
+{
+    entry.enabledWhen = std::move(enabled);
+    return entry;
+}
+
+/// Greys out the items that cannot act while `menu` shows, and gives them
+/// back their keys when it closes.
+void followEnabledState(QMenu *menu, QList<QPair<QAction *, std::function<bool()>>> dynamic)
+{
+    if (dynamic.isEmpty())
+        return;
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [dynamic] {
+        for (const auto &[action, enabled] : dynamic)
+            action->setEnabled(enabled());
+    });
+    QObject::connect(menu, &QMenu::aboutToHide, menu, [dynamic] {
+        for (const auto &[action, enabled] : dynamic)
+            action->setEnabled(true);
+    });
 }
 
 /// An item that acts on the table holding the caret: disabled elsewhere.
@@ -124,6 +161,7 @@ MenuItem tableItem(AppCommands &commands, const QString &title, const QString &i
 
 void addItems(QMenu *menu, const QList<MenuItem> &items, QActionGroup *group = nullptr)
 {
+    QList<QPair<QAction *, std::function<bool()>>> dynamic;
     for (const MenuItem &entry : items) {
         if (entry.isSeparator()) {
             menu->addSeparator();
@@ -154,12 +192,10 @@ void addItems(QMenu *menu, const QList<MenuItem> &items, QActionGroup *group = n
         }
         if (entry.trigger)
             QObject::connect(action, &QAction::triggered, action, [trigger = entry.trigger] { trigger(); });
-        if (entry.enabledWhen) {
-            QObject::connect(menu, &QMenu::aboutToShow, action,
-                             [action, when = entry.enabledWhen] { action->setEnabled(when()); });
-            QObject::connect(menu, &QMenu::aboutToHide, action, [action] { action->setEnabled(true); });
-        }
+        if (entry.enabled && entry.enabledWhen)
+            dynamic.append({action, entry.enabledWhen});
     }
+    followEnabledState(menu, dynamic);
 }
 
 } // namespace
@@ -183,104 +219,127 @@ QList<Menu> buildAppMenus(AppCommands &commands, AppearanceMode mode)
         return [c, command] { runDetached((c->*command)()); };
     };
 
+    const auto hasWindow = [c] { return bool(c->activeWindow()); };
+    const auto hasFile = [c] { return c->activeHasFile(); };
+
     Menu file{QStringLiteral("&File"), {}};
-    file.items << item(QStringLiteral("New"), QStringLiteral("menu-new"),
-                       standardKeys(QKeySequence::New, {keys(Qt::CTRL | Qt::Key_N)}), async(&AppCommands::newFile))
-               << item(QStringLiteral("New Window"), QStringLiteral("menu-new-window"),
-                       {keys(Qt::CTRL | Qt::SHIFT | Qt::Key_N)}, async(&AppCommands::newWindow))
-               << item(QStringLiteral("Open…"), QStringLiteral("menu-open"),
-                       standardKeys(QKeySequence::Open, {keys(Qt::CTRL | Qt::Key_O)}), async(&AppCommands::openFile))
-               << submenu(QStringLiteral("Open Recent"), QStringLiteral("menu-open-recent"), openRecentItems(commands))
-               << item(QStringLiteral("Open Folder…"), QStringLiteral("menu-open-folder"), {},
-                       async(&AppCommands::openFolder))
-               << item(QStringLiteral("Grant file access…"), QStringLiteral("menu-grant-file-access"), {},
-                       async(&AppCommands::grantFileAccess))
-               << item(QStringLiteral("Welcome Note"), QStringLiteral("menu-welcome-note"), {},
+    file.items << item(QStringLiteral("&New"), QStringLiteral("menu-new"),
+                       standardKeys(QKeySequence::New, {keys(kCtrl, Qt::Key_N)}), async(&AppCommands::newFile))
+               << item(QStringLiteral("New &Window"), QStringLiteral("menu-new-window"),
+                       {keys(kCtrlShift, Qt::Key_N)}, async(&AppCommands::newWindow))
+               << item(QStringLiteral("&Open…"), QStringLiteral("menu-open"),
+                       standardKeys(QKeySequence::Open, {keys(kCtrl, Qt::Key_O)}), async(&AppCommands::openFile))
+               << submenu(QStringLiteral("Open &Recent"), QStringLiteral("menu-open-recent"), openRecentItems(commands))
+               << item(QStringLiteral("Open &Folder…"), QStringLiteral("menu-open-folder"), {},
+                       async(&AppCommands::openFolder));
+    // Outside a sandbox every folder the user can read is open to Nobrel:
+    // there is nothing to grant.
+    if (commands.collaborators().sandboxed)
+        file.items << item(QStringLiteral("&Grant File Access…"), QStringLiteral("menu-grant-file-access"), {},
+                           async(&AppCommands::grantFileAccess));
+    file.items << item(QStringLiteral("Welcome No&te"), QStringLiteral("menu-welcome-note"), {},
                        async(&AppCommands::welcomeNote))
                << separator()
-               << item(QStringLiteral("Toggle Sidebar"), QStringLiteral("menu-toggle-sidebar"), {},
+               << item(QStringLiteral("Toggle Side&bar"), QStringLiteral("menu-toggle-sidebar"), {},
                        [c] { c->toggleSidebar(); })
-               << item(QStringLiteral("Toggle Raw Source"), QStringLiteral("menu-toggle-raw-source"),
-                       {keys(Qt::CTRL | Qt::SHIFT | Qt::Key_M)}, [c] { c->toggleRawSource(); })
+               << item(QStringLiteral("Toggle Raw Sour&ce"), QStringLiteral("menu-toggle-raw-source"),
+                       {keys(kCtrlShift, Qt::Key_M)}, [c] { c->toggleRawSource(); })
                << separator()
-               << item(QStringLiteral("Save"), QStringLiteral("menu-save"),
-                       standardKeys(QKeySequence::Save, {keys(Qt::CTRL | Qt::Key_S)}), async(&AppCommands::save))
-               << item(QStringLiteral("Save As…"), QStringLiteral("menu-save-as"),
-                       {keys(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}, async(&AppCommands::saveAs))
-               << item(QStringLiteral("Show in File Manager"), QStringLiteral("menu-show-in-file-manager"), {},
-                       async(&AppCommands::showInFileManager))
+               << item(QStringLiteral("&Save"), QStringLiteral("menu-save"),
+                       standardKeys(QKeySequence::Save, {keys(kCtrl, Qt::Key_S)}), async(&AppCommands::save))
+               << item(QStringLiteral("Save &As…"), QStringLiteral("menu-save-as"), {keys(kCtrlShift, Qt::Key_S)},
+                       async(&AppCommands::saveAs))
+               << whenever(item(QStringLiteral("Show in File &Manager"), QStringLiteral("menu-show-in-file-manager"),
+                                {}, async(&AppCommands::showInFileManager)),
+                           hasFile)
                << separator()
-               << submenu(QStringLiteral("Export"), QStringLiteral("menu-export"),
-                          {item(QStringLiteral("HTML…"), QStringLiteral("menu-export-html"), {},
-                                async(&AppCommands::exportHtml)),
-                           item(QStringLiteral("PDF…"), QStringLiteral("menu-export-pdf"), {},
-                                async(&AppCommands::exportPdf))})
-               << item(QStringLiteral("Print…"), QStringLiteral("menu-print"),
-                       standardKeys(QKeySequence::Print, {keys(Qt::CTRL | Qt::Key_P)}), async(&AppCommands::print))
+               << submenu(QStringLiteral("&Export"), QStringLiteral("menu-export"),
+                          {whenever(item(QStringLiteral("&HTML…"), QStringLiteral("menu-export-html"), {},
+                                         async(&AppCommands::exportHtml)),
+                                    hasWindow),
+                           whenever(item(QStringLiteral("&PDF…"), QStringLiteral("menu-export-pdf"), {},
+                                         async(&AppCommands::exportPdf)),
+                                    hasWindow)})
+               << whenever(item(QStringLiteral("&Print…"), QStringLiteral("menu-print"),
+                                standardKeys(QKeySequence::Print, {keys(kCtrl, Qt::Key_P)}), async(&AppCommands::print)),
+                           hasWindow)
                << separator()
-               << item(QStringLiteral("Close Window"), QStringLiteral("menu-close-window"),
-                       {keys(Qt::CTRL | Qt::Key_W)}, async(&AppCommands::closeWindow))
-               << item(QStringLiteral("Quit"), QStringLiteral("menu-quit"),
-                       standardKeys(QKeySequence::Quit, {keys(Qt::CTRL | Qt::Key_Q)}), [c] { c->quit(); });
+               << whenever(item(QStringLiteral("C&lose Window"), QStringLiteral("menu-close-window"),
+                                {keys(kCtrl, Qt::Key_W)}, async(&AppCommands::closeWindow)),
+                           hasWindow)
+               << item(QStringLiteral("&Quit"), QStringLiteral("menu-quit"),
+                       standardKeys(QKeySequence::Quit, {keys(kCtrl, Qt::Key_Q)}), [c] { c->quit(); });
 
     Menu edit{QStringLiteral("&Edit"), {}};
-    edit.items << editItem(commands, QStringLiteral("Undo"), QStringLiteral("menu-undo"),
-                           standardKeys(QKeySequence::Undo, {keys(Qt::CTRL | Qt::Key_Z)}), EditAction::undo)
-               << editItem(commands, QStringLiteral("Redo"), QStringLiteral("menu-redo"),
-                           standardKeys(QKeySequence::Redo,
-                                        {keys(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), keys(Qt::CTRL | Qt::Key_Y)}),
+    edit.items << editItem(commands, QStringLiteral("&Undo"), QStringLiteral("menu-undo"),
+                           standardKeys(QKeySequence::Undo, {keys(kCtrl, Qt::Key_Z)}), EditAction::undo)
+               << editItem(commands, QStringLiteral("&Redo"), QStringLiteral("menu-redo"),
+                           standardKeys(QKeySequence::Redo, {keys(kCtrlShift, Qt::Key_Z), keys(kCtrl, Qt::Key_Y)}),
                            EditAction::redo)
                << separator()
-               << editItem(commands, QStringLiteral("Cut"), QStringLiteral("menu-cut"),
-                           standardKeys(QKeySequence::Cut, {keys(Qt::CTRL | Qt::Key_X)}), EditAction::cut)
-               << editItem(commands, QStringLiteral("Copy"), QStringLiteral("menu-copy"),
-                           standardKeys(QKeySequence::Copy, {keys(Qt::CTRL | Qt::Key_C)}), EditAction::copy)
-               << editItem(commands, QStringLiteral("Paste"), QStringLiteral("menu-paste"),
-                           standardKeys(QKeySequence::Paste, {keys(Qt::CTRL | Qt::Key_V)}), EditAction::paste)
-               << editItem(commands, QStringLiteral("Paste as Plain Text"), QStringLiteral("menu-paste-plain-text"),
-                           {keys(Qt::CTRL | Qt::SHIFT | Qt::Key_V)}, EditAction::pastePlainText)
-               << editItem(commands, QStringLiteral("Select All"), QStringLiteral("menu-select-all"),
-                           standardKeys(QKeySequence::SelectAll, {keys(Qt::CTRL | Qt::Key_A)}), EditAction::selectAll)
+               << editItem(commands, QStringLiteral("Cu&t"), QStringLiteral("menu-cut"),
+                           standardKeys(QKeySequence::Cut, {keys(kCtrl, Qt::Key_X)}), EditAction::cut)
+               << editItem(commands, QStringLiteral("&Copy"), QStringLiteral("menu-copy"),
+                           standardKeys(QKeySequence::Copy, {keys(kCtrl, Qt::Key_C)}), EditAction::copy)
+               << editItem(commands, QStringLiteral("&Paste"), QStringLiteral("menu-paste"),
+                           standardKeys(QKeySequence::Paste, {keys(kCtrl, Qt::Key_V)}), EditAction::paste)
+               << editItem(commands, QStringLiteral("Paste as Plain Te&xt"), QStringLiteral("menu-paste-plain-text"),
+                           {keys(kCtrlShift, Qt::Key_V)}, EditAction::pastePlainText)
+               << editItem(commands, QStringLiteral("Select &All"), QStringLiteral("menu-select-all"),
+                           standardKeys(QKeySequence::SelectAll, {keys(kCtrl, Qt::Key_A)}), EditAction::selectAll)
                << separator()
-               << item(QStringLiteral("Find…"), QStringLiteral("menu-find"),
-                       standardKeys(QKeySequence::Find, {keys(Qt::CTRL | Qt::Key_F)}), [c] { c->find(); })
-               << item(QStringLiteral("Find Next"), QStringLiteral("menu-find-next"),
-                       standardKeys(QKeySequence::FindNext, {keys(Qt::CTRL | Qt::Key_G), keys(Qt::Key_F3)}),
+               << item(QStringLiteral("&Find…"), QStringLiteral("menu-find"),
+                       standardKeys(QKeySequence::Find, {keys(kCtrl, Qt::Key_F)}), [c] { c->find(); })
+               << item(QStringLiteral("Find &Next"), QStringLiteral("menu-find-next"),
+                       standardKeys(QKeySequence::FindNext, {keys(kCtrl, Qt::Key_G), keys(Qt::Key_F3)}),
                        [c] { c->findNext(); })
-               << item(QStringLiteral("Find Previous"), QStringLiteral("menu-find-previous"),
+               << item(QStringLiteral("Find Pre&vious"), QStringLiteral("menu-find-previous"),
                        standardKeys(QKeySequence::FindPrevious,
-                                    {keys(Qt::CTRL | Qt::SHIFT | Qt::Key_G), keys(Qt::SHIFT | Qt::Key_F3)}),
+                                    {keys(kCtrlShift, Qt::Key_G), keys(Qt::ShiftModifier, Qt::Key_F3)}),
                        [c] { c->findPrevious(); })
-               << item(QStringLiteral("Use Selection for Find"), QStringLiteral("menu-use-selection-for-find"),
-                       {keys(Qt::CTRL | Qt::Key_E)}, [c] { c->useSelectionForFind(); })
-               << item(QStringLiteral("Replace…"), QStringLiteral("menu-replace"),
-                       standardKeys(QKeySequence::Replace, {keys(Qt::CTRL | Qt::Key_H)}), [c] { c->replace(); })
+               << whenever(item(QStringLiteral("Use Selection for Fin&d"), QStringLiteral("menu-use-selection-for-find"),
+                                {keys(kCtrl, Qt::Key_E)}, [c] { c->useSelectionForFind(); }),
+                           [c] { return c->canEdit(EditAction::copy); })
+               << item(QStringLiteral("R&eplace…"), QStringLiteral("menu-replace"),
+                       standardKeys(QKeySequence::Replace, {keys(kCtrl, Qt::Key_H)}), [c] { c->replace(); })
                << separator()
-               << editItem(commands, QStringLiteral("Bold"), QStringLiteral("menu-bold"),
-                           standardKeys(QKeySequence::Bold, {keys(Qt::CTRL | Qt::Key_B)}), EditAction::bold)
-               << editItem(commands, QStringLiteral("Italic"), QStringLiteral("menu-italic"),
-                           standardKeys(QKeySequence::Italic, {keys(Qt::CTRL | Qt::Key_I)}), EditAction::italic)
-               << editItem(commands, QStringLiteral("Strikethrough"), QStringLiteral("menu-strikethrough"),
-                           {keys(Qt::CTRL | Qt::SHIFT | Qt::Key_X)}, EditAction::strikethrough)
-               << editItem(commands, QStringLiteral("Task List (Checkbox)"), QStringLiteral("menu-task-list"),
-                           {keys(Qt::CTRL | Qt::SHIFT | Qt::Key_T)}, EditAction::taskList)
+               << editItem(commands, QStringLiteral("&Bold"), QStringLiteral("menu-bold"),
+                           standardKeys(QKeySequence::Bold, {keys(kCtrl, Qt::Key_B)}), EditAction::bold)
+               << editItem(commands, QStringLiteral("&Italic"), QStringLiteral("menu-italic"),
+                           standardKeys(QKeySequence::Italic, {keys(kCtrl, Qt::Key_I)}), EditAction::italic)
+               << editItem(commands, QStringLiteral("Stri&kethrough"), QStringLiteral("menu-strikethrough"),
+                           {keys(kCtrlShift, Qt::Key_X)}, EditAction::strikethrough)
+               << editItem(commands, QStringLiteral("Task &List (Checkbox)"), QStringLiteral("menu-task-list"),
+                           {keys(kCtrlShift, Qt::Key_T)}, EditAction::taskList)
                << separator();
-    MenuItem keepAsWritten = item(QStringLiteral("Keep Untouched Markdown as Written"),
+    MenuItem keepAsWritten = item(QStringLiteral("Keep Untouched &Markdown as Written"),
                                   QStringLiteral("menu-keep-untouched-markdown"), {},
                                   [c] { c->toggleKeepUntouchedMarkdown(); });
     keepAsWritten.checkable = true;
     keepAsWritten.checked = commands.keepsUntouchedMarkdown();
-    edit.items << keepAsWritten;
+    edit.items << keepAsWritten
+               << item(QStringLiteral("Preference&s…"), QStringLiteral("menu-preferences"),
+                       standardKeys(QKeySequence::Preferences, {keys(kCtrl, Qt::Key_Comma)}),
+                       [c] { c->showPreferences(); });
 
     Menu view{QStringLiteral("&View"), {}};
-    view.items << submenu(QStringLiteral("Appearance"), QStringLiteral("menu-appearance"),
-                          {appearanceItem(commands, QStringLiteral("Light"), QStringLiteral("menu-appearance-light"),
+    view.items << submenu(QStringLiteral("&Appearance"), QStringLiteral("menu-appearance"),
+                          {appearanceItem(commands, QStringLiteral("&Light"), QStringLiteral("menu-appearance-light"),
                                           AppearanceMode::light, mode),
-                           appearanceItem(commands, QStringLiteral("Dark"), QStringLiteral("menu-appearance-dark"),
+                           appearanceItem(commands, QStringLiteral("&Dark"), QStringLiteral("menu-appearance-dark"),
                                           AppearanceMode::dark, mode),
-                           appearanceItem(commands, QStringLiteral("System"),
-                                          QStringLiteral("menu-appearance-system"), AppearanceMode::system, mode)});
-    MenuItem sourceLineBreaks = item(QStringLiteral("Show Source Line Breaks"),
+                           appearanceItem(commands, QStringLiteral("&System"),
+                                          QStringLiteral("menu-appearance-system"), AppearanceMode::system, mode)})
+               << separator()
+               << item(QStringLiteral("Zoom &In"), QStringLiteral("menu-zoom-in"),
+                       standardKeys(QKeySequence::ZoomIn, {keys(kCtrl, Qt::Key_Plus), keys(kCtrl, Qt::Key_Equal)}),
+                       [c] { c->zoomText(1); })
+               << item(QStringLiteral("Zoom &Out"), QStringLiteral("menu-zoom-out"),
+                       standardKeys(QKeySequence::ZoomOut, {keys(kCtrl, Qt::Key_Minus)}), [c] { c->zoomText(-1); })
+               << item(QStringLiteral("Act&ual Size"), QStringLiteral("menu-zoom-reset"), {keys(kCtrl, Qt::Key_0)},
+                       [c] { c->zoomText(0); })
+               << separator();
+    MenuItem sourceLineBreaks = item(QStringLiteral("Show Source &Line Breaks"),
                                      QStringLiteral("menu-show-source-line-breaks"), {},
                                      [c] { c->toggleSourceLineBreaks(); });
     sourceLineBreaks.checkable = true;
@@ -288,45 +347,47 @@ QList<Menu> buildAppMenus(AppCommands &commands, AppearanceMode mode)
     view.items << sourceLineBreaks;
 
     // Ctrl+Alt+T opens a terminal and Ctrl+Alt+arrows switch workspaces on
-    // common desktops, so the table keys use Alt+Shift instead.
+    // common desktops, and openbox and LXDE send windows to other desktops
+    // with Alt+Shift+arrows: rows are also added with Ctrl+Enter and
+    // Ctrl+Shift+Enter, which the editor lets through only inside a table.
     Menu table{QStringLiteral("&Table"), {}};
-    table.items << editItem(commands, QStringLiteral("Insert Table"), QStringLiteral("menu-insert-table"),
-                            {keys(Qt::ALT | Qt::SHIFT | Qt::Key_T)}, EditAction::insertTable)
+    table.items << editItem(commands, QStringLiteral("Insert &Table"), QStringLiteral("menu-insert-table"),
+                            {keys(kAltShift, Qt::Key_T)}, EditAction::insertTable)
                 << separator()
-                << tableItem(commands, QStringLiteral("Insert Row Above"), QStringLiteral("menu-insert-row-above"),
-                            {keys(Qt::ALT | Qt::SHIFT | Qt::Key_Up)}, EditAction::insertRowAbove)
-                << tableItem(commands, QStringLiteral("Insert Row Below"), QStringLiteral("menu-insert-row-below"),
-                            {keys(Qt::ALT | Qt::SHIFT | Qt::Key_Down)}, EditAction::insertRowBelow)
-                << tableItem(commands, QStringLiteral("Insert Column Left"),
-                            QStringLiteral("menu-insert-column-left"), {keys(Qt::ALT | Qt::SHIFT | Qt::Key_Left)},
-                            EditAction::insertColumnLeft)
-                << tableItem(commands, QStringLiteral("Insert Column Right"),
-                            QStringLiteral("menu-insert-column-right"), {keys(Qt::ALT | Qt::SHIFT | Qt::Key_Right)},
+                << editItem(commands, QStringLiteral("Insert Row &Above"), QStringLiteral("menu-insert-row-above"),
+                            {keys(kAltShift, Qt::Key_Up), keys(kCtrlShift, Qt::Key_Return),
+                             keys(kCtrlShift, Qt::Key_Enter)},
+                            EditAction::insertRowAbove)
+                << editItem(commands, QStringLiteral("Insert Row &Below"), QStringLiteral("menu-insert-row-below"),
+                            {keys(kAltShift, Qt::Key_Down), keys(kCtrl, Qt::Key_Return), keys(kCtrl, Qt::Key_Enter)},
+                            EditAction::insertRowBelow)
+                << editItem(commands, QStringLiteral("Insert Column &Left"), QStringLiteral("menu-insert-column-left"),
+                            {keys(kAltShift, Qt::Key_Left)}, EditAction::insertColumnLeft)
+                << editItem(commands, QStringLiteral("Insert Column &Right"),
+                            QStringLiteral("menu-insert-column-right"), {keys(kAltShift, Qt::Key_Right)},
                             EditAction::insertColumnRight)
                 << separator()
-                << tableItem(commands, QStringLiteral("Delete Row"), QStringLiteral("menu-delete-row"),
-                            {keys(Qt::CTRL | Qt::SHIFT | Qt::Key_Backspace)}, EditAction::deleteRow)
-                << tableItem(commands, QStringLiteral("Delete Column"), QStringLiteral("menu-delete-column"),
-                            {keys(Qt::CTRL | Qt::SHIFT | Qt::Key_Delete)}, EditAction::deleteColumn)
-                << tableItem(commands, QStringLiteral("Delete Table"), QStringLiteral("menu-delete-table"), {},
+                << editItem(commands, QStringLiteral("&Delete Row"), QStringLiteral("menu-delete-row"),
+                            {keys(kCtrlShift, Qt::Key_Backspace)}, EditAction::deleteRow)
+                << editItem(commands, QStringLiteral("Delete &Column"), QStringLiteral("menu-delete-column"),
+                            {keys(kCtrlShift, Qt::Key_Delete)}, EditAction::deleteColumn)
+                << editItem(commands, QStringLiteral("Delete Tabl&e"), QStringLiteral("menu-delete-table"), {},
                             EditAction::deleteTable);
 
     Menu window{QStringLiteral("&Window"), {}};
-    window.items << item(QStringLiteral("Minimise"), QStringLiteral("menu-minimise"), {keys(Qt::CTRL | Qt::Key_M)},
-                         [c] { c->minimize(); })
-                 << item(QStringLiteral("Zoom"), QStringLiteral("menu-zoom"), {}, [c] { c->zoom(); })
-                 << separator()
-                 << item(QStringLiteral("Bring All to Front"), QStringLiteral("menu-bring-all-to-front"), {},
-                         [c] { c->bringAllToFront(); });
+    window.items << whenever(item(QStringLiteral("&Minimize"), QStringLiteral("menu-minimise"),
+                                  {keys(kCtrl, Qt::Key_M)}, [c] { c->minimize(); }),
+                             hasWindow)
+                 << whenever(item(QStringLiteral("Ma&ximize"), QStringLiteral("menu-zoom"), {}, [c] { c->zoom(); }),
+                             hasWindow);
 
     Menu help{QStringLiteral("&Help"), {}};
-    help.items << item(QStringLiteral("Nobrel Support"), QStringLiteral("menu-support"), {},
+    help.items << item(QStringLiteral("Nobrel &Support"), QStringLiteral("menu-support"), {},
                        [c] { c->openSupportPage(); })
-               << item(QStringLiteral("Show Application Support Folder"),
-                       QStringLiteral("menu-show-application-support-folder"), {},
+               << item(QStringLiteral("Show &Data Folder"), QStringLiteral("menu-show-application-support-folder"), {},
                        [c] { c->showApplicationSupportFolder(); })
                << separator()
-               << item(QStringLiteral("About Nobrel"), QStringLiteral("menu-about"), {}, [c] { c->about(); });
+               << item(QStringLiteral("&About Nobrel"), QStringLiteral("menu-about"), {}, [c] { c->about(); });
 
     return {file, edit, view, table, window, help};
 }

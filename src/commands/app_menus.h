@@ -28,9 +28,9 @@ struct MenuItem
     QList<QKeySequence> shortcuts;
     std::function<void()> trigger;
     bool enabled = true;
-    /// When set, asked each time the menu opens whether the item is enabled
-    /// (a table command outside a table is not). Its keys stay active while
-    /// the menu is closed, where they do nothing out of place.
+    /// Asked each time the menu opens: false greys the item out while the
+    /// menu shows. Its keys keep working (the command then does nothing),
+    /// so that the answer never goes stale between two openings.
     std::function<bool()> enabledWhen;
     bool checkable = false;
     bool checked = false;

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QTextEdit>
 
 namespace nobrel::commands {
@@ -83,6 +84,53 @@ void applyToEditor(editor::EditorController &editor, EditAction action)
     case EditAction::deleteRow: editor.deleteTableRow(); break;
     case EditAction::deleteColumn: editor.deleteTableColumn(); break;
     case EditAction::deleteTable: editor.deleteTable(); break;
+    }
+}
+
+namespace {
+
+template<typename Field>
+bool fieldCan(const Field *field, bool hasSelection, bool undo, bool redo, EditAction action)
+{
+    switch (action) {
+    case EditAction::undo: return undo;
+    case EditAction::redo: return redo;
+    case EditAction::cut: return hasSelection && !field->isReadOnly();
+    case EditAction::copy: return hasSelection;
+    case EditAction::paste: return !field->isReadOnly();
+    case EditAction::selectAll: return true;
+    default: return false; // a field has no formatting or tables
+    }
+}
+
+bool textFieldCan(const QWidget *field, EditAction action)
+{
+    if (const auto *line = qobject_cast<const QLineEdit *>(field))
+        return fieldCan(line, line->hasSelectedText(), line->isUndoAvailable(), line->isRedoAvailable(), action);
+    if (const auto *plain = qobject_cast<const QPlainTextEdit *>(field))
+        return fieldCan(plain, plain->textCursor().hasSelection(), plain->document()->isUndoAvailable(),
+                        plain->document()->isRedoAvailable(), action);
+    if (const auto *rich = qobject_cast<const QTextEdit *>(field))
+        return fieldCan(rich, rich->textCursor().hasSelection(), rich->document()->isUndoAvailable(),
+                        rich->document()->isRedoAvailable(), action);
+    return false;
+}
+
+} // namespace
+
+bool canDispatchEditAction(EditAction action, const QWidget *window, editor::EditorController *editor)
+{
+    if (const QWidget *field = focusedTextField(window))
+        return textFieldCan(field, action);
+    if (!editor)
+        return false;
+    const bool hasSelection = editor->selection() && !editor->selection()->isCollapsed();
+    switch (action) {
+    case EditAction::undo: return !editor->isReadOnly() && editor->editor().history().canUndo();
+    case EditAction::redo: return !editor->isReadOnly() && editor->editor().history().canRedo();
+    case EditAction::cut: return hasSelection && !editor->isReadOnly();
+    case EditAction::copy: return hasSelection;
+    default: return true;
     }
 }
 

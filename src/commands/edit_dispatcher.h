@@ -29,6 +29,11 @@ void applyToTextField(QWidget *field, EditAction action);
 /// The document's side of each action.
 void applyToEditor(editor::EditorController &editor, EditAction action);
 
+/// Whether `action` would do anything where `dispatchEditAction` sends it:
+/// Undo with something to undo, Cut and Copy with a selection, and so on.
+/// Actions this does not judge answer true.
+bool canDispatchEditAction(EditAction action, const QWidget *window, editor::EditorController *editor);
+
 /// Runs `action`: on the focused text field of `window` when there is one
 /// (`window` may be null), else on `editor` when there is one.
 void dispatchEditAction(EditAction action, const QWidget *window, editor::EditorController *editor);

@@ -11,7 +11,9 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QHash>
+#include <QScreen>
 
 #include <algorithm>
 #include <cmath>
@@ -241,18 +243,29 @@ StyleRule containerRule(const EditorPalette &palette, qreal gutterWidth, const T
 
 } // namespace
 
-Stylesheet buildEditorStylesheet(Brightness brightness, qreal gutterWidth, bool showSourceLineBreaks)
+NoteFont desktopNoteFont()
+{
+    const QFont general = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const qreal dpi = screen && screen->logicalDotsPerInchY() > 0 ? screen->logicalDotsPerInchY() : 96.0;
+    const qreal points = general.pointSizeF() > 0 ? general.pointSizeF() : kBodyFontSize * 72.0 / 96.0 / 1.2;
+    return NoteFont{{general.family()}, points * 1.2 * dpi / 72.0};
+}
+
+Stylesheet buildEditorStylesheet(Brightness brightness, qreal gutterWidth, const std::optional<NoteFont> &noteFont,
+                                  bool showSourceLineBreaks)
 {
     const EditorPalette &palette = EditorPalette::forBrightness(brightness);
     Stylesheet sheet = framework::defaultStylesheet();
+    const NoteFont font = noteFont ? *noteFont : desktopNoteFont();
+    const qreal bodySize = font.pixelSize;
 
     TextStyle body;
     {
         body.color = palette.text;
-        body.fontSize = kBodyFontSize;
+        body.fontSize = bodySize;
         body.lineHeight = 1.75;
-        body.fontFamilies = QStringList{QStringLiteral("Source Sans 3"), QStringLiteral("Helvetica Neue"),
-                                        QStringLiteral("Arial")};
+        body.fontFamilies = font.families;
         Styles all;
         all.setMaxWidth(framework::unlimitedWidth);
         all.setPadding(Padding{gutterWidth, gutterWidth, std::nullopt, std::nullopt});
@@ -285,7 +298,7 @@ Stylesheet buildEditorStylesheet(Brightness brightness, qreal gutterWidth, bool 
     const std::optional<qreal> tops[] = {std::nullopt, std::nullopt, std::nullopt, 24, 20};
     for (int level = 1; level <= 5; ++level) {
         sheet.addRule({BlockSelector::of(framework::BlockTypes::header(level)),
-                       headingStyles(palette, sizes[level - 1] * kBodyFontSize, tops[level - 1]), {}});
+                       headingStyles(palette, sizes[level - 1] * bodySize, tops[level - 1]), {}});
     }
     {
         // The smallest heading: the body size in the muted colour, set apart

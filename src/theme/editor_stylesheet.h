@@ -7,6 +7,9 @@
 
 #include <QColor>
 #include <QMetaType>
+#include <QStringList>
+
+#include <optional>
 
 namespace nobrel::editor {
 
@@ -61,6 +64,22 @@ constexpr qreal afterBox = 8;
 constexpr qreal rule = 16;
 } // namespace EditorSpacing
 
+/// The face and size of the note's text; headings, code and tables follow
+/// its size.
+struct NoteFont
+{
+    /// In order of preference.
+    QStringList families;
+    /// Logical pixels.
+    qreal pixelSize = kBodyFontSize;
+    bool operator==(const NoteFont &o) const { return families == o.families && pixelSize == o.pixelSize; }
+    bool operator!=(const NoteFont &o) const { return !(*this == o); }
+};
+
+/// The desktop's document font: its general font at 1.2 times its size, so
+/// that notes read as comfortably as a document and still look native.
+NoteFont desktopNoteFont();
+
 /// Width of the bar at the left of a block quote.
 constexpr qreal kBlockquoteBarWidth = 4;
 
@@ -80,10 +99,12 @@ QColor readableOn(const QColor &colour, const QColor &background);
 framework::InlineTextStyler editorInlineTextStyler(const EditorPalette &palette);
 
 /// The stylesheet of the editor for a brightness and a side margin
-/// (`gutterWidth` points on each side of the text). A paragraph flows over
-/// the line ends its source was wrapped at, drawn as spaces as every viewer
-/// renders them, unless `showSourceLineBreaks` asks to see them as breaks.
+/// (`gutterWidth` points on each side of the text), in `font` (the
+/// desktop's note font when none is given). A paragraph flows over the line
+/// ends its source was wrapped at, drawn as spaces as every viewer renders
+/// them, unless `showSourceLineBreaks` asks to see them as breaks.
 framework::Stylesheet buildEditorStylesheet(Brightness brightness, qreal gutterWidth,
+                                            const std::optional<NoteFont> &font = std::nullopt,
                                             bool showSourceLineBreaks = false);
 
 } // namespace nobrel::editor

@@ -63,7 +63,8 @@ def key(name):
 
 app = wait_for("the application on the accessibility bus", application)
 check("the window is a frame named after the note",
-      any(n.getRole() == pyatspi.ROLE_FRAME and n.name == "note.md" for n in nodes(app)))
+      any(n.getRole() == pyatspi.ROLE_FRAME and n.name in ("note.md — Nobrel", "note.md* — Nobrel")
+          for n in nodes(app)))
 
 editor = wait_for("the focused editor", lambda: focused_text(app))
 text = editor.queryText()

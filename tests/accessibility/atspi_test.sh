@@ -63,7 +63,7 @@ QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 "$binary" "$work/note.md" 
 pids+=($!)
 window=
 for _ in $(seq 100); do
-  window=$(xdotool search --onlyvisible --name '^note\.md$' 2>/dev/null | head -n1) && [[ -n $window ]] && break
+  window=$(xdotool search --onlyvisible --name '^note\.md\*? — Nobrel$' 2>/dev/null | head -n1) && [[ -n $window ]] && break
   sleep 0.2
 done
 [[ -n $window ]] || { echo "FAIL: no window"; cat "$work/app.log"; exit 1; }

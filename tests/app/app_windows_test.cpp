@@ -4,6 +4,7 @@
 // answered from a script: which window shows which file, and what closing,
 // quitting and conflicts do to the text on disk.
 #include "app/app_windows.h"
+#include "app/window_dialogs.h"
 #include "controller/editor_controller.h"
 #include "controller/raw_source_controller.h"
 #include "setup/editor_setup.h"
@@ -14,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -823,4 +825,27 @@ TEST_F(AppWindowsTest, ClosingADeletedNoteAsksEvenWithoutEdits)
     EXPECT_FALSE(windows->sessions().contains(session));
     EXPECT_EQ(rescuedTexts(), QList<QByteArray>{QByteArray("Only copy")});
     EXPECT_FALSE(QFile::exists(path)) << "the deletion stands";
+
+TEST_F(AppWindowsTest, FileDialogsStartInTheNotesFolderWithItsName)
+{
+    const QString a = note(QStringLiteral("notes/a.md"), "Alpha");
+    const SessionPtr session = windows->add();
+    const PickerStart untitled = pickerStartFor(*session);
+    EXPECT_TRUE(untitled.folder.isEmpty()) << "no note, no sidebar: the Documents folder";
+    EXPECT_EQ(untitled.name, QStringLiteral("Untitled.md"));
+    awaitTask(windows->openFile(a, session));
+    const PickerStart shown = pickerStartFor(*session);
+    EXPECT_EQ(shown.folder, QFileInfo(a).absolutePath());
+    EXPECT_EQ(shown.name, QStringLiteral("a.md"));
+
+    // The folder chooser says what it is for and starts there too.
+    QWidget parent;
+    auto pick = pickFolderToOpen(&parent, shown);
+    QFileDialog *dialog = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = parent.findChild<QFileDialog *>()) != nullptr; }, 2000));
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Open Folder"));
+    EXPECT_EQ(QFileInfo(dialog->directory().absolutePath()).canonicalFilePath(),
+              QFileInfo(shown.folder).canonicalFilePath());
+    dialog->reject();
+    EXPECT_FALSE(awaitTask(std::move(pick)));
 }

@@ -38,6 +38,7 @@ using namespace nobrel::app;
 using nobrel::testing::awaitTask;
 using editor::testing::markdownOf;
 using editor::testing::setModifiedTime;
+using editor::testing::typeAtEnd;
 using editor::testing::writeFile;
 
 namespace {
@@ -93,15 +94,23 @@ protected:
 
 } // namespace
 
-TEST_F(WindowFixture, TitleIsTheFileNameOrUntitled)
+TEST_F(WindowFixture, TitleIsTheFileNameOrUntitledWithTheApplicationsName)
 {
     show();
     QTest::qWait(0);
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("Untitled"));
+    // What the window manager shows.
+    const auto shownTitle = [&] { return window->windowHandle()->title(); };
+    EXPECT_EQ(shownTitle(), QStringLiteral("Untitled — Nobrel"));
     EXPECT_TRUE(window->windowId().startsWith(QStringLiteral("document-window-")));
     savePath = dir.filePath(QStringLiteral("notes.md"));
     EXPECT_TRUE(awaitTask(windows->saveAs(session)));
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("notes.md"));
+    EXPECT_EQ(shownTitle(), QStringLiteral("notes.md — Nobrel"));
+    // Marked while an edit waits for its save, and no longer once written.
+    typeAtEnd(*session->editor, QStringLiteral("more"));
+    EXPECT_EQ(shownTitle(), QStringLiteral("notes.md* — Nobrel"));
+    awaitTask(session->editor->saveNow());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownTitle() == QStringLiteral("notes.md — Nobrel"); }, 2000))
+        << shownTitle().toStdString();
     // The strip and the sidebar are in their places; the find bar shows only
     // while find is open.
     auto *strip = window->findChild<QWidget *>(QStringLiteral("top-strip"));
@@ -306,7 +315,7 @@ TEST(MdRootTest, StartsUntitledThenOffersTheWelcomeNoteOnlyOnTheFirstLaunch)
         }, 10000));
         EXPECT_FALSE(root.shouldRecordRecent(welcome));
         EXPECT_TRUE(root.shouldRecordRecent(host.path(QStringLiteral("elsewhere/Welcome to Nobrel.md"))));
-        EXPECT_EQ(root.windowOf(root.appWindows().sessions().first())->windowTitle(),
+        EXPECT_EQ(root.windowOf(root.appWindows().sessions().first())->windowTitleText(),
                   QStringLiteral("Welcome to Nobrel.md"));
     }
     {
@@ -317,7 +326,7 @@ TEST(MdRootTest, StartsUntitledThenOffersTheWelcomeNoteOnlyOnTheFirstLaunch)
         ASSERT_TRUE(first);
         QTest::qWait(300);
         EXPECT_FALSE(first->editor->path()) << "the second launch stays untitled";
-        EXPECT_EQ(root.windowOf(first)->windowTitle(), QStringLiteral("Untitled"));
+        EXPECT_EQ(root.windowOf(first)->windowTitleText(), QStringLiteral("Untitled"));
     }
     qputenv("HOME", oldHome);
 }

@@ -44,7 +44,7 @@ TEST(EditorScreenTest, StylesheetIsRebuiltOnlyWhenBrightnessGutterOrFileChange)
     EXPECT_NE(EditorScreen::stylesheetFor(c, Brightness::dark, 60), dark);
     const auto before = EditorScreen::stylesheetFor(c, Brightness::dark, 60);
     EXPECT_TRUE(before->flowingBreak().has_value()) << "wrapped source lines flow";
-    const auto breaks = EditorScreen::stylesheetFor(c, Brightness::dark, 60, true);
+    const auto breaks = EditorScreen::stylesheetFor(c, Brightness::dark, 60, std::nullopt, true);
     EXPECT_FALSE(breaks->flowingBreak().has_value()) << "Show Source Line Breaks draws them as breaks";
     EXPECT_TRUE(EditorScreen::stylesheetFor(c, Brightness::dark, 60)->flowingBreak().has_value());
     awaitTask(f.controller->saveAs(f.dir.filePath(QStringLiteral("other.md"))));
@@ -187,6 +187,8 @@ TEST(EditorScreenTest, KeystrokeRebuildsOnlyTheComponentOfTheTypedBlock)
               "- [ ] task\n\n```cpp\nint x = 1;\n```\n\n| a | b |\n| --- | --- |\n| c | d |\n\n---\n\n"
               "[link](https://example.com) after\n\nlast");
     f.placeCaret(1, NodePosition::text(4));
+    // Tall enough for every block in whatever size the desktop's font is.
+    f.screen->resize(800, 2000);
     f.view()->repaint();
     const LayoutCache &cache = f.view()->layoutCache();
     ASSERT_GE(cache.liveComponentCount(), 10) << "every block is on screen";

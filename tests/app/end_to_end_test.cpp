@@ -252,7 +252,7 @@ TEST_F(EndToEnd, TypedHeadingListAndTableReachTheFile)
     QElapsedTimer timer;
     timer.start();
     while (window.isEmpty() && timer.elapsed() < 30000 && app.state() == QProcess::Running) {
-        window = runTool(xdotool, {QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("^typed\\.md$")},
+        window = runTool(xdotool, {QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("^typed\\.md\\*? — Nobrel$")},
                          environment)
                      .section(QLatin1Char('\n'), 0, 0);
         if (window.isEmpty())
@@ -301,7 +301,7 @@ TEST_F(EndToEnd, TypedRuleAndDashesInCodeReachTheFileAsTyped)
 {
     const QString path = dir.filePath(QStringLiteral("rule.md"));
     QFile::remove(path);
-    ASSERT_NO_FATAL_FAILURE(openFocused(path, QStringLiteral("^rule\\.md$")));
+    ASSERT_NO_FATAL_FAILURE(openFocused(path, QStringLiteral("^rule\\.md\\*? — Nobrel$")));
     const auto type = [&](const QString &text) {
         xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("--"), text});
         QTest::qWait(200);
@@ -324,7 +324,7 @@ TEST_F(EndToEnd, CopiedFormattingIsPastedIntoTheFileThroughTheKeys)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("Hello **bold** world\n\nEnd");
     }
-    ASSERT_NO_FATAL_FAILURE(openFocused(path, QStringLiteral("^copy\\.md$")));
+    ASSERT_NO_FATAL_FAILURE(openFocused(path, QStringLiteral("^copy\\.md\\*? — Nobrel$")));
     const auto key = [&](const QString &name) {
         xdo({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("40"), name});
         QTest::qWait(200);
@@ -343,7 +343,7 @@ TEST_F(EndToEnd, CopiedFormattingIsPastedIntoTheFileThroughTheKeys)
 TEST_F(EndToEnd, FirstLaunchOpensTheWelcomeNoteFromTheDocumentsFolderOnce)
 {
     launch({});
-    const QString window = findWindow(QStringLiteral("^Welcome to Nobrel\\.md$"));
+    const QString window = findWindow(QStringLiteral("^Welcome to Nobrel\\.md\\*? — Nobrel$"));
     ASSERT_FALSE(window.isEmpty()) << "the welcome note is offered on the very first launch";
     const QString path = dir.filePath(QStringLiteral("Documents/Welcome to Nobrel.md"));
     EXPECT_TRUE(readAll(path).startsWith("# Welcome to Nobrel")) << "written from the shipped text";
@@ -352,15 +352,15 @@ TEST_F(EndToEnd, FirstLaunchOpensTheWelcomeNoteFromTheDocumentsFolderOnce)
 
     // The second launch starts untitled.
     launch({});
-    EXPECT_FALSE(findWindow(QStringLiteral("^Untitled$")).isEmpty());
-    EXPECT_TRUE(findWindow(QStringLiteral("^Welcome to Nobrel\\.md$"), 1000).isEmpty());
+    EXPECT_FALSE(findWindow(QStringLiteral("^Untitled\\*? — Nobrel$")).isEmpty());
+    EXPECT_TRUE(findWindow(QStringLiteral("^Welcome to Nobrel\\.md\\*? — Nobrel$"), 1000).isEmpty());
 }
 
 TEST_F(EndToEnd, TypingIntoAnUntitledWindowAndQuittingAsksToSave)
 {
     skipWelcomeNote();
     launch({});
-    const QString window = findWindow(QStringLiteral("^Untitled$"));
+    const QString window = findWindow(QStringLiteral("^Untitled\\*? — Nobrel$"));
     ASSERT_FALSE(window.isEmpty()) << "no file given: an untitled window";
     focus(window);
     type(QStringLiteral("A first thought"));
@@ -371,7 +371,7 @@ TEST_F(EndToEnd, TypingIntoAnUntitledWindowAndQuittingAsksToSave)
     key(QStringLiteral("Escape")); // "Cancel": nothing closes
     QTest::qWait(500);
     EXPECT_EQ(app.state(), QProcess::Running);
-    EXPECT_FALSE(findWindow(QStringLiteral("^Untitled$"), 2000).isEmpty());
+    EXPECT_FALSE(findWindow(QStringLiteral("^Untitled\\*? — Nobrel$"), 2000).isEmpty());
 }
 
 TEST_F(EndToEnd, SidebarRenamesTheOpenNoteAndTrashesTheNextOneItOpens)
@@ -388,7 +388,7 @@ TEST_F(EndToEnd, SidebarRenamesTheOpenNoteAndTrashesTheNextOneItOpens)
     }
     environment.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
     launch({notes.filePath(QStringLiteral("a.md"))});
-    const QString window = findWindow(QStringLiteral("^a\\.md$"));
+    const QString window = findWindow(QStringLiteral("^a\\.md\\*? — Nobrel$"));
     ASSERT_FALSE(window.isEmpty());
     focus(window);
 
@@ -400,7 +400,7 @@ TEST_F(EndToEnd, SidebarRenamesTheOpenNoteAndTrashesTheNextOneItOpens)
     key(QStringLiteral("ctrl+a"));
     type(QStringLiteral("renamed"));
     key(QStringLiteral("Return"));
-    EXPECT_FALSE(findWindow(QStringLiteral("^renamed\\.md$"), 10000).isEmpty()) << "the title follows the new name";
+    EXPECT_FALSE(findWindow(QStringLiteral("^renamed\\.md\\*? — Nobrel$"), 10000).isEmpty()) << "the title follows the new name";
     EXPECT_EQ(waitForFile(notes.filePath(QStringLiteral("renamed.md")), {"alpha"}), QByteArray("# A\n\nalpha\n"));
     EXPECT_FALSE(notes.exists(QStringLiteral("a.md")));
 
@@ -408,7 +408,7 @@ TEST_F(EndToEnd, SidebarRenamesTheOpenNoteAndTrashesTheNextOneItOpens)
     // Delete, and the confirmation's second button, trash it.
     xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QStringLiteral("60"), QStringLiteral("67"),
          QStringLiteral("click"), QStringLiteral("1")});
-    EXPECT_FALSE(findWindow(QStringLiteral("^b\\.md$"), 10000).isEmpty());
+    EXPECT_FALSE(findWindow(QStringLiteral("^b\\.md\\*? — Nobrel$"), 10000).isEmpty());
     key(QStringLiteral("Delete"));
     const QString question = findWindow(QStringLiteral("b\\.md.*to the Trash"), 10000);
     ASSERT_FALSE(question.isEmpty()) << "trashing asks first";
@@ -419,7 +419,7 @@ TEST_F(EndToEnd, SidebarRenamesTheOpenNoteAndTrashesTheNextOneItOpens)
     EXPECT_EQ(waitForFile(trashed, {"bee"}), QByteArray("bee\n"));
     EXPECT_FALSE(notes.exists(QStringLiteral("b.md")));
     // The trashed note was closed first; the renamed one is as it was.
-    EXPECT_FALSE(findWindow(QStringLiteral("^Untitled$"), 10000).isEmpty());
+    EXPECT_FALSE(findWindow(QStringLiteral("^Untitled\\*? — Nobrel$"), 10000).isEmpty());
     EXPECT_EQ(readAll(notes.filePath(QStringLiteral("renamed.md"))), QByteArray("# A\n\nalpha\n"));
 }
 
@@ -431,7 +431,7 @@ TEST_F(EndToEnd, TagsSetInTheFilePopoverAreTheFilesOwn)
     if (::setxattr(QFile::encodeName(path).constData(), "user.nobrel-probe", "1", 1, 0) != 0)
         GTEST_SKIP() << "the test folder's file system holds no extended attributes";
     launch({path});
-    const QString window = findWindow(QStringLiteral("^tagged\\.md$"));
+    const QString window = findWindow(QStringLiteral("^tagged\\.md\\*? — Nobrel$"));
     ASSERT_FALSE(window.isEmpty());
     focus(window);
     // The title in the middle of the strip (under the menu bar) opens the
@@ -487,7 +487,7 @@ TEST_F(EndToEnd, APersonsDayWithAFolderOfNotes)
     // A new note, made by opening a name that is not there yet.
     const QString day = notes.filePath(QStringLiteral("day.md"));
     launch({day});
-    QString window = findWindow(QStringLiteral("^day\\.md$"));
+    QString window = findWindow(QStringLiteral("^day\\.md\\*? — Nobrel$"));
     ASSERT_FALSE(window.isEmpty());
     focus(window);
 
@@ -532,14 +532,14 @@ TEST_F(EndToEnd, APersonsDayWithAFolderOfNotes)
     key(QStringLiteral("ctrl+a"));
     type(QStringLiteral("today.md"));
     key(QStringLiteral("Return"));
-    EXPECT_FALSE(findWindow(QStringLiteral("^today\\.md$"), 10000).isEmpty()) << "the title follows the new name";
+    EXPECT_FALSE(findWindow(QStringLiteral("^today\\.md\\*? — Nobrel$"), 10000).isEmpty()) << "the title follows the new name";
     const QString today = notes.filePath(QStringLiteral("today.md"));
     EXPECT_EQ(waitForFile(today, {"buy juice"}), text);
     EXPECT_FALSE(QFile::exists(day));
 
     // The other note, opened from the sidebar (it sorts first).
     click(window, rowX, firstRowY);
-    ASSERT_FALSE(findWindow(QStringLiteral("^second\\.md$"), 10000).isEmpty());
+    ASSERT_FALSE(findWindow(QStringLiteral("^second\\.md\\*? — Nobrel$"), 10000).isEmpty());
     click(window, 600, 300);
     type(QStringLiteral(" X"));
     // Another program rewrites it before the edit is saved; the next click
@@ -562,7 +562,7 @@ TEST_F(EndToEnd, APersonsDayWithAFolderOfNotes)
 
     // A new window for a quick thought; quitting asks about it first.
     key(QStringLiteral("ctrl+shift+n"));
-    const QString untitled = findWindow(QStringLiteral("^Untitled$"));
+    const QString untitled = findWindow(QStringLiteral("^Untitled\\*? — Nobrel$"));
     ASSERT_FALSE(untitled.isEmpty());
     focus(untitled);
     type(QStringLiteral("A quick thought"));
@@ -587,7 +587,7 @@ TEST_P(ConflictEndToEnd, ChangedOnDiskUnderTypingAsksAndTheChoiceReachesTheDisk)
     const QString path = dir.filePath(QStringLiteral("note.md"));
     ASSERT_TRUE(writeAll(path, "Hello"));
     launch({path});
-    const QString window = findWindow(QStringLiteral("^note\\.md$"));
+    const QString window = findWindow(QStringLiteral("^note\\.md\\*? — Nobrel$"));
     ASSERT_FALSE(window.isEmpty());
     focus(window);
     type(QStringLiteral("Z"));
@@ -635,7 +635,7 @@ TEST_F(EndToEnd, ClosingWhenTheSaveFailsKeepsTheWindowAndSaysWhy)
     const QString path = folder + QStringLiteral("/kept.md");
     ASSERT_TRUE(writeAll(path, "Kept"));
     launch({path});
-    const QString window = findWindow(QStringLiteral("^kept\\.md$"));
+    const QString window = findWindow(QStringLiteral("^kept\\.md\\*? — Nobrel$"));
     ASSERT_FALSE(window.isEmpty());
     focus(window);
     // Permissions do not stop root, so the folder goes away instead.
@@ -644,7 +644,7 @@ TEST_F(EndToEnd, ClosingWhenTheSaveFailsKeepsTheWindowAndSaysWhy)
     key(QStringLiteral("ctrl+w"));
     const QString message = findWindow(QStringLiteral("^Couldn.*t save before closing$"), 10000);
     EXPECT_FALSE(message.isEmpty()) << "the failed save is shown";
-    EXPECT_FALSE(findWindow(QStringLiteral("^kept\\.md$"), 2000).isEmpty()) << "the window stays open";
+    EXPECT_FALSE(findWindow(QStringLiteral("^kept\\.md\\*? — Nobrel$"), 2000).isEmpty()) << "the window stays open";
     EXPECT_EQ(app.state(), QProcess::Running);
 }
 
@@ -654,7 +654,7 @@ TEST_F(EndToEnd, TerminatingRightAfterTypingKeepsTheKeystrokes)
     const QString path = dir.filePath(QStringLiteral("term.md"));
     ASSERT_TRUE(writeAll(path, "Start"));
     launch({path});
-    const QString window = findWindow(QStringLiteral("^term\\.md$"));
+    const QString window = findWindow(QStringLiteral("^term\\.md\\*? — Nobrel$"));
     ASSERT_FALSE(window.isEmpty());
     focus(window);
     type(QStringLiteral("xyz"));

@@ -35,6 +35,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -464,4 +465,34 @@ TEST(MenuWindowTest, TheTextMenuOffersTheClipboardItemsWhereTheyCanAct)
     EXPECT_EQ(rightClick(), (QStringList{"Cut (off)", "Copy", "Paste (off)", "Paste as Plain Text (off)", "--",
                                          "Select All"}));
     menu->close();
+
+TEST(MenuWindowTest, ZoomKeysAndCtrlWheelChangeTheTextSizeOfEveryWindow)
+{
+    RootFixture f;
+    f.activate();
+    const qreal before = f.root->noteFont().noteFont().pixelSize;
+    f.key(Qt::Key_Equal, Qt::ControlModifier);
+    EXPECT_EQ(f.root->noteFont().zoom(), 110);
+    EXPECT_NEAR(f.root->noteFont().noteFont().pixelSize, before * 1.1, 0.01);
+    f.key(Qt::Key_Minus, Qt::ControlModifier);
+    f.key(Qt::Key_Minus, Qt::ControlModifier);
+    EXPECT_EQ(f.root->noteFont().zoom(), 90);
+    f.key(Qt::Key_0, Qt::ControlModifier);
+    EXPECT_EQ(f.root->noteFont().zoom(), 100);
+    QWidget *viewport = f.window()->editorScreen()->view()->viewport();
+    QWheelEvent up(QPointF(50, 50), QPointF(viewport->mapToGlobal(QPoint(50, 50))), QPoint(), QPoint(0, 120), Qt::NoButton,
+                   Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &up);
+    EXPECT_EQ(f.root->noteFont().zoom(), 110);
+    EXPECT_EQ(f.host.settings.value(QStringLiteral("textZoom")).toInt(), 110) << "remembered";
+
+    // Ctrl+, opens the one preferences window.
+    f.key(Qt::Key_Comma, Qt::ControlModifier);
+    QWidget *shown = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top->objectName() == QStringLiteral("preferences-window") && top->isVisible())
+            shown = top;
+    }
+    ASSERT_NE(shown, nullptr);
+    shown->close();
 }

@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -41,12 +42,58 @@ QAction *actionNamed(const QMenuBar &bar, const QString &name)
     return nullptr;
 }
 
+/// The titles as read, without their mnemonic marks.
 QStringList titlesOf(const QMenu *menu)
 {
     QStringList titles;
-    for (QAction *action : menu->actions())
-        titles << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    for (QAction *action : menu->actions()) {
+        QString title = action->text();
+        titles << (action->isSeparator() ? QStringLiteral("-")
+                                         : title.replace(QRegularExpression(QStringLiteral("&(.)")), QStringLiteral("\\1")));
+    }
     return titles;
+}
+
+/// The Alt+letter of a title ("Save &As…" → 'a'); none without one, or with
+/// more than one.
+std::optional<QChar> mnemonicOf(const QString &title)
+{
+    std::optional<QChar> found;
+    for (int i = 0; i + 1 < title.size(); ++i) {
+        if (title[i] != QLatin1Char('&'))
+            continue;
+        if (title[i + 1] == QLatin1Char('&')) {
+            ++i; // "&&" is a literal ampersand
+            continue;
+        }
+        if (found)
+            return std::nullopt;
+        found = title[i + 1].toLower();
+    }
+    return found;
+}
+
+/// Every item of `menu` and its submenus has one Alt+letter of its own in
+/// its menu.
+void expectMnemonics(const QMenu *menu, const QString &path)
+{
+    QHash<QChar, QString> taken;
+    for (QAction *action : menu->actions()) {
+        if (action->isSeparator())
+            continue;
+        const QString where = path + QStringLiteral(" > ") + action->text();
+        const std::optional<QChar> mnemonic = mnemonicOf(action->text());
+        if (!mnemonic) {
+            ADD_FAILURE() << where.toStdString() << " has no single mnemonic";
+            continue;
+        }
+        EXPECT_FALSE(taken.contains(*mnemonic))
+            << where.toStdString() << " and " << taken.value(*mnemonic).toStdString() << " share Alt+"
+            << QString(*mnemonic).toStdString();
+        taken.insert(*mnemonic, action->text());
+        if (action->menu())
+            expectMnemonics(action->menu(), where);
+    }
 }
 
 } // namespace
@@ -67,11 +114,32 @@ TEST(AppMenusTest, EveryKeySequenceRunsExactlyOneItem)
     }
     // Redo has both of the keys Linux users reach for; the desktop's own
     // combinations stay free.
-    EXPECT_EQ(owners.value(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)), QStringLiteral("menu-redo"));
-    EXPECT_EQ(owners.value(QKeySequence(Qt::CTRL | Qt::Key_Y)), QStringLiteral("menu-redo"));
-    EXPECT_EQ(owners.value(QKeySequence(Qt::CTRL | Qt::Key_Q)), QStringLiteral("menu-quit"));
+    EXPECT_EQ(owners.value(QKeySequence(int(Qt::CTRL | Qt::SHIFT) | Qt::Key_Z)), QStringLiteral("menu-redo"));
+    EXPECT_EQ(owners.value(QKeySequence(int(Qt::CTRL) | Qt::Key_Y)), QStringLiteral("menu-redo"));
+    EXPECT_EQ(owners.value(QKeySequence(int(Qt::CTRL) | Qt::Key_Q)), QStringLiteral("menu-quit"));
     for (int key : {Qt::Key_T, Qt::Key_Up, Qt::Key_Down, Qt::Key_Left, Qt::Key_Right})
-        EXPECT_FALSE(owners.contains(QKeySequence(Qt::CTRL | Qt::ALT | key)));
+        EXPECT_FALSE(owners.contains(QKeySequence(int(Qt::CTRL | Qt::ALT) | key)));
+    // Rows also come from keys that no common window manager takes.
+    EXPECT_EQ(owners.value(QKeySequence(int(Qt::CTRL) | Qt::Key_Return)), QStringLiteral("menu-insert-row-below"));
+    EXPECT_EQ(owners.value(QKeySequence(int(Qt::CTRL | Qt::SHIFT) | Qt::Key_Return)),
+              QStringLiteral("menu-insert-row-above"));
+    EXPECT_EQ(owners.value(QKeySequence(int(Qt::CTRL) | Qt::Key_Comma)), QStringLiteral("menu-preferences"));
+}
+
+TEST(AppMenusTest, EveryMenuAndItemHasItsOwnAltLetter)
+{
+    AppCommands commands({});
+    commands.collaborators().sandboxed = true; // with every optional item
+    QMenuBar bar;
+    fillMenuBar(&bar, buildAppMenus(commands, AppearanceMode::system));
+    QHash<QChar, QString> menus;
+    for (QAction *action : bar.actions()) {
+        const std::optional<QChar> mnemonic = mnemonicOf(action->text());
+        ASSERT_TRUE(mnemonic) << action->text().toStdString();
+        EXPECT_FALSE(menus.contains(*mnemonic)) << action->text().toStdString();
+        menus.insert(*mnemonic, action->text());
+        expectMnemonics(action->menu(), action->text());
+    }
 }
 
 TEST(AppMenusTest, TheMenusHoldTheDesktopsItemsInOrder)
@@ -84,19 +152,22 @@ TEST(AppMenusTest, TheMenusHoldTheDesktopsItemsInOrder)
         menus << action->text();
     EXPECT_EQ(menus, (QStringList{"&File", "&Edit", "&View", "&Table", "&Window", "&Help"}));
     const auto menu = [&](int i) { return bar.actions()[i]->menu(); };
+    // Outside a sandbox there are no folders to grant.
     EXPECT_EQ(titlesOf(menu(0)), (QStringList{"New", "New Window", "Open…", "Open Recent", "Open Folder…",
-                                              "Grant file access…", "Welcome Note", "-", "Toggle Sidebar",
+                                              "Welcome Note", "-", "Toggle Sidebar",
                                               "Toggle Raw Source", "-", "Save", "Save As…", "Show in File Manager",
                                               "-", "Export", "Print…", "-", "Close Window", "Quit"}));
     EXPECT_EQ(titlesOf(menu(1)),
               (QStringList{"Undo", "Redo", "-", "Cut", "Copy", "Paste", "Paste as Plain Text", "Select All", "-",
-                           "Find…", "Find Next", "Find Previous", "Use Selection for Find", "Replace…", "-", "Bold", "Italic",
-                           "Strikethrough", "Task List (Checkbox)", "-", "Keep Untouched Markdown as Written"}));
+                           "Find…", "Find Next", "Find Previous", "Use Selection for Find", "Replace…", "-", "Bold",
+                           "Italic", "Strikethrough", "Task List (Checkbox)", "-", "Keep Untouched Markdown as Written",
+                           "Preferences…"}));
     EXPECT_EQ(titlesOf(menu(3)), (QStringList{"Insert Table", "-", "Insert Row Above", "Insert Row Below",
                                               "Insert Column Left", "Insert Column Right", "-", "Delete Row",
                                               "Delete Column", "Delete Table"}));
-    EXPECT_EQ(titlesOf(menu(5)),
-              (QStringList{"Nobrel Support", "Show Application Support Folder", "-", "About Nobrel"}));
+    // Linux words: no "Zoom", no "Bring All to Front".
+    EXPECT_EQ(titlesOf(menu(4)), (QStringList{"Minimize", "Maximize"}));
+    EXPECT_EQ(titlesOf(menu(5)), (QStringList{"Nobrel Support", "Show Data Folder", "-", "About Nobrel"}));
 }
 
 TEST(AppMenusTest, AppearanceChecksExactlyTheStoredMode)
@@ -178,8 +249,10 @@ TEST(AppMenusTest, OpenRecentListsTheEntriesAndClearsThem)
     awaitTask(recent.recordOpened(host.write(QStringLiteral("notes/c.md"))));
     EXPECT_TRUE(QTest::qWaitFor([&] { return recentTitles().size() == 4; }));
     const QStringList titles = recentTitles();
-    EXPECT_TRUE(titles[0].startsWith(QStringLiteral("c.md — "))) << titles[0].toStdString();
-    EXPECT_TRUE(titles[1].startsWith(QStringLiteral("a && b.md — "))) << "an ampersand is no mnemonic";
+    // Numbered for Alt+1, Alt+2; an ampersand in a name is no mnemonic.
+    EXPECT_TRUE(titles[0].startsWith(QStringLiteral("1 c.md — "))) << titles[0].toStdString();
+    EXPECT_TRUE(titles[1].startsWith(QStringLiteral("2 a & b.md — "))) << titles[1].toStdString();
+    EXPECT_EQ(mnemonicOf(actionNamed(bar, QStringLiteral("menu-open-recent-1"))->text()), QChar('2'));
     EXPECT_TRUE(actionNamed(bar, QStringLiteral("menu-clear-recent"))->isEnabled());
 
     actionNamed(bar, QStringLiteral("menu-clear-recent"))->trigger();

@@ -6,6 +6,10 @@
 #include "blocks/md_table_node.h"
 #include "../support/qt_printers.h"
 
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QScreen>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -61,7 +65,7 @@ TEST(EditorStylesheetTest, ParagraphSpacingFollowsTheHeadingAboveIt)
 
 TEST(EditorStylesheetTest, HeadingsBodyQuotesAndCodeTakeTheirTextStyles)
 {
-    const Stylesheet sheet = buildEditorStylesheet(Brightness::light, 48);
+    const Stylesheet sheet = buildEditorStylesheet(Brightness::light, 48, NoteFont{{QStringLiteral("Chosen Face")}, 17.5});
     const qreal sizes[] = {39.375, 30.625, 26.25, 21.875, 17.5};
     for (int level = 1; level <= 5; ++level) {
         const TextStyle style = stylesOf(sheet, para(BlockTypes::header(level))).textStyle();
@@ -69,7 +73,7 @@ TEST(EditorStylesheetTest, HeadingsBodyQuotesAndCodeTakeTheirTextStyles)
         EXPECT_EQ(style.fontWeight, 600) << "semibold, so that the smallest heading reads as one";
         EXPECT_EQ(style.lineHeight, 1.15);
         EXPECT_EQ(style.color, EditorPalette::light().heading);
-        EXPECT_EQ(style.fontFamilies->first(), QStringLiteral("Source Sans 3")) << "the body's face carries over";
+        EXPECT_EQ(style.fontFamilies->first(), QStringLiteral("Chosen Face")) << "the body's face carries over";
     }
     const TextStyle body = stylesOf(sheet, para(BlockTypes::paragraph)).textStyle();
     EXPECT_EQ(body.fontSize, 17.5);
@@ -165,9 +169,22 @@ TEST(EditorStylesheetTest, TableKeysAreSetOnTablesOnly)
     EXPECT_FALSE(stylesOf(sheet, para(BlockTypes::paragraph)).contains(EditorStyleKeys::tableBorder));
 }
 
+TEST(EditorStylesheetTest, WithoutAChoiceTheNoteReadsInTheDesktopsFontAFifthLarger)
+{
+    const QFont general = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    const TextStyle body = stylesOf(buildEditorStylesheet(Brightness::light, 48), para(BlockTypes::paragraph)).textStyle();
+    ASSERT_TRUE(body.fontFamilies);
+    EXPECT_EQ(body.fontFamilies->first(), general.family());
+    const qreal dpi = QGuiApplication::primaryScreen()->logicalDotsPerInchY();
+    EXPECT_NEAR(body.fontSize.value_or(0) * 72.0 / dpi, general.pointSizeF() * 1.2, 0.01);
+    // A larger note font makes every heading larger with it.
+    const Stylesheet larger = buildEditorStylesheet(Brightness::light, 48, NoteFont{{general.family()}, 35});
+    EXPECT_DOUBLE_EQ(stylesOf(larger, para(BlockTypes::header1)).textStyle().fontSize.value_or(0), 2.25 * 35);
+}
+
 TEST(EditorStylesheetTest, InlineStylerColoursLinksAndSetsCodeInTheMonospacedFace)
 {
-    const Stylesheet sheet = buildEditorStylesheet(Brightness::light, 48);
+    const Stylesheet sheet = buildEditorStylesheet(Brightness::light, 48, NoteFont{{QStringLiteral("Face")}, 17.5});
     const InlineTextStyler &styler = sheet.inlineTextStyler();
     const TextStyle h1 = stylesOf(sheet, para(BlockTypes::header1)).textStyle();
 
