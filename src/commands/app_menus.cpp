@@ -147,18 +147,6 @@ void followEnabledState(QMenu *menu, QList<QPair<QAction *, std::function<bool()
     });
 }
 
-/// An item that acts on the table holding the caret: disabled elsewhere.
-MenuItem tableItem(AppCommands &commands, const QString &title, const QString &id, QList<QKeySequence> shortcuts,
-                   EditAction action)
-{
-    MenuItem result = editItem(commands, title, id, std::move(shortcuts), action);
-    result.enabledWhen = [&commands] {
-        const std::shared_ptr<editor::EditorController> editor = commands.activeEditor();
-        return editor && editor->caretInTable();
-    };
-    return result;
-}
-
 void addItems(QMenu *menu, const QList<MenuItem> &items, QActionGroup *group = nullptr)
 {
     QList<QPair<QAction *, std::function<bool()>>> dynamic;

@@ -825,6 +825,7 @@ TEST_F(AppWindowsTest, ClosingADeletedNoteAsksEvenWithoutEdits)
     EXPECT_FALSE(windows->sessions().contains(session));
     EXPECT_EQ(rescuedTexts(), QList<QByteArray>{QByteArray("Only copy")});
     EXPECT_FALSE(QFile::exists(path)) << "the deletion stands";
+}
 
 TEST_F(AppWindowsTest, FileDialogsStartInTheNotesFolderWithItsName)
 {

@@ -211,8 +211,9 @@ TEST(EditingScreenTest, RawSourceIsWrittenHalfASecondAfterTypingStopsWhileRawMod
         raw.enter();
         screen.show();
         screen.setFocus();
-        if (keep)
+        if (keep) {
             EXPECT_EQ(screen.toPlainText(), QString::fromUtf8(written));
+        }
         QTest::keyClick(&screen, Qt::Key_End, Qt::ControlModifier);
         QTest::keyClicks(&screen, QStringLiteral(" here"));
         EXPECT_TRUE(raw.isActive());

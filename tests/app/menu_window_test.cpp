@@ -409,6 +409,7 @@ TEST(MenuWindowTest, TaskListKeyTurnsEveryParagraphOfTheSelectionIntoATaskAndBac
     EXPECT_EQ(markdownOf(f.editor()), QStringLiteral("- [ ] one\n- [ ] two\n- [ ] three"));
     f.key(Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(markdownOf(f.editor()), QStringLiteral("one\n\ntwo\n\nthree"));
+}
 
 TEST(MenuWindowTest, TheTextMenuOffersTheClipboardItemsWhereTheyCanAct)
 {
@@ -465,6 +466,7 @@ TEST(MenuWindowTest, TheTextMenuOffersTheClipboardItemsWhereTheyCanAct)
     EXPECT_EQ(rightClick(), (QStringList{"Cut (off)", "Copy", "Paste (off)", "Paste as Plain Text (off)", "--",
                                          "Select All"}));
     menu->close();
+}
 
 TEST(MenuWindowTest, ZoomKeysAndCtrlWheelChangeTheTextSizeOfEveryWindow)
 {
