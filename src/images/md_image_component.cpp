@@ -209,7 +209,7 @@ void MdImageComponent::paint(QPainter &painter, const framework::PaintContext &c
     case ImageLoader::State::failed:
         painter.save();
         painter.setFont(fallbackFont());
-        painter.setPen(kFallbackColour);
+        painter.setPen(m_viewModel.styles.color(editor::EditorStyleKeys::brokenImageTextColor).value_or(kFallbackColour));
         painter.drawText(m_contentBox, Qt::TextWrapAnywhere, fallbackText());
         painter.restore();
         break;
