@@ -288,7 +288,8 @@ void EditorScreen::refresh()
     m_overlay->updatePalette(palette);
     // Most changes are edits and caret moves, which the view follows block by
     // block; only what every block is drawn with sets the view up again.
-    std::shared_ptr<const framework::Stylesheet> stylesheet = stylesheetFor(*m_controller, brightness(), m_gutterWidth, m_showSourceLineBreaks);
+    std::shared_ptr<const framework::Stylesheet> stylesheet =
+        stylesheetFor(*m_controller, brightness(), m_gutterWidth, m_showSourceLineBreaks);
     const bool readOnly = m_controller->isReadOnly();
     if (stylesheet == m_laidOutStylesheet && m_laidOutReadOnly == readOnly) {
         const auto &sizes = m_controller->tableSizeOverrides();

@@ -111,7 +111,7 @@ QColor readableOn(const QColor &colour, const QColor &background)
     return lighten ? QColor(255, 255, 255, colour.alpha()) : QColor(0, 0, 0, colour.alpha());
 }
 
-framework::InlineTextStyler editorInlineTextStyler(const EditorPalette &palette)
+framework::InlineTextStyler editorInlineTextStyler(const EditorPalette &palette, const QStringList &monospace)
 {
     const QColor linkColour = palette.link;
     // The syntax colours are stored in the document, one set for both
@@ -128,7 +128,6 @@ framework::InlineTextStyler editorInlineTextStyler(const EditorPalette &palette)
                 syntaxColours.insert(QRgb(*argb), readable);
         }
     }
-    const QStringList monospace = monospaceFontFamilies();
     return [linkColour, syntaxColours, monospace](const QVector<Attribution> &attributions, const TextStyle &base) {
         TextStyle style = framework::defaultInlineTextStyler(attributions, base);
         bool link = false;
@@ -164,11 +163,11 @@ namespace {
 // written: HTML blocks and comments, drawn as muted source in the code face,
 // and link reference definitions, muted and small. Neither should read as
 // the note's own text.
-StyleRule sourcePlumbingRule(const EditorPalette &palette)
+StyleRule sourcePlumbingRule(const EditorPalette &palette, const QStringList &monospace)
 {
     TextStyle html;
     html.color = palette.mutedText;
-    html.fontFamilies = monospaceFontFamilies();
+    html.fontFamilies = monospace;
     html.fontSize = 0.82 * kBodyFontSize;
     html.lineHeight = 1.5;
     html.ligatures = false;
@@ -230,6 +229,9 @@ StyleRule containerRule(const EditorPalette &palette, qreal gutterWidth, const T
 Stylesheet buildEditorStylesheet(Brightness brightness, qreal gutterWidth, bool showSourceLineBreaks)
 {
     const EditorPalette &palette = EditorPalette::forBrightness(brightness);
+    // Asked of the desktop once per stylesheet: matching the fixed font is
+    // not free.
+    const QStringList monospace = monospaceFontFamilies();
     Stylesheet sheet = framework::defaultStylesheet();
 
     TextStyle body;
@@ -298,7 +300,7 @@ Stylesheet buildEditorStylesheet(Brightness brightness, qreal gutterWidth, bool 
     {
         TextStyle code;
         code.color = palette.text;
-        code.fontFamilies = monospaceFontFamilies();
+        code.fontFamilies = monospace;
         code.ligatures = false;
         Styles styles =
             Styles().withTextStyle(code).withPadding(topAndBottom(EditorSpacing::box, EditorSpacing::afterBox));
@@ -321,10 +323,10 @@ Stylesheet buildEditorStylesheet(Brightness brightness, qreal gutterWidth, bool 
         const BlockSelector image = BlockSelector::of(framework::BlockTypeNames::image);
         sheet.addRule({image, Styles().with(EditorStyleKeys::brokenImageTextColor, palette.brokenImageText), {}});
     }
-    sheet.addRule(sourcePlumbingRule(palette));
+    sheet.addRule(sourcePlumbingRule(palette, monospace));
     sheet.addRule(containerRule(palette, gutterWidth, body));
 
-    sheet.setInlineTextStyler(editorInlineTextStyler(palette));
+    sheet.setInlineTextStyler(editorInlineTextStyler(palette, monospace));
     sheet.setSelectedTextColor(palette.selectedText);
     if (!showSourceLineBreaks)
         sheet.setFlowingBreak(Attribution::named(MarkdownKeys::softBreak));

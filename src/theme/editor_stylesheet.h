@@ -81,7 +81,8 @@ QColor readableOn(const QColor &colour, const QColor &background);
 /// selected-link or find-match colour) and inline code in the monospaced face
 /// at 0.88 times the size of the text around it; in the dark appearance,
 /// syntax colours lightened to read on the code background.
-framework::InlineTextStyler editorInlineTextStyler(const EditorPalette &palette);
+/// `monospace` is the code face's families (`monospaceFontFamilies`).
+framework::InlineTextStyler editorInlineTextStyler(const EditorPalette &palette, const QStringList &monospace);
 
 /// The stylesheet of the editor for a brightness and a side margin
 /// (`gutterWidth` points on each side of the text). A paragraph flows over

@@ -203,8 +203,9 @@ TEST(EditorStylesheetTest, SyntaxColoursReadOnTheCodeBackgroundOfEitherAppearanc
             const QColor shown = *styler({Attribution::color(syntax.rgba())}, TextStyle{}).color;
             EXPECT_GE(contrastRatio(shown, palette.codeBlockBackground), 4.5) << className;
             EXPECT_NEAR(shown.hslHue(), syntax.hslHue(), 2) << className << " keeps its hue";
-            if (contrastRatio(syntax, palette.codeBlockBackground) >= 4.5)
+            if (contrastRatio(syntax, palette.codeBlockBackground) >= 4.5) {
                 EXPECT_EQ(shown, syntax) << className << " reads already";
+            }
         }
         EXPECT_EQ(*styler({Attribution::color(palette.findMatchText.rgba())}, TextStyle{}).color, palette.findMatchText)
             << "colours that are not syntax colours are left alone";
