@@ -180,9 +180,10 @@ QPalette ThemeController::darkPalette()
 {
     QPalette dark;
     const QColor window(0x43, 0x49, 0x4E);
-    const QColor base(0x38, 0x3D, 0x42);
+    const QColor base = editor::EditorPalette::dark().page;
     const QColor text(0xE4, 0xE7, 0xEA);
-    const QColor disabled(0x9A, 0xA1, 0xA8);
+    // Hints and disabled labels still read at 4.5:1 on the window colour.
+    const QColor disabled(0xB1, 0xB8, 0xBF);
     dark.setColor(QPalette::Window, window);
     dark.setColor(QPalette::Base, base);
     dark.setColor(QPalette::AlternateBase, window);
@@ -200,7 +201,8 @@ QPalette ThemeController::darkPalette()
     dark.setColor(QPalette::PlaceholderText, disabled);
     dark.setColor(QPalette::BrightText, Qt::white);
     dark.setColor(QPalette::Link, QColor(0x8A, 0xB4, 0xF8));
-    dark.setColor(QPalette::Highlight, QColor(0x5B, 0x8D, 0xD6));
+    // Deep enough for white text on it at 4.5:1.
+    dark.setColor(QPalette::Highlight, QColor(0x3E, 0x6F, 0xB8));
     dark.setColor(QPalette::HighlightedText, Qt::white);
     for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
         dark.setColor(QPalette::Disabled, role, disabled);

@@ -411,6 +411,31 @@ QString MdTableNode::imeText() const
     return text;
 }
 
+QString MdTableNode::accessibleText() const
+{
+    QString text = imeText();
+    for (QChar &c : text) {
+        if (c == imeCellSeparator)
+            c = QLatin1Char('\t');
+        else if (c == imeRowSeparator)
+            c = QLatin1Char('\n');
+    }
+    return text;
+}
+
+QVector<QStringList> MdTableNode::accessibleCells() const
+{
+    QVector<QStringList> rows;
+    rows.reserve(rowCount());
+    for (const MdTableRow &row : m_rows) {
+        QStringList cells;
+        for (const MdTableCell &cell : row)
+            cells.append(cell->text().text());
+        rows.append(cells);
+    }
+    return rows;
+}
+
 NodePosition MdTableNode::positionFromImeOffset(int offset) const
 {
     if (offset < 0)

@@ -112,6 +112,9 @@ public:
     QString imeText() const override;
     framework::NodePosition positionFromImeOffset(int offset) const override;
     int imeOffsetOf(const framework::NodePosition &position) const override;
+    /// `imeText` with a tab between cells and a line end between rows.
+    QString accessibleText() const override;
+    QVector<QStringList> accessibleCells() const override;
 
     /// The separators of `imeText`.
     static constexpr QChar imeCellSeparator = QChar(0xE000);

@@ -23,6 +23,7 @@ constexpr qreal kInnerLeft = 12;
 constexpr qreal kInnerRight = 12;
 constexpr qreal kInnerTop = 28;
 constexpr qreal kInnerBottom = 12;
+/// The language label's colour when the stylesheet gives none.
 const QColor kControlColour(0x70, 0x70, 0x70);
 const QString kArrow = QStringLiteral(" \u25BE");
 
@@ -67,7 +68,8 @@ bool CodeBlockComponentViewModel::equals(const framework::ViewModel &other) cons
 CodeBlockComponent::CodeBlockComponent(const CodeBlockComponentViewModel &viewModel,
                                        const framework::ComponentContext &context)
     : TextBlockComponent(viewModel, context), m_blockId(viewModel.blockId), m_codeLanguage(viewModel.codeLanguage),
-      m_fill(viewModel.backgroundColor), m_border(viewModel.borderColor), m_radius(viewModel.borderRadius.value_or(0))
+      m_fill(viewModel.backgroundColor), m_border(viewModel.borderColor), m_radius(viewModel.borderRadius.value_or(0)),
+      m_labelColour(viewModel.styles.color(EditorStyleKeys::codeLanguageLabelColor).value_or(kControlColour))
 {
     // The box is drawn here, with its own inner room, not by the base class.
     m_backgroundColor.reset();
@@ -107,7 +109,7 @@ void CodeBlockComponent::paint(QPainter &painter, const PaintContext &context) c
     TextBlockComponent::paint(painter, context);
     painter.save();
     painter.setFont(controlFont());
-    painter.setPen(kControlColour);
+    painter.setPen(m_labelColour);
     painter.drawText(languageControlRect(), Qt::AlignRight | Qt::AlignVCenter, languageLabel() + kArrow);
     painter.restore();
 }

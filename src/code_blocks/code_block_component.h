@@ -58,6 +58,7 @@ private:
     QString m_codeLanguage;
     QColor m_fill;
     QColor m_border;
+    QColor m_labelColour;
     qreal m_radius = 0;
 };
 

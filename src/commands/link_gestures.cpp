@@ -186,6 +186,12 @@ void LinkGestures::follow()
     }
     if (view && view != m_watchedWindow)
         view->installEventFilter(this);
+    // A screen reader's activation of a link opens it as a Ctrl+click does.
+    if (view)
+        view->setLinkActivator([self = QPointer<LinkGestures>(this)](const QString &address) {
+            if (self)
+                self->open(address);
+        });
     m_longPress->watch(viewport);
 }
 

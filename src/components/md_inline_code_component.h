@@ -8,6 +8,7 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <utility>
 
 namespace nobrel::editor {
@@ -41,6 +42,40 @@ public:
         for (QRectF &box : boxes)
             box.translate(this->m_textOrigin);
         return boxes;
+    }
+
+    void paint(QPainter &painter, const framework::PaintContext &context) const override
+    {
+        Base::paint(painter, context);
+        // The selection is filled over the boxes; outline the selected ones
+        // again on top, in the text's colour, so that a selected chip still
+        // shows where the code starts and ends.
+        if (!context.selection)
+            return;
+        const int length = this->m_text.length();
+        const int from = context.selection->start.isText() ? context.selection->start.asText().offset : 0;
+        const int to = context.selection->end.isText() ? context.selection->end.asText().offset : length;
+        const QVector<QRectF> selected = this->m_text.rectsForRange(std::clamp(std::min(from, to), 0, length),
+                                                                    std::clamp(std::max(from, to), 0, length));
+        if (selected.isEmpty())
+            return;
+        QColor outline = this->m_text.baseStyle().color.value_or(QColor(Qt::black));
+        outline.setAlphaF(0.5);
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(outline, 1));
+        painter.setBrush(Qt::NoBrush);
+        const QRectF exposed = this->paintExposed();
+        const QVector<QRectF> boxes = exposed.isValid()
+                                          ? inlineCodeBoxes(this->m_text, exposed.translated(-this->m_textOrigin))
+                                          : inlineCodeBoxes(this->m_text);
+        for (const QRectF &box : boxes) {
+            const bool inSelection = std::any_of(selected.begin(), selected.end(),
+                                                 [&](const QRectF &rect) { return rect.intersects(box); });
+            if (inSelection)
+                painter.drawRoundedRect(box.translated(this->m_textOrigin), 3, 3);
+        }
+        painter.restore();
     }
 
 protected:

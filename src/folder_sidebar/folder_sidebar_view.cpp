@@ -196,7 +196,7 @@ public:
         if (selected && option.widget && option.widget->hasFocus()) {
             painter->fillRect(rect, option.palette.color(QPalette::Active, QPalette::Highlight));
         } else if (m_view.currentPath() == row->node->path || selected) {
-            painter->fillRect(rect, dark ? QColor(0x3a, 0x3a, 0x3c) : QColor(0xd6, 0xd6, 0xd8));
+            painter->fillRect(rect, FolderSidebarView::currentRowFor(option.palette));
         }
         Q_UNUSED(focused);
         const QStyle *style = option.widget ? option.widget->style() : QApplication::style();
@@ -559,7 +559,17 @@ void FolderSidebarView::placeResizeHandle()
 void FolderSidebarView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), isDark(palette()) ? QColor(Qt::black) : QColor(0xec, 0xec, 0xee));
+    painter.fillRect(rect(), backgroundFor(palette()));
+}
+
+QColor FolderSidebarView::backgroundFor(const QPalette &palette)
+{
+    return isDark(palette) ? palette.color(QPalette::Base).darker(118) : QColor(0xec, 0xec, 0xee);
+}
+
+QColor FolderSidebarView::currentRowFor(const QPalette &palette)
+{
+    return isDark(palette) ? palette.color(QPalette::Base).lighter(125) : QColor(0xd6, 0xd6, 0xd8);
 }
 
 void FolderSidebarView::resizeEvent(QResizeEvent *event)

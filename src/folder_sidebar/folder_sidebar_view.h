@@ -56,6 +56,13 @@ public:
 
     /// `controller` must outlive the view.
     explicit FolderSidebarView(FolderSidebarController &controller, QWidget *parent = nullptr);
+
+    /// The panel's background for a window palette: a step from the
+    /// editor's page (its base colour), darker in a dark theme, so that the
+    /// two read as neighbours rather than as a black well beside grey.
+    static QColor backgroundFor(const QPalette &palette);
+    /// Behind the row of the note shown (and a selected row without focus).
+    static QColor currentRowFor(const QPalette &palette);
     ~FolderSidebarView() override;
 
     /// The note shown in this window: its row is highlighted and becomes the

@@ -120,7 +120,7 @@ void MdImageComponent::paint(QPainter &painter, const framework::PaintContext &c
     case ImageLoader::State::failed: {
         painter.save();
         painter.setFont(fallbackFont());
-        painter.setPen(kFallbackColour);
+        painter.setPen(m_viewModel.styles.color(editor::EditorStyleKeys::brokenImageTextColor).value_or(kFallbackColour));
         const QFontMetricsF reason(reasonFont());
         QRectF source = m_contentBox;
         if (!m_viewModel.failure.isEmpty())

@@ -200,7 +200,9 @@ qreal MdTableComponent::layout(qreal width)
     const qreal available = std::max<qreal>(1, width - padding.leftOr0() - padding.rightOr0());
     const qreal contentWidth = std::min(available, m_viewModel.maxWidth);
     const qreal x0 = padding.leftOr0() + (available - contentWidth) / 2;
-    const qreal gridWidth = std::max<qreal>(minimumColumnWidth, contentWidth - gridInsetLeft - gridInsetRight);
+    const qreal insetLeft = handleRoomLeft(padding);
+    const qreal insetTop = handleRoomTop(padding);
+    const qreal gridWidth = std::max<qreal>(minimumColumnWidth, contentWidth - insetLeft - gridInsetRight);
 
     int columns = 0;
     for (const auto &row : m_cells)
@@ -219,7 +221,7 @@ qreal MdTableComponent::layout(qreal width)
     }
     const qreal share = shared ? std::max(minimumColumnWidth, (gridWidth - fixed) / shared) : 0;
     QVector<qreal> lefts(columns + 1, 0);
-    lefts[0] = x0 + gridInsetLeft;
+    lefts[0] = x0 + insetLeft;
     for (int c = 0; c < columns; ++c) {
         if (!m_viewModel.columnWidths.contains(c))
             widths[c] = share;
@@ -227,7 +229,7 @@ qreal MdTableComponent::layout(qreal width)
     }
 
     const framework::Padding &pad = m_viewModel.cellPadding;
-    qreal y = padding.topOr0() + gridInsetTop;
+    qreal y = padding.topOr0() + insetTop;
     for (int r = 0; r < rowCount(); ++r) {
         qreal rowHeight = m_viewModel.rowHeights.value(r, 0);
         for (int c = 0; c < columnCount(r); ++c) {
@@ -243,8 +245,7 @@ qreal MdTableComponent::layout(qreal width)
         }
         y += rowHeight;
     }
-    m_grid = QRectF(lefts[0], padding.topOr0() + gridInsetTop, lefts[columns] - lefts[0],
-                    y - padding.topOr0() - gridInsetTop);
+    m_grid = QRectF(lefts[0], padding.topOr0() + insetTop, lefts[columns] - lefts[0], y - padding.topOr0() - insetTop);
     const qreal height = y + gridInsetBottom + padding.bottomOr0();
     setSize(width, height);
     return height;

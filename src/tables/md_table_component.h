@@ -12,6 +12,7 @@
 
 #include <QMap>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -62,11 +63,23 @@ struct MdTableMouse
 class MdTableComponent : public framework::BlockComponent
 {
 public:
-    /// Room around the grid: the left and top leave space for row and column handles.
+    /// Room the row and column handles need left of and above the grid. The
+    /// block's own padding (the side margin, the gap above it) counts
+    /// towards it, so that the grid starts on the text column wherever the
+    /// margin holds the handles.
     static constexpr qreal gridInsetLeft = 52;
     static constexpr qreal gridInsetTop = 52;
-    static constexpr qreal gridInsetRight = 8;
+    static constexpr qreal gridInsetRight = 0;
     static constexpr qreal gridInsetBottom = 8;
+    /// The room left of and above the grid inside the padding, for `padding`.
+    static qreal handleRoomLeft(const framework::Padding &padding)
+    {
+        return std::max<qreal>(0, gridInsetLeft - padding.leftOr0());
+    }
+    static qreal handleRoomTop(const framework::Padding &padding)
+    {
+        return std::max<qreal>(0, gridInsetTop - padding.topOr0());
+    }
     /// The narrowest a column is drawn when it shares the remaining width.
     static constexpr qreal minimumColumnWidth = 24;
 

@@ -5,6 +5,9 @@
 #include <QGuiApplication>
 #include <QPalette>
 
+#include <algorithm>
+#include <cmath>
+
 namespace nobrel::editor {
 
 namespace {
@@ -18,7 +21,8 @@ EditorPalette makeLight()
 {
     EditorPalette p;
     p.text = rgb(0x333333);
-    p.link = rgb(0x3D78B8);
+    // A shade darker than #3D78B8, which stays under 4.5:1 on table rows.
+    p.link = rgb(0x3873B0);
     p.selectedLink = rgb(0x174A7C);
     p.selection = rgb(0xACCEF7);
     p.selectedText = std::nullopt;
@@ -39,6 +43,8 @@ EditorPalette makeLight()
     p.tableHeaderBackground = rgb(0xF6F8FA);
     p.tableZebraRow = rgb(0xFAFBFC);
     p.mutedText = rgb(0x6A6A6A);
+    p.brokenImageText = rgb(0xB00020);
+    p.page = rgb(0xFFFFFF);
     return p;
 }
 
@@ -46,7 +52,8 @@ EditorPalette makeDark()
 {
     EditorPalette p;
     p.text = rgb(0xB8BFC6);
-    p.link = rgb(0x7FB2E5);
+    // A shade lighter than #7FB2E5, which stays under 4.5:1 on zebra rows.
+    p.link = rgb(0x8CBBEA);
     p.selectedLink = rgb(0x10304F);
     p.selection = rgb(0x8AA5C6);
     p.selectedText = rgb(0x1E2226);
@@ -67,6 +74,8 @@ EditorPalette makeDark()
     p.tableHeaderBackground = rgb(0x4D545B);
     p.tableZebraRow = rgb(0x40464C);
     p.mutedText = rgb(0xA3AAB1);
+    p.brokenImageText = rgb(0xFF8A80);
+    p.page = rgb(0x383D42);
     return p;
 }
 
@@ -95,6 +104,19 @@ Brightness currentThemeBrightness()
     // is what every dark theme has.
     const QColor window = QGuiApplication::palette().color(QPalette::Window);
     return window.lightnessF() < 0.5 ? Brightness::dark : Brightness::light;
+}
+
+qreal relativeLuminance(const QColor &colour)
+{
+    const auto channel = [](qreal c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
+}
+
+qreal contrastRatio(const QColor &a, const QColor &b)
+{
+    const qreal la = relativeLuminance(a);
+    const qreal lb = relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 } // namespace nobrel::editor

@@ -43,6 +43,11 @@ struct EditorPalette
     /// Quiet text that is no part of the prose: the smallest heading, source
     /// kept as written (HTML, link definitions), labels on the page.
     QColor mutedText;
+    /// The source of an image that cannot be shown.
+    QColor brokenImageText;
+    /// The page the text stands on: the dark theme's base colour; in the
+    /// light appearance the desktop's, white on most.
+    QColor page;
 
     /// The light variant.
     static const EditorPalette &light();
@@ -55,5 +60,10 @@ struct EditorPalette
 /// The brightness of the running application's theme, judged from the
 /// lightness of its window colour.
 Brightness currentThemeBrightness();
+
+/// The relative luminance of an opaque colour, 0 (black) to 1 (white).
+qreal relativeLuminance(const QColor &colour);
+/// The contrast ratio of two opaque colours, 1 to 21; text wants 4.5.
+qreal contrastRatio(const QColor &a, const QColor &b);
 
 } // namespace nobrel::editor

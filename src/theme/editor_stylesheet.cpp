@@ -96,55 +96,40 @@ QStringList monospaceFontFamilies()
     return families;
 }
 
-namespace {
-
-qreal relativeLuminance(const QColor &colour)
-{
-    const auto channel = [](qreal c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
-    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
-}
-
-qreal contrastRatio(const QColor &a, const QColor &b)
-{
-    const qreal la = relativeLuminance(a);
-    const qreal lb = relativeLuminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-} // namespace
-
 QColor readableOn(const QColor &colour, const QColor &background)
 {
     constexpr qreal kMinimumContrast = 4.5;
     if (contrastRatio(colour, background) >= kMinimumContrast)
         return colour;
-    // Same hue and saturation, lighter until it reads; a dark background
-    // never needs more than white.
-    QColor lighter = colour.toHsl();
-    for (int lightness = lighter.lightness(); lightness <= 255; lightness += 4) {
-        lighter.setHsl(lighter.hslHue(), lighter.hslSaturation(), std::min(lightness, 255), colour.alpha());
-        if (contrastRatio(lighter, background) >= kMinimumContrast)
-            return lighter.toRgb();
+    // Same hue and saturation, lighter on a dark background and darker on
+    // a light one until it reads; white or black always do.
+    const bool lighten = relativeLuminance(background) < 0.18;
+    QColor shifted = colour.toHsl();
+    for (int lightness = shifted.lightness(); lightness >= 0 && lightness <= 255; lightness += lighten ? 4 : -4) {
+        shifted.setHsl(shifted.hslHue(), shifted.hslSaturation(), lightness, colour.alpha());
+        if (contrastRatio(shifted, background) >= kMinimumContrast)
+            return shifted.toRgb();
     }
-    return QColor(255, 255, 255, colour.alpha());
+    return lighten ? QColor(255, 255, 255, colour.alpha()) : QColor(0, 0, 0, colour.alpha());
 }
 
-framework::InlineTextStyler editorInlineTextStyler(const EditorPalette &palette)
+framework::InlineTextStyler editorInlineTextStyler(const EditorPalette &palette, const QStringList &monospace)
 {
     const QColor linkColour = palette.link;
     // The syntax colours are stored in the document, one set for both
-    // appearances, and are chosen for a light background: on the dark code
-    // background they are lightened until they can be read.
+    // appearances: on the code background of each they are lightened or
+    // darkened until they can be read (the comment grey of the light set
+    // is a shade too light even there).
     // Other colours laid over text (find matches, selected links) have their
     // own backgrounds and stay as they are.
     QHash<QRgb, QColor> syntaxColours;
-    if (relativeLuminance(palette.codeBlockBackground) < 0.2) {
-        for (const char *className : {"keyword", "string", "comment", "number", "literal", "title", "built_in"}) {
-            if (const std::optional<quint32> argb = highlightClassColor(QString::fromLatin1(className)))
-                syntaxColours.insert(QRgb(*argb), readableOn(QColor::fromRgba(*argb), palette.codeBlockBackground));
+    for (const char *className : {"keyword", "string", "comment", "number", "literal", "title", "built_in"}) {
+        if (const std::optional<quint32> argb = highlightClassColor(QString::fromLatin1(className))) {
+            const QColor readable = readableOn(QColor::fromRgba(*argb), palette.codeBlockBackground);
+            if (readable.rgba() != *argb)
+                syntaxColours.insert(QRgb(*argb), readable);
         }
     }
-    const QStringList monospace = monospaceFontFamilies();
     return [linkColour, syntaxColours, monospace](const QVector<Attribution> &attributions, const TextStyle &base) {
         TextStyle style = framework::defaultInlineTextStyler(attributions, base);
         bool link = false;
@@ -180,11 +165,11 @@ namespace {
 // written: HTML blocks and comments, drawn as muted source in the code face,
 // and link reference definitions, muted and small. Neither should read as
 // the note's own text.
-StyleRule sourcePlumbingRule(const EditorPalette &palette)
+StyleRule sourcePlumbingRule(const EditorPalette &palette, const QStringList &monospace)
 {
     TextStyle html;
     html.color = palette.mutedText;
-    html.fontFamilies = monospaceFontFamilies();
+    html.fontFamilies = monospace;
     html.fontSize = 0.82 * kBodyFontSize;
     html.lineHeight = 1.5;
     html.ligatures = false;
@@ -256,6 +241,9 @@ Stylesheet buildEditorStylesheet(Brightness brightness, qreal gutterWidth, const
                                   bool showSourceLineBreaks)
 {
     const EditorPalette &palette = EditorPalette::forBrightness(brightness);
+    // Asked of the desktop once per stylesheet: matching the fixed font is
+    // not free.
+    const QStringList monospace = monospaceFontFamilies();
     Stylesheet sheet = framework::defaultStylesheet();
     const NoteFont font = noteFont ? *noteFont : desktopNoteFont();
     const qreal bodySize = font.pixelSize;
@@ -325,13 +313,14 @@ Stylesheet buildEditorStylesheet(Brightness brightness, qreal gutterWidth, const
     {
         TextStyle code;
         code.color = palette.text;
-        code.fontFamilies = monospaceFontFamilies();
+        code.fontFamilies = monospace;
         code.ligatures = false;
         Styles styles =
             Styles().withTextStyle(code).withPadding(topAndBottom(EditorSpacing::box, EditorSpacing::afterBox));
         styles.set(framework::StyleKeys::backgroundColor, palette.codeBlockBackground);
         styles.set(framework::StyleKeys::borderRadius, qreal(4));
         styles.set(EditorStyleKeys::codeBlockBorderColor, palette.codeBlockBorder);
+        styles.set(EditorStyleKeys::codeLanguageLabelColor, palette.mutedText);
         sheet.addRule({BlockSelector::of(framework::BlockTypes::code), styles, {}});
     }
     {
@@ -342,10 +331,15 @@ Stylesheet buildEditorStylesheet(Brightness brightness, qreal gutterWidth, const
         }));
     }
 
-    sheet.addRule(sourcePlumbingRule(palette));
+    {
+        // An image that cannot be shown stands as its source, in red.
+        const BlockSelector image = BlockSelector::of(framework::BlockTypeNames::image);
+        sheet.addRule({image, Styles().with(EditorStyleKeys::brokenImageTextColor, palette.brokenImageText), {}});
+    }
+    sheet.addRule(sourcePlumbingRule(palette, monospace));
     sheet.addRule(containerRule(palette, gutterWidth, body));
 
-    sheet.setInlineTextStyler(editorInlineTextStyler(palette));
+    sheet.setInlineTextStyler(editorInlineTextStyler(palette, monospace));
     sheet.setSelectedTextColor(palette.selectedText);
     if (!showSourceLineBreaks)
         sheet.setFlowingBreak(Attribution::named(MarkdownKeys::softBreak));

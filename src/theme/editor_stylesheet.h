@@ -18,6 +18,10 @@ namespace nobrel::editor {
 namespace EditorStyleKeys {
 /// QColor: the 1-point outline of a code block.
 inline const QString codeBlockBorderColor = QStringLiteral("mdCodeBlockBorderColor");
+/// QColor: the name of a code block's language at its top right.
+inline const QString codeLanguageLabelColor = QStringLiteral("mdCodeLanguageLabelColor");
+/// QColor: the Markdown source an image that cannot be shown stands for.
+inline const QString brokenImageTextColor = QStringLiteral("mdBrokenImageTextColor");
 /// TextStyle laid over the body style in a table's header row.
 inline const QString tableHeaderTextStyle = QStringLiteral("tableHeaderTextStyle");
 /// Padding between a table cell's border and its text.
@@ -87,8 +91,8 @@ constexpr qreal kBlockquoteBarWidth = 4;
 /// fixed font first.
 QStringList monospaceFontFamilies();
 
-/// `colour`, lightened where needed so that it keeps a contrast of 4.5:1
-/// against the dark `background`.
+/// `colour`, lightened on a dark `background` or darkened on a light one
+/// where needed, so that it keeps a contrast of 4.5:1 against it.
 QColor readableOn(const QColor &colour, const QColor &background);
 
 /// The inline styler of the editor: the framework's, then links in the
@@ -96,7 +100,8 @@ QColor readableOn(const QColor &colour, const QColor &background);
 /// selected-link or find-match colour) and inline code in the monospaced face
 /// at 0.88 times the size of the text around it; in the dark appearance,
 /// syntax colours lightened to read on the code background.
-framework::InlineTextStyler editorInlineTextStyler(const EditorPalette &palette);
+/// `monospace` is the code face's families (`monospaceFontFamilies`).
+framework::InlineTextStyler editorInlineTextStyler(const EditorPalette &palette, const QStringList &monospace);
 
 /// The stylesheet of the editor for a brightness and a side margin
 /// (`gutterWidth` points on each side of the text), in `font` (the

@@ -17,6 +17,13 @@
 
 namespace nobrel::top_strip {
 
+QColor popoverErrorColour(const QPalette &palette)
+{
+    // A red that reads at 4.5:1 on light and on dark surfaces.
+    const bool darkSurface = palette.color(QPalette::Window).lightness() < 128;
+    return darkSurface ? QColor(0xFF, 0xA1, 0x98) : QColor(0xC4, 0x25, 0x25);
+}
+
 namespace {
 
 // GCC 12 cannot compile QStringLiteral inside a coroutine body.
@@ -158,9 +165,7 @@ FilePopover::FilePopover(std::shared_ptr<editor::EditorController> editor,
     m_errorLabel->setObjectName(QStringLiteral("file-popover-error"));
     m_errorLabel->setWordWrap(true);
     QPalette errorPalette = m_errorLabel->palette();
-    // A red that reads on both light and dark surfaces.
-    const bool darkSurface = palette().color(QPalette::Window).lightness() < 128;
-    errorPalette.setColor(QPalette::WindowText, darkSurface ? QColor(0xFF, 0x7B, 0x72) : QColor(0xC4, 0x25, 0x25));
+    errorPalette.setColor(QPalette::WindowText, popoverErrorColour(palette()));
     m_errorLabel->setPalette(errorPalette);
     m_errorLabel->hide();
     grid->addWidget(m_errorLabel, 3, 0, 1, 2);

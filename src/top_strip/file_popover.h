@@ -28,6 +28,9 @@ class NativeFinder;
 
 namespace nobrel::top_strip {
 
+/// The colour of the popover's error line on a surface of `palette`.
+QColor popoverErrorColour(const QPalette &palette);
+
 /// The tags of a comma-separated text: pieces trimmed, empty ones and exact
 /// repeats dropped, in the order they appear.
 QStringList parseTags(const QString &text);

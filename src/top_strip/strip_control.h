@@ -17,15 +17,15 @@ bool hoveredOf(const QWidget *widget);
 } // namespace TopStripScope
 
 /// A clickable control of the top strip that fades between faint and clear:
-/// 0.9 while the pointer is over it or over its strip, 0.45 otherwise, 0.2
-/// when disabled, each change over 120 ms. The pointer shows the clickable
+/// 0.9 while the pointer is over it or over its strip, 0.7 otherwise (its
+/// text still reads at 4.5:1 in light and dark themes), 0.2 when disabled, each change over 120 ms. The pointer shows the clickable
 /// cursor over an enabled control.
 class StripControl : public QAbstractButton
 {
     Q_OBJECT
 public:
     static constexpr double hoveredOpacity = 0.9;
-    static constexpr double restingOpacity = 0.45;
+    static constexpr double restingOpacity = 0.7;
     static constexpr double disabledOpacity = 0.2;
     static constexpr int fadeMs = 120;
 

@@ -34,7 +34,24 @@ export HOME=$work XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/run NOBREL_
 mkdir -p "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME/Nobrel"
 chmod 700 "$XDG_RUNTIME_DIR"
 printf '[General]\nwelcome_note_offered=true\n' >"$XDG_CONFIG_HOME/Nobrel/Nobrel.conf"
-printf '# Title\n\nHello world\n' >"$work/note.md"
+# Every kind of block a screen reader must tell apart, the paragraph that
+# the caret checks use last.
+cat >"$work/note.md" <<'NOTE'
+# Title
+
+## Part *two*
+
+See [the other note](other.md).
+
+| Col A | Col B |
+|-------|-------|
+| a1    | b1    |
+
+![A small picture](missing.png)
+
+Hello world
+NOTE
+printf 'Other\n' >"$work/other.md"
 
 # Xvfb picks a free display and names it on the pipe; a server that then
 # does not answer is replaced.

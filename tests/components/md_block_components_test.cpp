@@ -255,3 +255,29 @@ TEST(MdBlockComponentsTest, ListMarkersShareOneEdgeAndTheirTextOneColumn)
     const auto code = markerColumns(*build(document, 1));
     EXPECT_EQ(plain.second - plain.first, code.second - code.first) << "an item opening with code keeps its bullet";
 }
+
+// A selection is filled over the code boxes; a selected chip keeps an
+// outline, so the code's extent still shows.
+TEST(MdBlockComponentsTest, SelectedInlineCodeKeepsItsChipOutline)
+{
+    const EditorDocument document = documentOf(QStringLiteral("Run `make` now"));
+    auto component = build(document, 0);
+    auto *paragraph = dynamic_cast<WithInlineCodeBoxes<ParagraphComponent> *>(component.get());
+    ASSERT_NE(paragraph, nullptr);
+    const QRectF box = paragraph->codeBoxes().value(0);
+    const QColor selection = EditorPalette::light().selection;
+    const auto pixelAtTheChipsEdge = [&](std::optional<SelectionPart> selected) {
+        QImage image(int(component->width()), int(component->height()), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        PaintContext context;
+        context.selection = selected;
+        context.selectionColor = selection;
+        component->paint(painter, context);
+        painter.end();
+        return image.pixelColor(int(box.left()), int(box.center().y()));
+    };
+    const QColor selected = pixelAtTheChipsEdge(SelectionPart{NodePosition::text(0), NodePosition::text(14)});
+    EXPECT_NE(selected, selection) << "the outline is drawn over the selection";
+    EXPECT_LT(qGray(selected.rgb()), qGray(selection.rgb()));
+}

@@ -122,9 +122,12 @@ TEST(MdTableComponentTest, HitTestingFindsCellsAndGivesTheEdgeOutsideThem)
     EXPECT_EQ(c.positionAt(QPointF(10, 10)), NodePosition::downstream()) << "the handle gutter";
     EXPECT_EQ(c.positionAt(QPointF(cell.center().x(), c.gridRect().bottom() + 4)), NodePosition::downstream());
 
-    // The grid sits 52 in from the left and the top of the content, 8 from the right.
-    EXPECT_DOUBLE_EQ(c.gridRect().left(), 48 + 52);
-    EXPECT_DOUBLE_EQ(c.gridRect().right(), 800 - 48 - 8);
+    // The handles take what they need of the margin: the grid starts on the
+    // text column once the margin holds them, and ends on its right edge.
+    EXPECT_DOUBLE_EQ(c.gridRect().left(), 52);
+    EXPECT_DOUBLE_EQ(c.gridRect().right(), 800 - 48);
+    EXPECT_EQ(MdTableComponent::handleRoomLeft(Padding{80, 80, 0, 0}), 0) << "a wide margin holds the handles";
+    EXPECT_EQ(MdTableComponent::handleRoomTop(Padding{0, 0, 24, 0}), 52 - 24) << "the gap above counts";
     EXPECT_TRUE(cell.contains(c.caretRect(cellNodePosition(1, 1, 1)).center()));
     EXPECT_EQ(describe(c.firstPositionNearX(cell.center().x())), QStringLiteral("0,1:5")) << "past the end of \"Price\"";
     EXPECT_EQ(describe(c.lastPositionNearX(c.cellRect(0, 0).left() + 12)), QStringLiteral("1,0:0"));

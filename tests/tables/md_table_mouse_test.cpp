@@ -568,10 +568,15 @@ TEST(MdTableMouseTest, ScreenReadersSeeTheHandlesAndStripsShown)
     QAccessibleInterface *document = QAccessible::queryAccessibleInterface(t.view.get());
     ASSERT_TRUE(document);
     const auto tableNode = [&] { return document->child(t.controller->document().indexOf(QStringLiteral("t"))); };
+    // The table's first children are its cells, row by row; the controls
+    // shown over it follow them.
+    const int cells = 4;
     const auto names = [&] {
         QStringList found;
-        for (int i = 0; i < tableNode()->childCount(); ++i)
-            found << tableNode()->child(i)->text(QAccessible::Name);
+        for (int i = 0; i < tableNode()->childCount(); ++i) {
+            if (tableNode()->child(i)->role() != QAccessible::Cell)
+                found << tableNode()->child(i)->text(QAccessible::Name);
+        }
         return found;
     };
     const auto control = [&](const QString &name) -> QAccessibleInterface * {
@@ -590,7 +595,8 @@ TEST(MdTableMouseTest, ScreenReadersSeeTheHandlesAndStripsShown)
     QAccessibleInterface *insert = control("Insert row below");
     ASSERT_TRUE(insert);
     EXPECT_EQ(insert->role(), QAccessible::Button);
-    EXPECT_EQ(tableNode()->indexOfChild(insert), 1);
+    EXPECT_EQ(tableNode()->indexOfChild(insert), cells + 1);
+    EXPECT_EQ(tableNode()->child(cells - 1)->text(QAccessible::Name), QStringLiteral("b")) << "the last cell";
     EXPECT_EQ(insert->parent(), tableNode());
     const QPoint onScreen = t.view->viewport()->mapToGlobal(t.handle("md-table-insert-row-after-1"));
     EXPECT_TRUE(insert->rect().contains(onScreen));

@@ -4,9 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cmath>
-
 using namespace nobrel::editor;
 
 TEST(EditorPaletteTest, VariantsHoldTheirColoursAndPickByBrightness)
@@ -21,41 +18,17 @@ TEST(EditorPaletteTest, VariantsHoldTheirColoursAndPickByBrightness)
     EXPECT_EQ(light.selection.name(), QStringLiteral("#accef7"));
     EXPECT_EQ(dark.tableHeaderBackground.name(), QStringLiteral("#4d545b"));
     EXPECT_EQ(light.tableHeaderText.name(), QStringLiteral("#000000"));
-    EXPECT_EQ(dark.link.name(), QStringLiteral("#7fb2e5"));
+    EXPECT_EQ(dark.link.name(), QStringLiteral("#8cbbea"));
     for (const EditorPalette *p : {&light, &dark})
         for (const QColor &c : {p->text, p->heading, p->codeBlockBackground, p->tableBorderLine})
             EXPECT_EQ(c.alpha(), 255);
 }
 
-namespace {
-
-/// The WCAG contrast ratio of two opaque colours, 1 to 21.
-double contrast(const QColor &a, const QColor &b)
-{
-    const auto luminance = [](const QColor &c) {
-        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-    };
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-} // namespace
-
 TEST(EditorPaletteTest, EveryTextColourReadsAtLeastFourAndAHalfToOneOnItsBackground)
 {
-    // The page is the platform's base colour: white in light themes, and the
-    // application's own dark base where it sets one.
-    const struct
-    {
-        const char *name;
-        const EditorPalette &palette;
-        QColor page;
-    } variants[] = {{"light", EditorPalette::light(), QColor(0xFFFFFF)},
-                    {"dark", EditorPalette::dark(), QColor(0x1E2226)}};
-    for (const auto &v : variants) {
-        const EditorPalette &p = v.palette;
+    for (const EditorPalette *palette : {&EditorPalette::light(), &EditorPalette::dark()}) {
+        const EditorPalette &p = *palette;
+        const char *name = palette == &EditorPalette::light() ? "light" : "dark";
         const QColor selected = p.selectedText.value_or(p.text);
         const struct
         {
@@ -63,13 +36,17 @@ TEST(EditorPaletteTest, EveryTextColourReadsAtLeastFourAndAHalfToOneOnItsBackgro
             QColor foreground;
             QColor background;
         } pairs[] = {
-            {"text", p.text, v.page},
-            {"link", p.link, v.page},
-            {"heading", p.heading, v.page},
-            {"blockquoteText", p.blockquoteText, v.page},
+            {"text", p.text, p.page},
+            {"link", p.link, p.page},
+            {"heading", p.heading, p.page},
+            {"blockquoteText", p.blockquoteText, p.page},
+            {"mutedText (the smallest heading, kept source)", p.mutedText, p.page},
+            {"mutedText as a code block's language label", p.mutedText, p.codeBlockBackground},
+            {"brokenImageText", p.brokenImageText, p.page},
             {"text in a code block", p.text, p.codeBlockBackground},
             {"text in inline code", p.text, p.inlineCodeBackground},
             {"text in a zebra row", p.text, p.tableZebraRow},
+            {"a link in a zebra row", p.link, p.tableZebraRow},
             {"tableHeaderText", p.tableHeaderText, p.tableHeaderBackground},
             {"findMatchText", p.findMatchText, p.findMatchBackground},
             {"findMatchText on the current match", p.findMatchText, p.findCurrentMatchBackground},
@@ -77,6 +54,13 @@ TEST(EditorPaletteTest, EveryTextColourReadsAtLeastFourAndAHalfToOneOnItsBackgro
             {"selectedLink", p.selectedLink, p.selection},
         };
         for (const auto &pair : pairs)
-            EXPECT_GE(contrast(pair.foreground, pair.background), 4.5) << v.name << ": " << pair.what;
+            EXPECT_GE(contrastRatio(pair.foreground, pair.background), 4.5) << name << ": " << pair.what;
     }
+}
+
+TEST(EditorPaletteTest, ContrastRatioSpansOneToTwentyOne)
+{
+    EXPECT_DOUBLE_EQ(contrastRatio(Qt::white, Qt::white), 1);
+    EXPECT_NEAR(contrastRatio(Qt::black, Qt::white), 21, 1e-9);
+    EXPECT_NEAR(contrastRatio(QColor(0x76, 0x76, 0x76), Qt::white), 4.54, 0.01) << "the WCAG example grey";
 }

@@ -12,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 
 using namespace nobrel::editor;
 using namespace nobrel::framework;
@@ -208,24 +207,24 @@ TEST(EditorStylesheetTest, OnlyTheDarkAppearanceRecoloursSelectedText)
     EXPECT_FALSE(buildEditorStylesheet(Brightness::light, 48).selectedTextColor().has_value());
 }
 
-// The syntax colours live in the document and suit a light background; the
-// dark appearance lightens them on its code background, and nothing else.
-TEST(EditorStylesheetTest, DarkAppearanceKeepsSyntaxColoursReadableOnTheCodeBackground)
+// The syntax colours live in the document, one set for both appearances;
+// each appearance shows them readable on its code background, keeping their
+// hue, and leaves colours that read already, and other colours, alone.
+TEST(EditorStylesheetTest, SyntaxColoursReadOnTheCodeBackgroundOfEitherAppearance)
 {
-    const EditorPalette &dark = EditorPalette::dark();
-    const InlineTextStyler darkStyler = buildEditorStylesheet(Brightness::dark, 48).inlineTextStyler();
-    const InlineTextStyler lightStyler = buildEditorStylesheet(Brightness::light, 48).inlineTextStyler();
-    const auto luminance = [](const QColor &c) {
-        const auto channel = [](qreal v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-    };
-    for (const char *className : {"keyword", "string", "comment", "number", "title"}) {
-        const QColor syntax = QColor::fromRgba(*highlightClassColor(QString::fromLatin1(className)));
-        const QColor shown = *darkStyler({Attribution::color(syntax.rgba())}, TextStyle{}).color;
-        EXPECT_GE((luminance(shown) + 0.05) / (luminance(dark.codeBlockBackground) + 0.05), 4.5) << className;
-        EXPECT_NEAR(shown.hslHue(), syntax.hslHue(), 2) << className << " keeps its hue";
-        EXPECT_EQ(*lightStyler({Attribution::color(syntax.rgba())}, TextStyle{}).color, syntax) << className;
+    for (const Brightness brightness : {Brightness::light, Brightness::dark}) {
+        const EditorPalette &palette = EditorPalette::forBrightness(brightness);
+        const InlineTextStyler styler = buildEditorStylesheet(brightness, 48).inlineTextStyler();
+        for (const char *className : {"keyword", "string", "comment", "number", "title"}) {
+            const QColor syntax = QColor::fromRgba(*highlightClassColor(QString::fromLatin1(className)));
+            const QColor shown = *styler({Attribution::color(syntax.rgba())}, TextStyle{}).color;
+            EXPECT_GE(contrastRatio(shown, palette.codeBlockBackground), 4.5) << className;
+            EXPECT_NEAR(shown.hslHue(), syntax.hslHue(), 2) << className << " keeps its hue";
+            if (contrastRatio(syntax, palette.codeBlockBackground) >= 4.5) {
+                EXPECT_EQ(shown, syntax) << className << " reads already";
+            }
+        }
+        EXPECT_EQ(*styler({Attribution::color(palette.findMatchText.rgba())}, TextStyle{}).color, palette.findMatchText)
+            << "colours that are not syntax colours are left alone";
     }
-    EXPECT_EQ(*darkStyler({Attribution::color(dark.findMatchText.rgba())}, TextStyle{}).color, dark.findMatchText)
-        << "colours that are not syntax colours are left alone";
 }

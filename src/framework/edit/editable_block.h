@@ -6,6 +6,8 @@
 #include "framework/model/positions.h"
 
 #include <QString>
+#include <QStringList>
+#include <QVector>
 
 #include <memory>
 #include <optional>
@@ -106,6 +108,13 @@ public:
     virtual QString imeText() const = 0;
     virtual NodePosition positionFromImeOffset(int offset) const = 0;
     virtual int imeOffsetOf(const NodePosition &position) const = 0;
+
+    /// What a screen reader reads of the block: `imeText` with its offsets,
+    /// but readable (no private separators).
+    virtual QString accessibleText() const { return imeText(); }
+    /// For a block that is a grid (a table): the text of each cell, row by
+    /// row, as a screen reader's table holds them; empty for other blocks.
+    virtual QVector<QStringList> accessibleCells() const { return {}; }
 };
 
 /// The editable-block side of a block, or nullptr for blocks that have none.

@@ -132,6 +132,14 @@ public:
 
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
+    /// Opens a link's address when a screen reader activates the link; the
+    /// application gives its own safe opener. Unset, activation does nothing.
+    void setLinkActivator(std::function<void(const QString &address)> activator)
+    {
+        m_linkActivator = std::move(activator);
+    }
+    const std::function<void(const QString &address)> &linkActivator() const { return m_linkActivator; }
+
     /// The text a screen reader reads (every block, one per line) and the
     /// caret's offset in it.
     QString accessibleText() const;
@@ -226,6 +234,7 @@ private:
     std::optional<DocPosition> m_preeditAt;
     int m_preeditBlockIndex = -1;
 
+    std::function<void(const QString &address)> m_linkActivator;
     // Where each block starts in the accessible text; rebuilt after a change.
     mutable QVector<int> m_accessibleStarts;
     mutable bool m_accessibleValid = false;

@@ -2,8 +2,12 @@
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
 // What screen readers see of `DocumentView`: one editable text made of every
 // block's text, one line per block, with the caret and selection in it, and
-// one child per block carrying the block's role (heading, list item, …).
+// one child per block carrying the block's role (heading, list item, …),
+// with the block's links, a table's cells and the controls shown over it as
+// its children.
 #include "framework/view/document_view.h"
+
+#include "framework/view/block_accessibles.h"
 
 #include "framework/edit/document_positions.h"
 #include "framework/edit/edit_pipeline.h"
@@ -21,18 +25,6 @@
 namespace nobrel::framework {
 
 namespace {
-
-/// Blocks without text stand in the text as one object replacement character.
-const QChar kObjectCharacter(0xFFFC);
-
-QString accessibleTextOf(const Block &block)
-{
-    if (const StyledText *text = textOf(block))
-        return text->text();
-    if (const EditableBlock *editable = editableBlockOf(block))
-        return editable->imeText();
-    return QString(kObjectCharacter);
-}
 
 QAccessible::Role roleOf(const Block &block)
 {
@@ -54,6 +46,8 @@ QAccessible::Role roleOf(const Block &block)
     case BlockKind::Custom:
         break;
     }
+    if (const EditableBlock *editable = editableBlockOf(block); editable && !editable->accessibleCells().isEmpty())
+        return QAccessible::Table;
     return QAccessible::Section;
 }
 
@@ -162,7 +156,19 @@ public:
     QString attributes(int offset, int *startOffset, int *endOffset) const override
     {
         *startOffset = *endOffset = offset;
-        return {};
+        const auto at = view()->positionForAccessibleOffset(offset);
+        const BlockPtr block = at ? view()->editor().document().blockById(at->blockId) : nullptr;
+        if (!block)
+            return {};
+        // Offsets inside the block, then back into the whole text.
+        const int blockStart = view()->accessibleOffsetOf(DocPosition{block->id(), NodePosition::text(0)});
+        const int inside = offset - blockStart;
+        int start = inside;
+        int end = inside;
+        const QString attributes = accessibleAttributesOf(*block, inside, &start, &end);
+        *startOffset = blockStart + start;
+        *endOffset = blockStart + std::max(start, end);
+        return attributes;
     }
 
 private:
@@ -301,15 +307,16 @@ private:
     QString m_identifier;
 };
 
-/// One block, as a child of the editing surface; the controls shown over it
-/// are its children.
-class BlockAccessible : public QAccessibleInterface
+/// One block, as a child of the editing surface. Its children are its parts:
+/// a table's cells row by row, then the links of its text, then the controls
+/// shown over it. A table is also a screen reader's table of those cells.
+class BlockAccessible : public QAccessibleInterface, public QAccessibleTableInterface
 {
 public:
     BlockAccessible(DocumentView *view, QString blockId) : m_view(view), m_blockId(std::move(blockId)) {}
     ~BlockAccessible() override
     {
-        for (const QAccessible::Id id : std::as_const(m_controls))
+        for (const QAccessible::Id id : std::as_const(m_parts))
             QAccessible::deleteAccessibleInterface(id);
     }
 
@@ -319,35 +326,44 @@ public:
     QAccessibleInterface *childAt(int x, int y) const override
     {
         const QVector<AccessibleControl> shown = controls();
+        const int first = cellCount() + linkCount();
         for (int i = 0; i < shown.size(); ++i) {
             if (globalRect(m_view, m_blockId, shown[i].rect).contains(x, y))
-                return child(i);
+                return child(first + i);
         }
         return nullptr;
     }
     QAccessibleInterface *parent() const override { return m_view ? QAccessible::queryAccessibleInterface(m_view) : nullptr; }
     QAccessibleInterface *child(int index) const override
     {
-        const QVector<AccessibleControl> shown = controls();
-        if (index < 0 || index >= shown.size())
+        const QString key = keyOf(index);
+        if (key.isEmpty())
             return nullptr;
-        const QString &identifier = shown[index].identifier;
-        if (const auto it = m_controls.constFind(identifier); it != m_controls.constEnd())
+        if (const auto it = m_parts.constFind(key); it != m_parts.constEnd())
             return QAccessible::accessibleInterface(*it);
-        auto *created = new ControlAccessible(m_view, m_blockId, identifier);
-        m_controls.insert(identifier, QAccessible::registerAccessibleInterface(created));
+        QAccessibleInterface *created = nullptr;
+        if (key.startsWith(QLatin1String("cell:"))) {
+            const QStringList at = key.split(QLatin1Char(':'));
+            created = new CellAccessible(m_view, m_blockId, at[1].toInt(), at[2].toInt(), index);
+        } else if (key.startsWith(QLatin1String("link:"))) {
+            created = new LinkAccessible(m_view, m_blockId, key.mid(5).toInt());
+        } else {
+            created = new ControlAccessible(m_view, m_blockId, key.mid(8));
+        }
+        // A part keeps its accessible object while the block is edited
+        // around it and while a control comes and goes with the pointer.
+        m_parts.insert(key, QAccessible::registerAccessibleInterface(created));
         return created;
     }
-    int childCount() const override { return int(controls().size()); }
+    int childCount() const override { return cellCount() + linkCount() + int(controls().size()); }
     int indexOfChild(const QAccessibleInterface *child) const override
     {
         const QAccessible::Id id = QAccessible::uniqueId(const_cast<QAccessibleInterface *>(child));
-        const QString identifier = m_controls.key(id);
-        if (identifier.isEmpty())
+        const QString key = m_parts.key(id);
+        if (key.isEmpty())
             return -1;
-        const QVector<AccessibleControl> shown = controls();
-        for (int i = 0; i < shown.size(); ++i) {
-            if (shown[i].identifier == identifier)
+        for (int i = 0, count = childCount(); i < count; ++i) {
+            if (keyOf(i) == key)
                 return i;
         }
         return -1;
@@ -357,8 +373,17 @@ public:
         const BlockPtr held = block();
         if (!held)
             return {};
+        // An image is named by its description, not by a stand-in.
+        if (const auto *image = held->as<ImageBlock>(); image && type == QAccessible::Name)
+            return image->altText();
         if (type == QAccessible::Name || type == QAccessible::Value)
             return accessibleTextOf(*held);
+        if (type == QAccessible::Description) {
+            const auto *paragraph = held->as<ParagraphBlock>();
+            const int level = paragraph ? BlockTypes::headerLevel(paragraph->blockType()) : 0;
+            if (level > 0)
+                return QStringLiteral("Heading level %1").arg(level);
+        }
         return {};
     }
     void setText(QAccessible::Text, const QString &) override {}
@@ -382,6 +407,54 @@ public:
         }
         return state;
     }
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TableInterface && cellCount() > 0)
+            return static_cast<QAccessibleTableInterface *>(this);
+        return nullptr;
+    }
+
+    // QAccessibleTableInterface: the cells by row and column; nothing is
+    // selected through it (the editor's selection is the text's).
+    QAccessibleInterface *caption() const override { return nullptr; }
+    QAccessibleInterface *summary() const override { return nullptr; }
+    QAccessibleInterface *cellAt(int row, int column) const override
+    {
+        const QVector<QStringList> grid = cells();
+        if (row < 0 || row >= grid.size() || column < 0 || column >= grid[row].size())
+            return nullptr;
+        int index = column;
+        for (int r = 0; r < row; ++r)
+            index += int(grid[r].size());
+        return child(index);
+    }
+    int selectedCellCount() const override { return 0; }
+    QList<QAccessibleInterface *> selectedCells() const override { return {}; }
+    QString columnDescription(int column) const override
+    {
+        const QVector<QStringList> grid = cells();
+        return grid.isEmpty() ? QString() : readableAccessibleText(grid.first().value(column));
+    }
+    QString rowDescription(int) const override { return {}; }
+    int selectedColumnCount() const override { return 0; }
+    int selectedRowCount() const override { return 0; }
+    int columnCount() const override
+    {
+        int columns = 0;
+        for (const QStringList &row : cells())
+            columns = std::max(columns, int(row.size()));
+        return columns;
+    }
+    int rowCount() const override { return int(cells().size()); }
+    QList<int> selectedColumns() const override { return {}; }
+    QList<int> selectedRows() const override { return {}; }
+    bool isColumnSelected(int) const override { return false; }
+    bool isRowSelected(int) const override { return false; }
+    bool selectRow(int) override { return false; }
+    bool selectColumn(int) override { return false; }
+    bool unselectRow(int) override { return false; }
+    bool unselectColumn(int) override { return false; }
+    void modelChange(QAccessibleTableModelChangeEvent *) override {}
 
     const QString &blockId() const { return m_blockId; }
 
@@ -392,12 +465,48 @@ private:
         const BlockComponent *component = laidOutComponent(m_view, m_blockId);
         return component ? component->accessibleControls() : QVector<AccessibleControl>();
     }
+    QVector<QStringList> cells() const
+    {
+        const BlockPtr held = block();
+        const EditableBlock *editable = held ? editableBlockOf(*held) : nullptr;
+        return editable ? editable->accessibleCells() : QVector<QStringList>();
+    }
+    int cellCount() const
+    {
+        int count = 0;
+        for (const QStringList &row : cells())
+            count += int(row.size());
+        return count;
+    }
+    int linkCount() const
+    {
+        const BlockPtr held = block();
+        return held ? int(accessibleLinksOf(*held).size()) : 0;
+    }
+    /// What child `index` is: "cell:row:column", "link:n" or "control:id";
+    /// empty past the last.
+    QString keyOf(int index) const
+    {
+        if (index < 0)
+            return {};
+        const QVector<QStringList> grid = cells();
+        for (int row = 0; row < grid.size(); ++row) {
+            if (index < grid[row].size())
+                return QStringLiteral("cell:%1:%2").arg(row).arg(index);
+            index -= int(grid[row].size());
+        }
+        const int links = linkCount();
+        if (index < links)
+            return QStringLiteral("link:%1").arg(index);
+        const QVector<AccessibleControl> shown = controls();
+        index -= links;
+        return index < shown.size() ? QStringLiteral("control:") + shown[index].identifier : QString();
+    }
 
     QPointer<DocumentView> m_view;
     QString m_blockId;
-    /// The controls asked for so far, by identifier: a control keeps its
-    /// accessible object while it comes and goes with the pointer.
-    mutable QHash<QString, QAccessible::Id> m_controls;
+    /// The parts asked for so far, by key.
+    mutable QHash<QString, QAccessible::Id> m_parts;
 };
 
 QAccessibleInterface *ControlAccessible::parent() const

@@ -117,5 +117,63 @@ TEST(DocumentViewAccessibility, ScreenReadersReadTheTextAroundTheCaretAndEachBlo
     EXPECT_EQ(h.describe().section(QLatin1Char('\n'), 0, 0), QStringLiteral("h1: Ti|tle"));
 }
 
+// What a screen reader is told inside blocks: the attributes of a run and
+// where it ends, the links as activatable objects, images by description,
+// and no private-use stand-ins in the text.
+TEST(DocumentViewAccessibility, RunsLinksAndImagesAreExposedInsideTheirBlocks)
+{
+    const BlockSpec styled = textSpec(QStringLiteral("|a bold word, a link\uE000."), [](const QString &id, const StyledText &text) {
+        StyledText styled = text;
+        styled.addAttribution(Attribution::bold(), 2, 5);
+        styled.addAttribution(Attribution::italics(), 4, 5);
+        styled.addAttribution(Attribution::link(QStringLiteral("https://example.com")), 15, 18);
+        return ParagraphBlock::make(id, styled);
+    });
+    BlockSpec picture = edgeSpec(QStringLiteral("-"), {});
+    picture.make = [](const QString &id, const StyledText &) {
+        return std::make_shared<ImageBlock>(id, QStringLiteral("cat.png"), QStringLiteral("A cat"));
+    };
+    ViewHarness h(doc({styled, picture}));
+    QString activated;
+    h.view->setLinkActivator([&](const QString &address) { activated = address; });
+    QAccessibleInterface *surface = QAccessible::queryAccessibleInterface(h.view.get());
+    ASSERT_TRUE(surface);
+    QAccessibleTextInterface *text = surface->textInterface();
+    EXPECT_EQ(text->text(0, text->characterCount()), QStringLiteral("a bold word, a link\uFFFC.\n\uFFFC"));
+
+    const struct
+    {
+        int offset;
+        QString attributes;
+        int start;
+        int end;
+    } runs[] = {
+        {0, QString(), 0, 2},
+        {3, QStringLiteral("font-weight:bold;"), 2, 4},
+        {5, QStringLiteral("font-weight:bold;font-style:italic;"), 4, 6},
+        {16, QStringLiteral("text-underline-type:single;"), 15, 19},
+    };
+    for (const auto &run : runs) {
+        int start = -1;
+        int end = -1;
+        EXPECT_EQ(text->attributes(run.offset, &start, &end), run.attributes) << run.offset;
+        EXPECT_EQ(std::make_pair(start, end), std::make_pair(run.start, run.end)) << run.offset;
+    }
+
+    QAccessibleInterface *paragraph = surface->child(0);
+    ASSERT_EQ(paragraph->childCount(), 1);
+    QAccessibleInterface *link = paragraph->child(0);
+    EXPECT_EQ(link->role(), QAccessible::Link);
+    EXPECT_EQ(link->text(QAccessible::Name), QStringLiteral("link"));
+    EXPECT_EQ(link->text(QAccessible::Description), QStringLiteral("https://example.com"));
+    EXPECT_EQ(paragraph->indexOfChild(link), 0);
+    ASSERT_TRUE(link->actionInterface());
+    link->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(activated, QStringLiteral("https://example.com"));
+
+    EXPECT_EQ(surface->child(1)->role(), QAccessible::Graphic);
+    EXPECT_EQ(surface->child(1)->text(QAccessible::Name), QStringLiteral("A cat"));
+}
+
 } // namespace
 } // namespace nobrel::framework
