@@ -64,7 +64,7 @@ TEST(WindowContrastTest, EveryTextColourOfTheWindowReadsAtLeastFourAndAHalfToOne
     // The dark palette is the application's own, hints and selections too.
     const QPalette dark = app::ThemeController::darkPalette();
     EXPECT_GE(editor::contrastRatio(dark.color(QPalette::HighlightedText), dark.color(QPalette::Highlight)), 4.5);
-    for (const QColor background : {dark.color(QPalette::Base), dark.color(QPalette::Window)}) {
+    for (const QColor &background : {dark.color(QPalette::Base), dark.color(QPalette::Window)}) {
         EXPECT_GE(editor::contrastRatio(dark.color(QPalette::PlaceholderText), background), 4.5) << "hints";
         EXPECT_GE(editor::contrastRatio(dark.color(QPalette::Disabled, QPalette::WindowText), background), 4.5);
     }
