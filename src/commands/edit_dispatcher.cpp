@@ -130,6 +130,13 @@ bool canDispatchEditAction(EditAction action, const QWidget *window, editor::Edi
     case EditAction::redo: return !editor->isReadOnly() && editor->editor().history().canRedo();
     case EditAction::cut: return hasSelection && !editor->isReadOnly();
     case EditAction::copy: return hasSelection;
+    case EditAction::insertRowAbove:
+    case EditAction::insertRowBelow:
+    case EditAction::insertColumnLeft:
+    case EditAction::insertColumnRight:
+    case EditAction::deleteRow:
+    case EditAction::deleteColumn:
+    case EditAction::deleteTable: return editor->caretInTable();
     default: return true;
     }
 }

@@ -135,7 +135,8 @@ checks += 3
 
 action.doAction(0)
 wait_for("activating the link opens the note it leads to",
-         lambda: any(n.getRole() == pyatspi.ROLE_FRAME and n.name == "other.md" for n in nodes(application())))
+         lambda: any(n.getRole() == pyatspi.ROLE_FRAME and n.name in ("other.md — Nobrel", "other.md* — Nobrel")
+                 for n in nodes(application())))
 checks += 1
 
 key("ctrl+f")

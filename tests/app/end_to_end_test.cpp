@@ -674,8 +674,8 @@ TEST_F(EndToEnd, FilesThatAreNotUtf8AreRefusedAndNothingOpensInTheirPlace)
     ASSERT_TRUE(writeAll(utf16, wide));
     launch({utf16}); // the very first launch: the welcome note is not offered instead
     EXPECT_FALSE(findWindow(QStringLiteral("^Couldn.*t open")).isEmpty()) << "the refusal is shown";
-    EXPECT_FALSE(findWindow(QStringLiteral("^Untitled$"), 5000).isEmpty());
-    EXPECT_TRUE(findWindow(QStringLiteral("^Welcome to Nobrel\\.md$"), 1000).isEmpty());
+    EXPECT_FALSE(findWindow(QStringLiteral("^Untitled\\*? — Nobrel$"), 5000).isEmpty());
+    EXPECT_TRUE(findWindow(QStringLiteral("^Welcome to Nobrel\\.md\\*? — Nobrel$"), 1000).isEmpty());
 
     const QString latin1 = dir.filePath(QStringLiteral("latin.md"));
     ASSERT_TRUE(writeAll(latin1, "caf\xe9"));
@@ -683,7 +683,7 @@ TEST_F(EndToEnd, FilesThatAreNotUtf8AreRefusedAndNothingOpensInTheirPlace)
     second.setProcessEnvironment(environment);
     second.start(QStringLiteral(NOBREL_HOST_BINARY), {latin1});
     ASSERT_TRUE(second.waitForFinished(20000)) << "the second process hands the file over and ends";
-    EXPECT_TRUE(findWindow(QStringLiteral("^latin\\.md$"), 3000).isEmpty());
+    EXPECT_TRUE(findWindow(QStringLiteral("^latin\\.md\\*? — Nobrel$"), 3000).isEmpty());
     EXPECT_EQ(readAll(utf16), wide);
     EXPECT_EQ(readAll(latin1), QByteArray("caf\xe9"));
     EXPECT_EQ(app.state(), QProcess::Running);
@@ -708,7 +708,7 @@ TEST_P(TerminateEndToEnd, TerminatingWhenTheNoteCannotBeWrittenKeepsARescueCopyT
     const QString path = folder + QStringLiteral("/term.md");
     ASSERT_TRUE(writeAll(path, "Start"));
     launch({path});
-    const QString window = findWindow(QStringLiteral("^term\\.md$"));
+    const QString window = findWindow(QStringLiteral("^term\\.md\\*? — Nobrel$"));
     ASSERT_FALSE(window.isEmpty());
     focus(window);
     switch (GetParam()) {

@@ -94,7 +94,7 @@ TEST(ExportCommandsTest, TheFileMenuOffersExportAndPrintOnCtrlP)
         for (const MenuItem &item : menu.items) {
             if (item.id == QLatin1String("menu-export")) {
                 for (const MenuItem &sub : item.submenu)
-                    titles.append(sub.title);
+                    titles.append(QString(sub.title).remove(u'&'));
             }
             if (item.id == QLatin1String("menu-print"))
                 printKeys = item.shortcuts;

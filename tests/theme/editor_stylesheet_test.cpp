@@ -144,14 +144,14 @@ TEST(EditorStylesheetTest, SourceKeptAsWrittenIsDrawnMutedNotAsBodyText)
     const TextStyle html = stylesOf(sheet, raw(QStringLiteral("<!-- ignore -->"))).textStyle();
     EXPECT_EQ(html.color, EditorPalette::dark().mutedText);
     EXPECT_EQ(html.fontFamilies, monospaceFontFamilies());
-    EXPECT_LT(html.fontSize.value_or(0), kBodyFontSize);
+    EXPECT_LT(html.fontSize.value_or(0), desktopNoteFont().pixelSize);
     const TextStyle definition = stylesOf(sheet, raw(QStringLiteral("[id]: https://example.com"))).textStyle();
     EXPECT_EQ(definition.color, EditorPalette::dark().mutedText);
-    EXPECT_LT(definition.fontSize.value_or(0), kBodyFontSize);
+    EXPECT_LT(definition.fontSize.value_or(0), desktopNoteFont().pixelSize);
     EXPECT_NE(definition.fontFamilies, monospaceFontFamilies());
     const TextStyle body = stylesOf(sheet, para(BlockTypes::paragraph)).textStyle();
     EXPECT_EQ(body.color, EditorPalette::dark().text) << "an ordinary paragraph is body text";
-    EXPECT_EQ(body.fontSize, kBodyFontSize);
+    EXPECT_EQ(body.fontSize, desktopNoteFont().pixelSize) << "in the note's font";
 }
 
 TEST(EditorStylesheetTest, TableKeysAreSetOnTablesOnly)
