@@ -11,6 +11,7 @@
 #include "controller/document_session.h"
 
 #include "blocks/markdown_keys.h"
+#include "controller/markdown_merge.h"
 #include "code_blocks/code_highlighter.h"
 
 #include "markdown/markdown_reader.h"
@@ -152,6 +153,7 @@ void DocumentSession::replaceDocument(const QString &path, const LoadedDocument 
     m_dirty = false;
     m_versionAfterFailedWrite.reset();
     m_noteGone = false;
+    m_preMergeBlocks.clear();
     m_loadedVersion = loaded.version;
     m_savedMarkdown = loaded.text;
     setConflict(std::nullopt);
@@ -324,6 +326,21 @@ QCoro::Task<void> DocumentSession::checkAndWrite(bool force)
             auto adoptTask = adoptIfUnchanged(path);
             const bool adopted = co_await adoptTask;
             if (!adopted) {
+                // Edits of other blocks than the outside change's are merged
+                // (and written) without a question.
+                std::optional<LoadedDocument> theirs;
+                if (!m_conflict) {
+                    try {
+                        auto readTask = store->read(path);
+                        theirs = co_await readTask;
+                    } catch (const FileSystemError &) {
+                    }
+                }
+                if (theirs) {
+                    auto mergeTask = mergeOutsideChange(path, *theirs);
+                    if (co_await mergeTask)
+                        co_return;
+                }
                 raiseConflict(path);
                 throw DocumentConflictException(path);
             }
@@ -388,6 +405,71 @@ WriteThroughLinks DocumentSession::linksForSave() const
         return WriteThroughLinks::Follow;
     return m_conflict && m_conflict->kind == DocumentConflict::Kind::nowALink ? WriteThroughLinks::Replace
                                                                                : WriteThroughLinks::Refuse;
+}
+
+namespace {
+
+/// Above this size a merge on the UI thread would cost a visible pause; the
+/// user is asked instead.
+constexpr int maxMergedLength = 1 << 20;
+
+} // namespace
+
+QCoro::Task<bool> DocumentSession::mergeOutsideChange(QString path, LoadedDocument loaded)
+{
+    auto self = shared_from_this();
+    if (!m_savedMarkdown || m_savedMarkdown->size() > maxMergedLength || loaded.text.size() > maxMergedLength)
+        co_return false;
+    std::optional<BlockSnapshot> held = m_editor.snapshot ? m_editor.snapshot() : std::nullopt;
+    if (!held)
+        co_return false;
+    // From the snapshot to the new blocks nothing is awaited, so no keystroke
+    // can fall between what is merged and what is shown.
+    const BlockList before = held->toList();
+    const QString mine = m_keepUntouchedMarkdown && m_source ? documentToMarkdownKeepingSource(before, *m_source)
+                                                             : documentToMarkdown(before);
+    const std::optional<QString> merged = mergeMarkdownUnits(*m_savedMarkdown, mine, loaded.text);
+    if (!merged)
+        co_return false;
+    ParsedText parsed = parseAndHighlight(*merged);
+    m_autosave.cancel();
+    m_editor.replaceBlocks(parsed.blocks);
+    m_source = std::move(parsed.source);
+    m_preMergeBlocks = before;
+    m_loadedVersion = loaded.version;
+    m_savedMarkdown = loaded.text;
+    m_dirty = true; // the merged text is still to be written
+    notifyListeners();
+    try {
+        auto writeTask = checkAndWrite(false);
+        co_await writeTask;
+    } catch (const FileSystemError &) {
+        // Still dirty: autosave and the save notice take it from here.
+    } catch (const DocumentConflictException &) {
+        // Changed again meanwhile: the conflict is raised and asks.
+    }
+    Q_UNUSED(path);
+    co_return true;
+}
+
+void DocumentSession::undoMerge()
+{
+    if (m_disposed || m_preMergeBlocks.isEmpty() || !m_path)
+        return;
+    const BlockList before = std::move(m_preMergeBlocks);
+    m_preMergeBlocks.clear();
+    m_editor.replaceBlocks(before);
+    m_dirty = true;
+    notifyListeners();
+    raiseConflict(*m_path);
+}
+
+void DocumentSession::acceptMerge()
+{
+    if (m_preMergeBlocks.isEmpty())
+        return;
+    m_preMergeBlocks.clear();
+    notifyListeners();
 }
 
 QString DocumentSession::noteGoneMessage()
@@ -558,6 +640,11 @@ QCoro::Task<ExternalChange> DocumentSession::checkForExternalChangeQueued()
         auto identityTask = store->identityOf(path);
         const std::optional<FileIdentity> identity = co_await identityTask;
         const bool replaced = identity && m_identity && !identity->sameFile(*m_identity);
+        if (!replaced && !m_conflict) {
+            auto mergeTask = mergeOutsideChange(path, loaded);
+            if (co_await mergeTask)
+                co_return ExternalChange::merged;
+        }
         raiseConflict(path, replaced ? DocumentConflict::Kind::replaced : DocumentConflict::Kind::changed);
         co_return ExternalChange::conflict;
     }

@@ -708,3 +708,38 @@ TEST_F(AppWindowsTest, ClosingADeletedNoteAsksEvenWithoutEdits)
     EXPECT_EQ(rescuedTexts(), QList<QByteArray>{QByteArray("Only copy")});
     EXPECT_FALSE(QFile::exists(path)) << "the deletion stands";
 }
+
+TEST_F(AppWindowsTest, AnOutsideChangeToOtherBlocksIsMergedWithoutAQuestion)
+{
+    const QString path = note(QStringLiteral("merge.md"), "# Plan\n\nFirst paragraph.\n\nLast paragraph.");
+    const SessionPtr session = windows->add();
+    awaitTask(windows->openFile(path, session));
+    typeAtEnd(*session->editor, QStringLiteral(" Typed here."));
+    // A sync tool brings another device's edit of the first paragraph.
+    writeFile(path, "# Plan\n\nFirst paragraph, edited elsewhere.\n\nLast paragraph.");
+    setModifiedTime(path, 1000000000);
+
+    awaitTask(windows->checkForExternalChange(session));
+    EXPECT_FALSE(session->editor->conflict());
+    EXPECT_TRUE(prompts->asked.isEmpty());
+    EXPECT_TRUE(session->editor->hasMergedOutsideChange());
+    const QByteArray merged = "# Plan\n\nFirst paragraph, edited elsewhere.\n\nLast paragraph. Typed here.";
+    EXPECT_EQ(readFile(path), merged);
+    EXPECT_EQ(markdownOf(*session->editor), QString::fromUtf8(merged));
+    EXPECT_FALSE(session->editor->isDirty());
+
+    // Undo puts this window's version back and asks, losing nothing.
+    session->editor->undoMerge();
+    EXPECT_EQ(markdownOf(*session->editor), QStringLiteral("# Plan\n\nFirst paragraph.\n\nLast paragraph. Typed here."));
+    ASSERT_TRUE(session->editor->conflict());
+    EXPECT_EQ(readFile(path), merged);
+
+    // Found by the save too, while typing goes on.
+    prompts->conflicts = {ConflictChoice::keepMine};
+    awaitTask(windows->resolveConflict(session, false));
+    writeFile(path, "# Plan, renamed\n\nFirst paragraph.\n\nLast paragraph. Typed here.");
+    setModifiedTime(path, 1000000100);
+    typeAtEnd(*session->editor, QStringLiteral(" More."));
+    awaitTask(session->editor->saveNow());
+    EXPECT_EQ(readFile(path), QByteArray("# Plan, renamed\n\nFirst paragraph.\n\nLast paragraph. Typed here. More."));
+}
