@@ -433,7 +433,10 @@ QCoro::Task<bool> DocumentSession::mergeOutsideChange(QString path, LoadedDocume
         co_return false;
     ParsedText parsed = parseAndHighlight(*merged);
     m_autosave.cancel();
-    m_editor.replaceBlocks(parsed.blocks);
+    if (m_editor.replaceBlocksKeepingCaret)
+        m_editor.replaceBlocksKeepingCaret(parsed.blocks);
+    else
+        m_editor.replaceBlocks(parsed.blocks);
     m_source = std::move(parsed.source);
     m_preMergeBlocks = before;
     m_loadedVersion = loaded.version;

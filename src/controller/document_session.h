@@ -78,6 +78,9 @@ public:
         std::function<std::optional<framework::BlockSnapshot>()> snapshot;
         /// Shows `blocks` as a freshly loaded document, with a new history.
         std::function<void(const framework::BlockList &blocks)> replaceBlocks;
+        /// Shows `blocks` that keep most of the current ones (a merge), the
+        /// caret staying in its text; falls back to `replaceBlocks`.
+        std::function<void(const framework::BlockList &blocks)> replaceBlocksKeepingCaret = {};
     };
 
     /// A session over `store` (a `FileDocumentStore` when none is given) with

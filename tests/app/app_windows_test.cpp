@@ -727,6 +727,12 @@ TEST_F(AppWindowsTest, AnOutsideChangeToOtherBlocksIsMergedWithoutAQuestion)
     EXPECT_EQ(readFile(path), merged);
     EXPECT_EQ(markdownOf(*session->editor), QString::fromUtf8(merged));
     EXPECT_FALSE(session->editor->isDirty());
+    // Typing goes on where it was.
+    const auto &caret = session->editor->selection();
+    ASSERT_TRUE(caret);
+    const editor::EditorController &controller = *session->editor;
+    EXPECT_EQ(caret->extent.blockId, controller.document().blockAt(controller.document().blockCount() - 1)->id());
+    EXPECT_EQ(caret->extent.position, framework::NodePosition::text(int(QStringLiteral("Last paragraph. Typed here.").size())));
 
     // Undo puts this window's version back and asks, losing nothing.
     session->editor->undoMerge();
