@@ -319,8 +319,9 @@ TEST_F(AppWindowsTest, ClosingAskOnlyForUntitledText)
         EXPECT_EQ(windows->sessions().contains(session), !c.closes);
         EXPECT_EQ(prompts->asked, c.asked);
         EXPECT_FALSE(windows->isClosing(session));
-        if (!c.closes)
+        if (!c.closes) {
             EXPECT_EQ(markdownOf(*session->editor), c.text) << "the text stays in the open window";
+        }
     }
     EXPECT_EQ(readFile(target), QByteArray("Draft"));
     EXPECT_EQ(readFile(other), QByteArray("Other"));

@@ -204,7 +204,7 @@ TEST_F(WindowFixture, TurningDarkFadesTheOldColoursOutOverTheNewOnes)
     QSettings settings(dir.filePath(QStringLiteral("theme.conf")), QSettings::IniFormat);
     ThemeController theme(&settings, nullptr);
     theme.setThemeMode(ThemeMode::light);
-    show({&theme});
+    show({&theme, nullptr, nullptr, {}});
     theme.setThemeMode(ThemeMode::dark);
     auto *cover = window->findChild<QLabel *>(QStringLiteral("theme-cross-fade"));
     ASSERT_NE(cover, nullptr);

@@ -401,8 +401,9 @@ TEST(EditorControllerSoakTest, NoVersionOfTheUsersTextIsLostSilently)
             const auto after = markdownUnits(QString::fromUtf8(diskAfter.value_or(QByteArray())));
             ASSERT_TRUE(before && base && after);
             for (const QString &unit : *before) {
-                if (!base->contains(unit))
+                if (!base->contains(unit)) {
                     ASSERT_TRUE(after->contains(unit)) << "the merge lost: " << unit.toStdString();
+                }
             }
         } else if (kind == StepKind::Editing && diskAfter != diskBefore && diskBefore) {
             ASSERT_TRUE(savedBefore && diskBefore == savedBefore->toUtf8())
