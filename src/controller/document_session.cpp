@@ -336,10 +336,15 @@ QCoro::Task<void> DocumentSession::checkAndWrite(bool force)
                     } catch (const FileSystemError &) {
                     }
                 }
-                if (theirs) {
+                // A save must end written or asking, so a merge that typing
+                // overtook is made again; the third time the user is asked.
+                for (int attempt = 0; theirs && attempt < 3; ++attempt) {
                     auto mergeTask = mergeOutsideChange(path, *theirs);
-                    if (co_await mergeTask)
+                    const MergeOutcome outcome = co_await mergeTask;
+                    if (outcome == MergeOutcome::merged)
                         co_return;
+                    if (outcome == MergeOutcome::ask)
+                        break;
                 }
                 raiseConflict(path);
                 throw DocumentConflictException(path);
@@ -409,35 +414,46 @@ WriteThroughLinks DocumentSession::linksForSave() const
 
 namespace {
 
-/// Above this size a merge on the UI thread would cost a visible pause; the
-/// user is asked instead.
-constexpr int maxMergedLength = 1 << 20;
+/// Above this size comparing units costs more than a question.
+constexpr int maxMergedLength = 8 << 20;
 
 } // namespace
 
-QCoro::Task<bool> DocumentSession::mergeOutsideChange(QString path, LoadedDocument loaded)
+QCoro::Task<DocumentSession::MergeOutcome> DocumentSession::mergeOutsideChange(QString path, LoadedDocument loaded)
 {
     auto self = shared_from_this();
     if (!m_savedMarkdown || m_savedMarkdown->size() > maxMergedLength || loaded.text.size() > maxMergedLength)
-        co_return false;
+        co_return MergeOutcome::ask;
     std::optional<BlockSnapshot> held = m_editor.snapshot ? m_editor.snapshot() : std::nullopt;
     if (!held)
-        co_return false;
-    // From the snapshot to the new blocks nothing is awaited, so no keystroke
-    // can fall between what is merged and what is shown.
+        co_return MergeOutcome::ask;
     const BlockList before = held->toList();
-    const QString mine = m_keepUntouchedMarkdown && m_source ? documentToMarkdownKeepingSource(before, *m_source)
-                                                             : documentToMarkdown(before);
-    const std::optional<QString> merged = mergeMarkdownUnits(*m_savedMarkdown, mine, loaded.text);
-    if (!merged)
-        co_return false;
-    ParsedText parsed = parseAndHighlight(*merged);
+    // Serialising, merging and parsing a large note take a while: the pool
+    // does them, and the result is shown only if no keystroke came since.
+    std::shared_ptr<const MarkdownSource> source = m_keepUntouchedMarkdown ? m_source : nullptr;
+    const QString base = *m_savedMarkdown;
+    const QString theirs = loaded.text;
+    auto mergeTask = runOnThreadPool([before, source, base, theirs]() -> std::optional<ParsedText> {
+        const QString mine = source ? documentToMarkdownKeepingSource(before, *source) : documentToMarkdown(before);
+        const std::optional<QString> merged = mergeMarkdownUnits(base, mine, theirs);
+        if (!merged)
+            return std::nullopt;
+        return parseAndHighlight(*merged);
+    });
+    std::optional<ParsedText> parsed = co_await mergeTask;
+    if (!parsed)
+        co_return MergeOutcome::ask;
+    if (m_disposed || m_path != path)
+        co_return MergeOutcome::later;
+    const std::optional<BlockSnapshot> now = m_editor.snapshot ? m_editor.snapshot() : std::nullopt;
+    if (!now || now->toList() != before)
+        co_return MergeOutcome::later; // typed meanwhile: the next save merges again
     m_autosave.cancel();
     if (m_editor.replaceBlocksKeepingCaret)
-        m_editor.replaceBlocksKeepingCaret(parsed.blocks);
+        m_editor.replaceBlocksKeepingCaret(parsed->blocks);
     else
-        m_editor.replaceBlocks(parsed.blocks);
-    m_source = std::move(parsed.source);
+        m_editor.replaceBlocks(parsed->blocks);
+    m_source = std::move(parsed->source);
     m_preMergeBlocks = before;
     m_loadedVersion = loaded.version;
     m_savedMarkdown = loaded.text;
@@ -451,8 +467,7 @@ QCoro::Task<bool> DocumentSession::mergeOutsideChange(QString path, LoadedDocume
     } catch (const DocumentConflictException &) {
         // Changed again meanwhile: the conflict is raised and asks.
     }
-    Q_UNUSED(path);
-    co_return true;
+    co_return MergeOutcome::merged;
 }
 
 void DocumentSession::undoMerge()
@@ -645,8 +660,11 @@ QCoro::Task<ExternalChange> DocumentSession::checkForExternalChangeQueued()
         const bool replaced = identity && m_identity && !identity->sameFile(*m_identity);
         if (!replaced && !m_conflict) {
             auto mergeTask = mergeOutsideChange(path, loaded);
-            if (co_await mergeTask)
+            const MergeOutcome outcome = co_await mergeTask;
+            if (outcome == MergeOutcome::merged)
                 co_return ExternalChange::merged;
+            if (outcome == MergeOutcome::later)
+                co_return ExternalChange::none;
         }
         raiseConflict(path, replaced ? DocumentConflict::Kind::replaced : DocumentConflict::Kind::changed);
         co_return ExternalChange::conflict;

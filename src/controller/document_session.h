@@ -206,9 +206,17 @@ private:
     /// the same folder (answers true), or marks it gone.
     QCoro::Task<bool> followOrMarkGone(QString path);
     void setNoteGone(bool gone);
+    enum class MergeOutcome {
+        merged,
+        /// Both changed the same block, or the note is too large: ask.
+        ask,
+        /// The window's text changed while the merge was made: try again at
+        /// the next save or check.
+        later,
+    };
     /// Merges another program's `loaded` text into unsaved edits that touch
-    /// other blocks, shows and writes the result; false when it cannot.
-    QCoro::Task<bool> mergeOutsideChange(QString path, LoadedDocument loaded);
+    /// other blocks, shows and writes the result.
+    QCoro::Task<MergeOutcome> mergeOutsideChange(QString path, LoadedDocument loaded);
     void notifyListeners();
 
     std::shared_ptr<DocumentStore> m_store;

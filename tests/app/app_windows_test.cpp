@@ -750,3 +750,29 @@ TEST_F(AppWindowsTest, AnOutsideChangeToOtherBlocksIsMergedWithoutAQuestion)
     awaitTask(session->editor->saveNow());
     EXPECT_EQ(readFile(path), QByteArray("# Plan, renamed\n\nFirst paragraph.\n\nLast paragraph. Typed here. More."));
 }
+
+TEST_F(AppWindowsTest, TypingWhileAMergeIsMadeIsNeverLost)
+{
+    const QString path = note(QStringLiteral("late.md"), "Top.\n\nBottom.");
+    const SessionPtr session = windows->add();
+    awaitTask(windows->openFile(path, session));
+    typeAtEnd(*session->editor, QStringLiteral(" Early."));
+    writeFile(path, "Top, from elsewhere.\n\nBottom.");
+    setModifiedTime(path, 1000000000);
+
+    // Keystrokes land at every turn of the event loop while the check reads
+    // and merges on the pool.
+    bool done = false;
+    QCoro::connect(windows->checkForExternalChange(session), windows.get(), [&] { done = true; });
+    QString typed;
+    while (!done) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        typeAtEnd(*session->editor, QStringLiteral("x"));
+        typed += QLatin1Char('x');
+    }
+    awaitTask(session->editor->saveNow());
+    const QString expected = QStringLiteral("Top, from elsewhere.\n\nBottom. Early.") + typed;
+    EXPECT_EQ(readFile(path), expected.toUtf8());
+    EXPECT_EQ(markdownOf(*session->editor), expected);
+    EXPECT_FALSE(session->editor->conflict());
+}
