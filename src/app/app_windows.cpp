@@ -338,7 +338,7 @@ QCoro::Task<bool> AppWindows::saveToPickedPath(SessionPtr session, QString faile
         failure = messageOf(error);
     }
     if (failure) {
-        auto show = showSaveFailed(session, *failure, failedTitle);
+        auto show = showSaveFailed(session, texts::saveFailedText(fileNameOf(*path), *failure), failedTitle);
         co_await show;
         co_return false;
     }
@@ -670,7 +670,8 @@ QCoro::Task<bool> AppWindows::attemptResolution(SessionPtr session, ConflictChoi
     }
     if (!failure)
         co_return true;
-    auto show = showSaveFailed(session, *failure, title);
+    const auto &path = session->editor->path();
+    auto show = showSaveFailed(session, texts::saveFailedText(path ? fileNameOf(*path) : thisNote(), *failure), title);
     co_await show;
     session->editor->dismissConflict();
     co_return false;
