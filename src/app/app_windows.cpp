@@ -569,7 +569,13 @@ QCoro::Task<bool> AppWindows::confirmQuit()
             // Windows whose text went to a rescue copy instead of their note.
             QSet<WindowSession *> givenUp;
             auto save = saveAll();
-            auto report = settleSaveFailures(co_await save, &givenUp);
+            QList<SaveFailure> failures = co_await save;
+            // A deleted note holds its only copy in its window.
+            for (const SessionPtr &session : std::as_const(m_sessions)) {
+                if (session->editor->isNoteGone())
+                    failures.append({session, editor::DocumentSession::noteGoneMessage()});
+            }
+            auto report = settleSaveFailures(failures, &givenUp);
             bool ok = co_await report;
             for (;;) {
                 if (!ok)

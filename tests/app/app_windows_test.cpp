@@ -708,6 +708,16 @@ TEST_F(AppWindowsTest, ClosingADeletedNoteAsksEvenWithoutEdits)
     EXPECT_FALSE(windows->sessions().contains(session));
     EXPECT_EQ(rescuedTexts(), QList<QByteArray>{QByteArray("Only copy")});
     EXPECT_FALSE(QFile::exists(path)) << "the deletion stands";
+
+    // Quitting asks too.
+    const QString other = note(QStringLiteral("deleted2.md"), "Another only copy");
+    const SessionPtr second = windows->add();
+    awaitTask(windows->openFile(other, second));
+    ASSERT_TRUE(QFile::remove(other));
+    awaitTask(windows->checkForExternalChange(second));
+    prompts->asked.clear();
+    EXPECT_FALSE(awaitTask(windows->confirmQuit()));
+    EXPECT_EQ(prompts->asked, QStringList{texts::saveFailedBeforeQuitting()});
 }
 
 TEST_F(AppWindowsTest, AnOutsideChangeToOtherBlocksIsMergedWithoutAQuestion)
