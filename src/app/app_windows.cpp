@@ -398,7 +398,7 @@ QCoro::Task<bool> AppWindows::saveToPickedPath(SessionPtr session, QString faile
         failure = messageOf(error);
     }
     if (failure) {
-        auto show = showSaveFailed(session, *failure, failedTitle);
+        auto show = showSaveFailed(session, texts::saveFailedText(fileNameOf(*path), *failure), failedTitle);
         co_await show;
         co_return false;
     }
@@ -629,7 +629,13 @@ QCoro::Task<bool> AppWindows::confirmQuit()
             // Windows whose text went to a rescue copy instead of their note.
             QSet<WindowSession *> givenUp;
             auto save = saveAll();
-            auto report = settleSaveFailures(co_await save, &givenUp);
+            QList<SaveFailure> failures = co_await save;
+            // A deleted note holds its only copy in its window.
+            for (const SessionPtr &session : std::as_const(m_sessions)) {
+                if (session->editor->isNoteGone())
+                    failures.append({session, editor::DocumentSession::noteGoneMessage()});
+            }
+            auto report = settleSaveFailures(failures, &givenUp);
             bool ok = co_await report;
             for (;;) {
                 if (!ok)
@@ -730,7 +736,8 @@ QCoro::Task<bool> AppWindows::attemptResolution(SessionPtr session, ConflictChoi
     }
     if (!failure)
         co_return true;
-    auto show = showSaveFailed(session, *failure, title);
+    const auto &path = session->editor->path();
+    auto show = showSaveFailed(session, texts::saveFailedText(path ? fileNameOf(*path) : thisNote(), *failure), title);
     co_await show;
     session->editor->dismissConflict();
     co_return false;

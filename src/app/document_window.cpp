@@ -178,6 +178,19 @@ DocumentWindow::DocumentWindow(SessionPtr session, AppWindows *windows, Preferen
     m_readOnlyNotice->setBackgroundRole(QPalette::AlternateBase);
     column->addWidget(m_readOnlyNotice);
 
+    // Another program's change was merged into the unsaved edits.
+    auto *mergedNotice = noticeBand(QStringLiteral("merged-notice"), m_mergedNoticeText, central);
+    m_mergedNotice = mergedNotice;
+    m_mergedNoticeText->setText(QStringLiteral("Merged changes made outside Nobrel"));
+    auto *undoMerge = noticeButton(mergedNotice, QStringLiteral("Undo"), QStringLiteral("merged-undo"));
+    auto *mergedDismiss = noticeButton(mergedNotice, QStringLiteral("Dismiss"), QStringLiteral("merged-dismiss"));
+    connect(undoMerge, &QPushButton::clicked, this, [this] { m_session->editor->undoMerge(); });
+    connect(mergedDismiss, &QPushButton::clicked, this, [this] {
+        m_session->editor->acceptMerge();
+        focusMainArea();
+    });
+    column->addWidget(m_mergedNotice);
+
     // The note was deleted while open: the window holds its only copy.
     auto *deletedNotice = noticeBand(QStringLiteral("deleted-notice"), m_deletedNoticeText, central);
     m_deletedNotice = deletedNotice;
@@ -417,6 +430,7 @@ void DocumentWindow::syncNotices()
         m_saveNotice->hide();
     }
     m_readOnlyNotice->setVisible(editor.isReadOnly() && editor.path());
+    m_mergedNotice->setVisible(editor.hasMergedOutsideChange());
     if (editor.isNoteGone() && editor.path()) {
         m_deletedNoticeText->setText(QStringLiteral("“%1” was deleted").arg(windowTitleText()));
         m_deletedNotice->show();

@@ -120,6 +120,8 @@ private:
     QWidget *m_saveNotice = nullptr;
     QLabel *m_saveNoticeText = nullptr;
     QLabel *m_readOnlyNotice = nullptr;
+    QWidget *m_mergedNotice = nullptr;
+    QLabel *m_mergedNoticeText = nullptr;
     QWidget *m_deletedNotice = nullptr;
     QLabel *m_deletedNoticeText = nullptr;
     QWidget *m_repairedNotice = nullptr;

@@ -11,6 +11,7 @@
 #include "controller/document_session.h"
 
 #include "blocks/markdown_keys.h"
+#include "controller/markdown_merge.h"
 #include "code_blocks/code_highlighter.h"
 
 #include "markdown/markdown_reader.h"
@@ -158,6 +159,7 @@ void DocumentSession::replaceDocument(const QString &path, const LoadedDocument 
     m_dirty = false;
     m_versionAfterFailedWrite.reset();
     m_noteGone = false;
+    m_preMergeBlocks.clear();
     m_loadedVersion = loaded.version;
     m_savedMarkdown = loaded.text;
     setConflict(std::nullopt);
@@ -330,6 +332,26 @@ QCoro::Task<void> DocumentSession::checkAndWrite(bool force)
             auto adoptTask = adoptIfUnchanged(path);
             const bool adopted = co_await adoptTask;
             if (!adopted) {
+                // Edits of other blocks than the outside change's are merged
+                // (and written) without a question.
+                std::optional<LoadedDocument> theirs;
+                if (!m_conflict) {
+                    try {
+                        auto readTask = store->read(path);
+                        theirs = co_await readTask;
+                    } catch (const FileSystemError &) {
+                    }
+                }
+                // A save must end written or asking, so a merge that typing
+                // overtook is made again; the third time the user is asked.
+                for (int attempt = 0; theirs && attempt < 3; ++attempt) {
+                    auto mergeTask = mergeOutsideChange(path, *theirs);
+                    const MergeOutcome outcome = co_await mergeTask;
+                    if (outcome == MergeOutcome::merged)
+                        co_return;
+                    if (outcome == MergeOutcome::ask)
+                        break;
+                }
                 raiseConflict(path);
                 throw DocumentConflictException(path);
             }
@@ -399,6 +421,84 @@ WriteThroughLinks DocumentSession::linksForSave() const
         return WriteThroughLinks::Follow;
     return m_conflict && m_conflict->kind == DocumentConflict::Kind::nowALink ? WriteThroughLinks::Replace
                                                                                : WriteThroughLinks::Refuse;
+}
+
+namespace {
+
+/// Above this size comparing units costs more than a question.
+constexpr int maxMergedLength = 8 << 20;
+
+} // namespace
+
+QCoro::Task<DocumentSession::MergeOutcome> DocumentSession::mergeOutsideChange(QString path, LoadedDocument loaded)
+{
+    auto self = shared_from_this();
+    if (!m_savedMarkdown || m_savedMarkdown->size() > maxMergedLength || loaded.text.size() > maxMergedLength)
+        co_return MergeOutcome::ask;
+    std::optional<BlockSnapshot> held = m_editor.snapshot ? m_editor.snapshot() : std::nullopt;
+    if (!held)
+        co_return MergeOutcome::ask;
+    const BlockList before = held->toList();
+    // Serialising, merging and parsing a large note take a while: the pool
+    // does them, and the result is shown only if no keystroke came since.
+    std::shared_ptr<const MarkdownSource> source = m_keepUntouchedMarkdown ? m_source : nullptr;
+    const QString base = *m_savedMarkdown;
+    const QString theirs = loaded.text;
+    auto mergeTask = runOnThreadPool([before, source, base, theirs]() -> std::optional<ParsedText> {
+        const QString mine = source ? documentToMarkdownKeepingSource(before, *source) : documentToMarkdown(before);
+        const std::optional<QString> merged = mergeMarkdownUnits(base, mine, theirs);
+        if (!merged)
+            return std::nullopt;
+        return parseAndHighlight(*merged);
+    });
+    std::optional<ParsedText> parsed = co_await mergeTask;
+    if (!parsed)
+        co_return MergeOutcome::ask;
+    if (m_disposed || m_path != path)
+        co_return MergeOutcome::later;
+    const std::optional<BlockSnapshot> now = m_editor.snapshot ? m_editor.snapshot() : std::nullopt;
+    if (!now || now->toList() != before)
+        co_return MergeOutcome::later; // typed meanwhile: the next save merges again
+    m_autosave.cancel();
+    if (m_editor.replaceBlocksKeepingCaret)
+        m_editor.replaceBlocksKeepingCaret(parsed->blocks);
+    else
+        m_editor.replaceBlocks(parsed->blocks);
+    m_source = std::move(parsed->source);
+    m_preMergeBlocks = before;
+    m_loadedVersion = loaded.version;
+    m_savedMarkdown = loaded.text;
+    m_dirty = true; // the merged text is still to be written
+    notifyListeners();
+    try {
+        auto writeTask = checkAndWrite(false);
+        co_await writeTask;
+    } catch (const FileSystemError &) {
+        // Still dirty: autosave and the save notice take it from here.
+    } catch (const DocumentConflictException &) {
+        // Changed again meanwhile: the conflict is raised and asks.
+    }
+    co_return MergeOutcome::merged;
+}
+
+void DocumentSession::undoMerge()
+{
+    if (m_disposed || m_preMergeBlocks.isEmpty() || !m_path)
+        return;
+    const BlockList before = std::move(m_preMergeBlocks);
+    m_preMergeBlocks.clear();
+    m_editor.replaceBlocks(before);
+    m_dirty = true;
+    notifyListeners();
+    raiseConflict(*m_path);
+}
+
+void DocumentSession::acceptMerge()
+{
+    if (m_preMergeBlocks.isEmpty())
+        return;
+    m_preMergeBlocks.clear();
+    notifyListeners();
 }
 
 QString DocumentSession::noteGoneMessage()
@@ -569,6 +669,14 @@ QCoro::Task<ExternalChange> DocumentSession::checkForExternalChangeQueued()
         auto identityTask = store->identityOf(path);
         const std::optional<FileIdentity> identity = co_await identityTask;
         const bool replaced = identity && m_identity && !identity->sameFile(*m_identity);
+        if (!replaced && !m_conflict) {
+            auto mergeTask = mergeOutsideChange(path, loaded);
+            const MergeOutcome outcome = co_await mergeTask;
+            if (outcome == MergeOutcome::merged)
+                co_return ExternalChange::merged;
+            if (outcome == MergeOutcome::later)
+                co_return ExternalChange::none;
+        }
         raiseConflict(path, replaced ? DocumentConflict::Kind::replaced : DocumentConflict::Kind::changed);
         co_return ExternalChange::conflict;
     }

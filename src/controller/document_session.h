@@ -43,7 +43,7 @@ struct DocumentConflict
 };
 
 /// The answer of an external-change check.
-enum class ExternalChange { none, reloaded, conflict };
+enum class ExternalChange { none, reloaded, conflict, merged };
 
 /// Colours the code blocks of freshly loaded blocks: each code block whose
 /// highlighted text differs gets a copy with the colours (same id). Pure and
@@ -78,6 +78,9 @@ public:
         std::function<std::optional<framework::BlockSnapshot>()> snapshot;
         /// Shows `blocks` as a freshly loaded document, with a new history.
         std::function<void(const framework::BlockList &blocks)> replaceBlocks;
+        /// Shows `blocks` that keep most of the current ones (a merge), the
+        /// caret staying in its text; falls back to `replaceBlocks`.
+        std::function<void(const framework::BlockList &blocks)> replaceBlocksKeepingCaret = {};
     };
 
     /// A session over `store` (a `FileDocumentStore` when none is given) with
@@ -121,6 +124,14 @@ public:
     static QString conflictCopyPath(const QString &path, const QDateTime &now);
     /// Hides the conflict; the next save or check raises it again.
     void dismissConflict();
+    /// Whether the last check merged another program's change into this
+    /// window's unsaved edits (they touched different blocks).
+    bool hasMergedOutsideChange() const { return !m_preMergeBlocks.isEmpty(); }
+    /// Takes the merge back: the window shows its own version again and the
+    /// conflict asks which version wins (the merged text stays on disk).
+    void undoMerge();
+    /// Forgets the merge (its band was dismissed).
+    void acceptMerge();
     /// Writes the document to its path although the note was deleted there
     /// ("Save Again"), and follows the note again.
     QCoro::Task<void> saveAgain();
@@ -203,6 +214,17 @@ private:
     /// the same folder (answers true), or marks it gone.
     QCoro::Task<bool> followOrMarkGone(QString path);
     void setNoteGone(bool gone);
+    enum class MergeOutcome {
+        merged,
+        /// Both changed the same block, or the note is too large: ask.
+        ask,
+        /// The window's text changed while the merge was made: try again at
+        /// the next save or check.
+        later,
+    };
+    /// Merges another program's `loaded` text into unsaved edits that touch
+    /// other blocks, shows and writes the result.
+    QCoro::Task<MergeOutcome> mergeOutsideChange(QString path, LoadedDocument loaded);
     void notifyListeners();
 
     std::shared_ptr<DocumentStore> m_store;
@@ -217,6 +239,8 @@ private:
     /// The file the path led to when it was last loaded or written.
     std::optional<FileIdentity> m_identity;
     bool m_noteGone = false;
+    /// This window's blocks just before a merge, for its undo.
+    framework::BlockList m_preMergeBlocks;
     std::optional<QString> m_savedMarkdown;
     /// The text the document was read from, and the blocks read from it.
     std::shared_ptr<const MarkdownSource> m_source;

@@ -40,6 +40,40 @@ std::shared_ptr<EditorController> EditorController::create(std::shared_ptr<Docum
                 Q_EMIT held->editorReplaced();
         }
     };
+    editor.replaceBlocksKeepingCaret = [weak](const BlockList &blocks) {
+        const auto held = weak.lock();
+        if (!held)
+            return;
+        // The caret's block and offset, found again by its text: a merge
+        // keeps this window's edited blocks as they are, at shifted places.
+        std::optional<std::pair<int, QString>> caret;
+        int caretOffset = 0;
+        if (const auto &selection = held->m_composer->selection(); selection && selection->isCollapsed()
+                                                                   && selection->extent.position.isText()) {
+            const BlockPtr block = held->m_document->blockById(selection->extent.blockId);
+            if (const auto *text = block ? block->as<TextBlock>() : nullptr) {
+                caret = std::make_pair(held->m_document->indexOf(block->id()), text->text().text());
+                caretOffset = selection->extent.position.asText().offset;
+            }
+        }
+        held->dropEditor();
+        held->initializeEditor(blocks);
+        if (!caret)
+            return;
+        const EditorDocument &document = *held->m_document;
+        int best = -1;
+        for (int i = 0; i < document.blockCount(); ++i) {
+            const auto *text = document.blockAt(i)->as<TextBlock>();
+            if (text && text->text().text() == caret->second
+                && (best < 0 || std::abs(i - caret->first) < std::abs(best - caret->first)))
+                best = i;
+        }
+        if (best >= 0) {
+            held->m_editor->submit(makeRequest(SetSelectionRequest(
+                DocSelection::collapsed({document.blockAt(best)->id(), NodePosition::text(caretOffset)}),
+                SelectionChangeKind::caretPlacement, SelectionReasons::userInteraction)));
+        }
+    };
     controller->m_session = DocumentSession::create(std::move(store), std::move(editor));
     EditorController *raw = controller.get();
     connect(controller->m_session.get(), &DocumentSession::changed, raw, &EditorController::notifyListeners);

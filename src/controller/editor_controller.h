@@ -150,6 +150,10 @@ public:
     bool isDirty() const { return m_session->isDirty(); }
     /// The note was deleted while open (see `DocumentSession::isNoteGone`).
     bool isNoteGone() const { return m_session->isNoteGone(); }
+    /// Another program's change was merged into the unsaved edits.
+    bool hasMergedOutsideChange() const { return m_session->hasMergedOutsideChange(); }
+    void undoMerge() { m_session->undoMerge(); }
+    void acceptMerge() { m_session->acceptMerge(); }
     const std::optional<DocumentVersion> &loadedVersion() const { return m_session->loadedVersion(); }
     const std::optional<QString> &savedMarkdown() const { return m_session->savedMarkdown(); }
     const std::optional<DocumentConflict> &conflict() const { return m_session->conflict(); }

@@ -320,6 +320,22 @@ namespace {
 /// over the old bytes means a shorter text needs no new space. 0, or -1
 /// with errno set; `touched` tells whether any byte of the file may have
 /// changed.
+/// The file at `path` opened for writing, created (empty, and `*created`
+/// set) when it is missing. O_NONBLOCK keeps a named pipe from hanging.
+int openForRewrite(FileLayer &layer, const QString &path, int extraFlags, bool *created)
+{
+    const QByteArray target = QFile::encodeName(path);
+    *created = false;
+    int fd = layer.open(target, O_WRONLY | O_CLOEXEC | O_NONBLOCK | extraFlags, 0);
+    if (fd < 0 && errno == ENOENT) {
+        fd = layer.open(target, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | extraFlags, 0666);
+        *created = fd >= 0;
+    }
+    if (fd < 0)
+        throwSystemError(errno, path);
+    return fd;
+}
+
 int rewriteInPlace(FileLayer &layer, int fd, const QByteArray &bytes, bool *touched)
 {
     *touched = false;
@@ -335,13 +351,9 @@ int rewriteInPlace(FileLayer &layer, int fd, const QByteArray &bytes, bool *touc
 
 void completeUnfinishedSave(const QString &path, const QByteArray &text, FileLayer &layer)
 {
-    const QByteArray target = QFile::encodeName(path);
-    int fd = layer.open(target, O_WRONLY | O_CLOEXEC | O_NONBLOCK, 0);
-    if (fd < 0 && errno == ENOENT)
-        fd = layer.open(target, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0)
-        throwSystemError(errno, path);
-    Descriptor file(layer, fd);
+    bool created = false;
+    Descriptor file(layer, openForRewrite(layer, path, 0, &created));
+    const int fd = file.fd();
     struct stat status {};
     if (layer.fstat(fd, &status) < 0)
         throwSystemError(errno, path);
@@ -378,16 +390,9 @@ SafeWriteResult safeWriteFile(const QString &path, const QByteArray &bytes, cons
 
     // Open the file first: a file we may not write fails before anything is
     // written anywhere. O_NONBLOCK keeps a named pipe from hanging the save.
-    const int noFollow = options.link == LinkAtPath::Follow ? 0 : O_NOFOLLOW;
     bool created = false;
-    int fd = layer.open(target, O_WRONLY | O_CLOEXEC | O_NONBLOCK | noFollow, 0);
-    if (fd < 0 && errno == ENOENT) {
-        fd = layer.open(target, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | noFollow, 0666);
-        created = fd >= 0;
-    }
-    if (fd < 0)
-        throwSystemError(errno, path);
-    Descriptor file(layer, fd);
+    Descriptor file(layer, openForRewrite(layer, path, options.link == LinkAtPath::Follow ? 0 : O_NOFOLLOW, &created));
+    const int fd = file.fd();
 
     // Undoes what this save did before the rewrite, so that the folder looks
     // as it did: a file we created is empty and ours.

@@ -825,6 +825,83 @@ TEST_F(AppWindowsTest, ClosingADeletedNoteAsksEvenWithoutEdits)
     EXPECT_FALSE(windows->sessions().contains(session));
     EXPECT_EQ(rescuedTexts(), QList<QByteArray>{QByteArray("Only copy")});
     EXPECT_FALSE(QFile::exists(path)) << "the deletion stands";
+
+    // Quitting asks too.
+    const QString other = note(QStringLiteral("deleted2.md"), "Another only copy");
+    const SessionPtr second = windows->add();
+    awaitTask(windows->openFile(other, second));
+    ASSERT_TRUE(QFile::remove(other));
+    awaitTask(windows->checkForExternalChange(second));
+    prompts->asked.clear();
+    EXPECT_FALSE(awaitTask(windows->confirmQuit()));
+    EXPECT_EQ(prompts->asked, QStringList{texts::saveFailedBeforeQuitting()});
+}
+
+TEST_F(AppWindowsTest, AnOutsideChangeToOtherBlocksIsMergedWithoutAQuestion)
+{
+    const QString path = note(QStringLiteral("merge.md"), "# Plan\n\nFirst paragraph.\n\nLast paragraph.");
+    const SessionPtr session = windows->add();
+    awaitTask(windows->openFile(path, session));
+    typeAtEnd(*session->editor, QStringLiteral(" Typed here."));
+    // A sync tool brings another device's edit of the first paragraph.
+    writeFile(path, "# Plan\n\nFirst paragraph, edited elsewhere.\n\nLast paragraph.");
+    setModifiedTime(path, 1000000000);
+
+    awaitTask(windows->checkForExternalChange(session));
+    EXPECT_FALSE(session->editor->conflict());
+    EXPECT_TRUE(prompts->asked.isEmpty());
+    EXPECT_TRUE(session->editor->hasMergedOutsideChange());
+    const QByteArray merged = "# Plan\n\nFirst paragraph, edited elsewhere.\n\nLast paragraph. Typed here.";
+    EXPECT_EQ(readFile(path), merged);
+    EXPECT_EQ(markdownOf(*session->editor), QString::fromUtf8(merged));
+    EXPECT_FALSE(session->editor->isDirty());
+    // Typing goes on where it was.
+    const auto &caret = session->editor->selection();
+    ASSERT_TRUE(caret);
+    const editor::EditorController &controller = *session->editor;
+    EXPECT_EQ(caret->extent.blockId, controller.document().blockAt(controller.document().blockCount() - 1)->id());
+    EXPECT_EQ(caret->extent.position, framework::NodePosition::text(int(QStringLiteral("Last paragraph. Typed here.").size())));
+
+    // Undo puts this window's version back and asks, losing nothing.
+    session->editor->undoMerge();
+    EXPECT_EQ(markdownOf(*session->editor), QStringLiteral("# Plan\n\nFirst paragraph.\n\nLast paragraph. Typed here."));
+    ASSERT_TRUE(session->editor->conflict());
+    EXPECT_EQ(readFile(path), merged);
+
+    // Found by the save too, while typing goes on.
+    prompts->conflicts = {ConflictChoice::keepMine};
+    awaitTask(windows->resolveConflict(session, false));
+    writeFile(path, "# Plan, renamed\n\nFirst paragraph.\n\nLast paragraph. Typed here.");
+    setModifiedTime(path, 1000000100);
+    typeAtEnd(*session->editor, QStringLiteral(" More."));
+    awaitTask(session->editor->saveNow());
+    EXPECT_EQ(readFile(path), QByteArray("# Plan, renamed\n\nFirst paragraph.\n\nLast paragraph. Typed here. More."));
+}
+
+TEST_F(AppWindowsTest, TypingWhileAMergeIsMadeIsNeverLost)
+{
+    const QString path = note(QStringLiteral("late.md"), "Top.\n\nBottom.");
+    const SessionPtr session = windows->add();
+    awaitTask(windows->openFile(path, session));
+    typeAtEnd(*session->editor, QStringLiteral(" Early."));
+    writeFile(path, "Top, from elsewhere.\n\nBottom.");
+    setModifiedTime(path, 1000000000);
+
+    // Keystrokes land at every turn of the event loop while the check reads
+    // and merges on the pool.
+    bool done = false;
+    QCoro::connect(windows->checkForExternalChange(session), windows.get(), [&] { done = true; });
+    QString typed;
+    while (!done) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        typeAtEnd(*session->editor, QStringLiteral("x"));
+        typed += QLatin1Char('x');
+    }
+    awaitTask(session->editor->saveNow());
+    const QString expected = QStringLiteral("Top, from elsewhere.\n\nBottom. Early.") + typed;
+    EXPECT_EQ(readFile(path), expected.toUtf8());
+    EXPECT_EQ(markdownOf(*session->editor), expected);
+    EXPECT_FALSE(session->editor->conflict());
 }
 
 TEST_F(AppWindowsTest, FileDialogsStartInTheNotesFolderWithItsName)

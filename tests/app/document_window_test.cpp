@@ -393,7 +393,6 @@ TEST_F(WindowFixture, ADeletedNoteSaysSoAndCanBeSavedAgain)
     EXPECT_NE(notice->findChild<QPushButton *>(QStringLiteral("deleted-save-as")), nullptr);
 
     QTest::mouseClick(notice->findChild<QPushButton *>(QStringLiteral("deleted-save-again")), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(path); }, 5000));
-    EXPECT_EQ(editor::testing::readFile(path), QByteArray("Still here"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editor::testing::readFile(path) == QByteArray("Still here"); }, 5000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !notice->isVisible(); }, 2000));
 }

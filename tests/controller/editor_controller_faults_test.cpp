@@ -7,6 +7,7 @@
 #include "../support/controller_test_support.h"
 #include "setup/editor_setup.h"
 
+#include "controller/markdown_merge.h"
 #include "storage/safe_file_write.h"
 #include "base/thread_pool_task.h"
 #include "storage/unfinished_save.h"
@@ -390,7 +391,21 @@ TEST(EditorControllerSoakTest, NoVersionOfTheUsersTextIsLostSilently)
         // The editor writes only over its own last text (or a missing file);
         // anything else another program wrote survives until the user
         // chooses to keep this window's version.
-        if (kind == StepKind::Editing && diskAfter != diskBefore && diskBefore) {
+        const bool merged = controller->hasMergedOutsideChange() && savedBefore && diskBefore
+                            && diskBefore != savedBefore->toUtf8();
+        if (merged && diskAfter != diskBefore) {
+            // A merge keeps every block the other program changed.
+            ++counts["merged"];
+            const auto before = markdownUnits(QString::fromUtf8(*diskBefore));
+            const auto base = markdownUnits(*savedBefore);
+            const auto after = markdownUnits(QString::fromUtf8(diskAfter.value_or(QByteArray())));
+            ASSERT_TRUE(before && base && after);
+            for (const QString &unit : *before) {
+                if (!base->contains(unit)) {
+                    ASSERT_TRUE(after->contains(unit)) << "the merge lost: " << unit.toStdString();
+                }
+            }
+        } else if (kind == StepKind::Editing && diskAfter != diskBefore && diskBefore) {
             ASSERT_TRUE(savedBefore && diskBefore == savedBefore->toUtf8())
                 << "overwrote: " << diskBefore->toStdString() << "\nwith: " << diskAfter.value_or("<none>").toStdString();
         }

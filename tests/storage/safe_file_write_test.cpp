@@ -12,10 +12,14 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 using namespace nobrel::editor;
@@ -573,4 +577,80 @@ TEST(SafeFileWriteTest, ARealKillDuringTheRewriteOfALargeNoteLeavesAWholeVersion
         EXPECT_FALSE(leftoverSidecarFor(path));
     }
     EXPECT_GT(torn, 0) << "some kills did cut the rewrite, or the test shows nothing";
+}
+
+namespace {
+
+/// In a child process with its own user and mount namespaces (no root
+/// needed), a 64 KiB tmpfs at `folder` with `freePages` pages left free;
+/// a 3-page note grows by a page. Exit 0: a whole version and no leftover,
+/// 1: not, 77: this machine gives no namespaces.
+int fullDiskChild(const QByteArray &folder, int freePages)
+{
+    const uid_t uid = ::getuid();
+    const gid_t gid = ::getgid();
+    if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+        return 77;
+    // This process stays who it was inside the namespace, so that it owns
+    // what it creates on the new file system.
+    const auto writeProc = [](const char *file, const QByteArray &line) {
+        QFile proc(QString::fromLatin1(file));
+        return proc.open(QIODevice::WriteOnly) && proc.write(line) == line.size();
+    };
+    if (!writeProc("/proc/self/setgroups", "deny")
+        || !writeProc("/proc/self/uid_map", QByteArray::number(uid) + ' ' + QByteArray::number(uid) + " 1")
+        || !writeProc("/proc/self/gid_map", QByteArray::number(gid) + ' ' + QByteArray::number(gid) + " 1"))
+        return 77;
+    if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 && errno != EPERM)
+        return 77;
+    if (::mount("tmpfs", folder.constData(), "tmpfs", 0, "size=64k") != 0)
+        return 77;
+    const QString note = QFile::decodeName(folder) + QStringLiteral("/note.md");
+    const QByteArray old = text('o', 3 * 4096);
+    const QByteArray fresh = text('n', 3 * 4096 + 300);
+    putFile(note, old);
+    // Fill the disk, then give back the pages that are to be free.
+    const QByteArray filler = folder + "/filler";
+    const int fd = ::open(filler.constData(), O_WRONLY | O_CREAT, 0600);
+    const QByteArray page(4096, 'f');
+    qint64 written = 0;
+    while (::write(fd, page.constData(), size_t(page.size())) == page.size())
+        written += page.size();
+    if (::ftruncate(fd, off_t(qMax<qint64>(0, written - qint64(freePages) * 4096))) != 0)
+        return 1;
+    ::close(fd);
+    int error = 0;
+    try {
+        safeWriteFile(note, fresh);
+    } catch (const FileSystemError &failure) {
+        error = failure.errorCode();
+    }
+    const auto onDisk = contentOf(note);
+    const bool whole = error ? onDisk == old && error == ENOSPC : onDisk == fresh;
+    std::fprintf(stderr, "%d free pages: %s\n", freePages, error ? "refused, old note whole" : "saved");
+    return whole && !leftoverSidecarFor(note) ? 0 : 1;
+}
+
+} // namespace
+
+TEST(SafeFileWriteTest, ARealFullDiskNeverCutsAGrowingNoteShort)
+{
+    bool refused = false;
+    bool saved = false;
+    for (int freePages : {0, 1, 2, 4, 5, 9}) {
+        SCOPED_TRACE(freePages);
+        QTemporaryDir dir;
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+            ::_exit(fullDiskChild(QFile::encodeName(dir.path()), freePages));
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        if (WEXITSTATUS(status) == 77)
+            GTEST_SKIP() << "no user and mount namespaces here";
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "the note was cut short or left a journal";
+        (freePages < 5 ? refused : saved) = true;
+    }
+    EXPECT_TRUE(refused && saved);
 }
