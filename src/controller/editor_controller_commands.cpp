@@ -113,14 +113,28 @@ void EditorController::cut()
 
 void EditorController::paste()
 {
-    QClipboard *clipboard = systemClipboard();
-    if (!clipboard)
+    if (QClipboard *clipboard = systemClipboard())
+        pasteFrom(clipboard->mimeData());
+}
+
+void EditorController::pasteFrom(const QMimeData *data)
+{
+    if (!data || !m_composer->selection())
         return;
-    const QMimeData *data = clipboard->mimeData();
     // Code takes the text as it is, whatever else the clipboard offers.
     if (commands().selectionInCodeBlock()) {
         commands().pasteIntoCodeBlock(plainTextFromMimeData(data));
         return;
+    }
+    // A picture alone (a screenshot): text beside a picture (a spreadsheet's
+    // cells with their rendering) is what the user copied.
+    if (m_imagePaste && !data->hasText() && !data->hasFormat(kMarkdownMimeType)) {
+        for (const QString &type : {QStringLiteral("image/png"), QStringLiteral("image/jpeg")}) {
+            if (data->hasFormat(type)) {
+                m_imagePaste(data->data(type));
+                return;
+            }
+        }
     }
     const ClipboardText content = pasteTextOf(data);
     if (content.kind == ClipboardText::Kind::none)
