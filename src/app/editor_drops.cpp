@@ -27,11 +27,6 @@ bool isNoteFile(const QString &path)
     return suffix == QLatin1String("md") || suffix == QLatin1String("markdown");
 }
 
-QString quoted(const QString &name)
-{
-    return QStringLiteral("“") + name + QStringLiteral("”");
-}
-
 enum Answer { kCancel = 1, kSave };
 
 } // namespace

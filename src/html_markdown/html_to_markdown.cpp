@@ -509,6 +509,18 @@ struct Writer
         blocks.push_back({lines.join(u'\n'), false});
     }
 
+    /// Takes the blocks `inner` gathered (blocks inside an inline element,
+    /// a <b> around paragraphs, stand as they are).
+    void takeBlocks(Writer &inner)
+    {
+        if (inner.blocks.empty())
+            return;
+        flush();
+        for (Block &block : inner.blocks)
+            blocks.push_back(std::move(block));
+        inner.blocks.clear();
+    }
+
     void addBlock(QString markdown, bool list = false)
     {
         flush();
@@ -786,11 +798,7 @@ private:
         Writer content;
         children(node, content, inner, context);
         if (!content.blocks.empty()) {
-            // Blocks inside an inline element (a <b> around paragraphs):
-            // the blocks stand as they are.
-            writer.flush();
-            for (Block &block : content.blocks)
-                writer.blocks.push_back(std::move(block));
+            writer.takeBlocks(content);
             writer.appendMarkdown(content.paragraph);
             return;
         }
@@ -824,12 +832,9 @@ private:
         inner.link = inner.link || address.has_value();
         Writer content;
         children(node, content, inner, context);
-        if (!content.blocks.empty()) {
-            writer.flush();
-            for (Block &block : content.blocks)
-                writer.blocks.push_back(std::move(block));
-        }
-        if (!address || !content.blocks.empty() || content.paragraph.trimmed().isEmpty()) {
+        const bool hasBlocks = !content.blocks.empty();
+        writer.takeBlocks(content);
+        if (!address || hasBlocks || content.paragraph.trimmed().isEmpty()) {
             writer.appendMarkdown(content.paragraph);
             return;
         }

@@ -100,7 +100,7 @@ struct DropFixture : Fixture
             texts << label->text();
         // The dialog goes once answered.
         dialog->reject();
-        QTest::qWaitFor([&] { return !dialog; }, 2000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog; }, 2000));
         return texts.join(u' ');
     }
     QString noteFolder() const { return QFileInfo(path).absolutePath(); }
