@@ -704,10 +704,18 @@ private:
             }
             return;
         case GUMBO_TAG_TABLE:
-            if (context.inTable)
+            if (context.inTable) {
                 writer.appendMarkdown(u' ' + flattenedChildren(node, style, inner) + u' ');
-            else
+            } else {
+                // A pipe table has no caption: it stands above as a paragraph.
+                const GumboVector &parts = childrenOf(node);
+                for (unsigned i = 0; i < parts.length; ++i) {
+                    const auto *part = static_cast<const GumboNode *>(parts.data[i]);
+                    if (tagOf(part) == GUMBO_TAG_CAPTION)
+                        writer.addBlock(flattenedChildren(part, style, inner));
+                }
                 writer.addBlock(table(node, style, inner));
+            }
             return;
         case GUMBO_TAG_IMG:
             image(node, writer);
