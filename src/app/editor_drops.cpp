@@ -41,6 +41,10 @@ EditorDrops::EditorDrops(std::shared_ptr<EditorController> controller, QWidget *
         if (self)
             self->pasteImage(bytes);
     });
+    m_controller->setFilesPaste([self](const QStringList &files) {
+        if (self)
+            self->dropFiles(files, std::nullopt);
+    });
 }
 
 void EditorDrops::setActions(Actions actions)

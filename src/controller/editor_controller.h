@@ -137,6 +137,10 @@ public:
     /// data is not pasted.
     using ImagePaste = std::function<void(const QByteArray &bytes)>;
     void setImagePaste(ImagePaste paste) { m_imagePaste = std::move(paste); }
+    /// Takes files copied in a file manager (local file addresses only) as
+    /// if they were dropped at the caret. Without one their text is pasted.
+    using FilesPaste = std::function<void(const QStringList &files)>;
+    void setFilesPaste(FilesPaste paste) { m_filesPaste = std::move(paste); }
     static constexpr int kBackgroundPasteLength = 64 * 1024;
     std::optional<QString> selectionToMarkdown() const;
     void linkSelection(const framework::DocSelection &selection, const QString &address);
@@ -226,6 +230,7 @@ private:
     EditorExtensions m_extensions;
     std::shared_ptr<DocumentSession> m_session;
     ImagePaste m_imagePaste;
+    FilesPaste m_filesPaste;
     bool m_disposed = false;
     bool m_suppressDirty = false;
     QMap<QString, TableSizeOverrides> m_tableSizeOverrides;

@@ -16,6 +16,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QScopeGuard>
+#include <QUrl>
 #include <QtConcurrent>
 
 #include <QCoro/QCoroFuture>
@@ -125,6 +126,17 @@ void EditorController::pasteFrom(const QMimeData *data)
     if (commands().selectionInCodeBlock()) {
         commands().pasteIntoCodeBlock(plainTextFromMimeData(data));
         return;
+    }
+    if (m_filesPaste && data->hasUrls() && !data->hasFormat(kMarkdownMimeType)) {
+        QStringList files;
+        for (const QUrl &url : data->urls()) {
+            if (url.isLocalFile())
+                files << url.toLocalFile();
+        }
+        if (!files.isEmpty() && files.size() == data->urls().size()) {
+            m_filesPaste(files);
+            return;
+        }
     }
     // A picture alone (a screenshot): text beside a picture (a spreadsheet's
     // cells with their rendering) is what the user copied.

@@ -146,7 +146,13 @@ TEST(EditorDropsTest, NotesOpenOtherFilesAreLinkedAndLargeDropsAreBounded)
     EXPECT_EQ(f.openedNotes, QStringList{note});
     EXPECT_EQ(f.markdown(), QStringLiteral("text"));
 
-    f.drop({report, fake}, 0, 4);
+    // Copied in a file manager and pasted: as if dropped at the caret.
+    f.placeCaret(0, NodePosition::text(4));
+    auto *copied = new QMimeData;
+    copied->setUrls({QUrl::fromLocalFile(report), QUrl::fromLocalFile(fake)});
+    QGuiApplication::clipboard()->setMimeData(copied);
+    f.controller->paste();
+    QTest::qWait(20);
     const QString up = QDir(f.noteFolder()).relativeFilePath(f.elsewhere.path());
     EXPECT_EQ(f.markdown(), QStringLiteral("text[report [v2].pdf](") + up
                                 + QStringLiteral("/report%20%5Bv2%5D.pdf)\n\n[fake.png](") + up
