@@ -109,6 +109,7 @@ EditorScreen::EditorScreen(std::shared_ptr<EditorController> controller, images:
     m_overlay->attachEditor(m_controller.get());
     const EditorController *key = m_controller.get();
     connect(m_controller.get(), &QObject::destroyed, [key] { stylesheets().erase(key); });
+    m_drops = new EditorDrops(m_controller, this, this);
     rebuildView();
 }
 
@@ -249,6 +250,11 @@ void EditorScreen::setLinkActions(LinkActions actions)
         rebuildView();
 }
 
+void EditorScreen::setDropActions(EditorDrops::Actions actions)
+{
+    m_drops->setActions(std::move(actions));
+}
+
 void EditorScreen::rebuildView()
 {
     // The view belongs to one editor instance: a loaded file brings a new
@@ -280,6 +286,7 @@ void EditorScreen::rebuildView()
     m_laidOutStylesheet.reset();
     m_laidOutReadOnly.reset();
     m_overlay->attach(*m_view);
+    m_drops->watch(m_view);
     attachFind();
     refresh();
     if (takeFocus)

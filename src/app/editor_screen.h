@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
 #pragma once
 
+#include "app/editor_drops.h"
+
 #include "blocks/table_size_overrides.h"
 #include "extension/editor_feature.h"
 #include "theme/editor_palette.h"
@@ -84,6 +86,10 @@ public:
     };
     void setLinkActions(LinkActions actions);
 
+    /// What drops on the note and pasted pictures need from the application.
+    void setDropActions(EditorDrops::Actions actions);
+    EditorDrops *drops() const { return m_drops; }
+
     /// The brightness the screen draws with: the theme's, unless overridden.
     editor::Brightness brightness() const;
     void setBrightnessOverride(std::optional<editor::Brightness> brightness);
@@ -147,6 +153,7 @@ private:
     std::optional<editor::Brightness> m_brightnessOverride;
     std::function<void(qreal)> m_widthChange;
     LinkActions m_links;
+    EditorDrops *m_drops = nullptr;
     QWidget *m_leftHandle = nullptr;
     QWidget *m_rightHandle = nullptr;
 };

@@ -14,6 +14,7 @@
 #include "commands/app_menus.h"
 #include "commands/link_gestures.h"
 #include "controller/editor_controller.h"
+#include "controller/image_import.h"
 #include "controller/raw_source_controller.h"
 #include "folder_sidebar/folder_sidebar_controller.h"
 #include "framework/view/document_view.h"
@@ -375,6 +376,19 @@ void MdRoot::attachLinks(const SessionPtr &session, DocumentWindow *window)
                             [gestures](QMenu *menu) {
                                 return gestures ? gestures->clipboardMenuActions(menu) : QList<QAction *>();
                             }});
+    EditorDrops::Actions drops;
+    drops.openNote = [this, weak](const QString &path) {
+        if (const SessionPtr live = weak.lock(); live && m_appWindows)
+            [](AppWindows *windows, QString path, SessionPtr target) -> QCoro::Task<> {
+                auto open = windows->openFile(path, target);
+                co_await open;
+            }(m_appWindows.get(), path, live);
+    };
+    drops.pickSaveLocation = [this](QWidget *window) { return m_commands->collaborators().savePicker(window); };
+    drops.imageFolder = [this] {
+        return m_settings->value(QStringLiteral("imageFolder"), editor::kDefaultImageFolder).toString();
+    };
+    screen->setDropActions(std::move(drops));
 }
 
 QCoro::Task<> MdRoot::openRequested(native::FileOpenRequest request)

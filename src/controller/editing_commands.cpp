@@ -88,6 +88,15 @@ std::optional<DocPosition> deleteSelection(EditOperations &operations, const Doc
     return caret;
 }
 
+/// Where a paste goes: the caret, or where the selection was once it is
+/// deleted; nothing when it cannot be deleted.
+std::optional<DocPosition> pastePosition(EditOperations &operations, const DocSelection &selection)
+{
+    if (selection.isCollapsed())
+        return selection.extent;
+    return deleteSelection(operations, selection);
+}
+
 } // namespace
 
 EditingCommands::EditingCommands(EditOperations &operations)
@@ -486,14 +495,8 @@ void EditingCommands::pastePlainText(const QString &text)
     // Not the operations' paste: its hook would link a pasted address over
     // the selection, and plain text means the text itself.
     EditTransaction transaction(*m_editor);
-    DocPosition at = selection->extent;
-    if (!selection->isCollapsed()) {
-        const std::optional<DocPosition> caret = deleteSelection(*m_operations, *selection);
-        if (!caret)
-            return;
-        at = *caret;
-    }
-    m_editor->submit(makeRequest(PasteRequest(at, text)));
+    if (const std::optional<DocPosition> at = pastePosition(*m_operations, *selection))
+        m_editor->submit(makeRequest(PasteRequest(*at, text)));
 }
 
 bool EditingCommands::pasteReadsMarkdown(const QString &text) const
@@ -551,13 +554,10 @@ void EditingCommands::paste(const QString &text, const BlockList &parsed)
     if (parsed.isEmpty())
         return;
     EditTransaction transaction(*m_editor);
-    DocPosition at = selection->extent;
-    if (!selection->isCollapsed()) {
-        const std::optional<DocPosition> caret = deleteSelection(*m_operations, *selection);
-        if (!caret)
-            return;
-        at = *caret;
-    }
+    const std::optional<DocPosition> position = pastePosition(*m_operations, *selection);
+    if (!position)
+        return;
+    const DocPosition &at = *position;
     const BlockPtr target = m_document->blockById(at.blockId);
     if (target && target->as<MdTableNode>()) {
         insertClipboardTextIntoTableCell(target->id(), at, at, text);

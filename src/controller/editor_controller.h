@@ -21,6 +21,7 @@
 
 class QMimeData;
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -129,6 +130,19 @@ public:
     /// Pastes the clipboard's plain text as paragraphs, reading nothing in
     /// it as Markdown or HTML.
     void pastePlainText();
+    /// Pastes `data` (the clipboard's, or what was dropped) as `paste` does.
+    void pasteFrom(const QMimeData *data);
+    /// Pastes `text` read as Markdown at the selection, as one undo step.
+    void pasteMarkdown(const QString &text);
+    /// Takes picture data (PNG or JPEG, as a screenshot tool puts it on the
+    /// clipboard) that a paste offers without any text. Without one such
+    /// data is not pasted.
+    using ImagePaste = std::function<void(const QByteArray &bytes)>;
+    void setImagePaste(ImagePaste paste) { m_imagePaste = std::move(paste); }
+    /// Takes files copied in a file manager (local file addresses only) as
+    /// if they were dropped at the caret. Without one their text is pasted.
+    using FilesPaste = std::function<void(const QStringList &files)>;
+    void setFilesPaste(FilesPaste paste) { m_filesPaste = std::move(paste); }
     static constexpr int kBackgroundPasteLength = 64 * 1024;
     std::optional<QString> selectionToMarkdown() const;
     void linkSelection(const framework::DocSelection &selection, const QString &address);
@@ -220,7 +234,6 @@ private:
     /// Reads `text` as Markdown on the pool, or converts `html` there when
     /// it is not null (pasting `text` as plain text when that gives nothing).
     QCoro::Task<> pasteInBackground(QString text, QString html);
-    void pasteMarkdown(const QString &text);
     void pasteParsed(const QString &text, const framework::BlockList &blocks,
                      const QHash<QString, std::shared_ptr<CodeBlockHighlightState>> &highlighting);
     void pasteHtml(const QString &html, const QString &plainText);
@@ -230,6 +243,8 @@ private:
 
     EditorExtensions m_extensions;
     std::shared_ptr<DocumentSession> m_session;
+    ImagePaste m_imagePaste;
+    FilesPaste m_filesPaste;
     bool m_disposed = false;
     bool m_suppressDirty = false;
     QMap<QString, TableSizeOverrides> m_tableSizeOverrides;

@@ -16,6 +16,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QScopeGuard>
+#include <QUrl>
 #include <QtConcurrent>
 
 #include <QCoro/QCoroFuture>
@@ -116,14 +117,39 @@ void EditorController::cut()
 
 void EditorController::paste()
 {
-    QClipboard *clipboard = systemClipboard();
-    if (!clipboard)
+    if (QClipboard *clipboard = systemClipboard())
+        pasteFrom(clipboard->mimeData());
+}
+
+void EditorController::pasteFrom(const QMimeData *data)
+{
+    if (!data || !m_composer->selection())
         return;
-    const QMimeData *data = clipboard->mimeData();
     // Code takes the text as it is, whatever else the clipboard offers.
     if (commands().selectionInCodeBlock()) {
         commands().pasteIntoCodeBlock(plainTextFromMimeData(data));
         return;
+    }
+    if (m_filesPaste && data->hasUrls() && !data->hasFormat(kMarkdownMimeType)) {
+        QStringList files;
+        for (const QUrl &url : data->urls()) {
+            if (url.isLocalFile())
+                files << url.toLocalFile();
+        }
+        if (!files.isEmpty() && files.size() == data->urls().size()) {
+            m_filesPaste(files);
+            return;
+        }
+    }
+    // A picture alone (a screenshot): text beside a picture (a spreadsheet's
+    // cells with their rendering) is what the user copied.
+    if (m_imagePaste && !data->hasText() && !data->hasFormat(kMarkdownMimeType)) {
+        for (const QString &type : {QStringLiteral("image/png"), QStringLiteral("image/jpeg")}) {
+            if (data->hasFormat(type)) {
+                m_imagePaste(data->data(type));
+                return;
+            }
+        }
     }
     const ClipboardText content = pasteTextOf(data);
     if (content.kind == ClipboardText::Kind::none)

@@ -509,6 +509,18 @@ struct Writer
         blocks.push_back({lines.join(u'\n'), false});
     }
 
+    /// Takes the blocks `inner` gathered (blocks inside an inline element,
+    /// a <b> around paragraphs, stand as they are).
+    void takeBlocks(Writer &inner)
+    {
+        if (inner.blocks.empty())
+            return;
+        flush();
+        for (Block &block : inner.blocks)
+            blocks.push_back(std::move(block));
+        inner.blocks.clear();
+    }
+
     void addBlock(QString markdown, bool list = false)
     {
         flush();
@@ -692,10 +704,18 @@ private:
             }
             return;
         case GUMBO_TAG_TABLE:
-            if (context.inTable)
+            if (context.inTable) {
                 writer.appendMarkdown(u' ' + flattenedChildren(node, style, inner) + u' ');
-            else
+            } else {
+                // A pipe table has no caption: it stands above as a paragraph.
+                const GumboVector &parts = childrenOf(node);
+                for (unsigned i = 0; i < parts.length; ++i) {
+                    const auto *part = static_cast<const GumboNode *>(parts.data[i]);
+                    if (tagOf(part) == GUMBO_TAG_CAPTION)
+                        writer.addBlock(flattenedChildren(part, style, inner));
+                }
                 writer.addBlock(table(node, style, inner));
+            }
             return;
         case GUMBO_TAG_IMG:
             image(node, writer);
@@ -786,11 +806,7 @@ private:
         Writer content;
         children(node, content, inner, context);
         if (!content.blocks.empty()) {
-            // Blocks inside an inline element (a <b> around paragraphs):
-            // the blocks stand as they are.
-            writer.flush();
-            for (Block &block : content.blocks)
-                writer.blocks.push_back(std::move(block));
+            writer.takeBlocks(content);
             writer.appendMarkdown(content.paragraph);
             return;
         }
@@ -824,12 +840,9 @@ private:
         inner.link = inner.link || address.has_value();
         Writer content;
         children(node, content, inner, context);
-        if (!content.blocks.empty()) {
-            writer.flush();
-            for (Block &block : content.blocks)
-                writer.blocks.push_back(std::move(block));
-        }
-        if (!address || !content.blocks.empty() || content.paragraph.trimmed().isEmpty()) {
+        const bool hasBlocks = !content.blocks.empty();
+        writer.takeBlocks(content);
+        if (!address || hasBlocks || content.paragraph.trimmed().isEmpty()) {
             writer.appendMarkdown(content.paragraph);
             return;
         }

@@ -190,6 +190,11 @@ const HtmlCase kHtmlCases[] = {
      "<tr><td colspan=\"2\">Total | net</td><td><code>3.60</code></td></tr></tbody></table>"
      "<!--EndFragment-->\n</body>\n</html>",
      "| Name | Qty | Price |\n| :--- | :---: | ---: |\n| **Apple** | 3 | 1.20 |\n| Total \\| net |  | `3.60` |"},
+    {"a table with a merged row (Wikipedia)",
+     "<table class=\"wikitable\"><caption>Hosts</caption><tbody><tr><th>Year</th><th>City</th></tr>"
+     "<tr><th rowspan=\"2\">2020</th><td>Oslo</td></tr><tr><td>Bergen<sup><a href=\"#cite-1\">[1]</a></sup></td></tr>"
+     "</tbody></table>",
+     "Hosts\n\n| Year | City |\n| --- | --- |\n| 2020 | Oslo |\n|  | Bergen[[1]](#cite-1) |"},
     {"a nested list with tasks (GitHub)",
      "<meta charset='utf-8'><ul class=\"contains-task-list\">\n"
      "<li class=\"task-list-item\"><input type=\"checkbox\" class=\"task-list-item-checkbox\" disabled> Buy milk</li>\n"
