@@ -34,7 +34,7 @@ enum Answer { kCancel = 1, kSave };
 EditorDrops::EditorDrops(std::shared_ptr<EditorController> controller, QWidget *window, QObject *parent)
     : QObject(parent), m_controller(std::move(controller)), m_window(window)
 {
-    m_actions.pickSaveLocation = pickSaveLocation;
+    m_actions.pickSaveLocation = [](QWidget *window) { return pickSaveLocation(window); };
     m_actions.now = [] { return QDateTime::currentDateTime(); };
     QPointer<EditorDrops> self = this;
     m_controller->setImagePaste([self](const QByteArray &bytes) {
