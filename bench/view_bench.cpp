@@ -198,12 +198,11 @@ void BM_FirstPaintHugeParagraph(benchmark::State &state)
 }
 BENCHMARK(BM_FirstPaintHugeParagraph)->Name("BM_FirstPaintHugeParagraph/2MB")->Unit(benchmark::kMillisecond)->Iterations(2);
 
-void BM_TypeInHugeParagraph(benchmark::State &state)
+/// Types a letter at the caret in the block "huge" and takes it back,
+/// timing the letter through to its frame.
+void typeAndTakeBack(benchmark::State &state, ViewFixture &fixture)
 {
-    ViewFixture &fixture = hugeFixture();
-    fixture.placeCaret(0, kTwoMegabytes / 2);
     fixture.frames = 0;
-    const int joins = StyledText::joinCount();
     for (auto _ : state) {
         fixture.press(Qt::Key_A, QStringLiteral("a"));
         state.PauseTiming();
@@ -214,6 +213,14 @@ void BM_TypeInHugeParagraph(benchmark::State &state)
         state.ResumeTiming();
     }
     state.counters["framesPerIteration"] = double(fixture.frames) / double(state.iterations());
+}
+
+void BM_TypeInHugeParagraph(benchmark::State &state)
+{
+    ViewFixture &fixture = hugeFixture();
+    fixture.placeCaret(0, kTwoMegabytes / 2);
+    const int joins = StyledText::joinCount();
+    typeAndTakeBack(state, fixture);
     // Times per keystroke the 2 MB text was joined whole: zero when a keystroke costs its chunk.
     state.counters["wholeTextJoins"] = double(StyledText::joinCount() - joins) / double(state.iterations());
 }
@@ -247,17 +254,7 @@ void BM_TypeInHardWrappedParagraph(benchmark::State &state)
     }();
     (void)flowing;
     fixture.placeCaret(0, kTwoMegabytes / 2);
-    fixture.frames = 0;
-    for (auto _ : state) {
-        fixture.press(Qt::Key_A, QStringLiteral("a"));
-        state.PauseTiming();
-        if (const auto *text = dynamic_cast<TextBlockComponent *>(fixture.view->componentFor(QStringLiteral("huge"))))
-            state.counters["piecesLaidOut"] = text->textLayout().piecesLaidOutLast();
-        fixture.press(Qt::Key_Backspace, QString());
-        fixture.pipeline.history().clear();
-        state.ResumeTiming();
-    }
-    state.counters["framesPerIteration"] = double(fixture.frames) / double(state.iterations());
+    typeAndTakeBack(state, fixture);
 }
 BENCHMARK(BM_TypeInHardWrappedParagraph)->Name("BM_TypeInHardWrappedParagraph/2MB")->Unit(benchmark::kMicrosecond);
 
