@@ -190,7 +190,6 @@ public:
         if (!row)
             return;
         const QRect rect = option.rect;
-        const bool dark = isDark(option.palette);
         const bool selected = option.state & QStyle::State_Selected;
         const bool focused = option.state & QStyle::State_HasFocus || option.state & QStyle::State_Active;
         if (selected && option.widget && option.widget->hasFocus()) {
