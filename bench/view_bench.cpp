@@ -198,12 +198,11 @@ void BM_FirstPaintHugeParagraph(benchmark::State &state)
 }
 BENCHMARK(BM_FirstPaintHugeParagraph)->Name("BM_FirstPaintHugeParagraph/2MB")->Unit(benchmark::kMillisecond)->Iterations(2);
 
-void BM_TypeInHugeParagraph(benchmark::State &state)
+/// Types a letter at the caret in the block "huge" and takes it back,
+/// timing the letter through to its frame.
+void typeAndTakeBack(benchmark::State &state, ViewFixture &fixture)
 {
-    ViewFixture &fixture = hugeFixture();
-    fixture.placeCaret(0, kTwoMegabytes / 2);
     fixture.frames = 0;
-    const int joins = StyledText::joinCount();
     for (auto _ : state) {
         fixture.press(Qt::Key_A, QStringLiteral("a"));
         state.PauseTiming();
@@ -214,10 +213,50 @@ void BM_TypeInHugeParagraph(benchmark::State &state)
         state.ResumeTiming();
     }
     state.counters["framesPerIteration"] = double(fixture.frames) / double(state.iterations());
+}
+
+void BM_TypeInHugeParagraph(benchmark::State &state)
+{
+    ViewFixture &fixture = hugeFixture();
+    fixture.placeCaret(0, kTwoMegabytes / 2);
+    const int joins = StyledText::joinCount();
+    typeAndTakeBack(state, fixture);
     // Times per keystroke the 2 MB text was joined whole: zero when a keystroke costs its chunk.
     state.counters["wholeTextJoins"] = double(StyledText::joinCount() - joins) / double(state.iterations());
 }
 BENCHMARK(BM_TypeInHugeParagraph)->Name("BM_TypeInHugeParagraph/2MB")->Unit(benchmark::kMicrosecond);
+
+/// The same 2 MB paragraph hard-wrapped as a note's source often is: a soft
+/// break every 80 characters or so, drawn as a space so that the paragraph
+/// flows. A keystroke should cost what it costs in the single line.
+BlockList hardWrappedParagraph(int length)
+{
+    const BlockList single = hugeParagraph(length);
+    const StyledText text = static_cast<const ParagraphBlock &>(*single.first()).text();
+    const Attribution soft = Attribution::named(QStringLiteral("softBreak"));
+    QString plain = text.text();
+    QVector<AttributionSpan> spans = text.spans();
+    for (int at = plain.indexOf(QLatin1Char(' '), 80); at > 0; at = plain.indexOf(QLatin1Char(' '), at + 80)) {
+        plain[at] = QLatin1Char('\n');
+        spans.append({soft, at, at});
+    }
+    return {ParagraphBlock::make(QStringLiteral("huge"), StyledText(plain, spans))};
+}
+
+void BM_TypeInHardWrappedParagraph(benchmark::State &state)
+{
+    static ViewFixture fixture(hardWrappedParagraph(kTwoMegabytes));
+    static const bool flowing = [] {
+        Stylesheet sheet = defaultStylesheet();
+        sheet.setFlowingBreak(Attribution::named(QStringLiteral("softBreak")));
+        fixture.view->setStylesheet(std::make_shared<const Stylesheet>(sheet));
+        return true;
+    }();
+    (void)flowing;
+    fixture.placeCaret(0, kTwoMegabytes / 2);
+    typeAndTakeBack(state, fixture);
+}
+BENCHMARK(BM_TypeInHardWrappedParagraph)->Name("BM_TypeInHardWrappedParagraph/2MB")->Unit(benchmark::kMicrosecond);
 
 /// What one blink paints: the caret's rectangle, as the blink timer asks.
 void blink(ViewFixture &fixture)

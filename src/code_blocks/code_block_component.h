@@ -58,8 +58,8 @@ private:
     QString m_codeLanguage;
     QColor m_fill;
     QColor m_border;
-    QColor m_labelColour;
     qreal m_radius = 0;
+    QColor m_labelColour;
 };
 
 /// Draws code blocks (paragraphs whose block type is "code").

@@ -48,7 +48,7 @@ public:
     {
         Base::paint(painter, context);
         // The selection is filled over the boxes; outline the selected ones
-        // again on top, in the text's colour, so that a selected chip still
+        // again on top, in the selected text's colour, so that a selected chip still
         // shows where the code starts and ends.
         if (!context.selection)
             return;
@@ -59,7 +59,8 @@ public:
                                                                     std::clamp(std::max(from, to), 0, length));
         if (selected.isEmpty())
             return;
-        QColor outline = this->m_text.baseStyle().color.value_or(QColor(Qt::black));
+        // Selected text may take a colour of its own (the dark appearance).
+        QColor outline = context.selectedTextColor.value_or(this->m_text.baseStyle().color.value_or(QColor(Qt::black)));
         outline.setAlphaF(0.5);
         painter.save();
         painter.setRenderHint(QPainter::Antialiasing);

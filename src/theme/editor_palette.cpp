@@ -119,4 +119,27 @@ qreal contrastRatio(const QColor &a, const QColor &b)
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
+QColor hintTextColor(const QColor &placeholder, const QColor &background)
+{
+    const qreal alpha = placeholder.alphaF();
+    const auto over = [&](qreal fore, qreal back) { return alpha * fore + (1 - alpha) * back; };
+    const QColor drawn = QColor::fromRgbF(over(placeholder.redF(), background.redF()),
+                                          over(placeholder.greenF(), background.greenF()),
+                                          over(placeholder.blueF(), background.blueF()));
+    constexpr qreal kMinimumContrast = 4.5;
+    if (contrastRatio(drawn, background) >= kMinimumContrast)
+        return drawn;
+    // Towards the text end: darker on a light window, lighter on a dark one.
+    const bool darken = relativeLuminance(background) >= 0.18;
+    for (qreal step = 0.05; step <= 1.0; step += 0.05) {
+        const QColor end = darken ? QColor(Qt::black) : QColor(Qt::white);
+        const QColor tried = QColor::fromRgbF(drawn.redF() + (end.redF() - drawn.redF()) * step,
+                                              drawn.greenF() + (end.greenF() - drawn.greenF()) * step,
+                                              drawn.blueF() + (end.blueF() - drawn.blueF()) * step);
+        if (contrastRatio(tried, background) >= kMinimumContrast)
+            return tried;
+    }
+    return darken ? QColor(Qt::black) : QColor(Qt::white);
+}
+
 } // namespace nobrel::editor

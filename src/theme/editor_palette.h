@@ -66,4 +66,10 @@ qreal relativeLuminance(const QColor &colour);
 /// The contrast ratio of two opaque colours, 1 to 21; text wants 4.5.
 qreal contrastRatio(const QColor &a, const QColor &b);
 
+/// The colour of hints and labels that should read quieter than text on a
+/// `background` of the window: the palette's placeholder colour drawn over it
+/// (desktops give it half opacity), darkened or lightened to 4.5:1 where it
+/// falls short.
+QColor hintTextColor(const QColor &placeholder, const QColor &background);
+
 } // namespace nobrel::editor

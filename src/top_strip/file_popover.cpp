@@ -5,6 +5,7 @@
 #include "controller/editor_controller.h"
 #include "folder_sidebar/folder_sidebar_controller.h"
 #include "native/native_clients.h"
+#include "theme/editor_palette.h"
 
 #include <QFileInfo>
 #include <QGridLayout>
@@ -43,7 +44,8 @@ QLabel *rowLabel(const QString &text, QWidget *parent)
     auto *label = new QLabel(text, parent);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     QPalette hint = label->palette();
-    hint.setColor(QPalette::WindowText, parent->palette().color(QPalette::PlaceholderText));
+    hint.setColor(QPalette::WindowText, editor::hintTextColor(parent->palette().color(QPalette::PlaceholderText),
+                                                              parent->palette().color(QPalette::Window)));
     label->setPalette(hint);
     return label;
 }

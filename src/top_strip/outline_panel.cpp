@@ -3,6 +3,7 @@
 #include "top_strip/outline_panel.h"
 
 #include "controller/editor_controller.h"
+#include "theme/editor_palette.h"
 
 #include <QAbstractListModel>
 #include <QFrame>
@@ -159,7 +160,8 @@ OutlinePanel::OutlinePanel(QVector<OutlineEntry> entries, int current,
         auto *empty = new QLabel(QStringLiteral("No headings"), this);
         empty->setObjectName(QStringLiteral("outline-empty"));
         QPalette hint = empty->palette();
-        hint.setColor(QPalette::WindowText, palette().color(QPalette::PlaceholderText));
+        hint.setColor(QPalette::WindowText, editor::hintTextColor(palette().color(QPalette::PlaceholderText),
+                                                                  palette().color(QPalette::Window)));
         empty->setPalette(hint);
         empty->setContentsMargins(indentStep, 4, indentStep, 8);
         layout->addWidget(empty);

@@ -57,6 +57,8 @@ TEST(WindowContrastTest, EveryTextColourOfTheWindowReadsAtLeastFourAndAHalfToOne
             {"sidebar rows", p.color(QPalette::Text), folder_sidebar::FolderSidebarView::backgroundFor(p)},
             {"the sidebar's current row", p.color(QPalette::Text), folder_sidebar::FolderSidebarView::currentRowFor(p)},
             {"the file popover's error", top_strip::popoverErrorColour(p), window},
+            {"hints (the popover's labels, an empty outline)",
+             editor::hintTextColor(p.color(QPalette::PlaceholderText), window), window},
         };
         for (const auto &pair : pairs)
             EXPECT_GE(editor::contrastRatio(pair.foreground, pair.background), 4.5) << theme.name << ": " << pair.what;
@@ -65,7 +67,7 @@ TEST(WindowContrastTest, EveryTextColourOfTheWindowReadsAtLeastFourAndAHalfToOne
     const QPalette dark = app::ThemeController::darkPalette();
     EXPECT_GE(editor::contrastRatio(dark.color(QPalette::HighlightedText), dark.color(QPalette::Highlight)), 4.5);
     for (const QColor &background : {dark.color(QPalette::Base), dark.color(QPalette::Window)}) {
-        EXPECT_GE(editor::contrastRatio(dark.color(QPalette::PlaceholderText), background), 4.5) << "hints";
+        EXPECT_GE(editor::contrastRatio(dark.color(QPalette::PlaceholderText), background), 4.5) << "placeholders";
         EXPECT_GE(editor::contrastRatio(dark.color(QPalette::Disabled, QPalette::WindowText), background), 4.5);
     }
     EXPECT_EQ(dark.color(QPalette::Base), editor::EditorPalette::dark().page) << "the note's page";

@@ -265,19 +265,18 @@ TEST(MdBlockComponentsTest, SelectedInlineCodeKeepsItsChipOutline)
     auto *paragraph = dynamic_cast<WithInlineCodeBoxes<ParagraphComponent> *>(component.get());
     ASSERT_NE(paragraph, nullptr);
     const QRectF box = paragraph->codeBoxes().value(0);
-    const QColor selection = EditorPalette::light().selection;
-    const auto pixelAtTheChipsEdge = [&](std::optional<SelectionPart> selected) {
+    // In the dark appearance selected text turns dark, and so does the outline.
+    for (const EditorPalette *palette : {&EditorPalette::light(), &EditorPalette::dark()}) {
         QImage image(int(component->width()), int(component->height()), QImage::Format_RGB32);
         image.fill(Qt::white);
         QPainter painter(&image);
         PaintContext context;
-        context.selection = selected;
-        context.selectionColor = selection;
+        context.selection = SelectionPart{NodePosition::text(0), NodePosition::text(14)};
+        context.selectionColor = palette->selection;
+        context.selectedTextColor = palette->selectedText;
         component->paint(painter, context);
         painter.end();
-        return image.pixelColor(int(box.left()), int(box.center().y()));
-    };
-    const QColor selected = pixelAtTheChipsEdge(SelectionPart{NodePosition::text(0), NodePosition::text(14)});
-    EXPECT_NE(selected, selection) << "the outline is drawn over the selection";
-    EXPECT_LT(qGray(selected.rgb()), qGray(selection.rgb()));
+        const QColor edge = image.pixelColor(int(box.left()), int(box.center().y()));
+        EXPECT_LT(qGray(edge.rgb()), qGray(palette->selection.rgb()) - 16) << "the outline shows on the selection";
+    }
 }
