@@ -158,6 +158,7 @@ private:
         case CMARK_NODE_LIST:
             m_lists.push_back(cmark_node_get_list_type(node) == CMARK_ORDERED_LIST);
             m_tightLists.push_back(cmark_node_get_list_tight(node));
+            m_looseAroundNested.push_back(!cmark_node_get_list_tight(node) && holdsNestedBlocks(node));
             break;
         case CMARK_NODE_ITEM:
             enterItem(node);
@@ -235,6 +236,7 @@ private:
         case CMARK_NODE_LIST:
             m_lists.pop_back();
             m_tightLists.pop_back();
+            m_looseAroundNested.pop_back();
             break;
         case CMARK_NODE_ITEM:
             m_containers.pop_back();
@@ -368,6 +370,20 @@ private:
         m_containers.push_back(frame);
     }
 
+    // Whether an item of `list` holds a block after its text, or other than
+    // text: a nested list, a code block. The file's empty lines between the
+    // items of such a list are what keeps it loose; without them the
+    // items' texts would render unwrapped.
+    static bool holdsNestedBlocks(cmark_node *list)
+    {
+        for (cmark_node *item = cmark_node_first_child(list); item; item = cmark_node_next(item)) {
+            cmark_node *first = cmark_node_first_child(item);
+            if (first && (cmark_node_next(first) || cmark_node_get_type(first) != CMARK_NODE_PARAGRAPH))
+                return true;
+        }
+        return false;
+    }
+
     // The parser takes a task as checked when "[x]" stands anywhere on its
     // line (‹- [ ] see [x]› would be saved checked); the box right after the
     // list marker is what counts.
@@ -454,6 +470,8 @@ private:
         Metadata metadata = contextMetadata(Metadata(), false, item.containerCount);
         if (item.newList)
             metadata.insert(MarkdownKeys::newList, true);
+        if (!m_looseAroundNested.empty() && m_looseAroundNested.back())
+            metadata.insert(MarkdownKeys::looseList, true);
         m_lastItemIndent = indent;
         if (item.task)
             emitAsIs(m_arena.make<TaskBlock>(newBlockId(), item.checked, indent, std::move(text), metadata));
@@ -661,6 +679,8 @@ private:
     cmark_node *m_skippedParagraph = nullptr;
     std::vector<bool> m_lists; // per open list: whether it is ordered
     std::vector<bool> m_tightLists; // per open list: whether it is tight
+    // Per open list: it is loose, and one of its items holds more than its text.
+    std::vector<bool> m_looseAroundNested;
     int m_quoteDepth = 0;
     // The open quotes and items, from the outermost in.
     struct ContainerFrame

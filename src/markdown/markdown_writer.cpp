@@ -142,7 +142,9 @@ bool emptyLineAfter(const Block &block, const Block *next)
         // nested item does: an empty line would make the item's list loose.
         if (nextTask && nextTask->indent() > item.indent() && !nextTask->text().isEmpty())
             return false;
-        return next && (!nextItem || nextItem->isOrdered() != item.isOrdered());
+        // A list of the other kind nested under the item follows on the
+        // next line too: an empty line there would make the item's list loose.
+        return next && (!nextItem || (nextItem->isOrdered() != item.isOrdered() && !nestedNext));
     }
     case BlockKind::Text:
         return next != nullptr;
@@ -156,6 +158,31 @@ bool emptyLineAfter(const Block &block, const Block *next)
 bool startsNewList(const Block &block)
 {
     return block.metadata().contains(MarkdownKeys::newList) && block.metadataValue(MarkdownKeys::newList).toBool();
+}
+
+// Whether an empty line goes between `previous` and `block`, an item of a
+// loose list around nested blocks that goes on after an item of its list
+// (or one nested in it): written tight, its items' texts would render
+// unwrapped.
+bool separatesLooseItems(const Block &previous, const Block &block)
+{
+    return isListLike(block) && isListLike(previous) && block.metadata().contains(MarkdownKeys::looseList)
+           && block.metadataValue(MarkdownKeys::looseList).toBool() && !startsNewList(block)
+           && listIndentOf(previous) >= listIndentOf(block);
+}
+
+// Whether `block`, an item less indented than the item `previous` and of
+// another kind, goes on with the list of its kind that `previous` is nested
+// in (`orderedAt`: per indent, the kind of the item written last there).
+bool continuesOuterList(const Block &previous, const Block &block, const QVector<int> &orderedAt)
+{
+    const auto *item = asListItem(block);
+    const auto *before = asListItem(previous);
+    if (!item || !before || item->isOrdered() == before->isOrdered() || startsNewList(block))
+        return false;
+    const int indent = listIndentOf(block);
+    return indent < listIndentOf(previous) && indent < orderedAt.size()
+           && orderedAt[indent] == (item->isOrdered() ? 1 : 0);
 }
 
 bool isQuoteParagraph(const Block &block)
@@ -381,6 +408,9 @@ private:
         bool listSpacedLoose = false;
         bool listHasEmptyLine = false;
         bool again = false;
+        // Per indent, the kind of the item written last there since the
+        // last block of another kind: 1 ordered, 0 bullet, -1 task.
+        QVector<int> orderedAt;
         const auto endList = [&] {
             if (listStart >= 0 && listSpacedTight && listHasEmptyLine && !spacing.loose.contains(listStart)) {
                 spacing.loose.insert(listStart);
@@ -510,9 +540,23 @@ private:
                     // Nothing would join the two: a fence ends where it
                     // closes, a heading with its line, and the next block
                     // breaks into text.
-                } else if (emptyLineAfter(*previous, block.get())) {
+                } else if (continuesOuterList(*previous, *block, orderedAt)) {
+                    // Back in the list around the nested one, on the next
+                    // line, as in a tight list.
+                    if (separatesLooseItems(*previous, *block))
+                        emptyLineBetween();
+                } else if (emptyLineAfter(*previous, block.get()) || separatesLooseItems(*previous, *block)) {
                     emptyLineBetween();
                 }
+            }
+            if (const auto *item = asListItem(*block)) {
+                orderedAt.resize(listIndentOf(*block) + 1);
+                orderedAt.last() = item->isOrdered() ? 1 : 0;
+            } else if (block->kind() == BlockKind::Task) {
+                orderedAt.resize(listIndentOf(*block) + 1);
+                orderedAt.last() = -1;
+            } else {
+                orderedAt.clear();
             }
             // Whether the list items since the last other block follow a task.
             if (block->kind() != BlockKind::ListItem)

@@ -362,6 +362,28 @@ TEST(MarkdownRoundTrip, AdjacentListsOfOneKindStayApart)
     }
 }
 
+// Lists keep how they were spaced where their items hold nested lists or
+// blocks: a loose list stays loose, a tight one tight, so that the items'
+// texts render wrapped in paragraphs, or not, as before.
+TEST(MarkdownRoundTrip, TightnessAroundNestedItemsIsKept)
+{
+    const QString cases[] = {
+        "* git:\n  * fetch\n  * rebase\n\n* notes:\n  * read",  // loose around tight nested lists
+        "1. Fetch\n   * upstream\n   * fork\n2. Merge\n   - fast-forward", // tight with nested lists of the other kind
+        "- a\n  1. b\n- c",
+        "* Publish:\n\n  ```sh\n  run\n  ```\n\n  Then announce.\n\n* Done",    // loose around code
+        "- a\n\n  - b\n  - c\n\n- d",
+    };
+    for (const QString &source : cases) {
+        SCOPED_TRACE(source.toStdString());
+        const EditorDocument document = markdownToDocument(source);
+        const QString normal = documentToMarkdown(document);
+        EXPECT_EQ(markdownToHtml(normal).toStdString(), markdownToHtml(source).toStdString()) << qPrintable(normal);
+        EXPECT_EQ(firstContentDifference(document, markdownToDocument(normal)).toStdString(), "");
+        EXPECT_EQ(documentToMarkdown(markdownToDocument(normal)).toStdString(), normal.toStdString());
+    }
+}
+
 // Wiki links are no Markdown links: written as typed, whether or not the
 // note defines link labels, unless one of its definitions matches the label
 // inside (then "[[Docs]]" would render as a link, and is escaped).
@@ -619,11 +641,12 @@ TEST(MarkdownRoundTrip, BlocksStayInTheirContainers)
         // loose: the content of its items is spaced so from the start.
         {"- ```\n  m\n  ```\n  t\n  - ```\n    c\n    ```",
          "  * \n    ```\n    m\n    ```\n\n    t\n\n    * \n      ```\n      c\n      ```"},
-        {"1. > a\n1. -\n1.", "  1. \n     > a\n\n  1. \n     * \n\n  1. "},
+        // An item after a nested list of the other kind goes on with its own
+        // list on the next line, and the list stays tight.
+        {"1. > a\n1. -\n1.", "  1. \n     > a\n  1. \n     * \n  1. "},
         {"- a\n  > ```\n  > c\n  > ```\n  b", "  * a\n\n    > ```\n    > c\n    > ```\n\n    b"},
-        // ... and one written without an empty line among its items is tight,
-        // whatever the file said; an empty line before the next list is none.
-        {"- a\n\n- > q\n\n1. b", "  * a\n  * \n    > q\n  1. b"},
+        // ... and a loose list whose items hold more than text stays loose.
+        {"- a\n\n- > q\n\n1. b", "  * a\n\n  * \n    > q\n\n  1. b"},
         // Only an item's own content must follow its empty line at once.
         {"1. -\n\n   x\n-", "  1. \n     * \n\n     x\n\n  * "},
     };
