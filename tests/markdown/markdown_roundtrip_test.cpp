@@ -275,6 +275,8 @@ TEST(MarkdownRoundTrip, ReadBackHoldsWhereItOnceFailed)
         "***a*****©*a***",                                                 // emphasis that ends beside a symbol
         "    [foo]: /url \"title\"\n\n[foo]",                               // indented code that looks like a definition
         "Foo\n    [bar]: /baz\n\n[bar]",                                    // ... or a paragraph's lazy line that does
+        "<i>*<d>*",                                                         // emphasis around a tag right after a tag
+        "x <b>**<i>y</i>**</b> z",                                          // ... strong around tags between tags
     };
     for (const QString &source : cases) {
         const EditorDocument document = markdownToDocument(source);
