@@ -331,16 +331,32 @@ TEST(MarkdownRoundTrip, TableCellsReadBackAsTyped)
     }
 }
 
+namespace {
+
+// A source and the normal form a save writes for it.
+struct NormalFormCase
+{
+    QString source;
+    QString normal;
+};
+
+// The source is written in that normal form, which reads back as the source.
+void expectNormalFormThatReadsBack(const NormalFormCase &c)
+{
+    const EditorDocument document = markdownToDocument(c.source);
+    const QString normal = documentToMarkdown(document);
+    EXPECT_EQ(normal.toStdString(), c.normal.toStdString());
+    EXPECT_EQ(firstContentDifference(document, markdownToDocument(normal)).toStdString(), "");
+}
+
+} // namespace
+
 // Lists side by side that the file keeps apart by changing the bullet or
 // the delimiter stay lists of their own: each takes the marker after the one
 // of the list before, and nothing else of the normal form changes.
 TEST(MarkdownRoundTrip, AdjacentListsOfOneKindStayApart)
 {
-    const struct
-    {
-        QString source;
-        QString normal;
-    } cases[] = {
+    const NormalFormCase cases[] = {
         {"- a\n- b\n\n+ c\n+ d", "  * a\n  * b\n  - c\n  - d"},
         {"- a\n* b\n+ c\n- d", "  * a\n  - b\n  + c\n  * d"},
         {"1. a\n2. b\n1) c\n1. d", "  1. a\n  1. b\n  1) c\n  1. d"},
@@ -353,14 +369,14 @@ TEST(MarkdownRoundTrip, AdjacentListsOfOneKindStayApart)
         {"{% highlight diff %}\n- old\n+ new\n- gone\n{% endhighlight %}",
          "{% highlight diff %}\n\n  * old\n  - new\n  + gone\n    {% endhighlight %}"},
     };
-    for (const auto &c : cases) {
+    const auto listCount = [](const QString &markdown) {
+        const QString html = markdownToHtml(markdown);
+        return html.count(QLatin1String("<ul>")) + html.count(QLatin1String("<ol>"));
+    };
+    for (const NormalFormCase &c : cases) {
         SCOPED_TRACE(c.source.toStdString());
-        const EditorDocument document = markdownToDocument(c.source);
-        const QString normal = documentToMarkdown(document);
-        EXPECT_EQ(normal.toStdString(), c.normal.toStdString());
-        EXPECT_EQ(firstContentDifference(document, markdownToDocument(normal)).toStdString(), "");
-        EXPECT_EQ(markdownToHtml(normal).count(QLatin1String("<ul>")) + markdownToHtml(normal).count(QLatin1String("<ol>")),
-                  markdownToHtml(c.source).count(QLatin1String("<ul>")) + markdownToHtml(c.source).count(QLatin1String("<ol>")));
+        expectNormalFormThatReadsBack(c);
+        EXPECT_EQ(listCount(c.normal), listCount(c.source));
     }
 }
 
@@ -391,23 +407,16 @@ TEST(MarkdownRoundTrip, TightnessAroundNestedItemsIsKept)
 // inside (then "[[Docs]]" would render as a link, and is escaped).
 TEST(MarkdownRoundTrip, WikiLinksAreWrittenAsTyped)
 {
-    const struct
-    {
-        QString source;
-        QString normal;
-    } cases[] = {
+    const NormalFormCase cases[] = {
         {"See [[Page]], [[Page#Heading|label]] and ![[diagram.png]].\n\n[docs]: https://example.com/docs",
          "See [[Page]], [[Page#Heading|label]] and ![[diagram.png]].\n\n[docs]: https://example.com/docs"},
         {"- [[Page]] and [docs]\n- [ ] [[Task page]]\n\n[docs]: /d", "  * [[Page]] and [docs](/d)\n* [ ] [[Task page]]\n\n[docs]: /d"},
         {"| a |\n|---|\n| [[Page]] |\n\n[docs]: /d", "| a |\n| --- |\n| [[Page]] |\n\n[docs]: /d"},
         {"[[Docs]] here\n\n[docs]: /d", "\\[[Docs](/d)] here\n\n[docs]: /d"},
     };
-    for (const auto &c : cases) {
+    for (const NormalFormCase &c : cases) {
         SCOPED_TRACE(c.source.toStdString());
-        const EditorDocument document = markdownToDocument(c.source);
-        const QString normal = documentToMarkdown(document);
-        EXPECT_EQ(normal.toStdString(), c.normal.toStdString());
-        EXPECT_EQ(firstContentDifference(document, markdownToDocument(normal)).toStdString(), "");
+        expectNormalFormThatReadsBack(c);
     }
     // Typed in the editor beside a definition, as text.
     const BlockList typed{
