@@ -376,10 +376,17 @@ private:
     // items' texts would render unwrapped.
     static bool holdsNestedBlocks(cmark_node *list)
     {
+        // An empty quote or list holds no block of the note.
+        const auto holdsBlock = [](cmark_node *node) {
+            const cmark_node_type type = cmark_node_get_type(node);
+            return (type != CMARK_NODE_BLOCK_QUOTE && type != CMARK_NODE_LIST) || cmark_node_first_child(node);
+        };
         for (cmark_node *item = cmark_node_first_child(list); item; item = cmark_node_next(item)) {
-            cmark_node *first = cmark_node_first_child(item);
-            if (first && (cmark_node_next(first) || cmark_node_get_type(first) != CMARK_NODE_PARAGRAPH))
-                return true;
+            for (cmark_node *child = cmark_node_first_child(item); child; child = cmark_node_next(child)) {
+                if (holdsBlock(child) && (child != cmark_node_first_child(item)
+                                          || cmark_node_get_type(child) != CMARK_NODE_PARAGRAPH))
+                    return true;
+            }
         }
         return false;
     }

@@ -164,11 +164,14 @@ bool startsNewList(const Block &block)
 // loose list around nested blocks that goes on after an item of its list
 // (or one nested in it): written tight, its items' texts would render
 // unwrapped.
-bool separatesLooseItems(const Block &previous, const Block &block)
+// `apart`: the list is one the writer sets apart so.
+bool separatesLooseItems(const Block &previous, const Block &block, bool apart)
 {
-    return isListLike(block) && isListLike(previous) && block.metadata().contains(MarkdownKeys::looseList)
-           && block.metadataValue(MarkdownKeys::looseList).toBool() && !startsNewList(block)
-           && listIndentOf(previous) >= listIndentOf(block);
+    return isListLike(block) && isListLike(previous)
+           && (apart
+               || (block.metadata().contains(MarkdownKeys::looseList)
+                   && block.metadataValue(MarkdownKeys::looseList).toBool()))
+           && !startsNewList(block) && listIndentOf(previous) >= listIndentOf(block);
 }
 
 // Whether `block`, an item less indented than the item `previous` and of
@@ -378,6 +381,9 @@ private:
     {
         QSet<int> loose;
         QSet<int> tight;
+        /// Loose lists around nested blocks whose items an empty line sets
+        /// apart, as the next read marks them.
+        QSet<int> itemsApart;
     };
 
     // One try of `write`: none when a list came out spaced otherwise than
@@ -411,7 +417,18 @@ private:
         // Per indent, the kind of the item written last there since the
         // last block of another kind: 1 ordered, 0 bullet, -1 task.
         QVector<int> orderedAt;
+        // Whether the list being written holds more than its items' texts.
+        bool listHoldsNested = false;
         const auto endList = [&] {
+            // A list that comes out loose and holds nested blocks reads back
+            // as one whose items stand apart: written so from the start, the
+            // next save writes the same.
+            if (listStart >= 0 && listHoldsNested && spacing.loose.contains(listStart)
+                && !spacing.itemsApart.contains(listStart)) {
+                spacing.itemsApart.insert(listStart);
+                again = true;
+            }
+            listHoldsNested = false;
             if (listStart >= 0 && listSpacedTight && listHasEmptyLine && !spacing.loose.contains(listStart)) {
                 spacing.loose.insert(listStart);
                 again = true;
@@ -446,6 +463,12 @@ private:
                 listIndent = listLike ? listIndentOf(*block) : 0;
                 listOrdered = ordered;
             }
+            if (listGoesOn && (!listLike || listIndentOf(*block) > listIndent))
+                listHoldsNested = true;
+            const auto itemsApart = [&] {
+                return listGoesOn && listLike && listIndentOf(*block) <= listIndent
+                       && spacing.itemsApart.contains(listStart);
+            };
             // The empty line that sets this block apart from the one before.
             const auto emptyLineBetween = [&] {
                 builder.newline();
@@ -543,9 +566,9 @@ private:
                 } else if (continuesOuterList(*previous, *block, orderedAt)) {
                     // Back in the list around the nested one, on the next
                     // line, as in a tight list.
-                    if (separatesLooseItems(*previous, *block))
+                    if (separatesLooseItems(*previous, *block, itemsApart()))
                         emptyLineBetween();
-                } else if (emptyLineAfter(*previous, block.get()) || separatesLooseItems(*previous, *block)) {
+                } else if (emptyLineAfter(*previous, block.get()) || separatesLooseItems(*previous, *block, itemsApart())) {
                     emptyLineBetween();
                 }
             }

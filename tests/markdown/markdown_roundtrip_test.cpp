@@ -277,6 +277,9 @@ TEST(MarkdownRoundTrip, ReadBackHoldsWhereItOnceFailed)
         "Foo\n    [bar]: /baz\n\n[bar]",                                    // ... or a paragraph's lazy line that does
         "<i>*<d>*",                                                         // emphasis around a tag right after a tag
         "x <b>**<i>y</i>**</b> z",                                          // ... strong around tags between tags
+        "-\n\n- >",                                                          // a list loose around an empty quote only
+        "4.\n2. -\n   a",                                                     // a list that must come out loose, items apart
+        "-\n- >e\n  ```",                                                     // an item's quote, then a fence in the item
     };
     for (const QString &source : cases) {
         const EditorDocument document = markdownToDocument(source);
