@@ -356,7 +356,7 @@ private:
             --outer;
         item.indent = int(m_containers.size()) - outer;
         item.containerCount = outer;
-        ContainerFrame frame{node, ContainerLevel{ContainerLevel::Kind::Item, item.indent,
+        ContainerFrame frame{node, ContainerLevel{ContainerLevel::Kind::Item, std::min(item.indent, maxListItemIndent),
                                                   !m_tightLists.empty() && m_tightLists.back()}};
         cmark_node *first = cmark_node_first_child(node);
         if (first && cmark_node_get_type(first) == CMARK_NODE_PARAGRAPH) {
