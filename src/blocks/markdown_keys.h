@@ -42,6 +42,10 @@ inline const QString containerStart = QStringLiteral("containerStart");
 /// delimiter): the two are lists of their own, and the writer gives this
 /// one another marker than the list before so that they stay apart.
 inline const QString newList = QStringLiteral("newList");
+/// On every list item or task of a loose list (empty lines between its
+/// items) that holds nested lists or other blocks: the writer keeps the
+/// empty lines between its items, so that it stays loose.
+inline const QString looseList = QStringLiteral("looseList");
 } // namespace MarkdownKeys
 
 } // namespace nobrel::editor

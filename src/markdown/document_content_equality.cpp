@@ -67,6 +67,8 @@ framework::Metadata comparableMetadata(const Block &block)
         metadata.remove(createdAt);
     // Whether an item's list was tight is how the file spaced it, not what
     // it holds: the normal form keeps it where it can.
+    if (metadata.contains(MarkdownKeys::looseList))
+        metadata.remove(MarkdownKeys::looseList);
     if (metadata.contains(MarkdownKeys::container)) {
         QVector<ContainerLevel> levels = containerLevels(metadata.value(MarkdownKeys::container).toString());
         for (ContainerLevel &level : levels)

@@ -106,7 +106,9 @@ namespace {
 
 // Splits the text into maximal runs of equal style sets. A raw span is one
 // run whatever the styles do inside it: markers are never written into
-// Markdown source that is kept verbatim.
+// Markdown source that is kept verbatim. Only where one tag ends and the
+// next begins (‹<i><d>›, two pieces of source that the reader's spans
+// join) may a style start or end, as it did in the file (‹<i>*<d>*›).
 QVector<Run> computeRuns(const StyledText &text)
 {
     const int length = text.length();
@@ -141,6 +143,7 @@ QVector<Run> computeRuns(const StyledText &text)
     std::sort(cuts.begin(), cuts.end());
     cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
     if (!rawRanges.isEmpty()) {
+        const QString &plain = text.text();
         // Raw ranges come from spans sorted by start and never overlap each other.
         std::sort(rawRanges.begin(), rawRanges.end());
         QVarLengthArray<int, 32> kept;
@@ -148,7 +151,8 @@ QVector<Run> computeRuns(const StyledText &text)
         for (int cut : std::as_const(cuts)) {
             while (r < rawRanges.size() && rawRanges[r].second <= cut)
                 ++r;
-            if (r < rawRanges.size() && rawRanges[r].first < cut && cut < rawRanges[r].second)
+            if (r < rawRanges.size() && rawRanges[r].first < cut && cut < rawRanges[r].second
+                && !(plain[cut - 1] == u'>' && plain[cut] == u'<'))
                 continue;
             kept.append(cut);
         }

@@ -158,6 +158,7 @@ private:
         case CMARK_NODE_LIST:
             m_lists.push_back(cmark_node_get_list_type(node) == CMARK_ORDERED_LIST);
             m_tightLists.push_back(cmark_node_get_list_tight(node));
+            m_looseAroundNested.push_back(!cmark_node_get_list_tight(node) && holdsNestedBlocks(node));
             break;
         case CMARK_NODE_ITEM:
             enterItem(node);
@@ -235,6 +236,7 @@ private:
         case CMARK_NODE_LIST:
             m_lists.pop_back();
             m_tightLists.pop_back();
+            m_looseAroundNested.pop_back();
             break;
         case CMARK_NODE_ITEM:
             m_containers.pop_back();
@@ -354,7 +356,7 @@ private:
             --outer;
         item.indent = int(m_containers.size()) - outer;
         item.containerCount = outer;
-        ContainerFrame frame{node, ContainerLevel{ContainerLevel::Kind::Item, item.indent,
+        ContainerFrame frame{node, ContainerLevel{ContainerLevel::Kind::Item, std::min(item.indent, maxListItemIndent),
                                                   !m_tightLists.empty() && m_tightLists.back()}};
         cmark_node *first = cmark_node_first_child(node);
         if (first && cmark_node_get_type(first) == CMARK_NODE_PARAGRAPH) {
@@ -366,6 +368,27 @@ private:
             emitItem(item, StyledText());
         }
         m_containers.push_back(frame);
+    }
+
+    // Whether an item of `list` holds a block after its text, or other than
+    // text: a nested list, a code block. The file's empty lines between the
+    // items of such a list are what keeps it loose; without them the
+    // items' texts would render unwrapped.
+    static bool holdsNestedBlocks(cmark_node *list)
+    {
+        // An empty quote or list holds no block of the note.
+        const auto holdsBlock = [](cmark_node *node) {
+            const cmark_node_type type = cmark_node_get_type(node);
+            return (type != CMARK_NODE_BLOCK_QUOTE && type != CMARK_NODE_LIST) || cmark_node_first_child(node);
+        };
+        for (cmark_node *item = cmark_node_first_child(list); item; item = cmark_node_next(item)) {
+            for (cmark_node *child = cmark_node_first_child(item); child; child = cmark_node_next(child)) {
+                if (holdsBlock(child) && (child != cmark_node_first_child(item)
+                                          || cmark_node_get_type(child) != CMARK_NODE_PARAGRAPH))
+                    return true;
+            }
+        }
+        return false;
     }
 
     // The parser takes a task as checked when "[x]" stands anywhere on its
@@ -454,6 +477,8 @@ private:
         Metadata metadata = contextMetadata(Metadata(), false, item.containerCount);
         if (item.newList)
             metadata.insert(MarkdownKeys::newList, true);
+        if (!m_looseAroundNested.empty() && m_looseAroundNested.back())
+            metadata.insert(MarkdownKeys::looseList, true);
         m_lastItemIndent = indent;
         if (item.task)
             emitAsIs(m_arena.make<TaskBlock>(newBlockId(), item.checked, indent, std::move(text), metadata));
@@ -668,6 +693,8 @@ private:
     cmark_node *m_skippedParagraph = nullptr;
     std::vector<bool> m_lists; // per open list: whether it is ordered
     std::vector<bool> m_tightLists; // per open list: whether it is tight
+    // Per open list: it is loose, and one of its items holds more than its text.
+    std::vector<bool> m_looseAroundNested;
     int m_quoteDepth = 0;
     // The open quotes and items, from the outermost in.
     struct ContainerFrame

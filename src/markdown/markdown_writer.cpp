@@ -142,7 +142,9 @@ bool emptyLineAfter(const Block &block, const Block *next)
         // nested item does: an empty line would make the item's list loose.
         if (nextTask && nextTask->indent() > item.indent() && !nextTask->text().isEmpty())
             return false;
-        return next && (!nextItem || nextItem->isOrdered() != item.isOrdered());
+        // A list of the other kind nested under the item follows on the
+        // next line too: an empty line there would make the item's list loose.
+        return next && (!nextItem || (nextItem->isOrdered() != item.isOrdered() && !nestedNext));
     }
     case BlockKind::Text:
         return next != nullptr;
@@ -156,6 +158,34 @@ bool emptyLineAfter(const Block &block, const Block *next)
 bool startsNewList(const Block &block)
 {
     return block.metadata().contains(MarkdownKeys::newList) && block.metadataValue(MarkdownKeys::newList).toBool();
+}
+
+// Whether an empty line goes between `previous` and `block`, an item of a
+// loose list around nested blocks that goes on after an item of its list
+// (or one nested in it): written tight, its items' texts would render
+// unwrapped.
+// `apart`: the list is one the writer sets apart so.
+bool separatesLooseItems(const Block &previous, const Block &block, bool apart)
+{
+    return isListLike(block) && isListLike(previous)
+           && (apart
+               || (block.metadata().contains(MarkdownKeys::looseList)
+                   && block.metadataValue(MarkdownKeys::looseList).toBool()))
+           && !startsNewList(block) && listIndentOf(previous) >= listIndentOf(block);
+}
+
+// Whether `block`, an item less indented than the item `previous` and of
+// another kind, goes on with the list of its kind that `previous` is nested
+// in (`orderedAt`: per indent, the kind of the item written last there).
+bool continuesOuterList(const Block &previous, const Block &block, const QVector<int> &orderedAt)
+{
+    const auto *item = asListItem(block);
+    const auto *before = asListItem(previous);
+    if (!item || !before || item->isOrdered() == before->isOrdered() || startsNewList(block))
+        return false;
+    const int indent = listIndentOf(block);
+    return indent < listIndentOf(previous) && indent < orderedAt.size()
+           && orderedAt[indent] == (item->isOrdered() ? 1 : 0);
 }
 
 bool isQuoteParagraph(const Block &block)
@@ -351,6 +381,9 @@ private:
     {
         QSet<int> loose;
         QSet<int> tight;
+        /// Loose lists around nested blocks whose items an empty line sets
+        /// apart, as the next read marks them.
+        QSet<int> itemsApart;
     };
 
     // One try of `write`: none when a list came out spaced otherwise than
@@ -381,7 +414,21 @@ private:
         bool listSpacedLoose = false;
         bool listHasEmptyLine = false;
         bool again = false;
+        // Per indent, the kind of the item written last there since the
+        // last block of another kind: 1 ordered, 0 bullet, -1 task.
+        QVector<int> orderedAt;
+        // Whether the list being written holds more than its items' texts.
+        bool listHoldsNested = false;
         const auto endList = [&] {
+            // A list that comes out loose and holds nested blocks reads back
+            // as one whose items stand apart: written so from the start, the
+            // next save writes the same.
+            if (listStart >= 0 && listHoldsNested && spacing.loose.contains(listStart)
+                && !spacing.itemsApart.contains(listStart)) {
+                spacing.itemsApart.insert(listStart);
+                again = true;
+            }
+            listHoldsNested = false;
             if (listStart >= 0 && listSpacedTight && listHasEmptyLine && !spacing.loose.contains(listStart)) {
                 spacing.loose.insert(listStart);
                 again = true;
@@ -416,6 +463,12 @@ private:
                 listIndent = listLike ? listIndentOf(*block) : 0;
                 listOrdered = ordered;
             }
+            if (listGoesOn && (!listLike || listIndentOf(*block) > listIndent))
+                listHoldsNested = true;
+            const auto itemsApart = [&] {
+                return listGoesOn && listLike && listIndentOf(*block) <= listIndent
+                       && spacing.itemsApart.contains(listStart);
+            };
             // The empty line that sets this block apart from the one before.
             const auto emptyLineBetween = [&] {
                 builder.newline();
@@ -510,9 +563,23 @@ private:
                     // Nothing would join the two: a fence ends where it
                     // closes, a heading with its line, and the next block
                     // breaks into text.
-                } else if (emptyLineAfter(*previous, block.get())) {
+                } else if (continuesOuterList(*previous, *block, orderedAt)) {
+                    // Back in the list around the nested one, on the next
+                    // line, as in a tight list.
+                    if (separatesLooseItems(*previous, *block, itemsApart()))
+                        emptyLineBetween();
+                } else if (emptyLineAfter(*previous, block.get()) || separatesLooseItems(*previous, *block, itemsApart())) {
                     emptyLineBetween();
                 }
+            }
+            if (const auto *item = asListItem(*block)) {
+                orderedAt.resize(listIndentOf(*block) + 1);
+                orderedAt.last() = item->isOrdered() ? 1 : 0;
+            } else if (block->kind() == BlockKind::Task) {
+                orderedAt.resize(listIndentOf(*block) + 1);
+                orderedAt.last() = -1;
+            } else {
+                orderedAt.clear();
             }
             // Whether the list items since the last other block follow a task.
             if (block->kind() != BlockKind::ListItem)

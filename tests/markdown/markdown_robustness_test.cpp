@@ -114,10 +114,18 @@ TEST(MarkdownRobustnessTest, DeepNestingIsWrittenWithinAFactorOfItsSize)
         QStringLiteral("- "),   QStringLiteral("> "),   QStringLiteral("1. "),     QStringLiteral("- > "),
         QStringLiteral("> - "), QStringLiteral("* - + "), QStringLiteral("- [ ] "), QStringLiteral("1. > 1) "),
     };
+    // What ends the nesting: text, or a quote and code that continue the
+    // deepest item (found by the fuzzer: they named an item deeper than the
+    // deepest one read).
+    const QString endings[] = {QStringLiteral("deep"), QStringLiteral("> deep"),
+                               QStringLiteral("deep\n\n```\ncode\n```")};
     for (const QString &piece : pieces) {
+      for (const QString &ending : endings) {
         for (const int depth : {1, 31, 32, 33, 100, 1000, 10000}) {
-            SCOPED_TRACE(QStringLiteral("%1 x %2").arg(depth).arg(piece).toStdString());
-            const QString markdown = repeated(piece, depth) + QStringLiteral("deep");
+            if (depth > 1000 && ending != endings[0])
+                continue;
+            SCOPED_TRACE(QStringLiteral("%1 x %2 %3").arg(depth).arg(piece, ending).toStdString());
+            const QString markdown = repeated(piece, depth) + ending;
             const EditorDocument opened = markdownToDocument(markdown);
             const QString saved = documentToMarkdown(opened);
             EXPECT_LE(saved.size(), factor * markdown.size());
@@ -128,6 +136,7 @@ TEST(MarkdownRobustnessTest, DeepNestingIsWrittenWithinAFactorOfItsSize)
             const QString deeper = documentToMarkdown(markdownToDocument(piece + markdown));
             EXPECT_LE(deeper.size() - saved.size(), factor * piece.size());
         }
+      }
     }
 }
 

@@ -277,6 +277,11 @@ TEST(MarkdownRoundTrip, ReadBackHoldsWhereItOnceFailed)
         "***a*****©*a***",                                                 // emphasis that ends beside a symbol
         "    [foo]: /url \"title\"\n\n[foo]",                               // indented code that looks like a definition
         "Foo\n    [bar]: /baz\n\n[bar]",                                    // ... or a paragraph's lazy line that does
+        "<i>*<d>*",                                                         // emphasis around a tag right after a tag
+        "x <b>**<i>y</i>**</b> z",                                          // ... strong around tags between tags
+        "-\n\n- >",                                                          // a list loose around an empty quote only
+        "4.\n2. -\n   a",                                                     // a list that must come out loose, items apart
+        "-\n- >e\n  ```",                                                     // an item's quote, then a fence in the item
     };
     for (const QString &source : cases) {
         const EditorDocument document = markdownToDocument(source);
@@ -331,16 +336,32 @@ TEST(MarkdownRoundTrip, TableCellsReadBackAsTyped)
     }
 }
 
+namespace {
+
+// A source and the normal form a save writes for it.
+struct NormalFormCase
+{
+    QString source;
+    QString normal;
+};
+
+// The source is written in that normal form, which reads back as the source.
+void expectNormalFormThatReadsBack(const NormalFormCase &c)
+{
+    const EditorDocument document = markdownToDocument(c.source);
+    const QString normal = documentToMarkdown(document);
+    EXPECT_EQ(normal.toStdString(), c.normal.toStdString());
+    EXPECT_EQ(firstContentDifference(document, markdownToDocument(normal)).toStdString(), "");
+}
+
+} // namespace
+
 // Lists side by side that the file keeps apart by changing the bullet or
 // the delimiter stay lists of their own: each takes the marker after the one
 // of the list before, and nothing else of the normal form changes.
 TEST(MarkdownRoundTrip, AdjacentListsOfOneKindStayApart)
 {
-    const struct
-    {
-        QString source;
-        QString normal;
-    } cases[] = {
+    const NormalFormCase cases[] = {
         {"- a\n- b\n\n+ c\n+ d", "  * a\n  * b\n  - c\n  - d"},
         {"- a\n* b\n+ c\n- d", "  * a\n  - b\n  + c\n  * d"},
         {"1. a\n2. b\n1) c\n1. d", "  1. a\n  1. b\n  1) c\n  1. d"},
@@ -353,14 +374,36 @@ TEST(MarkdownRoundTrip, AdjacentListsOfOneKindStayApart)
         {"{% highlight diff %}\n- old\n+ new\n- gone\n{% endhighlight %}",
          "{% highlight diff %}\n\n  * old\n  - new\n  + gone\n    {% endhighlight %}"},
     };
-    for (const auto &c : cases) {
+    const auto listCount = [](const QString &markdown) {
+        const QString html = markdownToHtml(markdown);
+        return html.count(QLatin1String("<ul>")) + html.count(QLatin1String("<ol>"));
+    };
+    for (const NormalFormCase &c : cases) {
         SCOPED_TRACE(c.source.toStdString());
-        const EditorDocument document = markdownToDocument(c.source);
+        expectNormalFormThatReadsBack(c);
+        EXPECT_EQ(listCount(c.normal), listCount(c.source));
+    }
+}
+
+// Lists keep how they were spaced where their items hold nested lists or
+// blocks: a loose list stays loose, a tight one tight, so that the items'
+// texts render wrapped in paragraphs, or not, as before.
+TEST(MarkdownRoundTrip, TightnessAroundNestedItemsIsKept)
+{
+    const QString cases[] = {
+        "* git:\n  * fetch\n  * rebase\n\n* notes:\n  * read",  // loose around tight nested lists
+        "1. Fetch\n   * upstream\n   * fork\n2. Merge\n   - fast-forward", // tight with nested lists of the other kind
+        "- a\n  1. b\n- c",
+        "* Publish:\n\n  ```sh\n  run\n  ```\n\n  Then announce.\n\n* Done",    // loose around code
+        "- a\n\n  - b\n  - c\n\n- d",
+    };
+    for (const QString &source : cases) {
+        SCOPED_TRACE(source.toStdString());
+        const EditorDocument document = markdownToDocument(source);
         const QString normal = documentToMarkdown(document);
-        EXPECT_EQ(normal.toStdString(), c.normal.toStdString());
+        EXPECT_EQ(markdownToHtml(normal).toStdString(), markdownToHtml(source).toStdString()) << qPrintable(normal);
         EXPECT_EQ(firstContentDifference(document, markdownToDocument(normal)).toStdString(), "");
-        EXPECT_EQ(markdownToHtml(normal).count(QLatin1String("<ul>")) + markdownToHtml(normal).count(QLatin1String("<ol>")),
-                  markdownToHtml(c.source).count(QLatin1String("<ul>")) + markdownToHtml(c.source).count(QLatin1String("<ol>")));
+        EXPECT_EQ(documentToMarkdown(markdownToDocument(normal)).toStdString(), normal.toStdString());
     }
 }
 
@@ -369,23 +412,16 @@ TEST(MarkdownRoundTrip, AdjacentListsOfOneKindStayApart)
 // inside (then "[[Docs]]" would render as a link, and is escaped).
 TEST(MarkdownRoundTrip, WikiLinksAreWrittenAsTyped)
 {
-    const struct
-    {
-        QString source;
-        QString normal;
-    } cases[] = {
+    const NormalFormCase cases[] = {
         {"See [[Page]], [[Page#Heading|label]] and ![[diagram.png]].\n\n[docs]: https://example.com/docs",
          "See [[Page]], [[Page#Heading|label]] and ![[diagram.png]].\n\n[docs]: https://example.com/docs"},
         {"- [[Page]] and [docs]\n- [ ] [[Task page]]\n\n[docs]: /d", "  * [[Page]] and [docs](/d)\n* [ ] [[Task page]]\n\n[docs]: /d"},
         {"| a |\n|---|\n| [[Page]] |\n\n[docs]: /d", "| a |\n| --- |\n| [[Page]] |\n\n[docs]: /d"},
         {"[[Docs]] here\n\n[docs]: /d", "\\[[Docs](/d)] here\n\n[docs]: /d"},
     };
-    for (const auto &c : cases) {
+    for (const NormalFormCase &c : cases) {
         SCOPED_TRACE(c.source.toStdString());
-        const EditorDocument document = markdownToDocument(c.source);
-        const QString normal = documentToMarkdown(document);
-        EXPECT_EQ(normal.toStdString(), c.normal.toStdString());
-        EXPECT_EQ(firstContentDifference(document, markdownToDocument(normal)).toStdString(), "");
+        expectNormalFormThatReadsBack(c);
     }
     // Typed in the editor beside a definition, as text.
     const BlockList typed{
@@ -617,11 +653,12 @@ TEST(MarkdownRoundTrip, BlocksStayInTheirContainers)
         // loose: the content of its items is spaced so from the start.
         {"- ```\n  m\n  ```\n  t\n  - ```\n    c\n    ```",
          "  * \n    ```\n    m\n    ```\n\n    t\n\n    * \n      ```\n      c\n      ```"},
-        {"1. > a\n1. -\n1.", "  1. \n     > a\n\n  1. \n     * \n\n  1. "},
+        // An item after a nested list of the other kind goes on with its own
+        // list on the next line, and the list stays tight.
+        {"1. > a\n1. -\n1.", "  1. \n     > a\n  1. \n     * \n  1. "},
         {"- a\n  > ```\n  > c\n  > ```\n  b", "  * a\n\n    > ```\n    > c\n    > ```\n\n    b"},
-        // ... and one written without an empty line among its items is tight,
-        // whatever the file said; an empty line before the next list is none.
-        {"- a\n\n- > q\n\n1. b", "  * a\n  * \n    > q\n  1. b"},
+        // ... and a loose list whose items hold more than text stays loose.
+        {"- a\n\n- > q\n\n1. b", "  * a\n\n  * \n    > q\n\n  1. b"},
         // Only an item's own content must follow its empty line at once.
         {"1. -\n\n   x\n-", "  1. \n     * \n\n     x\n\n  * "},
     };

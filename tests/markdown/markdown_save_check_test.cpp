@@ -77,7 +77,6 @@ TEST(MarkdownSaveCheck, KeepsWhatTheFuzzerFoundTheNormalFormCannotSpell)
         "- <b\n r>",                                // raw HTML whose lazy line starts with a space
         "><d\n\t>",                                 // ... or with a tab, in a quote
         ">- v\n\t<div>",                            // ... in an item in a quote
-        "<i>*<d>*",                                 // emphasis around raw HTML only
     };
     for (const QString &unit : cases) {
         SCOPED_TRACE(unit.toStdString());

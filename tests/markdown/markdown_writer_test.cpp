@@ -161,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {bullet("a"), bullet("b"), para("after")},
                   "  * a\n  * b\n\nafter"},
         WriteCase{"OrderedItemsAreAllOne", {numbered("a"), numbered("b")}, "  1. a\n  1. b"},
-        WriteCase{"BulletUnderOrdered", {numbered("a"), bullet("b", 1)}, "  1. a\n\n     * b"},
+        WriteCase{"BulletUnderOrdered", {numbered("a"), bullet("b", 1)}, "  1. a\n     * b"},
         WriteCase{"NestedContinuationAfterHardBreak",
                   {bullet("a"), bullet("b\nmore", 1)},
                   "  * a\n    * b  \n      more"},
