@@ -34,36 +34,55 @@ const QString kLiteral = QStringLiteral("literal");
 const QString kTitle = QStringLiteral("title");
 const QString kBuiltIn = QStringLiteral("built_in");
 
-/// The class name of a KSyntaxHighlighting text style; empty when the style
-/// has no colour of its own in the editor (operators, variables, …).
+/// The class name of a KSyntaxHighlighting text style. Every style a
+/// definition may use for a token gets one of the colour table's classes,
+/// since definitions differ in which they pick for the same kind of word
+/// (Python's "import" is an Import, its "True" a Variable). Plain text,
+/// operators and the highlighter's error marks keep the text colour.
 QString classForStyle(Theme::TextStyle style)
 {
     switch (style) {
     case Theme::Keyword:
     case Theme::ControlFlow:
+    case Theme::Import:
+    case Theme::Preprocessor:
+    case Theme::Attribute:
         return kKeyword;
     case Theme::String:
     case Theme::Char:
     case Theme::VerbatimString:
     case Theme::SpecialString:
+    case Theme::SpecialChar:
         return kString;
     case Theme::Comment:
     case Theme::Documentation:
+    case Theme::Annotation:
+    case Theme::CommentVar:
+    case Theme::RegionMarker:
+    case Theme::Information:
+    case Theme::Warning:
+    case Theme::Alert:
         return kComment;
     case Theme::DecVal:
     case Theme::BaseN:
     case Theme::Float:
         return kNumber;
     case Theme::Constant:
+    case Theme::Variable:
         return kLiteral;
     case Theme::Function:
         return kTitle;
     case Theme::BuiltIn:
     case Theme::DataType:
+    case Theme::Extension:
         return kBuiltIn;
-    default:
+    case Theme::Normal:
+    case Theme::Operator:
+    case Theme::Error:
+    case Theme::Others:
         return {};
     }
+    return {};
 }
 
 /// Highlights one line at a time and records the formats it reports.
