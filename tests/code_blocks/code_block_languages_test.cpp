@@ -67,7 +67,15 @@ TEST(CodeBlockLanguagesTest, TheMenusFilterKeepsTheLanguagesThatMatchAndEnterPic
     auto *filter = menu->findChild<QLineEdit *>(QStringLiteral("code-language-filter"));
     ASSERT_TRUE(filter);
     menu->popup(QPoint(0, 0));
+    // NOBREL_SCREENSHOT_DIR=/some/dir keeps pictures of the menu, whole and filtered.
+    const QString shots = qEnvironmentVariable("NOBREL_SCREENSHOT_DIR");
+    if (!shots.isEmpty())
+        menu->grab().save(shots + QStringLiteral("/code-language-menu.png"));
     QTest::keyClicks(filter, QStringLiteral("dock"));
+    if (!shots.isEmpty()) {
+        menu->adjustSize();
+        menu->grab().save(shots + QStringLiteral("/code-language-menu-filtered.png"));
+    }
     QStringList shown;
     for (QAction *action : menu->actions()) {
         if (action->isVisible() && action->data().isValid())
