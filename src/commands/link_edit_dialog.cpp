@@ -71,4 +71,46 @@ QCoro::Task<std::optional<LinkEdit>> showLinkEditDialog(QWidget *window, QString
     co_return guard ? guard->result() : std::nullopt;
 }
 
+ImageEditDialog::ImageEditDialog(QWidget *parent, const QString &address, const QString &description) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Edit Image"));
+    setObjectName(QStringLiteral("image-edit-dialog"));
+    auto *layout = new QVBoxLayout(this);
+    auto *form = new QFormLayout;
+    m_address = new QLineEdit(address, this);
+    m_address->setObjectName(QStringLiteral("image-edit-address-field"));
+    m_address->setMinimumWidth(360);
+    m_description = new QLineEdit(description, this);
+    m_description->setObjectName(QStringLiteral("image-edit-description-field"));
+    form->addRow(QStringLiteral("Address"), m_address);
+    form->addRow(QStringLiteral("Description"), m_description);
+    layout->addLayout(form);
+    auto *buttons = new QDialogButtonBox(this);
+    buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    m_save = buttons->addButton(QStringLiteral("Save"), QDialogButtonBox::AcceptRole);
+    m_save->setObjectName(QStringLiteral("image-edit-save-button"));
+    m_save->setDefault(true);
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+        if (!m_save->isEnabled())
+            return;
+        m_result = ImageEdit{m_address->text().trimmed(), m_description->text().trimmed()};
+        accept();
+    });
+    const auto updateSave = [this] { m_save->setEnabled(!m_address->text().trimmed().isEmpty()); };
+    connect(m_address, &QLineEdit::textChanged, this, updateSave);
+    updateSave();
+    m_address->setFocus();
+}
+
+QCoro::Task<std::optional<ImageEdit>> showImageEditDialog(QWidget *window, QString address, QString description)
+{
+    auto *dialog = new ImageEditDialog(window, address, description);
+    QPointer<ImageEditDialog> guard = dialog;
+    auto shown = awaitDialog(dialog);
+    co_await shown;
+    co_return guard ? guard->result() : std::nullopt;
+}
+
 } // namespace nobrel::commands
