@@ -78,23 +78,22 @@ QCoro::Task<> grantImageFolder(QPointer<images::ImageAccessController> access, Q
     }
 }
 
-/// Probes the image at `path` and shows the image's `menu` at `globalPos`,
-/// led by an item that asks for access to the image's folder when that may
-/// not be read.
+/// Probes the image at `path` and shows the image's menu, made by `build`,
+/// at `globalPos`, led by an item that asks for access to the image's folder
+/// when that may not be read.
 QCoro::Task<> offerImageFolderAccess(QPointer<images::ImageAccessController> access, QPointer<QWidget> viewport,
                                      std::shared_ptr<CommandWindow> window, QString path, QPoint globalPos,
-                                     QPointer<QMenu> menu)
+                                     std::function<QMenu *()> build)
 {
     auto probing = access->probe(path);
     const images::ImageReadState state = co_await probing;
     // The menu belongs to the place that was clicked: not once the window
     // closed or shows another document.
+    if (!access || !viewport || !viewport->isVisible() || !window->isLive())
+        co_return;
+    QMenu *menu = build();
     if (!menu)
         co_return;
-    if (!access || !viewport || !viewport->isVisible() || !window->isLive()) {
-        menu->deleteLater();
-        co_return;
-    }
     if (state == images::ImageReadState::denied) {
         const QString folder = QFileInfo(path).path();
         auto *grant = new QAction(grantImageFolderText(), menu);
@@ -466,49 +465,57 @@ bool LinkGestures::imageMenu(const QPointF &viewportPoint, const QPoint &globalP
     const std::optional<QString> localPath =
         file && !QDir::isRelativePath(file->path) ? std::optional<QString>(QDir::cleanPath(file->path)) : std::nullopt;
 
-    auto *menu = new QMenu(m_watched);
-    menu->setObjectName(QStringLiteral("image-context-menu"));
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    const auto addItem = [menu](const QString &text, const char *name) {
-        QAction *action = menu->addAction(text);
-        action->setObjectName(QString::fromLatin1(name));
-        return action;
+    // Made when it is shown: for a local image only after the probe of its folder.
+    const auto build = [this, view = QPointer<DocumentView>(view), picture = std::static_pointer_cast<const ImageBlock>(block),
+                        source, localPath, window]() -> QMenu * {
+        if (!m_watched || !view)
+            return nullptr;
+        auto *menu = new QMenu(m_watched);
+        menu->setObjectName(QStringLiteral("image-context-menu"));
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        const auto addItem = [menu](const QString &text, const char *name) {
+            QAction *action = menu->addAction(text);
+            action->setObjectName(QString::fromLatin1(name));
+            return action;
+        };
+        if (!view->isReadOnly()) {
+            connect(addItem(QStringLiteral("Edit Image…"), "image-edit"), &QAction::triggered, this,
+                    [this, id = picture->id(), url = picture->url(), alt = picture->altText()] { editImage(id, url, alt); });
+        }
+        connect(addItem(QStringLiteral("Copy Image Address"), "image-copy-address"), &QAction::triggered, this,
+                [url = picture->url()] { QGuiApplication::clipboard()->setText(url); });
+        const QUrl openable = localPath ? QUrl::fromLocalFile(*localPath)
+                              : std::holds_alternative<images::NetworkImageSource>(source) ? QUrl(picture->url())
+                                                                                            : QUrl();
+        QAction *open = addItem(QStringLiteral("Open Image"), "image-open");
+        open->setEnabled(openable.isValid() && !openable.isEmpty());
+        connect(open, &QAction::triggered, this, [this, openable, window] {
+            if (!(m_openers.openUrl && m_openers.openUrl(openable)) && window->isLive())
+                window->showTransientMessage(cantOpenLinkText());
+        });
+        if (localPath) {
+            connect(addItem(QStringLiteral("Show in File Manager"), "image-show-in-file-manager"), &QAction::triggered, this,
+                    [this, path = *localPath, window]() -> void {
+                        [](LinkOpeners openers, QString path, std::shared_ptr<CommandWindow> window) -> QCoro::Task<> {
+                            try {
+                                if (!openers.revealInFileManager)
+                                    throw std::runtime_error("no file manager");
+                                auto reveal = openers.revealInFileManager(path);
+                                co_await reveal;
+                            } catch (const std::exception &) {
+                                if (window->isLive())
+                                    window->showTransientMessage(cantOpenLinkText());
+                            }
+                        }(m_openers, path, window);
+                    });
+        }
+        return menu;
     };
-    if (!view->isReadOnly()) {
-        connect(addItem(QStringLiteral("Edit Image…"), "image-edit"), &QAction::triggered, this,
-                [this, id = image.id(), url = image.url(), alt = image.altText()] { editImage(id, url, alt); });
-    }
-    connect(addItem(QStringLiteral("Copy Image Address"), "image-copy-address"), &QAction::triggered, this,
-            [url = image.url()] { QGuiApplication::clipboard()->setText(url); });
-    const QUrl openable = localPath ? QUrl::fromLocalFile(*localPath)
-                          : std::holds_alternative<images::NetworkImageSource>(source) ? QUrl(image.url())
-                                                                                        : QUrl();
-    QAction *open = addItem(QStringLiteral("Open Image"), "image-open");
-    open->setEnabled(openable.isValid() && !openable.isEmpty());
-    connect(open, &QAction::triggered, this, [this, openable, window] {
-        if (!(m_openers.openUrl && m_openers.openUrl(openable)) && window->isLive())
-            window->showTransientMessage(cantOpenLinkText());
-    });
-    if (localPath) {
-        connect(addItem(QStringLiteral("Show in File Manager"), "image-show-in-file-manager"), &QAction::triggered, this,
-                [this, path = *localPath, window]() -> void {
-                    [](LinkOpeners openers, QString path, std::shared_ptr<CommandWindow> window) -> QCoro::Task<> {
-                        try {
-                            if (!openers.revealInFileManager)
-                                throw std::runtime_error("no file manager");
-                            auto reveal = openers.revealInFileManager(path);
-                            co_await reveal;
-                        } catch (const std::exception &) {
-                            if (window->isLive())
-                                window->showTransientMessage(cantOpenLinkText());
-                        }
-                    }(m_openers, path, window);
-                });
-    }
-    if (localPath && m_imageAccess)
-        offerImageFolderAccess(m_imageAccess, m_watched, window, *localPath, globalPos, menu);
-    else
+    if (localPath && m_imageAccess) {
+        offerImageFolderAccess(m_imageAccess, m_watched, window, *localPath, globalPos, build);
+    } else if (QMenu *menu = build()) {
         menu->popup(globalPos);
+    }
     return true;
 }
 
