@@ -9,7 +9,9 @@
 
 #include <QCursor>
 #include <QFontMetricsF>
+#include <QLineEdit>
 #include <QMenu>
+#include <QWidgetAction>
 #include <QPainter>
 
 namespace nobrel::editor {
@@ -36,17 +38,13 @@ QFont controlFont()
 
 std::optional<QString> showLanguageMenu(const QString &currentCode)
 {
-    QMenu menu;
-    for (const CodeBlockLanguage &language : codeBlockLanguages()) {
-        QAction *action = menu.addAction(language.name);
-        action->setData(language.code);
-        action->setCheckable(true);
-        action->setChecked(language.code == currentCode);
-    }
-    const QAction *chosen = menu.exec(QCursor::pos());
-    if (!chosen)
-        return std::nullopt;
-    return chosen->data().toString();
+    const std::unique_ptr<QMenu> menu = buildCodeLanguageMenu(currentCode);
+    const QAction *chosen = menu->exec(QCursor::pos());
+    if (chosen && chosen->data().isValid())
+        return chosen->data().toString();
+    if (const QVariant typed = menu->property("chosenCode"); typed.isValid())
+        return typed.toString();
+    return std::nullopt;
 }
 
 CodeBlockComponent::LanguageMenu &languageMenu()
@@ -56,6 +54,63 @@ CodeBlockComponent::LanguageMenu &languageMenu()
 }
 
 } // namespace
+
+std::unique_ptr<QMenu> buildCodeLanguageMenu(const QString &currentCode)
+{
+    auto menu = std::make_unique<QMenu>();
+    menu->setObjectName(QStringLiteral("code-language-menu"));
+    // Three hundred languages do not fit a screen: the menu scrolls, and the
+    // filter finds one by typing.
+    menu->setStyleSheet(QStringLiteral("QMenu { menu-scrollable: 1; }"));
+    auto *filter = new QLineEdit(menu.get());
+    filter->setObjectName(QStringLiteral("code-language-filter"));
+    filter->setPlaceholderText(QStringLiteral("Filter"));
+    filter->setClearButtonEnabled(true);
+    auto *filterAction = new QWidgetAction(menu.get());
+    filterAction->setDefaultWidget(filter);
+    menu->addAction(filterAction);
+
+    const QVector<CodeBlockLanguage> &languages = codeBlockMenuLanguages();
+    const int common = commonCodeBlockLanguageCount();
+    QList<QAction *> entries;
+    QAction *separator = nullptr;
+    bool ticked = false;
+    for (int i = 0; i < languages.size(); ++i) {
+        if (i == common)
+            separator = menu->addSeparator();
+        QAction *action = menu->addAction(languages[i].name);
+        action->setData(languages[i].code);
+        action->setCheckable(true);
+        // One tick: the first entry of the block's language.
+        if (!ticked && isSameCodeLanguage(currentCode, languages[i].code)) {
+            action->setChecked(true);
+            ticked = true;
+        }
+        entries.append(action);
+    }
+    QMenu *raw = menu.get();
+    QObject::connect(filter, &QLineEdit::textChanged, raw, [entries, separator](const QString &text) {
+        const QString wanted = text.trimmed();
+        for (QAction *action : entries) {
+            action->setVisible(wanted.isEmpty() || action->text().contains(wanted, Qt::CaseInsensitive)
+                               || action->data().toString().contains(wanted, Qt::CaseInsensitive));
+        }
+        if (separator)
+            separator->setVisible(wanted.isEmpty());
+    });
+    QObject::connect(filter, &QLineEdit::returnPressed, raw, [raw, entries] {
+        for (QAction *action : entries) {
+            if (action->isVisible()) {
+                // exec() answers only actions it activated itself.
+                raw->setProperty("chosenCode", action->data());
+                raw->close();
+                return;
+            }
+        }
+    });
+    QObject::connect(raw, &QMenu::aboutToShow, filter, [filter] { filter->setFocus(); });
+    return menu;
+}
 
 bool CodeBlockComponentViewModel::equals(const framework::ViewModel &other) const
 {

@@ -6,7 +6,10 @@
 #include "framework/view/default_components.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
+
+class QMenu;
 
 namespace nobrel::editor {
 
@@ -61,6 +64,15 @@ private:
     qreal m_radius = 0;
     QColor m_labelColour;
 };
+
+/// The language menu for a block in `currentCode`: a filter field first
+/// ("code-language-filter": typing hides the languages whose name or fence
+/// word does not hold the text, Enter picks the first one left), then the
+/// common languages, then every other language the highlighter knows. The
+/// entry of the block's language is ticked, also when its fence names it
+/// another way ("js" ticks JavaScript). Each language action carries its
+/// fence word as data; the one Enter picks is the menu's "chosenCode" property.
+std::unique_ptr<QMenu> buildCodeLanguageMenu(const QString &currentCode);
 
 /// Draws code blocks (paragraphs whose block type is "code").
 class CodeBlockComponentBuilder : public framework::ComponentBuilder

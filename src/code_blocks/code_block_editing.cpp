@@ -222,13 +222,17 @@ void CodeBlockCloseFenceReaction::react(EditPipeline &editor, const ChangeList &
     const auto caret = caretInCodeBlock(editor.document(), editor.composer().selection());
     if (!caret)
         return;
-    const QString &text = caret->block->text().text();
-    const int start = lineStart(text, caret->offset);
-    if (caret->offset - start != 3 || QStringView(text).mid(start, 3) != QLatin1String("```"))
+    // Only the four characters before the caret are read: a long code block
+    // is kept in chunks, and its whole text would be joined for every key.
+    const StyledText &text = caret->block->text();
+    const int offset = caret->offset;
+    const int start = offset - 3;
+    if (start < 0 || text.textIn(start, offset) != QLatin1String("```")
+        || (start > 0 && text.at(start - 1) != QLatin1Char('\n')))
         return;
     // The "\n" that ended the line before the fence goes with the fence.
-    const QString keep = start > 0 ? text.left(start - 1) : QString();
-    editor.submit(makeRequest(ExitCodeBlockRequest(caret->block->id(), keep, text.mid(caret->offset))));
+    const QString keep = start > 0 ? text.textIn(0, start - 1) : QString();
+    editor.submit(makeRequest(ExitCodeBlockRequest(caret->block->id(), keep, text.textIn(offset, text.length()))));
 }
 
 KeyboardAction tabToIndentCodeBlock()

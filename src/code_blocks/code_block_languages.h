@@ -23,4 +23,16 @@ const QVector<CodeBlockLanguage> &codeBlockLanguages();
 /// the table, the code itself otherwise ("lua" stays "lua").
 QString codeBlockLanguageName(const QString &code);
 
+/// Every language of the code block menu: the common ones of
+/// `codeBlockLanguages` first, then every other language the highlighter
+/// knows, by name.
+const QVector<CodeBlockLanguage> &codeBlockMenuLanguages();
+/// How many entries of `codeBlockMenuLanguages` are the common ones.
+int commonCodeBlockLanguageCount();
+
+/// Whether a block whose fence names `code` is in the language of menu
+/// entry `entryCode`: the same word regardless of case, or two words for
+/// one language ("js" and "javascript", "sh" and "bash").
+bool isSameCodeLanguage(const QString &code, const QString &entryCode);
+
 } // namespace nobrel::editor

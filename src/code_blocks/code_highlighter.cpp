@@ -34,36 +34,55 @@ const QString kLiteral = QStringLiteral("literal");
 const QString kTitle = QStringLiteral("title");
 const QString kBuiltIn = QStringLiteral("built_in");
 
-/// The class name of a KSyntaxHighlighting text style; empty when the style
-/// has no colour of its own in the editor (operators, variables, …).
+/// The class name of a KSyntaxHighlighting text style. Every style a
+/// definition may use for a token gets one of the colour table's classes,
+/// since definitions differ in which they pick for the same kind of word
+/// (Python's "import" is an Import, its "True" a Variable). Plain text,
+/// operators and the highlighter's error marks keep the text colour.
 QString classForStyle(Theme::TextStyle style)
 {
     switch (style) {
     case Theme::Keyword:
     case Theme::ControlFlow:
+    case Theme::Import:
+    case Theme::Preprocessor:
+    case Theme::Attribute:
         return kKeyword;
     case Theme::String:
     case Theme::Char:
     case Theme::VerbatimString:
     case Theme::SpecialString:
+    case Theme::SpecialChar:
         return kString;
     case Theme::Comment:
     case Theme::Documentation:
+    case Theme::Annotation:
+    case Theme::CommentVar:
+    case Theme::RegionMarker:
+    case Theme::Information:
+    case Theme::Warning:
+    case Theme::Alert:
         return kComment;
     case Theme::DecVal:
     case Theme::BaseN:
     case Theme::Float:
         return kNumber;
     case Theme::Constant:
+    case Theme::Variable:
         return kLiteral;
     case Theme::Function:
         return kTitle;
     case Theme::BuiltIn:
     case Theme::DataType:
+    case Theme::Extension:
         return kBuiltIn;
-    default:
+    case Theme::Normal:
+    case Theme::Operator:
+    case Theme::Error:
+    case Theme::Others:
         return {};
     }
+    return {};
 }
 
 /// Highlights one line at a time and records the formats it reports.
@@ -242,85 +261,6 @@ StyledText highlightCode(const QString &code, const QString &language)
 
 // ---------------------------------------------------------------------------
 
-namespace {
-
-/// How many characters two strings share at their start.
-int commonPrefixLength(QStringView a, QStringView b)
-{
-    const qsizetype limit = std::min(a.size(), b.size());
-    constexpr qsizetype chunk = 256;
-    qsizetype length = 0;
-    while (length + chunk <= limit && std::memcmp(a.data() + length, b.data() + length, chunk * sizeof(QChar)) == 0)
-        length += chunk;
-    while (length < limit && a[length] == b[length])
-        ++length;
-    return int(length);
-}
-
-/// How many characters, at most `limit`, two strings share at their end.
-int commonSuffixLength(QStringView a, QStringView b, int limit)
-{
-    constexpr int chunk = 256;
-    const QChar *aEnd = a.data() + a.size();
-    const QChar *bEnd = b.data() + b.size();
-    int length = 0;
-    while (length + chunk <= limit
-           && std::memcmp(aEnd - length - chunk, bEnd - length - chunk, chunk * sizeof(QChar)) == 0)
-        length += chunk;
-    while (length < limit && aEnd[-length - 1] == bEnd[-length - 1])
-        ++length;
-    return length;
-}
-
-/// Whether two runs of `count` spans are equal. Equal bytes (the same colour
-/// or the same interned name at the same offsets) are equal spans, so memcmp
-/// settles the usual case at memory speed; otherwise compare span by span.
-bool sameSpans(const AttributionSpan *a, const AttributionSpan *b, int count)
-{
-    if (count == 0 || a == b || std::memcmp(static_cast<const void *>(a), static_cast<const void *>(b),
-                                            size_t(count) * sizeof(AttributionSpan)) == 0)
-        return true;
-    return std::equal(a, a + count, b);
-}
-
-/// Whether `now` holds `before`'s spans moved by `delta`, span for span.
-/// Checked a chunk at a time without stopping at each span, which the
-/// compiler turns into wide compares; a chunk whose bytes differ is settled
-/// span by span (two links can be equal in different words).
-bool sameSpansShifted(const AttributionSpan *now, const AttributionSpan *before, int count, int delta)
-{
-    constexpr int chunk = 64;
-    for (int from = 0; from < count; from += chunk) {
-        const int to = std::min(count, from + chunk);
-        bool differs = false;
-        for (int k = from; k < to; ++k) {
-            quint64 a;
-            quint64 b;
-            std::memcpy(&a, &now[k].attribution, sizeof a);
-            std::memcpy(&b, &before[k].attribution, sizeof b);
-            differs |= (a != b) | (now[k].start != before[k].start + delta) | (now[k].end != before[k].end + delta);
-        }
-        if (differs
-            && !std::equal(now + from, now + to, before + from,
-                           [delta](const AttributionSpan &x, const AttributionSpan &y) {
-                               return x.start == y.start + delta && x.end == y.end + delta
-                                      && x.attribution == y.attribution;
-                           }))
-            return false;
-    }
-    return true;
-}
-
-/// The index of the first span starting at or after `offset`.
-int firstSpanFrom(const QVector<AttributionSpan> &spans, int offset)
-{
-    return int(std::lower_bound(spans.begin(), spans.end(), offset,
-                                [](const AttributionSpan &span, int value) { return span.start < value; })
-               - spans.begin());
-}
-
-} // namespace
-
 struct CodeBlockHighlightState::Data
 {
     QString language;
@@ -394,15 +334,15 @@ std::optional<StyledText> CodeBlockHighlightState::recolor(const StyledText &cur
         d->definition = language.isEmpty() ? KSyntaxHighlighting::Definition() : registry.definitionFor(language);
     }
     d->lastHighlightedLineCount = 0;
-    const QString &code = current.text();
     if (!d->definition.isValid()) {
         if (!current.hasSpans())
             return std::nullopt;
-        return StyledText(code);
+        return StyledText(current.text());
     }
 
     LineHighlighter highlighter(d->definition);
     if (!d->highlighted) {
+        const QString &code = current.text();
         QVector<AttributionSpan> spans;
         d->lineStarts.clear();
         d->endStates.clear();
@@ -422,39 +362,45 @@ std::optional<StyledText> CodeBlockHighlightState::recolor(const StyledText &cur
         return d->result;
     }
 
-    const QString &old = d->result.text();
-    if (code.isSharedWith(old) || code == old) {
-        if (current.spans() == d->result.spans()) {
-            d->result = current;
-            return std::nullopt;
-        }
+    // Everything below reads only the lines around the change: a long code
+    // block is kept in chunks, which two versions of it share, and joining
+    // its whole text or spans for every keystroke cost as much as the block.
+    const StyledText &before = d->result;
+    const StyledText::Difference difference = current.differenceFrom(before);
+    const int oldSize = before.length();
+    const int newSize = current.length();
+    const int delta = newSize - oldSize;
+    if (difference.changeStart >= difference.changeEnd && delta == 0) {
+        d->result = current;
+        return std::nullopt;
+    }
+    if (delta == 0 && difference.prefix + difference.suffix >= newSize) {
+        // Only styles changed (a code block keeps colour spans alone).
         return d->result;
     }
 
-    // The lines from the one holding the first changed character to the one
-    // holding the last are new; so are following lines as long as the state
-    // they are entered in differs from before. Everything else keeps its
-    // colours, behind the edit shifted by the change in length.
+    // The lines from the one holding the first changed character (or style)
+    // to the one holding the last are new; so are following lines as long
+    // as the state they are entered in differs from before. Everything else
+    // keeps its colours, behind the edit shifted by the change in length.
     std::vector<int> &lineStarts = d->lineStarts;
     std::vector<KSyntaxHighlighting::State> &endStates = d->endStates;
     const int lineCount = int(lineStarts.size());
-    const int oldSize = int(old.size());
-    const int newSize = int(code.size());
-    const int delta = newSize - oldSize;
-    const int prefix = commonPrefixLength(old, code);
-    const int suffix = commonSuffixLength(old, code, std::min(oldSize, newSize) - prefix);
+    const int changeStart = difference.prefix;
+    const int changeEndNew = newSize - difference.suffix;
     auto lineAt = [&](int offset) {
-        return int(std::upper_bound(lineStarts.begin(), lineStarts.end(), offset) - lineStarts.begin()) - 1;
+        return std::max(0, int(std::upper_bound(lineStarts.begin(), lineStarts.end(), offset) - lineStarts.begin()) - 1);
     };
-    const int first = lineAt(prefix);
-    const int last = lineAt(oldSize - suffix);
+    const int first = lineAt(changeStart);
+    const int last = std::max(first, lineAt(std::clamp(changeEndNew - delta, 0, oldSize)));
     const int windowStart = lineStarts[first];
-    const int windowEnd = (last + 1 < lineCount ? lineStarts[last + 1] - 1 : oldSize) + delta;
+    const int windowEnd = std::max(windowStart, (last + 1 < lineCount ? lineStarts[last + 1] - 1 : oldSize) + delta);
+    const QString window = current.textIn(windowStart, windowEnd);
 
     std::vector<int> newStarts{windowStart};
-    for (int newline = int(code.indexOf(QLatin1Char('\n'), windowStart)); newline >= 0 && newline < windowEnd;
-         newline = int(code.indexOf(QLatin1Char('\n'), newline + 1)))
-        newStarts.push_back(newline + 1);
+    for (int newline = int(window.indexOf(QLatin1Char('\n'))); newline >= 0;
+         newline = int(window.indexOf(QLatin1Char('\n'), newline + 1)))
+        newStarts.push_back(windowStart + newline + 1);
     const int windowLines = int(newStarts.size());
 
     QVector<AttributionSpan> fresh;
@@ -464,7 +410,7 @@ std::optional<StyledText> CodeBlockHighlightState::recolor(const StyledText &cur
     for (int i = 0; i < windowLines; ++i) {
         const int start = newStarts[i];
         const int end = i + 1 < windowLines ? newStarts[i + 1] - 1 : windowEnd;
-        state = highlighter.highlightSpans(QStringView(code).mid(start, end - start), state, start, fresh);
+        state = highlighter.highlightSpans(QStringView(window).mid(start - windowStart, end - start), state, start, fresh);
         newStates.push_back(state);
     }
     // An unchanged line entered in the state it was entered in before
@@ -473,17 +419,13 @@ std::optional<StyledText> CodeBlockHighlightState::recolor(const StyledText &cur
     for (; reused < lineCount && !(state == endStates[reused - 1]); ++reused) {
         const int start = lineStarts[reused] + delta;
         const int end = reused + 1 < lineCount ? lineStarts[reused + 1] - 1 + delta : newSize;
-        state = highlighter.highlightSpans(QStringView(code).mid(start, end - start), state, start, fresh);
+        state = highlighter.highlightSpans(current.textIn(start, end), state, start, fresh);
         newStarts.push_back(start);
         newStates.push_back(state);
     }
     d->lastHighlightedLineCount = int(newStarts.size());
-
-    // The old colours of the re-highlighted lines are [replacedFrom, replacedTo).
-    const QVector<AttributionSpan> &oldSpans = d->result.spans();
-    const int replacedFrom = firstSpanFrom(oldSpans, windowStart);
-    const int replacedTo = reused < lineCount ? firstSpanFrom(oldSpans, lineStarts[reused]) : int(oldSpans.size());
-    const int kept = int(oldSpans.size()) - replacedTo;
+    // The re-highlighted part of the new text: [windowStart, rangeEnd).
+    const int rangeEnd = reused < lineCount ? lineStarts[reused] + delta : newSize;
 
     // Lines and line states follow the new text.
     const int replacedLines = reused - first;
@@ -505,25 +447,35 @@ std::optional<StyledText> CodeBlockHighlightState::recolor(const StyledText &cur
             *it += delta;
     }
 
+    if (difference.changeStart < windowStart || difference.changeEnd > rangeEnd) {
+        // Spans changed outside the lines highlighted again (a text given
+        // without its colours, styles from elsewhere): the colours highlighted
+        // before, shifted past the edit, around the new ones.
+        QVector<AttributionSpan> colored = before.spansWithin(0, windowStart);
+        colored += fresh;
+        for (const AttributionSpan &span : before.spansWithin(rangeEnd - delta, oldSize))
+            colored.append({span.attribution, span.start + delta, span.end + delta});
+        d->result = StyledText(current.text(), colored);
+        if (d->result == current) {
+            d->result = current;
+            return std::nullopt;
+        }
+        return d->result;
+    }
     // The document usually holds these colours already (typing inside a
     // name or a comment changes none): compare in place rather than build.
-    const QVector<AttributionSpan> &spans = current.spans();
-    if (spans.size() == replacedFrom + fresh.size() + kept
-        && sameSpans(spans.constData(), oldSpans.constData(), replacedFrom)
-        && std::equal(fresh.begin(), fresh.end(), spans.begin() + replacedFrom)
-        && sameSpansShifted(spans.constData() + replacedFrom + fresh.size(), oldSpans.constData() + replacedTo, kept,
-                            delta)) {
+    // Outside the range the text and its spans are those highlighted before.
+    const QVector<AttributionSpan> present = current.spansWithin(windowStart, rangeEnd);
+    if (present == fresh) {
         d->result = current;
         return std::nullopt;
     }
-
-    QVector<AttributionSpan> colored;
-    colored.reserve(replacedFrom + fresh.size() + kept);
-    colored.append(QVector<AttributionSpan>(oldSpans.begin(), oldSpans.begin() + replacedFrom));
-    colored.append(fresh);
-    for (auto it = oldSpans.begin() + replacedTo; it != oldSpans.end(); ++it)
-        colored.append({it->attribution, it->start + delta, it->end + delta});
-    d->result = StyledText(code, colored);
+    StyledText colored = current;
+    for (const AttributionSpan &span : present)
+        colored.removeAttribution(span.attribution, std::max(span.start, windowStart), std::min(span.end, rangeEnd - 1));
+    for (const AttributionSpan &span : std::as_const(fresh))
+        colored.addAttribution(span.attribution, span.start, span.end);
+    d->result = colored;
     return d->result;
 }
 

@@ -120,6 +120,37 @@ void CodeLanguageRegistry::buildIndex()
     }
 }
 
+QVector<std::pair<QString, QString>> CodeLanguageRegistry::fenceLanguages() const
+{
+    QVector<std::pair<QString, QString>> languages;
+    QVector<KSyntaxHighlighting::Definition> definitions = m_repository->definitions();
+    for (const KSyntaxHighlighting::Definition &definition : std::as_const(definitions)) {
+        if (definition.isHidden())
+            continue;
+        QStringList words;
+        const QString name = definition.name().toLower();
+        if (!name.contains(QLatin1Char(' ')))
+            words << name;
+        for (const auto &[alias, aliasName] : kAliases) {
+            if (definition.name() == QString::fromUtf8(aliasName))
+                words << QString::fromUtf8(alias);
+        }
+        for (const QString &pattern : definition.extensions())
+            words << wordForPattern(pattern);
+        for (const QString &word : std::as_const(words)) {
+            // A fence's info string ends at white space; the word must lead back here.
+            if (!word.isEmpty() && !word.contains(QLatin1Char(' ')) && m_byWord.value(word).name() == definition.name()) {
+                languages.append({word, definition.name()});
+                break;
+            }
+        }
+    }
+    std::sort(languages.begin(), languages.end(), [](const auto &a, const auto &b) {
+        return QString::compare(a.second, b.second, Qt::CaseInsensitive) < 0;
+    });
+    return languages;
+}
+
 KSyntaxHighlighting::Definition CodeLanguageRegistry::definitionFor(const QString &language) const
 {
     const QString word = language.trimmed().toLower();

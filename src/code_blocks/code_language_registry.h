@@ -50,6 +50,12 @@ public:
     /// The caller holds `mutex()`.
     KSyntaxHighlighting::Definition definitionFor(const QString &language) const;
 
+    /// Every language a fence may name, as (word, name) pairs sorted by
+    /// name: each visible definition once, with a word that `definitionFor`
+    /// gives it back for (its name when that is one word, else an alias or
+    /// an extension). The caller holds `mutex()`.
+    QVector<std::pair<QString, QString>> fenceLanguages() const;
+
 private:
     CodeLanguageRegistry();
     ~CodeLanguageRegistry();

@@ -51,6 +51,39 @@ private:
     std::optional<LinkEdit> m_result;
 };
 
+/// What the image dialog yields: the image's address and its description
+/// (the alt text), without surrounding white space.
+struct ImageEdit
+{
+    QString address;
+    QString description;
+};
+
+/// The dialog that edits an image: its address ("Address", focused first)
+/// and its description ("Description", read out in place of the image; may
+/// stay empty). "Save" is enabled only while the address holds more than
+/// white space.
+class ImageEditDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    ImageEditDialog(QWidget *parent, const QString &address, const QString &description);
+
+    QLineEdit *addressField() const { return m_address; }
+    QLineEdit *descriptionField() const { return m_description; }
+    QPushButton *saveButton() const { return m_save; }
+    std::optional<ImageEdit> result() const { return m_result; }
+
+private:
+    QLineEdit *m_address;
+    QLineEdit *m_description;
+    QPushButton *m_save;
+    std::optional<ImageEdit> m_result;
+};
+
+/// Shows the image dialog inside `window`; none when it was cancelled or closed.
+QCoro::Task<std::optional<ImageEdit>> showImageEditDialog(QWidget *window, QString address, QString description);
+
 /// Shows the link dialog inside `window`; none when it was cancelled or
 /// closed.
 QCoro::Task<std::optional<LinkEdit>> showLinkEditDialog(QWidget *window, QString text, QString address,

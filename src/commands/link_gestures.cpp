@@ -80,25 +80,31 @@ QCoro::Task<> grantImageFolder(QPointer<images::ImageAccessController> access, Q
     }
 }
 
-/// Probes the image at `path` and, when its folder may not be read, shows
-/// the one-item menu that asks for access to it at `globalPos`.
+/// Probes the image at `path` and shows the image's menu, made by `build`,
+/// at `globalPos`, led by an item that asks for access to the image's folder
+/// when that may not be read.
 QCoro::Task<> offerImageFolderAccess(QPointer<images::ImageAccessController> access, QPointer<QWidget> viewport,
-                                     std::shared_ptr<CommandWindow> window, QString path, QPoint globalPos)
+                                     std::shared_ptr<CommandWindow> window, QString path, QPoint globalPos,
+                                     std::function<QMenu *()> build)
 {
     auto probing = access->probe(path);
     const images::ImageReadState state = co_await probing;
     // The menu belongs to the place that was clicked: not once the window
     // closed or shows another document.
-    if (state != images::ImageReadState::denied || !access || !viewport || !viewport->isVisible()
-        || !window->isLive())
+    if (!access || !viewport || !viewport->isVisible() || !window->isLive())
         co_return;
-    const QString folder = QFileInfo(path).path();
-    auto *menu = new QMenu(viewport);
-    menu->setObjectName(QStringLiteral("image-access-menu"));
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    QAction *grant = menu->addAction(grantImageFolderText());
-    grant->setObjectName(QStringLiteral("image-grant-access"));
-    QObject::connect(grant, &QAction::triggered, access, [access, folder] { grantImageFolder(access, folder); });
+    QMenu *menu = build();
+    if (!menu)
+        co_return;
+    if (state == images::ImageReadState::denied) {
+        const QString folder = QFileInfo(path).path();
+        auto *grant = new QAction(grantImageFolderText(), menu);
+        grant->setObjectName(QStringLiteral("image-grant-access"));
+        QObject::connect(grant, &QAction::triggered, access, [access, folder] { grantImageFolder(access, folder); });
+        const QList<QAction *> items = menu->actions();
+        menu->insertAction(items.value(0), grant);
+        menu->insertSeparator(items.value(0));
+    }
     menu->popup(globalPos);
 }
 
@@ -497,7 +503,7 @@ bool LinkGestures::imageMenu(const QPointF &viewportPoint, const QPoint &globalP
 {
     DocumentView *view = m_view ? m_view() : nullptr;
     const std::shared_ptr<CommandWindow> window = m_window ? m_window() : nullptr;
-    if (!view || !window || !m_imageAccess)
+    if (!view || !window || !m_watched)
         return false;
     // Exactly on the image, not merely nearest to it.
     const std::optional<DocPosition> position = view->positionAtPoint(viewportPoint);
@@ -510,15 +516,88 @@ bool LinkGestures::imageMenu(const QPointF &viewportPoint, const QPoint &globalP
     const BlockPtr block = view->editor().document().blockById(position->blockId);
     if (!block || block->kind() != BlockKind::Image)
         return false;
+    const auto &image = static_cast<const ImageBlock &>(*block);
     const std::shared_ptr<editor::EditorController> editor = window->editor();
-    const images::ImageSource source =
-        images::resolveImageSource(static_cast<const ImageBlock &>(*block).url(), editor ? editor->path() : std::nullopt);
+    const images::ImageSource source = images::resolveImageSource(image.url(), editor ? editor->path() : std::nullopt);
     const auto *file = std::get_if<images::FileImageSource>(&source);
-    // A relative image of an untitled note has no folder to ask for.
-    if (!file || QDir::isRelativePath(file->path))
-        return false;
-    offerImageFolderAccess(m_imageAccess, m_watched, window, QDir::cleanPath(file->path), globalPos);
+    // A relative image of an untitled note has no file to open or show.
+    const std::optional<QString> localPath =
+        file && !QDir::isRelativePath(file->path) ? std::optional<QString>(QDir::cleanPath(file->path)) : std::nullopt;
+
+    // Made when it is shown: for a local image only after the probe of its folder.
+    const auto build = [this, view = QPointer<DocumentView>(view), picture = std::static_pointer_cast<const ImageBlock>(block),
+                        source, localPath, window]() -> QMenu * {
+        if (!m_watched || !view)
+            return nullptr;
+        auto *menu = new QMenu(m_watched);
+        menu->setObjectName(QStringLiteral("image-context-menu"));
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        const auto addItem = [menu](const QString &text, const char *name) {
+            QAction *action = menu->addAction(text);
+            action->setObjectName(QString::fromLatin1(name));
+            return action;
+        };
+        if (!view->isReadOnly()) {
+            connect(addItem(QStringLiteral("Edit Image…"), "image-edit"), &QAction::triggered, this,
+                    [this, id = picture->id(), url = picture->url(), alt = picture->altText()] { editImage(id, url, alt); });
+        }
+        connect(addItem(QStringLiteral("Copy Image Address"), "image-copy-address"), &QAction::triggered, this,
+                [url = picture->url()] { QGuiApplication::clipboard()->setText(url); });
+        const QUrl openable = localPath ? QUrl::fromLocalFile(*localPath)
+                              : std::holds_alternative<images::NetworkImageSource>(source) ? QUrl(picture->url())
+                                                                                            : QUrl();
+        QAction *open = addItem(QStringLiteral("Open Image"), "image-open");
+        open->setEnabled(openable.isValid() && !openable.isEmpty());
+        connect(open, &QAction::triggered, this, [this, openable, window] {
+            if (!(m_openers.openUrl && m_openers.openUrl(openable)) && window->isLive())
+                window->showTransientMessage(cantOpenLinkText());
+        });
+        if (localPath) {
+            connect(addItem(QStringLiteral("Show in File Manager"), "image-show-in-file-manager"), &QAction::triggered, this,
+                    [this, path = *localPath, window]() -> void {
+                        [](LinkOpeners openers, QString path, std::shared_ptr<CommandWindow> window) -> QCoro::Task<> {
+                            try {
+                                if (!openers.revealInFileManager)
+                                    throw std::runtime_error("no file manager");
+                                auto reveal = openers.revealInFileManager(path);
+                                co_await reveal;
+                            } catch (const std::exception &) {
+                                if (window->isLive())
+                                    window->showTransientMessage(cantOpenLinkText());
+                            }
+                        }(m_openers, path, window);
+                    });
+        }
+        return menu;
+    };
+    if (localPath && m_imageAccess) {
+        offerImageFolderAccess(m_imageAccess, m_watched, window, *localPath, globalPos, build);
+    } else if (QMenu *menu = build()) {
+        menu->popup(globalPos);
+    }
     return true;
+}
+
+void LinkGestures::editImage(QString blockId, QString address, QString description)
+{
+    const std::shared_ptr<CommandWindow> window = m_window ? m_window() : nullptr;
+    if (!window || !window->navigator())
+        return;
+    [](std::shared_ptr<CommandWindow> window, QString blockId, QString address, QString description) -> QCoro::Task<> {
+        auto ask = showImageEditDialog(window->navigator(), address, description);
+        const std::optional<ImageEdit> edit = co_await ask;
+        const std::shared_ptr<editor::EditorController> editor = window->editor();
+        if (!edit || !window->isLive() || !editor || editor->isDisposed())
+            co_return;
+        // The document may have changed while the dialog was up: only the same image is changed.
+        const BlockPtr block = editor->document().blockById(blockId);
+        const auto *image = block ? block->as<ImageBlock>() : nullptr;
+        if (!image || (image->url() == edit->address && image->altText() == edit->description))
+            co_return;
+        editor->editor().submit(framework::makeRequest(framework::ReplaceBlockRequest(
+            blockId, std::make_shared<ImageBlock>(blockId, edit->address, edit->description, std::nullopt,
+                                                  block->metadata()))));
+    }(window, std::move(blockId), std::move(address), std::move(description));
 }
 
 void LinkGestures::editLink(DocRange range, QString text, QString address, QString title, QString linkTitle)

@@ -100,9 +100,13 @@ private:
     /// The menu of a link found under the pointer; null when it would be empty.
     QMenu *linkMenu(const FoundLink &link);
     void longPress(const QPointF &viewportPoint, const QPoint &globalPos);
-    /// True when the point lies on a local image: its menu is then shown,
-    /// once a probe found its folder unreadable.
+    /// True when the point lies on an image: its menu is then shown ("Edit
+    /// Image…", "Copy Image Address", "Open Image" and, for a local file,
+    /// "Show in File Manager"), led by an item asking for access to the
+    /// image's folder when a probe finds it unreadable.
     bool imageMenu(const QPointF &viewportPoint, const QPoint &globalPos);
+    /// Asks for an image's new address and description and puts them in place.
+    void editImage(QString blockId, QString address, QString description);
     void editLink(framework::DocRange range, QString text, QString address, QString title, QString linkTitle = {});
     /// The "Edit Link…" item of a link's menu, in text and in table cells alike.
     QAction *editLinkAction(QMenu *menu, std::function<void()> edit);

@@ -324,7 +324,13 @@ void FindBar::relayout()
         m_count->setMaximumWidth(QWIDGETSIZE_MAX);
         controls->addWidget(m_count, 1);
     } else {
-        m_count->setFixedWidth(90);
+        // Wide enough for the longest message in the label's own font (a
+        // fixed 90 pixels cut "Invalid pattern" to "nvalid patterr").
+        const QFontMetrics metrics(m_count->font());
+        int widest = 0;
+        for (const QString &text : {tr("Invalid pattern"), tr("No results"), tr("%1 of %2%3").arg(9999).arg(9999).arg(u'+')})
+            widest = std::max(widest, metrics.horizontalAdvance(text));
+        m_count->setFixedWidth(std::max(90, widest + 2 * metrics.averageCharWidth()));
         controls->addWidget(m_count);
     }
     controls->addWidget(m_previous);

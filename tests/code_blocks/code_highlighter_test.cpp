@@ -68,6 +68,20 @@ TEST(CodeHighlighterTest, JavaScriptKeywordAndNumberGetTheirColours)
         << qPrintable(result.toDebugString());
 }
 
+TEST(CodeHighlighterTest, EveryKindOfWordADefinitionColoursGetsAColour)
+{
+    // Python's definition gives "import" and "from" the Import style and
+    // "True" a Variable one; both used to stay the text colour.
+    const QString code = QStringLiteral("from os import path\nflag = True\n");
+    const QVector<quint32> colors = colorsByOffset(highlightCode(code, QStringLiteral("python")));
+    for (const QString &word : {QStringLiteral("from"), QStringLiteral("import"), QStringLiteral("True")}) {
+        const int at = int(code.indexOf(word));
+        for (int i = at; i < at + word.size(); ++i)
+            EXPECT_NE(colors[i], 0u) << qPrintable(word);
+    }
+    EXPECT_EQ(colors[int(code.indexOf(QStringLiteral("import")))], kKeywordColor);
+}
+
 TEST(CodeHighlighterTest, EmptyOrUnknownLanguageLeavesCodeUnstyled)
 {
     const QString code = QStringLiteral("var x = 1; // \"quoted\"\nint main() { return 0; }");

@@ -3,22 +3,26 @@
 // The pointer, touch and pen gestures over a document view: the hand while
 // Ctrl is held over a link, the link's tooltip, the long press, and the menu
 // over an image whose folder cannot be read.
+#include "commands/link_edit_dialog.h"
 #include "commands/link_gestures.h"
 
 #include "framework/view/document_view.h"
 #include "images/image_access_controller.h"
+#include "markdown/markdown_writer.h"
 
 #include "fake_command_window.h"
 #include "../images/in_process_host.h"
 #include "../support/await_task.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFileInfo>
 #include <QHelpEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QTabletEvent>
 #include <QTest>
@@ -255,7 +259,7 @@ TEST(LinkGesturesTest, ALongTouchOrPenPressOnALinkOpensItsMenuAndAMouseDoesNot)
     EXPECT_TRUE(f.takeMenu(kLinkMenu).isEmpty()) << "a mouse has its right button";
 }
 
-TEST(LinkGesturesTest, AnImageInAnUnreadableFolderOffersOnlyToGrantAccessToIt)
+TEST(LinkGesturesTest, AnImageInAnUnreadableFolderOffersFirstToGrantAccessToIt)
 {
     GestureFixture f("![locked](locked/pic.png)\n\n![open](open/pic.png)\n\nafter");
     f.host.write(QStringLiteral("notes/locked/pic.png"), "png");
@@ -274,12 +278,12 @@ TEST(LinkGesturesTest, AnImageInAnUnreadableFolderOffersOnlyToGrantAccessToIt)
         QContextMenuEvent event(QContextMenuEvent::Mouse, point, f.viewport()->mapToGlobal(point));
         QApplication::sendEvent(f.viewport(), &event);
     };
-    const QString imageMenu = QStringLiteral("image-access-menu");
+    const QString imageMenu = QStringLiteral("image-context-menu");
 
     rightClick(0);
     ASSERT_TRUE(f.waitForMenu(imageMenu, 3000));
     auto *menu = f.viewport()->findChild<QMenu *>(imageMenu);
-    ASSERT_EQ(menu->actions().size(), 1);
+    ASSERT_GT(menu->actions().size(), 1);
     EXPECT_EQ(menu->actions().first()->text(), QStringLiteral("Grant Access to Image Folder…"));
     EXPECT_FALSE(f.viewport()->findChild<QMenu *>(kLinkMenu));
     menu->actions().first()->trigger();
@@ -298,7 +302,62 @@ TEST(LinkGesturesTest, AnImageInAnUnreadableFolderOffersOnlyToGrantAccessToIt)
     f.takeMenu(imageMenu);
 
     rightClick(1);
-    QTest::qWait(300);
-    EXPECT_FALSE(f.viewport()->findChild<QMenu *>(imageMenu)) << "a readable image has no menu";
+    ASSERT_TRUE(f.waitForMenu(imageMenu, 3000));
+    EXPECT_FALSE(f.takeMenu(imageMenu).contains(QStringLiteral("Grant Access to Image Folder…")))
+        << "a readable image needs no access";
     EXPECT_FALSE(f.viewport()->findChild<QMenu *>(kLinkMenu));
+}
+
+TEST(LinkGesturesTest, AnImagesMenuEditsItsAddressAndDescriptionAndCopiesItsAddress)
+{
+    GestureFixture f("![a picture](pics/pic.png)\n\n![logo](https://example.com/logo.png)\n\nafter");
+    f.host.write(QStringLiteral("notes/pics/pic.png"), "png");
+    const QString imageMenu = QStringLiteral("image-context-menu");
+    const auto rightClick = [&](int block) {
+        const QString id = f.window->editor()->document().blockAt(block)->id();
+        const QPoint point = f.view->blockRect(id)->center().toPoint();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, point, f.viewport()->mapToGlobal(point));
+        QApplication::sendEvent(f.viewport(), &event);
+        return f.waitForMenu(imageMenu, 3000);
+    };
+    const auto choose = [&](const QString &text) {
+        auto *menu = f.viewport()->findChild<QMenu *>(imageMenu);
+        ASSERT_TRUE(menu);
+        for (QAction *action : menu->actions()) {
+            if (action->text() == text)
+                action->trigger();
+        }
+        menu->close();
+        QTest::qWait(0);
+    };
+
+    ASSERT_TRUE(rightClick(1));
+    EXPECT_EQ(f.takeMenu(imageMenu), (QStringList{"Edit Image…", "Copy Image Address", "Open Image"}))
+        << "a web image has no file to show";
+    ASSERT_TRUE(rightClick(0));
+    EXPECT_EQ(f.takeMenu(imageMenu),
+              (QStringList{"Edit Image…", "Copy Image Address", "Open Image", "Show in File Manager"}));
+    ASSERT_TRUE(rightClick(0));
+    choose(QStringLiteral("Copy Image Address"));
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("pics/pic.png"));
+
+    ASSERT_TRUE(rightClick(0));
+    choose(QStringLiteral("Edit Image…"));
+    ImageEditDialog *dialog = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if ((dialog = widget->findChild<ImageEditDialog *>()) || (dialog = qobject_cast<ImageEditDialog *>(widget)))
+                return true;
+        return false;
+    }));
+    EXPECT_EQ(dialog->addressField()->text(), QStringLiteral("pics/pic.png"));
+    EXPECT_EQ(dialog->descriptionField()->text(), QStringLiteral("a picture"));
+    dialog->addressField()->selectAll();
+    QTest::keyClicks(dialog->addressField(), QStringLiteral("pics/other.png"));
+    dialog->descriptionField()->selectAll();
+    QTest::keyClicks(dialog->descriptionField(), QStringLiteral("another"));
+    dialog->saveButton()->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return editor::documentToMarkdown(f.window->editor()->document()).startsWith(QStringLiteral("![another](pics/other.png)\n"));
+    })) << editor::documentToMarkdown(f.window->editor()->document()).toStdString();
 }

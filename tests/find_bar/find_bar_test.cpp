@@ -135,6 +135,9 @@ TEST_F(FindBarTest, TogglesFlipTheOptionsAndABadPatternSaysSoUntilFixed)
     bar->findField()->selectAll();
     QTest::keyClicks(bar->findField(), QStringLiteral("f("));
     EXPECT_EQ(count(), QStringLiteral("Invalid pattern"));
+    // All of the message shows, not "nvalid patterr".
+    auto *label = control<QLabel>("find-count");
+    EXPECT_GE(label->contentsRect().width(), label->fontMetrics().horizontalAdvance(count()));
     EXPECT_FALSE(bar->findField()->styleSheet().isEmpty()); // the error border
     click("find-regex"); // literal now: the same text is a fine query
     EXPECT_EQ(count(), QStringLiteral("1 of 1"));
@@ -221,7 +224,8 @@ TEST_F(FindBarTest, ANarrowBarTakesTwoRowsAndAWideOneOne)
     bar->layout()->activate();
     EXPECT_FALSE(rowOf("find-case"));
     EXPECT_FALSE(rowOf("find-next"));
-    EXPECT_EQ(control("find-count")->width(), 90);
+    auto *label = control<QLabel>("find-count");
+    EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(QStringLiteral("Invalid pattern")));
 }
 
 TEST_F(FindBarTest, ABarMovedToAnotherControllerLetsTheOldOneGo)
