@@ -123,9 +123,8 @@ bool CodeBlockComponentViewModel::equals(const framework::ViewModel &other) cons
 CodeBlockComponent::CodeBlockComponent(const CodeBlockComponentViewModel &viewModel,
                                        const framework::ComponentContext &context)
     : TextBlockComponent(viewModel, context), m_blockId(viewModel.blockId), m_codeLanguage(viewModel.codeLanguage),
-      m_fill(viewModel.backgroundColor), m_border(viewModel.borderColor),
-      m_labelColour(viewModel.styles.color(EditorStyleKeys::codeLanguageLabelColor).value_or(kControlColour)),
-      m_radius(viewModel.borderRadius.value_or(0))
+      m_fill(viewModel.backgroundColor), m_border(viewModel.borderColor), m_radius(viewModel.borderRadius.value_or(0)),
+      m_labelColour(viewModel.styles.color(EditorStyleKeys::codeLanguageLabelColor).value_or(kControlColour))
 {
     // The box is drawn here, with its own inner room, not by the base class.
     m_backgroundColor.reset();
