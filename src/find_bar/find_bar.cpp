@@ -27,10 +27,6 @@ bool isDark(const QPalette &palette)
     return palette.color(QPalette::Window).lightness() < 128;
 }
 
-QColor errorColor(const QPalette &palette)
-{
-    return isDark(palette) ? QColor(0xff, 0x6b, 0x68) : QColor(0xc0, 0x1c, 0x28);
-}
 
 QIcon themedIcon(const char *name, QStyle::StandardPixmap fallback, const QStyle *style)
 {
@@ -83,6 +79,13 @@ void empty(QBoxLayout *layout)
 }
 
 } // namespace
+
+QColor findBarErrorColour(const QPalette &palette)
+{
+    // Light enough on the dark bar to read at 4.5:1, as every text does.
+    return isDark(palette) ? QColor(0xff, 0x9e, 0x99) : QColor(0xc0, 0x1c, 0x28);
+}
+
 
 FindBar::FindBar(editor::FindController &find, editor::EditorController &editor, QWidget *parent)
     : QWidget(parent), m_find(&find), m_editor(&editor)
@@ -277,7 +280,7 @@ void FindBar::rebuild()
     QPalette countColors = palette();
     if (find.error()) {
         m_count->setText(tr("Invalid pattern"));
-        countColors.setColor(QPalette::WindowText, errorColor(palette()));
+        countColors.setColor(QPalette::WindowText, findBarErrorColour(palette()));
     } else if (find.query().isEmpty()) {
         m_count->clear();
     } else if (find.matches().isEmpty()) {
@@ -291,7 +294,7 @@ void FindBar::rebuild()
     m_count->setPalette(countColors);
     m_findField->setStyleSheet(find.error() ? QStringLiteral("QLineEdit#find-field { border: 1px solid %1; "
                                                              "border-radius: 3px; padding: 2px; }")
-                                                  .arg(errorColor(palette()).name())
+                                                  .arg(findBarErrorColour(palette()).name())
                                             : QString());
 
     const bool hasMatches = !find.matches().isEmpty();

@@ -25,6 +25,10 @@ class FindController;
 
 namespace nobrel::find_bar {
 
+/// The colour of the bar's "Invalid pattern" and "No matches" on a surface
+/// of `palette`.
+QColor findBarErrorColour(const QPalette &palette);
+
 /// The find bar of one window. The window shows it while the controller is
 /// open (`FindController::visibleChanged`) and raw source is not shown; the
 /// bar itself never hides. Matches are revealed by the view, which listens

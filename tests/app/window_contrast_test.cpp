@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
 #include "app/preferences.h"
+#include "find_bar/find_bar.h"
 #include "folder_sidebar/folder_sidebar_view.h"
 #include "theme/editor_palette.h"
 #include "top_strip/file_popover.h"
@@ -57,6 +58,7 @@ TEST(WindowContrastTest, EveryTextColourOfTheWindowReadsAtLeastFourAndAHalfToOne
             {"sidebar rows", p.color(QPalette::Text), folder_sidebar::FolderSidebarView::backgroundFor(p)},
             {"the sidebar's current row", p.color(QPalette::Text), folder_sidebar::FolderSidebarView::currentRowFor(p)},
             {"the file popover's error", top_strip::popoverErrorColour(p), window},
+            {"the find bar's error", find_bar::findBarErrorColour(p), window},
             {"hints (the popover's labels, an empty outline)",
              editor::hintTextColor(p.color(QPalette::PlaceholderText), window), window},
         };
