@@ -273,6 +273,14 @@ Stylesheet buildEditorStylesheet(Brightness brightness, qreal gutterWidth, const
         for (const QString &previous : {framework::BlockTypeNames::listItem, framework::BlockTypes::task})
             sheet.addRule({item.after(previous), Styles().withPadding(topOnly(EditorSpacing::listItem)), {}});
     }
+    // The items of a loose list (empty lines between them in the file) stand
+    // a paragraph's gap apart, as a loose list renders.
+    const Styles looseGap = Styles().withPadding(topOnly(EditorSpacing::paragraph));
+    for (const BlockSelector &item : {listItem, task}) {
+        sheet.addRule(StyleRule::computed(item, [looseGap](const Block &block) {
+            return block.metadataValue(MarkdownKeys::looseList).toBool() ? looseGap : Styles();
+        }));
+    }
     for (const QString &edge : {framework::BlockTypeNames::image, framework::BlockTypeNames::horizontalRule}) {
         const BlockSelector selector = BlockSelector::of(edge);
         if (const StyleRule *framework = sheet.ruleFor(selector)) {

@@ -124,6 +124,10 @@ TEST(EditorStylesheetTest, GapsBetweenBlocksFollowOneRhythm)
         {"a quote", para(BlockTypes::blockquote), paragraph, EditorSpacing::paragraph},
         {"a code block", para(BlockTypes::code), paragraph, EditorSpacing::box},
         {"a paragraph after a list", para(BlockTypes::paragraph), item(QStringLiteral("h")), EditorSpacing::paragraph},
+        {"an item of a loose list", item(QStringLiteral("i"))->withMetadataValue(MarkdownKeys::looseList, true),
+         item(QStringLiteral("h")), EditorSpacing::paragraph},
+        {"a task of a loose list", task(QStringLiteral("t"))->withMetadataValue(MarkdownKeys::looseList, true),
+         task(QStringLiteral("h")), EditorSpacing::paragraph},
     };
     for (const auto &c : cases)
         EXPECT_EQ(stylesOf(sheet, c.block, c.previous).padding().top, c.top) << c.what;
