@@ -31,6 +31,7 @@ class CountModeController;
 class EditorScreen;
 class GutterWidthController;
 class ShowSourceLineBreaksController;
+class FocusModeController;
 class RawSourceScreen;
 class ThemeController;
 
@@ -56,6 +57,8 @@ public:
         std::shared_ptr<native::NativeFinder> finder;
         /// Null: wrapped source lines flow.
         ShowSourceLineBreaksController *sourceLineBreaks = nullptr;
+        /// Null: no focus mode.
+        FocusModeController *focusMode = nullptr;
     };
 
     /// How long a change between light and dark takes on screen.

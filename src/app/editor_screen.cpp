@@ -143,6 +143,13 @@ void EditorScreen::setShowSourceLineBreaks(bool show)
     refresh();
 }
 
+void EditorScreen::setFocusMode(bool on)
+{
+    m_focusMode = on;
+    if (m_view)
+        m_view->setFocusMode(on);
+}
+
 void EditorScreen::setWidthChangeAction(std::function<void(qreal)> action)
 {
     m_widthChange = std::move(action);
@@ -264,6 +271,7 @@ void EditorScreen::rebuildView()
     m_controller->documentLayoutKey()->layout = m_view.data();
     m_laidOutStylesheet.reset();
     m_laidOutReadOnly.reset();
+    m_view->setFocusMode(m_focusMode);
     m_overlay->attach(*m_view);
     attachFind();
     refresh();

@@ -62,6 +62,9 @@ public:
     /// Draws the line ends of wrapped source lines as breaks (they flow as
     /// spaces otherwise).
     void setShowSourceLineBreaks(bool show);
+    /// Fades all but the caret's block and keeps the caret's line in the
+    /// middle (the view's focus mode, kept across the views of new files).
+    void setFocusMode(bool on);
     /// Called with the new margin width when a handle is dragged (the caller
     /// clamps and stores it, then calls `setGutterWidth`). Without an action
     /// no handles are shown.
@@ -131,6 +134,7 @@ private:
     QMap<QString, editor::TableSizeOverrides> m_laidOutTableSizes;
     qreal m_gutterWidth = 32;
     bool m_showSourceLineBreaks = false;
+    bool m_focusMode = false;
     std::optional<editor::Brightness> m_brightnessOverride;
     std::function<void(qreal)> m_widthChange;
     LinkActions m_links;

@@ -110,6 +110,7 @@ MdRoot::MdRoot(channel::BinaryMessenger *messenger, QSettings *settings, QObject
       m_gutterWidth(new GutterWidthController(settings, this)), m_countMode(new CountModeController(settings, this)),
       m_keepUntouchedMarkdown(new KeepUntouchedMarkdownController(settings, this)),
       m_sourceLineBreaks(new ShowSourceLineBreaksController(settings, this)),
+      m_focusMode(new FocusModeController(settings, this)),
       m_welcomeNote(settings, documentsDirectory)
 {
     m_theme->apply();
@@ -251,7 +252,7 @@ void MdRoot::render()
             continue;
         if (m_messenger && !m_finder)
             m_finder = std::make_shared<native::NativeFinder>(m_messenger);
-        window = new DocumentWindow(session, m_appWindows.get(), {m_theme, m_gutterWidth, m_countMode, m_finder, m_sourceLineBreaks},
+        window = new DocumentWindow(session, m_appWindows.get(), {m_theme, m_gutterWidth, m_countMode, m_finder, m_sourceLineBreaks, m_focusMode},
                                     m_imageAccess.get());
         if (m_menus)
             m_menus->addMenuBar(window->menuBar());
@@ -314,6 +315,8 @@ void MdRoot::createCommands()
     c.setKeepsUntouchedMarkdown = [this](bool keep) { m_keepUntouchedMarkdown->setEnabled(keep); };
     c.showsSourceLineBreaks = [this] { return m_sourceLineBreaks->enabled(); };
     c.setShowsSourceLineBreaks = [this](bool show) { m_sourceLineBreaks->setEnabled(show); };
+    c.focusMode = [this] { return m_focusMode->enabled(); };
+    c.setFocusMode = [this](bool on) { m_focusMode->setEnabled(on); };
     c.openPicker = [](QWidget *window) { return pickFileToOpen(window); };
     c.savePicker = [](QWidget *window) { return app::pickSaveLocation(window); };
     c.folderChooser = [](QWidget *window) { return pickFolder(window); };
@@ -335,6 +338,7 @@ void MdRoot::createCommands()
             &commands::AppMenus::rebuild);
     connect(m_sourceLineBreaks, &ShowSourceLineBreaksController::changed, m_menus.get(),
             &commands::AppMenus::rebuild);
+    connect(m_focusMode, &FocusModeController::changed, m_menus.get(), &commands::AppMenus::rebuild);
 }
 
 void MdRoot::attachLinks(const SessionPtr &session, DocumentWindow *window)

@@ -118,6 +118,7 @@ private:
     CountModeController *m_countMode;
     KeepUntouchedMarkdownController *m_keepUntouchedMarkdown;
     ShowSourceLineBreaksController *m_sourceLineBreaks;
+    FocusModeController *m_focusMode;
     WelcomeNote m_welcomeNote;
     std::unique_ptr<recent_files::RecentFilesController> m_recentFiles;
     std::unique_ptr<AppWindows> m_appWindows;

@@ -181,4 +181,19 @@ public:
     }
 };
 
+/// Whether the windows fade every block but the caret's and keep the
+/// caret's line in the middle of the window ("focusMode"), for writing
+/// without the rest of the note pulling at the eye.
+class FocusModeController : public FlagPreference
+{
+    Q_OBJECT
+public:
+    inline static const QString key = QStringLiteral("focusMode");
+
+    explicit FocusModeController(QSettings *settings, QObject *parent = nullptr)
+        : FlagPreference(settings, key, parent)
+    {
+    }
+};
+
 } // namespace nobrel::app

@@ -39,6 +39,14 @@ enum class EditAction {
     italic,
     strikethrough,
     taskList,
+    inlineCode,
+    paragraph,
+    heading1,
+    heading2,
+    heading3,
+    heading4,
+    heading5,
+    heading6,
     insertTable,
     insertRowAbove,
     insertRowBelow,
@@ -47,6 +55,9 @@ enum class EditAction {
     deleteRow,
     deleteColumn,
     deleteTable,
+    alignColumnLeft,
+    alignColumnCenter,
+    alignColumnRight,
 };
 
 /// Where an export goes: the chosen file and which of the offered kinds
@@ -77,6 +88,10 @@ struct AppCommandsCollaborators
     /// Whether wrapped source lines are drawn as line breaks.
     std::function<bool()> showsSourceLineBreaks;
     std::function<void(bool)> setShowsSourceLineBreaks;
+    /// Whether the windows dim all but the caret's block and keep the
+    /// caret's line in the middle.
+    std::function<bool()> focusMode;
+    std::function<void(bool)> setFocusMode;
     Picker openPicker;
     Picker folderChooser;
     Picker savePicker;
@@ -160,15 +175,24 @@ public:
     void replace();
     bool keepsUntouchedMarkdown() const;
     void toggleKeepUntouchedMarkdown();
+    /// Inserts or edits the link at the selection through the link dialog.
+    QCoro::Task<> editLink();
+    /// Asks for the rows and columns of a new table and inserts it at the
+    /// selection; nothing in a table, a text field or a read-only note.
+    QCoro::Task<> insertTable();
 
     // --- View, Window, Help -----------------------------------------------------
     bool showsSourceLineBreaks() const;
     void toggleSourceLineBreaks();
+    bool focusMode() const;
+    void toggleFocusMode();
 
     void setAppearance(AppearanceMode mode);
     AppearanceMode appearance() const;
     void minimize();
     void zoom();
+    /// The active window fills the screen, or leaves full screen.
+    void toggleFullScreen();
     void bringAllToFront();
     void showApplicationSupportFolder();
     void openSupportPage();

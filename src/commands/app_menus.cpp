@@ -109,6 +109,21 @@ MenuItem editItem(AppCommands &commands, const QString &title, const QString &id
     return item(title, id, std::move(shortcuts), [&commands, action] { commands.edit(action); });
 }
 
+/// Ctrl+0 makes a paragraph and Ctrl+1 to Ctrl+6 the headings, as the
+/// editors writers come from bind them.
+QList<MenuItem> headingItems(AppCommands &commands)
+{
+    QList<MenuItem> items{editItem(commands, QStringLiteral("Paragraph"), QStringLiteral("menu-paragraph"),
+                                   {keys(Qt::CTRL | Qt::Key_0)}, EditAction::paragraph)};
+    const EditAction levels[] = {EditAction::heading1, EditAction::heading2, EditAction::heading3,
+                                 EditAction::heading4, EditAction::heading5, EditAction::heading6};
+    for (int level = 1; level <= 6; ++level) {
+        items << editItem(commands, QStringLiteral("Heading %1").arg(level), QStringLiteral("menu-heading-%1").arg(level),
+                          {keys(Qt::CTRL | (Qt::Key_0 + level))}, levels[level - 1]);
+    }
+    return items;
+}
+
 void addItems(QMenu *menu, const QList<MenuItem> &items, QActionGroup *group = nullptr)
 {
     for (const MenuItem &entry : items) {
@@ -246,6 +261,11 @@ QList<Menu> buildAppMenus(AppCommands &commands, AppearanceMode mode)
                            {keys(Qt::CTRL | Qt::SHIFT | Qt::Key_X)}, EditAction::strikethrough)
                << editItem(commands, QStringLiteral("Task List (Checkbox)"), QStringLiteral("menu-task-list"),
                            {keys(Qt::CTRL | Qt::SHIFT | Qt::Key_T)}, EditAction::taskList)
+               << editItem(commands, QStringLiteral("Inline Code"), QStringLiteral("menu-inline-code"),
+                           {keys(Qt::CTRL | Qt::SHIFT | Qt::Key_C)}, EditAction::inlineCode)
+               << item(QStringLiteral("Insert Link…"), QStringLiteral("menu-insert-link"), {keys(Qt::CTRL | Qt::Key_K)},
+                       async(&AppCommands::editLink))
+               << submenu(QStringLiteral("Heading"), QStringLiteral("menu-heading"), headingItems(commands))
                << separator();
     MenuItem keepAsWritten = item(QStringLiteral("Keep Untouched Markdown as Written"),
                                   QStringLiteral("menu-keep-untouched-markdown"), {},
@@ -267,13 +287,17 @@ QList<Menu> buildAppMenus(AppCommands &commands, AppearanceMode mode)
                                      [c] { c->toggleSourceLineBreaks(); });
     sourceLineBreaks.checkable = true;
     sourceLineBreaks.checked = commands.showsSourceLineBreaks();
-    view.items << sourceLineBreaks;
+    MenuItem focusMode = item(QStringLiteral("Focus Mode"), QStringLiteral("menu-focus-mode"), {},
+                              [c] { c->toggleFocusMode(); });
+    focusMode.checkable = true;
+    focusMode.checked = commands.focusMode();
+    view.items << sourceLineBreaks << focusMode;
 
     // Ctrl+Alt+T opens a terminal and Ctrl+Alt+arrows switch workspaces on
     // common desktops, so the table keys use Alt+Shift instead.
     Menu table{QStringLiteral("&Table"), {}};
-    table.items << editItem(commands, QStringLiteral("Insert Table"), QStringLiteral("menu-insert-table"),
-                            {keys(Qt::ALT | Qt::SHIFT | Qt::Key_T)}, EditAction::insertTable)
+    table.items << item(QStringLiteral("Insert Table…"), QStringLiteral("menu-insert-table"),
+                        {keys(Qt::ALT | Qt::SHIFT | Qt::Key_T)}, async(&AppCommands::insertTable))
                 << separator()
                 << editItem(commands, QStringLiteral("Insert Row Above"), QStringLiteral("menu-insert-row-above"),
                             {keys(Qt::ALT | Qt::SHIFT | Qt::Key_Up)}, EditAction::insertRowAbove)
@@ -291,12 +315,21 @@ QList<Menu> buildAppMenus(AppCommands &commands, AppearanceMode mode)
                 << editItem(commands, QStringLiteral("Delete Column"), QStringLiteral("menu-delete-column"),
                             {keys(Qt::CTRL | Qt::SHIFT | Qt::Key_Delete)}, EditAction::deleteColumn)
                 << editItem(commands, QStringLiteral("Delete Table"), QStringLiteral("menu-delete-table"), {},
-                            EditAction::deleteTable);
+                            EditAction::deleteTable)
+                << separator()
+                << editItem(commands, QStringLiteral("Align Column Left"), QStringLiteral("menu-align-column-left"), {},
+                            EditAction::alignColumnLeft)
+                << editItem(commands, QStringLiteral("Align Column Center"),
+                            QStringLiteral("menu-align-column-center"), {}, EditAction::alignColumnCenter)
+                << editItem(commands, QStringLiteral("Align Column Right"), QStringLiteral("menu-align-column-right"),
+                            {}, EditAction::alignColumnRight);
 
     Menu window{QStringLiteral("&Window"), {}};
     window.items << item(QStringLiteral("Minimise"), QStringLiteral("menu-minimise"), {keys(Qt::CTRL | Qt::Key_M)},
                          [c] { c->minimize(); })
                  << item(QStringLiteral("Zoom"), QStringLiteral("menu-zoom"), {}, [c] { c->zoom(); })
+                 << item(QStringLiteral("Full Screen"), QStringLiteral("menu-full-screen"), {keys(Qt::Key_F11)},
+                         [c] { c->toggleFullScreen(); })
                  << separator()
                  << item(QStringLiteral("Bring All to Front"), QStringLiteral("menu-bring-all-to-front"), {},
                          [c] { c->bringAllToFront(); });

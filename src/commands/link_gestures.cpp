@@ -25,6 +25,8 @@
 #include <QTimer>
 #include <QToolTip>
 
+#include <algorithm>
+
 namespace nobrel::commands {
 
 namespace {
@@ -62,6 +64,8 @@ FoundLink found(const QString &blockId, const StyledText &text, const LinkSpan &
 QString copyLinkText() { return QStringLiteral("Copy Link"); }
 QString openLinkText() { return QStringLiteral("Open Link"); }
 QString grantImageFolderText() { return QStringLiteral("Grant Access to Image Folder…"); }
+QString insertLinkTitle() { return QStringLiteral("Insert Link"); }
+QString editLinkTitle() { return QStringLiteral("Edit Link"); }
 
 /// Asks for access to `folder` the way the access dialog does, through the
 /// folder chooser; a failure only reaches the log.
@@ -100,7 +104,63 @@ QCoro::Task<> offerImageFolderAccess(QPointer<images::ImageAccessController> acc
     menu->popup(globalPos);
 }
 
+/// Replaces `range` by the dialog's link, unless the document changed under
+/// the dialog so that the range no longer lies in its block.
+void applyLinkEdit(editor::EditorController &editor, const DocRange &range, const LinkEdit &edit)
+{
+    const BlockPtr block = editor.document().blockById(range.start.blockId);
+    const StyledText *current = block ? textOf(*block) : nullptr;
+    if (!current || !range.end.position.isText() || range.end.position.asText().offset > current->length())
+        return;
+    editor.applyLink(edit.text, range, edit.address);
+}
+
 } // namespace
+
+std::optional<FoundLink> linkAtSelection(const EditorDocument &document, const DocSelection &selection)
+{
+    if (selection.base.blockId != selection.extent.blockId || !selection.base.position.isText()
+        || !selection.extent.position.isText())
+        return std::nullopt;
+    const BlockPtr block = document.blockById(selection.base.blockId);
+    const auto *paragraph = block ? block->as<ParagraphBlock>() : nullptr;
+    const StyledText *text = block ? textOf(*block) : nullptr;
+    if (!text || block->kind() == BlockKind::Text || (paragraph && paragraph->isCodeBlock()))
+        return std::nullopt;
+    const int from = std::clamp(std::min(selection.base.position.asText().offset,
+                                         selection.extent.position.asText().offset), 0, text->length());
+    const int to = std::clamp(std::max(selection.base.position.asText().offset,
+                                       selection.extent.position.asText().offset), 0, text->length());
+    // A caret right after a link's last character is still on it.
+    for (const int character : {from, from - 1}) {
+        if (character < 0 || character >= text->length())
+            continue;
+        if (const std::optional<LinkSpan> span = linkSpanHolding(*text, character); span && to <= span->end)
+            return found(block->id(), *text, *span);
+    }
+    return FoundLink{{{block->id(), NodePosition::text(from)}, {block->id(), NodePosition::text(to)}},
+                     QString(),
+                     text->text().mid(from, to - from),
+                     QString()};
+}
+
+QCoro::Task<> editLinkAtSelection(std::shared_ptr<CommandWindow> window)
+{
+    const std::shared_ptr<editor::EditorController> editor = window ? window->editor() : nullptr;
+    if (!editor || editor->isDisposed() || editor->isReadOnly() || !window->navigator() || !editor->selection())
+        co_return;
+    const std::optional<FoundLink> link = linkAtSelection(editor->document(), *editor->selection());
+    if (!link)
+        co_return;
+    const bool inserting = link->address.isEmpty();
+    auto ask = showLinkEditDialog(window->navigator(), link->text, link->address,
+                                  inserting ? insertLinkTitle() : editLinkTitle());
+    const std::optional<LinkEdit> edit = co_await ask;
+    // The window may show another document by now.
+    if (!edit || !window->isLive() || window->editor() != editor || editor->isDisposed())
+        co_return;
+    applyLinkEdit(*editor, link->range, *edit);
+}
 
 QString linkToolTip(const QString &address, const QString &title)
 {
@@ -465,15 +525,7 @@ bool LinkGestures::imageMenu(const QPointF &viewportPoint, const QPoint &globalP
 void LinkGestures::editLink(DocRange range, QString text, QString address, QString title)
 {
     askForLink(std::move(text), std::move(address), std::move(title),
-               [range](editor::EditorController &editor, const LinkEdit &edit) {
-                   // The document may have changed while the dialog was up:
-                   // the range must still lie in its block.
-                   const framework::BlockPtr block = editor.document().blockById(range.start.blockId);
-                   const framework::StyledText *current = block ? framework::textOf(*block) : nullptr;
-                   if (!current || range.end.position.asText().offset > current->length())
-                       return;
-                   editor.applyLink(edit.text, range, edit.address);
-               });
+               [range](editor::EditorController &editor, const LinkEdit &edit) { applyLinkEdit(editor, range, edit); });
 }
 
 void LinkGestures::askForLink(QString text, QString address, QString title,

@@ -72,6 +72,13 @@ TEST(AppMenusTest, EveryKeySequenceRunsExactlyOneItem)
     EXPECT_EQ(owners.value(QKeySequence(Qt::CTRL | Qt::Key_Q)), QStringLiteral("menu-quit"));
     for (int key : {Qt::Key_T, Qt::Key_Up, Qt::Key_Down, Qt::Key_Left, Qt::Key_Right})
         EXPECT_FALSE(owners.contains(QKeySequence(Qt::CTRL | Qt::ALT | key)));
+    // The keys writers bring from other editors.
+    EXPECT_EQ(owners.value(QKeySequence(Qt::CTRL | Qt::Key_0)), QStringLiteral("menu-paragraph"));
+    for (int level = 1; level <= 6; ++level)
+        EXPECT_EQ(owners.value(QKeySequence(Qt::CTRL | (Qt::Key_0 + level))), QStringLiteral("menu-heading-%1").arg(level));
+    EXPECT_EQ(owners.value(QKeySequence(Qt::CTRL | Qt::Key_K)), QStringLiteral("menu-insert-link"));
+    EXPECT_EQ(owners.value(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)), QStringLiteral("menu-inline-code"));
+    EXPECT_EQ(owners.value(QKeySequence(Qt::Key_F11)), QStringLiteral("menu-full-screen"));
 }
 
 TEST(AppMenusTest, TheMenusHoldTheDesktopsItemsInOrder)
@@ -91,10 +98,14 @@ TEST(AppMenusTest, TheMenusHoldTheDesktopsItemsInOrder)
     EXPECT_EQ(titlesOf(menu(1)),
               (QStringList{"Undo", "Redo", "-", "Cut", "Copy", "Paste", "Paste as Plain Text", "Select All", "-",
                            "Find…", "Find Next", "Find Previous", "Use Selection for Find", "Replace…", "-", "Bold", "Italic",
-                           "Strikethrough", "Task List (Checkbox)", "-", "Keep Untouched Markdown as Written"}));
-    EXPECT_EQ(titlesOf(menu(3)), (QStringList{"Insert Table", "-", "Insert Row Above", "Insert Row Below",
+                           "Strikethrough", "Task List (Checkbox)", "Inline Code", "Insert Link…", "Heading", "-",
+                           "Keep Untouched Markdown as Written"}));
+    EXPECT_EQ(titlesOf(bar.findChild<QMenu *>(QStringLiteral("menu-heading"))),
+              (QStringList{"Paragraph", "Heading 1", "Heading 2", "Heading 3", "Heading 4", "Heading 5", "Heading 6"}));
+    EXPECT_EQ(titlesOf(menu(3)), (QStringList{"Insert Table…", "-", "Insert Row Above", "Insert Row Below",
                                               "Insert Column Left", "Insert Column Right", "-", "Delete Row",
-                                              "Delete Column", "Delete Table"}));
+                                              "Delete Column", "Delete Table", "-", "Align Column Left",
+                                              "Align Column Center", "Align Column Right"}));
     EXPECT_EQ(titlesOf(menu(5)),
               (QStringList{"Nobrel Support", "Show Application Support Folder", "-", "About Nobrel"}));
 }
@@ -126,17 +137,19 @@ TEST(AppMenusTest, AppearanceChecksExactlyTheStoredMode)
     EXPECT_TRUE(QTest::qWaitFor([&] { return checked() == QStringList{"menu-appearance-dark"}; }));
 }
 
-// The two switches of the Edit and View menus: checked items that flip their
+// The switches of the Edit and View menus: checked items that flip their
 // preference and show its new state once the menus are rebuilt.
 TEST(AppMenusTest, PreferenceSwitchesAreCheckedItemsThatFlipThePreference)
 {
-    for (const char *id : {"menu-keep-untouched-markdown", "menu-show-source-line-breaks"}) {
+    for (const char *id : {"menu-keep-untouched-markdown", "menu-show-source-line-breaks", "menu-focus-mode"}) {
         bool on = false;
         AppCommandsCollaborators c;
         c.keepsUntouchedMarkdown = [&] { return on; };
         c.setKeepsUntouchedMarkdown = [&](bool value) { on = value; };
         c.showsSourceLineBreaks = c.keepsUntouchedMarkdown;
         c.setShowsSourceLineBreaks = c.setKeepsUntouchedMarkdown;
+        c.focusMode = c.keepsUntouchedMarkdown;
+        c.setFocusMode = c.setKeepsUntouchedMarkdown;
         AppCommands commands(std::move(c));
         AppMenus menus(&commands);
         QMenuBar bar;
