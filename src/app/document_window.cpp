@@ -261,6 +261,8 @@ DocumentWindow::DocumentWindow(SessionPtr session, AppWindows *windows, Preferen
         connect(focus, &FocusModeController::changed, this,
                 [this, focus] { m_editorScreen->setFocusMode(focus->enabled()); });
     }
+    if (SpellCheckingController *spelling = m_preferences.spelling)
+        m_editorScreen->setSpellChecker(spelling->checker());
 
     connect(&editor, &editor::EditorController::changed, this, [this] {
         syncTitle();

@@ -32,6 +32,7 @@ class EditorScreen;
 class GutterWidthController;
 class ShowSourceLineBreaksController;
 class FocusModeController;
+class SpellCheckingController;
 class RawSourceScreen;
 class ThemeController;
 
@@ -59,6 +60,8 @@ public:
         ShowSourceLineBreaksController *sourceLineBreaks = nullptr;
         /// Null: no focus mode.
         FocusModeController *focusMode = nullptr;
+        /// Null: no spelling marks.
+        SpellCheckingController *spelling = nullptr;
     };
 
     /// How long a change between light and dark takes on screen.

@@ -111,6 +111,7 @@ MdRoot::MdRoot(channel::BinaryMessenger *messenger, QSettings *settings, QObject
       m_keepUntouchedMarkdown(new KeepUntouchedMarkdownController(settings, this)),
       m_sourceLineBreaks(new ShowSourceLineBreaksController(settings, this)),
       m_focusMode(new FocusModeController(settings, this)),
+      m_spelling(new SpellCheckingController(settings, this)),
       m_welcomeNote(settings, documentsDirectory)
 {
     m_theme->apply();
@@ -252,7 +253,7 @@ void MdRoot::render()
             continue;
         if (m_messenger && !m_finder)
             m_finder = std::make_shared<native::NativeFinder>(m_messenger);
-        window = new DocumentWindow(session, m_appWindows.get(), {m_theme, m_gutterWidth, m_countMode, m_finder, m_sourceLineBreaks, m_focusMode},
+        window = new DocumentWindow(session, m_appWindows.get(), {m_theme, m_gutterWidth, m_countMode, m_finder, m_sourceLineBreaks, m_focusMode, m_spelling},
                                     m_imageAccess.get());
         if (m_menus)
             m_menus->addMenuBar(window->menuBar());
@@ -317,6 +318,12 @@ void MdRoot::createCommands()
     c.setShowsSourceLineBreaks = [this](bool show) { m_sourceLineBreaks->setEnabled(show); };
     c.focusMode = [this] { return m_focusMode->enabled(); };
     c.setFocusMode = [this](bool on) { m_focusMode->setEnabled(on); };
+    c.spelling.hasDictionary = [this] { return m_spelling->checker()->hasDictionary(); };
+    c.spelling.enabled = [this] { return m_spelling->enabled(); };
+    c.spelling.setEnabled = [this](bool on) { m_spelling->setEnabled(on); };
+    c.spelling.languages = [this] { return m_spelling->checker()->languages(); };
+    c.spelling.language = [this] { return m_spelling->checker()->language(); };
+    c.spelling.setLanguage = [this](const QString &code) { m_spelling->setLanguage(code); };
     c.openPicker = [](QWidget *window) { return pickFileToOpen(window); };
     c.savePicker = [](QWidget *window) { return app::pickSaveLocation(window); };
     c.folderChooser = [](QWidget *window) { return pickFolder(window); };
@@ -339,6 +346,7 @@ void MdRoot::createCommands()
     connect(m_sourceLineBreaks, &ShowSourceLineBreaksController::changed, m_menus.get(),
             &commands::AppMenus::rebuild);
     connect(m_focusMode, &FocusModeController::changed, m_menus.get(), &commands::AppMenus::rebuild);
+    connect(m_spelling, &SpellCheckingController::changed, m_menus.get(), &commands::AppMenus::rebuild);
 }
 
 void MdRoot::attachLinks(const SessionPtr &session, DocumentWindow *window)
@@ -364,6 +372,10 @@ void MdRoot::attachLinks(const SessionPtr &session, DocumentWindow *window)
                             [gestures](const editor::LinkMenuTarget &link, QMenu *menu) {
                                 return gestures ? gestures->linkMenuActions(link, menu) : QList<QAction *>();
                             }});
+    QPointer<EditorScreen> shown(screen);
+    gestures->setTextMenuItems([shown](const QPoint &point, QMenu *menu) {
+        return shown ? shown->spellingMenuItems(point, menu) : QList<QAction *>();
+    });
 }
 
 QCoro::Task<> MdRoot::openRequested(native::FileOpenRequest request)

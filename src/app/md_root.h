@@ -119,6 +119,7 @@ private:
     KeepUntouchedMarkdownController *m_keepUntouchedMarkdown;
     ShowSourceLineBreaksController *m_sourceLineBreaks;
     FocusModeController *m_focusMode;
+    SpellCheckingController *m_spelling;
     WelcomeNote m_welcomeNote;
     std::unique_ptr<recent_files::RecentFilesController> m_recentFiles;
     std::unique_ptr<AppWindows> m_appWindows;

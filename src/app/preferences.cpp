@@ -262,4 +262,26 @@ void FlagPreference::setEnabled(bool enabled)
     m_settings->setValue(m_key, enabled);
 }
 
+SpellCheckingController::SpellCheckingController(QSettings *settings, QObject *parent)
+    : QObject(parent), m_settings(settings),
+      m_checker(new spelling::SpellChecker(settings->value(languageKey).toString(), this))
+{
+    m_checker->setEnabled(settings->value(enabledKey, true).toBool());
+}
+
+void SpellCheckingController::setEnabled(bool enabled)
+{
+    m_checker->setEnabled(enabled);
+    m_settings->setValue(enabledKey, enabled);
+    Q_EMIT changed();
+}
+
+void SpellCheckingController::setLanguage(const QString &code)
+{
+    m_checker->setLanguage(code);
+    if (m_checker->language() == code)
+        m_settings->setValue(languageKey, code);
+    Q_EMIT changed();
+}
+
 } // namespace nobrel::app

@@ -4,6 +4,7 @@
 
 #include "commands/command_window.h"
 
+#include <QMap>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -71,6 +72,19 @@ struct ExportTarget
 /// The appearance modes as the theme preference stores them.
 enum class AppearanceMode { light, dark, system };
 
+/// Spell checking as the Edit > Spelling menu sees it; every function may
+/// be empty (then there is no spell checking).
+struct SpellingCollaborators
+{
+    std::function<bool()> hasDictionary;
+    std::function<bool()> enabled;
+    std::function<void(bool)> setEnabled;
+    /// The installed dictionaries: descriptions to codes.
+    std::function<QMap<QString, QString>()> languages;
+    std::function<QString()> language;
+    std::function<void(const QString &code)> setLanguage;
+};
+
 /// What the commands need from the rest of the application, all given by the
 /// application root. Pickers get the window they belong to (may be null).
 struct AppCommandsCollaborators
@@ -92,6 +106,7 @@ struct AppCommandsCollaborators
     /// caret's line in the middle.
     std::function<bool()> focusMode;
     std::function<void(bool)> setFocusMode;
+    SpellingCollaborators spelling;
     Picker openPicker;
     Picker folderChooser;
     Picker savePicker;

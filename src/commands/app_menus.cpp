@@ -124,6 +124,41 @@ QList<MenuItem> headingItems(AppCommands &commands)
     return items;
 }
 
+/// "Check Spelling While Typing" and the installed dictionaries, the one
+/// in use checked; without a dictionary the switch says so and is off.
+QList<MenuItem> spellingItems(AppCommands &commands)
+{
+    const SpellingCollaborators &spelling = commands.collaborators().spelling;
+    const bool available = spelling.hasDictionary && spelling.hasDictionary();
+    MenuItem whileTyping =
+        item(available ? QStringLiteral("Check Spelling While Typing")
+                       : QStringLiteral("Check Spelling While Typing (No Dictionary Installed)"),
+             QStringLiteral("menu-check-spelling"), {}, [&spelling] {
+                 if (spelling.setEnabled && spelling.enabled)
+                     spelling.setEnabled(!spelling.enabled());
+             });
+    whileTyping.enabled = available;
+    whileTyping.checkable = true;
+    whileTyping.checked = available && spelling.enabled && spelling.enabled();
+    // A switch of its own: the languages below are one exclusive choice.
+    whileTyping.exclusive = false;
+    QList<MenuItem> items{whileTyping, separator()};
+    const QString current = spelling.language ? spelling.language() : QString();
+    const QMap<QString, QString> languages = available && spelling.languages ? spelling.languages() : QMap<QString, QString>();
+    for (auto it = languages.begin(); it != languages.end(); ++it) {
+        const QString code = it.value();
+        MenuItem language = item(literalTitle(it.key()), QStringLiteral("menu-spelling-language-") + code, {},
+                                 [&spelling, code] {
+                                     if (spelling.setLanguage)
+                                         spelling.setLanguage(code);
+                                 });
+        language.checkable = true;
+        language.checked = code == current;
+        items << language;
+    }
+    return items;
+}
+
 void addItems(QMenu *menu, const QList<MenuItem> &items, QActionGroup *group = nullptr)
 {
     for (const MenuItem &entry : items) {
@@ -151,7 +186,7 @@ void addItems(QMenu *menu, const QList<MenuItem> &items, QActionGroup *group = n
         if (entry.checkable) {
             action->setCheckable(true);
             action->setChecked(entry.checked);
-            if (group)
+            if (group && entry.exclusive)
                 group->addAction(action);
         }
         if (entry.trigger)
@@ -272,7 +307,8 @@ QList<Menu> buildAppMenus(AppCommands &commands, AppearanceMode mode)
                                   [c] { c->toggleKeepUntouchedMarkdown(); });
     keepAsWritten.checkable = true;
     keepAsWritten.checked = commands.keepsUntouchedMarkdown();
-    edit.items << keepAsWritten;
+    edit.items << submenu(QStringLiteral("Spelling"), QStringLiteral("menu-spelling"), spellingItems(commands))
+               << keepAsWritten;
 
     Menu view{QStringLiteral("&View"), {}};
     view.items << submenu(QStringLiteral("Appearance"), QStringLiteral("menu-appearance"),

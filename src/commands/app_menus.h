@@ -30,6 +30,9 @@ struct MenuItem
     bool enabled = true;
     bool checkable = false;
     bool checked = false;
+    /// A checkable item of a submenu is one choice among its siblings,
+    /// unless it is a switch of its own.
+    bool exclusive = true;
     bool isSubmenu = false;
     QList<MenuItem> submenu;
 

@@ -456,6 +456,23 @@ bool LinkGestures::showMenu(const QPoint &viewportPoint, const QPoint &globalPos
             editLink(range, selectedText, QString(), QStringLiteral("Insert Link"));
         });
     }
+    if (m_textMenuItems) {
+        QMenu *target = menu ? menu : new QMenu(m_watched);
+        const QList<QAction *> first = m_textMenuItems(viewportPoint, target);
+        if (!first.isEmpty()) {
+            QAction *before = target->actions().value(0);
+            target->insertActions(before, first);
+            if (before)
+                target->insertSeparator(before);
+            if (!menu) {
+                target->setObjectName(QStringLiteral("link-context-menu"));
+                target->setAttribute(Qt::WA_DeleteOnClose);
+            }
+            menu = target;
+        } else if (!menu) {
+            delete target;
+        }
+    }
     if (!menu)
         return false;
     menu->popup(globalPos);

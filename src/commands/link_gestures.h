@@ -89,6 +89,11 @@ public:
     LinkGestures(QWidget *screen, ViewGetter view, WindowGetter window, LinkOpeners openers,
                  images::ImageAccessController *imageAccess = nullptr);
 
+    /// Items put first in the text's context menu (the spelling items over
+    /// a misspelt word), made for that menu; none leaves the menu as it is.
+    using TextMenuItems = std::function<QList<QAction *>(const QPoint &viewportPoint, QMenu *menu)>;
+    void setTextMenuItems(TextMenuItems items) { m_textMenuItems = std::move(items); }
+
     /// Opens `address` safely from this window.
     void open(const QString &address);
     /// "Open Link" and "Copy Link" for a link's address.
@@ -136,6 +141,7 @@ private:
     /// alone and of losing the focus to another window.
     QPointer<QWidget> m_watchedWindow;
     LinkLongPressListener *m_longPress;
+    TextMenuItems m_textMenuItems;
     /// Where the pointer rests over the viewport, if it does.
     std::optional<QPointF> m_pointer;
     bool m_handCursor = false;

@@ -8,7 +8,6 @@
 #include "framework/view/layout_cache.h"
 
 #include <QAction>
-#include <QContextMenuEvent>
 #include <QMenu>
 
 namespace nobrel::spelling {
@@ -84,14 +83,12 @@ void SpellingMarks::attach(DocumentView &view)
     m_view = &view;
     m_cache = &view.layoutCache();
     m_cache->addDecorationProvider(m_provider);
-    view.viewport()->installEventFilter(this);
 }
 
 void SpellingMarks::detach()
 {
     if (m_view) {
         m_cache->removeDecorationProvider(m_provider.get());
-        m_view->viewport()->removeEventFilter(this);
         m_view->viewport()->update();
     }
     m_view = nullptr;
@@ -106,28 +103,16 @@ void SpellingMarks::restyle()
     m_view->viewport()->update();
 }
 
-bool SpellingMarks::eventFilter(QObject *watched, QEvent *event)
+QList<QAction *> SpellingMarks::menuItemsAt(const QPoint &viewportPoint, QMenu *menu)
 {
-    if (event->type() != QEvent::ContextMenu || !m_view || watched != m_view->viewport())
-        return false;
-    auto *menuEvent = static_cast<QContextMenuEvent *>(event);
-    QMenu *menu = menuAt(menuEvent->pos());
-    if (!menu)
-        return false;
-    menu->popup(menuEvent->globalPos());
-    return true;
-}
-
-QMenu *SpellingMarks::menuAt(const QPoint &viewportPoint)
-{
-    if (!m_view || !m_checker || m_view->isReadOnly())
-        return nullptr;
+    if (!m_view || !m_checker || !menu || m_view->isReadOnly())
+        return {};
     const std::optional<DocPosition> position = m_view->positionAtPoint(viewportPoint);
     if (!position || !position->position.isText())
-        return nullptr; // a table's cells keep their own menu
+        return {}; // a table's cells keep their own menu
     const BlockPtr block = m_view->editor().document().blockById(position->blockId);
     if (!block)
-        return nullptr;
+        return {};
     const int offset = position->position.asText().offset;
     std::optional<SpellingWord> hit;
     for (const SpellingWord &word : m_provider->misspeltWords(*block)) {
@@ -135,22 +120,20 @@ QMenu *SpellingMarks::menuAt(const QPoint &viewportPoint)
             hit = word;
     }
     if (!hit)
-        return nullptr;
-    auto *menu = new QMenu(m_view->viewport());
-    menu->setObjectName(QStringLiteral("spelling-menu"));
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    QAction *placeholder = menu->addAction(spelling_texts::lookingForSuggestions());
+        return {};
+    auto *placeholder = new QAction(spelling_texts::lookingForSuggestions(), menu);
     placeholder->setEnabled(false);
-    menu->addSeparator();
+    auto *divider = new QAction(menu);
+    divider->setSeparator(true);
     const QString word = hit->word;
-    QAction *add = menu->addAction(spelling_texts::addToDictionary());
+    auto *add = new QAction(spelling_texts::addToDictionary(), menu);
     add->setObjectName(QStringLiteral("spelling-add-to-dictionary"));
     connect(add, &QAction::triggered, m_checker, [checker = m_checker, word] { checker->addToDictionary(word); });
-    QAction *ignore = menu->addAction(spelling_texts::ignore());
+    auto *ignore = new QAction(spelling_texts::ignore(), menu);
     ignore->setObjectName(QStringLiteral("spelling-ignore"));
     connect(ignore, &QAction::triggered, m_checker, [checker = m_checker, word] { checker->ignore(word); });
     fillSuggestions(menu, placeholder, block->id(), *hit);
-    return menu;
+    return {placeholder, divider, add, ignore};
 }
 
 void SpellingMarks::fillSuggestions(QPointer<QMenu> menu, QAction *placeholder, QString blockId, SpellingWord word)

@@ -57,12 +57,10 @@ public:
     /// Starts marking in `view` (replacing an earlier one).
     void attach(framework::DocumentView &view);
     void detach();
-    /// The spelling menu for the word at `viewportPoint`, or null when no
-    /// misspelt word is there. Its suggestions arrive while it shows.
-    QMenu *menuAt(const QPoint &viewportPoint);
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    /// The spelling items for the word at `viewportPoint`, made for `menu`
+    /// (its suggestions arrive while it shows), or none when no misspelt
+    /// word is there. The text's context menu puts them first.
+    QList<QAction *> menuItemsAt(const QPoint &viewportPoint, QMenu *menu);
 
 private:
     void restyle();

@@ -99,7 +99,7 @@ TEST(AppMenusTest, TheMenusHoldTheDesktopsItemsInOrder)
               (QStringList{"Undo", "Redo", "-", "Cut", "Copy", "Paste", "Paste as Plain Text", "Select All", "-",
                            "Find…", "Find Next", "Find Previous", "Use Selection for Find", "Replace…", "-", "Bold", "Italic",
                            "Strikethrough", "Task List (Checkbox)", "Inline Code", "Insert Link…", "Heading", "-",
-                           "Keep Untouched Markdown as Written"}));
+                           "Spelling", "Keep Untouched Markdown as Written"}));
     EXPECT_EQ(titlesOf(bar.findChild<QMenu *>(QStringLiteral("menu-heading"))),
               (QStringList{"Paragraph", "Heading 1", "Heading 2", "Heading 3", "Heading 4", "Heading 5", "Heading 6"}));
     EXPECT_EQ(titlesOf(menu(3)), (QStringList{"Insert Table…", "-", "Insert Row Above", "Insert Row Below",
