@@ -199,3 +199,41 @@ TEST(AppMenusTest, OpenRecentListsTheEntriesAndClearsThem)
     EXPECT_TRUE(QTest::qWaitFor([&] { return recentTitles().size() == 3; }));
     EXPECT_TRUE(recent.entries().isEmpty());
 }
+
+TEST(AppMenusTest, SpellingOffersTheSwitchAndTheDictionariesOrSaysThereIsNone)
+{
+    {
+        AppCommands commands({});
+        QMenuBar bar;
+        fillMenuBar(&bar, buildAppMenus(commands, AppearanceMode::system));
+        EXPECT_EQ(titlesOf(bar.findChild<QMenu *>(QStringLiteral("menu-spelling"))),
+                  (QStringList{"Check Spelling While Typing (No Dictionary Installed)", "-"}));
+        EXPECT_FALSE(actionNamed(bar, QStringLiteral("menu-check-spelling"))->isEnabled());
+    }
+    bool on = true;
+    QString language = QStringLiteral("en_US");
+    AppCommandsCollaborators c;
+    c.spelling.hasDictionary = [] { return true; };
+    c.spelling.enabled = [&] { return on; };
+    c.spelling.setEnabled = [&](bool value) { on = value; };
+    c.spelling.languages = [] {
+        return QMap<QString, QString>{{QStringLiteral("English (United States)"), QStringLiteral("en_US")},
+                                      {QStringLiteral("German (Germany)"), QStringLiteral("de_DE")}};
+    };
+    c.spelling.language = [&] { return language; };
+    c.spelling.setLanguage = [&](const QString &code) { language = code; };
+    AppCommands commands(std::move(c));
+    QMenuBar bar;
+    fillMenuBar(&bar, buildAppMenus(commands, AppearanceMode::system));
+    EXPECT_EQ(titlesOf(bar.findChild<QMenu *>(QStringLiteral("menu-spelling"))),
+              (QStringList{"Check Spelling While Typing", "-", "English (United States)", "German (Germany)"}));
+    QAction *whileTyping = actionNamed(bar, QStringLiteral("menu-check-spelling"));
+    EXPECT_TRUE(whileTyping->isChecked());
+    EXPECT_TRUE(actionNamed(bar, QStringLiteral("menu-spelling-language-en_US"))->isChecked());
+    // The switch is no choice among the languages: picking one leaves it on.
+    actionNamed(bar, QStringLiteral("menu-spelling-language-de_DE"))->trigger();
+    EXPECT_EQ(language, QStringLiteral("de_DE"));
+    EXPECT_TRUE(whileTyping->isChecked());
+    whileTyping->trigger();
+    EXPECT_FALSE(on);
+}
