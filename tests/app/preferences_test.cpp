@@ -139,3 +139,29 @@ TEST_F(PreferencesTest, WelcomeNoteIsOfferedOnceAndNeverOverwritten)
     note.ensureFile(WelcomeVariant::desktop);
     EXPECT_TRUE(QFile::exists(path)) << "a deleted note is written afresh";
 }
+
+TEST_F(PreferencesTest, SpellCheckingIsOnUntilTurnedOffAndKeepsItsLanguage)
+{
+    {
+        auto settings = settingsWith(SpellCheckingController::enabledKey, QVariant());
+        SpellCheckingController spelling(settings.get());
+        if (!spelling.checker()->hasDictionary()) {
+            // Nothing to check with: off, and nothing breaks.
+            EXPECT_FALSE(spelling.enabled());
+            GTEST_SKIP() << "no dictionary installed";
+        }
+        EXPECT_TRUE(spelling.enabled());
+        QSignalSpy changes(&spelling, &SpellCheckingController::changed);
+        spelling.setEnabled(false);
+        EXPECT_FALSE(spelling.checker()->isEnabled());
+        const QString language = spelling.checker()->language();
+        spelling.setLanguage(QStringLiteral("xx_NONE"));
+        EXPECT_EQ(spelling.checker()->language(), language) << "a language without a dictionary is refused";
+        spelling.setLanguage(language);
+        EXPECT_EQ(changes.count(), 3);
+    }
+    QSettings again(dir.filePath(QStringLiteral("prefs.ini")), QSettings::IniFormat);
+    SpellCheckingController spelling(&again);
+    EXPECT_FALSE(spelling.enabled());
+    EXPECT_EQ(again.value(SpellCheckingController::languageKey).toString(), spelling.checker()->language());
+}
