@@ -328,7 +328,10 @@ void DocumentView::ensureCaretVisible()
     const OptionalSelection &selection = m_editor.composer().selection();
     if (!selection)
         return;
-    if (m_focusMode) {
+    // A click or a drag places the caret under the pointer: moving the text
+    // away from it there would send the next click (a double click, the
+    // drag's next step) somewhere else. The next key brings it to the middle.
+    if (m_focusMode && QGuiApplication::mouseButtons() == Qt::NoButton) {
         centreCaret(selection->extent);
         return;
     }

@@ -102,6 +102,16 @@ TEST(DocumentViewPaint, FocusModeFadesOtherBlocksAndKeepsTheCaretLineInTheMiddle
     h.key(Qt::Key_End, Qt::ControlModifier);
     EXPECT_NEAR(caretMiddle(), 200, 12);
 
+    // A click leaves the text under the pointer, for the next click to land
+    // where the user aims; the next key brings the line to the middle.
+    const int scroll = h.view->verticalScrollBar()->value();
+    const QPoint near = h.pointOf(QStringLiteral("b57"), 2);
+    h.click(near);
+    EXPECT_EQ(h.caret().blockId, QStringLiteral("b57"));
+    EXPECT_EQ(h.view->verticalScrollBar()->value(), scroll);
+    h.key(Qt::Key_Right);
+    EXPECT_NEAR(caretMiddle(), 200, 12);
+
     h.view->setFocusMode(false);
     EXPECT_LT(darkestIn(h, QStringLiteral("b59")), 100);
 }
