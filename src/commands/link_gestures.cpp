@@ -296,6 +296,15 @@ bool LinkGestures::eventFilter(QObject *watched, QEvent *event)
             || event->type() == QEvent::ParentChange)
             QTimer::singleShot(0, this, &LinkGestures::follow);
     }
+    // The menu key (or Shift+F10) asks the view itself, at the caret: the
+    // same menu as a right click there, so that the keyboard reaches it too.
+    if (watched == m_watchedView && m_watched && event->type() == QEvent::ContextMenu) {
+        auto *menuEvent = static_cast<QContextMenuEvent *>(event);
+        if (menuEvent->reason() == QContextMenuEvent::Keyboard) {
+            const QPoint at = m_watched->mapFrom(m_watchedView, menuEvent->pos());
+            return showMenu(at, m_watched->mapToGlobal(at));
+        }
+    }
     if (watched == m_watchedWindow || watched == m_watchedView) {
         switch (event->type()) {
         case QEvent::KeyPress:
