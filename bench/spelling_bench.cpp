@@ -49,6 +49,8 @@ QCoro::Task<> openInto(std::shared_ptr<nobrel::editor::EditorController> control
 void BM_SpellCheckVisible(benchmark::State &state)
 {
     nobrel::spelling::SpellChecker checker(QStringLiteral("en_US"));
+    while (!checker.isReady())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     if (!checker.hasDictionary()) {
         state.SkipWithError("no dictionary installed");
         return;

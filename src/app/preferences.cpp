@@ -267,6 +267,8 @@ SpellCheckingController::SpellCheckingController(QSettings *settings, QObject *p
       m_checker(new spelling::SpellChecker(settings->value(languageKey).toString(), this))
 {
     m_checker->setEnabled(settings->value(enabledKey, true).toBool());
+    // The dictionaries are found after start-up: the menu learns of them then.
+    connect(m_checker, &spelling::SpellChecker::ready, this, &SpellCheckingController::changed);
 }
 
 void SpellCheckingController::setEnabled(bool enabled)

@@ -12,31 +12,43 @@
 
 namespace nobrel::spelling {
 
-/// The speller, touched only by the pool's one thread (and by the
-/// constructor before that thread exists).
+/// The speller, made and touched only on the pool's one thread.
 struct SpellChecker::Engine
 {
-    Sonnet::Speller speller;
-    /// The language asked for; the speller switches to it on its thread.
-    QString language;
+    std::unique_ptr<Sonnet::Speller> speller;
 
-    void follow(const QString &wanted)
+    Sonnet::Speller &follow(const QString &wanted)
     {
-        if (speller.language() != wanted)
-            speller.setLanguage(wanted);
+        if (!speller)
+            speller = std::make_unique<Sonnet::Speller>();
+        if (!wanted.isEmpty() && speller->language() != wanted)
+            speller->setLanguage(wanted);
+        return *speller;
     }
 };
 
+namespace {
+struct Found
+{
+    QMap<QString, QString> languages;
+    QString defaultLanguage;
+};
+} // namespace
+
 SpellChecker::SpellChecker(const QString &language, QObject *parent)
-    : QObject(parent), m_engine(std::make_shared<Engine>())
+    : QObject(parent), m_engine(std::make_shared<Engine>()), m_wanted(language)
 {
     m_pool.setMaxThreadCount(1);
-    m_languages = m_engine->speller.availableDictionaries();
-    const QList<QString> codes = m_languages.values();
-    m_language = codes.contains(language) ? language : m_engine->speller.language();
-    if (!codes.contains(m_language) && !codes.isEmpty())
-        m_language = codes.first();
-    m_engine->follow(m_language);
+    auto *watcher = new QFutureWatcher<Found>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        const Found found = watcher->result();
+        dictionariesFound(found.languages, found.defaultLanguage);
+    });
+    watcher->setFuture(QtConcurrent::run(&m_pool, [engine = m_engine] {
+        Sonnet::Speller &speller = engine->follow(QString());
+        return Found{speller.availableDictionaries(), speller.language()};
+    }));
 }
 
 SpellChecker::~SpellChecker()
@@ -44,8 +56,25 @@ SpellChecker::~SpellChecker()
     m_pool.waitForDone();
 }
 
+void SpellChecker::dictionariesFound(const QMap<QString, QString> &languages, const QString &defaultLanguage)
+{
+    m_languages = languages;
+    const QList<QString> codes = languages.values();
+    m_language = codes.contains(m_wanted) ? m_wanted : defaultLanguage;
+    if (!codes.contains(m_language))
+        m_language = codes.isEmpty() ? QString() : codes.first();
+    m_ready = true;
+    Q_EMIT ready();
+    Q_EMIT verdictsChanged();
+    startLookup();
+}
+
 void SpellChecker::setLanguage(const QString &code)
 {
+    if (!m_ready) {
+        m_wanted = code;
+        return;
+    }
     if (code == m_language || !m_languages.values().contains(code))
         return;
     m_language = code;
@@ -90,7 +119,7 @@ void SpellChecker::request(const QStringList &words)
 
 void SpellChecker::startLookup()
 {
-    if (m_running || m_queued.isEmpty())
+    if (!m_ready || m_running || m_queued.isEmpty())
         return;
     m_running = true;
     const QStringList words(m_queued.begin(), m_queued.end());
@@ -109,11 +138,11 @@ void SpellChecker::startLookup()
         startLookup();
     });
     watcher->setFuture(QtConcurrent::run(&m_pool, [engine = m_engine, words, language = m_language] {
-        engine->follow(language);
+        Sonnet::Speller &speller = engine->follow(language);
         QHash<QString, bool> verdicts;
         verdicts.reserve(words.size());
         for (const QString &word : words)
-            verdicts.insert(word, engine->speller.isMisspelled(word));
+            verdicts.insert(word, speller.isMisspelled(word));
         return verdicts;
     }));
 }
@@ -123,8 +152,7 @@ QCoro::Task<QStringList> SpellChecker::suggestions(QString word, int limit)
     if (!hasDictionary())
         co_return QStringList();
     QFuture<QStringList> looking = QtConcurrent::run(&m_pool, [engine = m_engine, word, language = m_language, limit] {
-        engine->follow(language);
-        QStringList found = engine->speller.suggest(word);
+        QStringList found = engine->follow(language).suggest(word);
         if (found.size() > limit)
             found.erase(found.begin() + limit, found.end());
         return found;
@@ -137,8 +165,7 @@ void SpellChecker::addToDictionary(const QString &word)
     ignore(word);
     if (hasDictionary()) {
         QtConcurrent::run(&m_pool, [engine = m_engine, word, language = m_language] {
-            engine->follow(language);
-            engine->speller.addToPersonal(word);
+            engine->follow(language).addToPersonal(word);
         });
     }
 }

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -145,6 +146,9 @@ TEST_F(PreferencesTest, SpellCheckingIsOnUntilTurnedOffAndKeepsItsLanguage)
     {
         auto settings = settingsWith(SpellCheckingController::enabledKey, QVariant());
         SpellCheckingController spelling(settings.get());
+        QSignalSpy found(&spelling, &SpellCheckingController::changed);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return spelling.checker()->isReady(); }, 10000));
+        EXPECT_EQ(found.count(), 1) << "the menus learn of the dictionaries";
         if (!spelling.checker()->hasDictionary()) {
             // Nothing to check with: off, and nothing breaks.
             EXPECT_FALSE(spelling.enabled());
@@ -162,6 +166,7 @@ TEST_F(PreferencesTest, SpellCheckingIsOnUntilTurnedOffAndKeepsItsLanguage)
     }
     QSettings again(dir.filePath(QStringLiteral("prefs.ini")), QSettings::IniFormat);
     SpellCheckingController spelling(&again);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return spelling.checker()->isReady(); }, 10000));
     EXPECT_FALSE(spelling.enabled());
     EXPECT_EQ(again.value(SpellCheckingController::languageKey).toString(), spelling.checker()->language());
 }

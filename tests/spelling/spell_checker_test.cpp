@@ -19,6 +19,8 @@ namespace {
 std::unique_ptr<SpellChecker> englishChecker()
 {
     auto checker = std::make_unique<SpellChecker>(QStringLiteral("en_US"));
+    EXPECT_FALSE(checker->isIdle()) << "the dictionaries are looked for off the UI thread";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return checker->isReady(); }, 10000));
     if (checker->language() != QLatin1String("en_US"))
         return nullptr;
     return checker;

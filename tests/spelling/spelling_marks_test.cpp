@@ -32,6 +32,7 @@ struct MarkedNote
         const QString path = dir.filePath(QStringLiteral("note.md"));
         writeFile(path, markdown);
         run(controller->openFile(path));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return checker.isReady(); }, 10000));
         view = std::make_unique<framework::DocumentView>(controller->editor(), controller->operations());
         view->resize(600, 300);
         view->show();
