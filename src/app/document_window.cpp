@@ -290,6 +290,13 @@ DocumentWindow::DocumentWindow(SessionPtr session, AppWindows *windows, Preferen
         connect(breaks, &ShowSourceLineBreaksController::changed, this,
                 [this, breaks] { m_editorScreen->setShowSourceLineBreaks(breaks->enabled()); });
     }
+    if (FocusModeController *focus = m_preferences.focusMode) {
+        m_editorScreen->setFocusMode(focus->enabled());
+        connect(focus, &FocusModeController::changed, this,
+                [this, focus] { m_editorScreen->setFocusMode(focus->enabled()); });
+    }
+    if (SpellCheckingController *spelling = m_preferences.spelling)
+        m_editorScreen->setSpellChecker(spelling->checker());
 
     connect(&editor, &editor::EditorController::changed, this, [this] {
         syncTitle();

@@ -33,6 +33,8 @@ class EditorScreen;
 class GutterWidthController;
 class ShowSourceLineBreaksController;
 class NoteFontController;
+class FocusModeController;
+class SpellCheckingController;
 class RawSourceScreen;
 class ThemeController;
 
@@ -60,6 +62,10 @@ public:
         std::shared_ptr<native::NativeFinder> finder;
         /// Null: wrapped source lines flow.
         ShowSourceLineBreaksController *sourceLineBreaks = nullptr;
+        /// Null: no focus mode.
+        FocusModeController *focusMode = nullptr;
+        /// Null: no spelling marks.
+        SpellCheckingController *spelling = nullptr;
     };
 
     /// How long a change between light and dark takes on screen.

@@ -10,6 +10,7 @@
 #include "framework/view/document_view.h"
 #include "images/image_access_controller.h"
 #include "images/md_image_component.h"
+#include "spelling/spelling_marks.h"
 #include "tables/table_aware_ime_overrides.h"
 #include "theme/editor_stylesheet.h"
 
@@ -147,6 +148,26 @@ void EditorScreen::setShowSourceLineBreaks(bool show)
     refresh();
 }
 
+void EditorScreen::setFocusMode(bool on)
+{
+    m_focusMode = on;
+    if (m_view)
+        m_view->setFocusMode(on);
+}
+
+void EditorScreen::setSpellChecker(spelling::SpellChecker *checker)
+{
+    delete m_spelling;
+    m_spelling = checker ? new spelling::SpellingMarks(checker, this) : nullptr;
+    if (m_spelling && m_view)
+        m_spelling->attach(*m_view);
+}
+
+QList<QAction *> EditorScreen::spellingMenuItems(const QPoint &viewportPoint, QMenu *menu)
+{
+    return m_spelling ? m_spelling->menuItemsAt(viewportPoint, menu) : QList<QAction *>();
+}
+
 void EditorScreen::setWidthChangeAction(std::function<void(qreal)> action)
 {
     m_widthChange = std::move(action);
@@ -266,6 +287,8 @@ void EditorScreen::rebuildView()
     const bool takeFocus = hasFocus() || !focused || (m_view && focused == m_view.data());
     if (m_view) {
         m_overlay->detach();
+        if (m_spelling)
+            m_spelling->detach();
         if (m_controller->documentLayoutKey()->layout == m_view.data())
             m_controller->documentLayoutKey()->layout = nullptr;
         delete m_view;
@@ -285,8 +308,11 @@ void EditorScreen::rebuildView()
     m_controller->documentLayoutKey()->layout = m_view.data();
     m_laidOutStylesheet.reset();
     m_laidOutReadOnly.reset();
+    m_view->setFocusMode(m_focusMode);
     m_overlay->attach(*m_view);
     m_drops->watch(m_view);
+    if (m_spelling)
+        m_spelling->attach(*m_view);
     attachFind();
     refresh();
     if (takeFocus)

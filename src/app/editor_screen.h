@@ -33,6 +33,10 @@ namespace nobrel::find_bar {
 class DocumentOverlayStylePhase;
 class FindReveal;
 }
+namespace nobrel::spelling {
+class SpellChecker;
+class SpellingMarks;
+}
 namespace nobrel::images {
 class ImageAccessController;
 class ImageLoader;
@@ -65,6 +69,13 @@ public:
     /// Draws the line ends of wrapped source lines as breaks (they flow as
     /// spaces otherwise).
     void setShowSourceLineBreaks(bool show);
+    /// Fades all but the caret's block and keeps the caret's line in the
+    /// middle (the view's focus mode, kept across the views of new files).
+    void setFocusMode(bool on);
+    /// Marks the misspelt words `checker` finds (null: none).
+    void setSpellChecker(spelling::SpellChecker *checker);
+    /// The spelling items of the text's context menu at `viewportPoint`.
+    QList<QAction *> spellingMenuItems(const QPoint &viewportPoint, QMenu *menu);
     /// Called with the new margin width when a handle is dragged (the caller
     /// clamps and stores it, then calls `setGutterWidth`). Without an action
     /// no handles are shown.
@@ -150,6 +161,8 @@ private:
     bool m_showSourceLineBreaks = false;
     std::optional<editor::NoteFont> m_noteFont;
     std::function<void(int)> m_zoom;
+    bool m_focusMode = false;
+    spelling::SpellingMarks *m_spelling = nullptr;
     std::optional<editor::Brightness> m_brightnessOverride;
     std::function<void(qreal)> m_widthChange;
     LinkActions m_links;

@@ -103,6 +103,8 @@ MdRoot::MdRoot(channel::BinaryMessenger *messenger, QSettings *settings, QObject
       m_noteFont(new NoteFontController(settings, this)),
       m_restoreWindows(new BoolPreference(settings, QStringLiteral("restoreWindows"), true, this)),
       m_showRemoteImages(new BoolPreference(settings, QStringLiteral("showRemoteImages"), false, this)),
+      m_focusMode(new FocusModeController(settings, this)),
+      m_spelling(new SpellCheckingController(settings, this)),
       m_welcomeNote(settings, documentsDirectory)
 {
     m_theme->apply();
@@ -259,7 +261,8 @@ void MdRoot::render()
         if (m_messenger && !m_finder)
             m_finder = std::make_shared<native::NativeFinder>(m_messenger);
         window = new DocumentWindow(session, m_appWindows.get(),
-                                    {m_theme, m_gutterWidth, m_countMode, m_noteFont, m_finder, m_sourceLineBreaks},
+                                    {m_theme, m_gutterWidth, m_countMode, m_noteFont, m_finder, m_sourceLineBreaks,
+                                     m_focusMode, m_spelling},
                                     m_imageAccess.get());
         if (m_menus)
             m_menus->addMenuBar(window->menuBar());
@@ -322,6 +325,14 @@ void MdRoot::createCommands()
     c.setKeepsUntouchedMarkdown = [this](bool keep) { m_keepUntouchedMarkdown->setEnabled(keep); };
     c.showsSourceLineBreaks = [this] { return m_sourceLineBreaks->enabled(); };
     c.setShowsSourceLineBreaks = [this](bool show) { m_sourceLineBreaks->setEnabled(show); };
+    c.focusMode = [this] { return m_focusMode->enabled(); };
+    c.setFocusMode = [this](bool on) { m_focusMode->setEnabled(on); };
+    c.spelling.hasDictionary = [this] { return m_spelling->checker()->hasDictionary(); };
+    c.spelling.enabled = [this] { return m_spelling->enabled(); };
+    c.spelling.setEnabled = [this](bool on) { m_spelling->setEnabled(on); };
+    c.spelling.languages = [this] { return m_spelling->checker()->languages(); };
+    c.spelling.language = [this] { return m_spelling->checker()->language(); };
+    c.spelling.setLanguage = [this](const QString &code) { m_spelling->setLanguage(code); };
     // The dialogs start in the note's folder (the save panel with its name),
     // as desktop programs do.
     c.openPicker = [this](QWidget *window) { return pickFileToOpen(window, pickerStartOf(window)); };
@@ -348,6 +359,8 @@ void MdRoot::createCommands()
             &commands::AppMenus::rebuild);
     connect(m_sourceLineBreaks, &ShowSourceLineBreaksController::changed, m_menus.get(),
             &commands::AppMenus::rebuild);
+    connect(m_focusMode, &FocusModeController::changed, m_menus.get(), &commands::AppMenus::rebuild);
+    connect(m_spelling, &SpellCheckingController::changed, m_menus.get(), &commands::AppMenus::rebuild);
 }
 
 void MdRoot::attachLinks(const SessionPtr &session, DocumentWindow *window)
@@ -389,6 +402,10 @@ void MdRoot::attachLinks(const SessionPtr &session, DocumentWindow *window)
         return m_settings->value(QStringLiteral("imageFolder"), editor::kDefaultImageFolder).toString();
     };
     screen->setDropActions(std::move(drops));
+    QPointer<EditorScreen> shown(screen);
+    gestures->setTextMenuItems([shown](const QPoint &point, QMenu *menu) {
+        return shown ? shown->spellingMenuItems(point, menu) : QList<QAction *>();
+    });
 }
 
 QCoro::Task<> MdRoot::openRequested(native::FileOpenRequest request)

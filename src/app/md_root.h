@@ -132,6 +132,8 @@ private:
     NoteFontController *m_noteFont;
     BoolPreference *m_restoreWindows;
     BoolPreference *m_showRemoteImages;
+    FocusModeController *m_focusMode;
+    SpellCheckingController *m_spelling;
     WelcomeNote m_welcomeNote;
     std::unique_ptr<recent_files::RecentFilesController> m_recentFiles;
     std::unique_ptr<AppWindows> m_appWindows;

@@ -321,4 +321,28 @@ void NoteFontController::zoomBy(int steps)
     setZoom(steps == 0 ? 100 : m_zoom + steps * zoomStep);
 }
 
+SpellCheckingController::SpellCheckingController(QSettings *settings, QObject *parent)
+    : QObject(parent), m_settings(settings),
+      m_checker(new spelling::SpellChecker(settings->value(languageKey).toString(), this))
+{
+    m_checker->setEnabled(settings->value(enabledKey, true).toBool());
+    // The dictionaries are found after start-up: the menu learns of them then.
+    connect(m_checker, &spelling::SpellChecker::ready, this, &SpellCheckingController::changed);
+}
+
+void SpellCheckingController::setEnabled(bool enabled)
+{
+    m_checker->setEnabled(enabled);
+    m_settings->setValue(enabledKey, enabled);
+    Q_EMIT changed();
+}
+
+void SpellCheckingController::setLanguage(const QString &code)
+{
+    m_checker->setLanguage(code);
+    if (m_checker->language() == code)
+        m_settings->setValue(languageKey, code);
+    Q_EMIT changed();
+}
+
 } // namespace nobrel::app

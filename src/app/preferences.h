@@ -11,6 +11,7 @@
 
 #include "theme/editor_palette.h"
 #include "top_strip/document_counts.h"
+#include "spelling/spell_checker.h"
 
 #include <QObject>
 #include <QPalette>
@@ -224,6 +225,48 @@ private:
     QString m_family;
     qreal m_pointSize = 0;
     int m_zoom = 100;
+};
+
+/// Whether the windows fade every block but the caret's and keep the
+/// caret's line in the middle of the window ("focusMode"), for writing
+/// without the rest of the note pulling at the eye.
+class FocusModeController : public BoolPreference
+{
+    Q_OBJECT
+public:
+    inline static const QString key = QStringLiteral("focusMode");
+
+    explicit FocusModeController(QSettings *settings, QObject *parent = nullptr)
+        : BoolPreference(settings, key, false, parent)
+    {
+    }
+};
+
+/// Spell checking as the user set it: on or off while typing
+/// ("checkSpelling", on until turned off) and the dictionary's language
+/// ("spellingLanguage", Sonnet's default until one is chosen). Owns the
+/// application's one checker, which every window's marks ask.
+class SpellCheckingController : public QObject
+{
+    Q_OBJECT
+public:
+    inline static const QString enabledKey = QStringLiteral("checkSpelling");
+    inline static const QString languageKey = QStringLiteral("spellingLanguage");
+
+    explicit SpellCheckingController(QSettings *settings, QObject *parent = nullptr);
+
+    spelling::SpellChecker *checker() const { return m_checker; }
+    /// Checking while typing is on and a dictionary exists.
+    bool enabled() const { return m_checker->isEnabled(); }
+    void setEnabled(bool enabled);
+    void setLanguage(const QString &code);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    QSettings *m_settings;
+    spelling::SpellChecker *m_checker;
 };
 
 } // namespace nobrel::app

@@ -3,6 +3,8 @@
 #include "commands/app_commands.h"
 
 #include "commands/edit_dispatcher.h"
+#include "commands/insert_table_dialog.h"
+#include "commands/link_gestures.h"
 #include "base/file_system_error.h"
 #include "controller/editor_controller.h"
 #include "controller/raw_source_controller.h"
@@ -393,6 +395,33 @@ bool AppCommands::runsSandboxed()
     return QFileInfo::exists(QStringLiteral("/.flatpak-info")) || !qEnvironmentVariableIsEmpty("SNAP");
 }
 
+QCoro::Task<> AppCommands::editLink()
+{
+    const std::shared_ptr<CommandWindow> window = activeWindow();
+    // A text field has no links: the key means nothing there.
+    if (!window || focusedTextField(window->navigator()))
+        co_return;
+    auto editing = editLinkAtSelection(window);
+    co_await editing;
+}
+
+QCoro::Task<> AppCommands::insertTable()
+{
+    const std::shared_ptr<CommandWindow> window = activeWindow();
+    if (!window || !window->navigator() || focusedTextField(window->navigator()))
+        co_return;
+    const std::shared_ptr<editor::EditorController> editor = window->editor();
+    // Asked only where a table can go: a question that then does nothing
+    // would be a trap.
+    if (!editor || editor->isDisposed() || editor->isReadOnly() || !editor->canInsertTable())
+        co_return;
+    auto ask = showInsertTableDialog(window->navigator());
+    const std::optional<TableSize> size = co_await ask;
+    if (!size || !window->isLive() || window->editor() != editor || editor->isDisposed())
+        co_return;
+    editor->insertTable(size->rows, size->columns);
+}
+
 void AppCommands::find()
 {
     if (editor::FindController *find = activeFind())
@@ -450,6 +479,17 @@ void AppCommands::toggleSourceLineBreaks()
         m_c.setShowsSourceLineBreaks(!showsSourceLineBreaks());
 }
 
+bool AppCommands::focusMode() const
+{
+    return m_c.focusMode && m_c.focusMode();
+}
+
+void AppCommands::toggleFocusMode()
+{
+    if (m_c.setFocusMode)
+        m_c.setFocusMode(!focusMode());
+}
+
 void AppCommands::setAppearance(AppearanceMode mode)
 {
     if (m_c.setAppearance)
@@ -474,6 +514,16 @@ void AppCommands::zoom()
         return;
     QWidget *top = window->navigator()->window();
     top->isMaximized() ? top->showNormal() : top->showMaximized();
+}
+
+void AppCommands::toggleFullScreen()
+{
+    const std::shared_ptr<CommandWindow> window = activeWindow();
+    if (!window || !window->navigator())
+        return;
+    // Flipping the one state keeps a maximised window maximised on the way back.
+    QWidget *top = window->navigator()->window();
+    top->setWindowState(top->windowState() ^ Qt::WindowFullScreen);
 }
 
 void AppCommands::bringAllToFront()

@@ -4,6 +4,7 @@
 
 #include "commands/command_window.h"
 
+#include <QMap>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -39,6 +40,14 @@ enum class EditAction {
     italic,
     strikethrough,
     taskList,
+    inlineCode,
+    paragraph,
+    heading1,
+    heading2,
+    heading3,
+    heading4,
+    heading5,
+    heading6,
     insertTable,
     insertRowAbove,
     insertRowBelow,
@@ -47,6 +56,9 @@ enum class EditAction {
     deleteRow,
     deleteColumn,
     deleteTable,
+    alignColumnLeft,
+    alignColumnCenter,
+    alignColumnRight,
 };
 
 /// Where an export goes: the chosen file and which of the offered kinds
@@ -59,6 +71,19 @@ struct ExportTarget
 
 /// The appearance modes as the theme preference stores them.
 enum class AppearanceMode { light, dark, system };
+
+/// Spell checking as the Edit > Spelling menu sees it; every function may
+/// be empty (then there is no spell checking).
+struct SpellingCollaborators
+{
+    std::function<bool()> hasDictionary;
+    std::function<bool()> enabled;
+    std::function<void(bool)> setEnabled;
+    /// The installed dictionaries: descriptions to codes.
+    std::function<QMap<QString, QString>()> languages;
+    std::function<QString()> language;
+    std::function<void(const QString &code)> setLanguage;
+};
 
 /// What the commands need from the rest of the application, all given by the
 /// application root. Pickers get the window they belong to (may be null).
@@ -77,6 +102,11 @@ struct AppCommandsCollaborators
     /// Whether wrapped source lines are drawn as line breaks.
     std::function<bool()> showsSourceLineBreaks;
     std::function<void(bool)> setShowsSourceLineBreaks;
+    /// Whether the windows dim all but the caret's block and keep the
+    /// caret's line in the middle.
+    std::function<bool()> focusMode;
+    std::function<void(bool)> setFocusMode;
+    SpellingCollaborators spelling;
     Picker openPicker;
     Picker folderChooser;
     Picker savePicker;
@@ -174,16 +204,25 @@ public:
     void replace();
     bool keepsUntouchedMarkdown() const;
     void toggleKeepUntouchedMarkdown();
+    /// Inserts or edits the link at the selection through the link dialog.
+    QCoro::Task<> editLink();
+    /// Asks for the rows and columns of a new table and inserts it at the
+    /// selection; nothing in a table, a text field or a read-only note.
+    QCoro::Task<> insertTable();
 
     // --- View, Window, Help -----------------------------------------------------
     bool showsSourceLineBreaks() const;
     void toggleSourceLineBreaks();
+    bool focusMode() const;
+    void toggleFocusMode();
 
     void setAppearance(AppearanceMode mode);
     AppearanceMode appearance() const;
     void minimize();
     /// Maximises the active window, or gives it its size back.
     void zoom();
+    /// The active window fills the screen, or leaves full screen.
+    void toggleFullScreen();
     void bringAllToFront();
     /// Opens Nobrel's folder in the user's data folder in the file manager.
     void showApplicationSupportFolder();

@@ -147,6 +147,56 @@ void followEnabledState(QMenu *menu, QList<QPair<QAction *, std::function<bool()
     });
 }
 
+/// Ctrl+0 makes a paragraph and Ctrl+1 to Ctrl+6 the headings, as the
+/// editors writers come from bind them.
+QList<MenuItem> headingItems(AppCommands &commands)
+{
+    QList<MenuItem> items{editItem(commands, QStringLiteral("&Paragraph"), QStringLiteral("menu-paragraph"),
+                                   {keys(kCtrl, Qt::Key_0)}, EditAction::paragraph)};
+    const EditAction levels[] = {EditAction::heading1, EditAction::heading2, EditAction::heading3,
+                                 EditAction::heading4, EditAction::heading5, EditAction::heading6};
+    for (int level = 1; level <= 6; ++level) {
+        items << editItem(commands, QStringLiteral("Heading &%1").arg(level), QStringLiteral("menu-heading-%1").arg(level),
+                          {keys(kCtrl, Qt::Key_0 + level)}, levels[level - 1]);
+    }
+    return items;
+}
+
+/// "Check Spelling While Typing" and the installed dictionaries, the one
+/// in use checked; without a dictionary the switch says so and is off.
+QList<MenuItem> spellingItems(AppCommands &commands)
+{
+    const SpellingCollaborators &spelling = commands.collaborators().spelling;
+    const bool available = spelling.hasDictionary && spelling.hasDictionary();
+    MenuItem whileTyping =
+        item(available ? QStringLiteral("Check Spelling While &Typing")
+                       : QStringLiteral("Check Spelling While &Typing (No Dictionary Installed)"),
+             QStringLiteral("menu-check-spelling"), {}, [&spelling] {
+                 if (spelling.setEnabled && spelling.enabled)
+                     spelling.setEnabled(!spelling.enabled());
+             });
+    whileTyping.enabled = available;
+    whileTyping.checkable = true;
+    whileTyping.checked = available && spelling.enabled && spelling.enabled();
+    // A switch of its own: the languages below are one exclusive choice.
+    whileTyping.exclusive = false;
+    QList<MenuItem> items{whileTyping, separator()};
+    const QString current = spelling.language ? spelling.language() : QString();
+    const QMap<QString, QString> languages = available && spelling.languages ? spelling.languages() : QMap<QString, QString>();
+    for (auto it = languages.begin(); it != languages.end(); ++it) {
+        const QString code = it.value();
+        MenuItem language = item(literalTitle(it.key()), QStringLiteral("menu-spelling-language-") + code, {},
+                                 [&spelling, code] {
+                                     if (spelling.setLanguage)
+                                         spelling.setLanguage(code);
+                                 });
+        language.checkable = true;
+        language.checked = code == current;
+        items << language;
+    }
+    return items;
+}
+
 void addItems(QMenu *menu, const QList<MenuItem> &items, QActionGroup *group = nullptr)
 {
     QList<QPair<QAction *, std::function<bool()>>> dynamic;
@@ -175,7 +225,7 @@ void addItems(QMenu *menu, const QList<MenuItem> &items, QActionGroup *group = n
         if (entry.checkable) {
             action->setCheckable(true);
             action->setChecked(entry.checked);
-            if (group)
+            if (group && entry.exclusive)
                 group->addAction(action);
         }
         if (entry.trigger)
@@ -299,13 +349,19 @@ QList<Menu> buildAppMenus(AppCommands &commands, AppearanceMode mode)
                            {keys(kCtrlShift, Qt::Key_X)}, EditAction::strikethrough)
                << editItem(commands, QStringLiteral("Task &List (Checkbox)"), QStringLiteral("menu-task-list"),
                            {keys(kCtrlShift, Qt::Key_T)}, EditAction::taskList)
+               << editItem(commands, QStringLiteral("Inline C&ode"), QStringLiteral("menu-inline-code"),
+                           {keys(kCtrlShift, Qt::Key_C)}, EditAction::inlineCode)
+               << item(QStringLiteral("Insert H&yperlink…"), QStringLiteral("menu-insert-link"), {keys(kCtrl, Qt::Key_K)},
+                       async(&AppCommands::editLink))
+               << submenu(QStringLiteral("&Heading"), QStringLiteral("menu-heading"), headingItems(commands))
                << separator();
     MenuItem keepAsWritten = item(QStringLiteral("Keep Untouched &Markdown as Written"),
                                   QStringLiteral("menu-keep-untouched-markdown"), {},
                                   [c] { c->toggleKeepUntouchedMarkdown(); });
     keepAsWritten.checkable = true;
     keepAsWritten.checked = commands.keepsUntouchedMarkdown();
-    edit.items << keepAsWritten
+    edit.items << submenu(QStringLiteral("Spellin&g"), QStringLiteral("menu-spelling"), spellingItems(commands))
+               << keepAsWritten
                << item(QStringLiteral("Preference&s…"), QStringLiteral("menu-preferences"),
                        standardKeys(QKeySequence::Preferences, {keys(kCtrl, Qt::Key_Comma)}),
                        [c] { c->showPreferences(); });
@@ -324,23 +380,27 @@ QList<Menu> buildAppMenus(AppCommands &commands, AppearanceMode mode)
                        [c] { c->zoomText(1); })
                << item(QStringLiteral("Zoom &Out"), QStringLiteral("menu-zoom-out"),
                        standardKeys(QKeySequence::ZoomOut, {keys(kCtrl, Qt::Key_Minus)}), [c] { c->zoomText(-1); })
-               << item(QStringLiteral("Act&ual Size"), QStringLiteral("menu-zoom-reset"), {keys(kCtrl, Qt::Key_0)},
-                       [c] { c->zoomText(0); })
+               // Ctrl+0 makes a paragraph, as Ctrl+1 to Ctrl+6 make headings.
+               << item(QStringLiteral("Act&ual Size"), QStringLiteral("menu-zoom-reset"), {}, [c] { c->zoomText(0); })
                << separator();
     MenuItem sourceLineBreaks = item(QStringLiteral("Show Source &Line Breaks"),
                                      QStringLiteral("menu-show-source-line-breaks"), {},
                                      [c] { c->toggleSourceLineBreaks(); });
     sourceLineBreaks.checkable = true;
     sourceLineBreaks.checked = commands.showsSourceLineBreaks();
-    view.items << sourceLineBreaks;
+    MenuItem focusMode = item(QStringLiteral("&Focus Mode"), QStringLiteral("menu-focus-mode"), {},
+                              [c] { c->toggleFocusMode(); });
+    focusMode.checkable = true;
+    focusMode.checked = commands.focusMode();
+    view.items << sourceLineBreaks << focusMode;
 
     // Ctrl+Alt+T opens a terminal and Ctrl+Alt+arrows switch workspaces on
     // common desktops, and openbox and LXDE send windows to other desktops
     // with Alt+Shift+arrows: rows are also added with Ctrl+Enter and
     // Ctrl+Shift+Enter, which the editor lets through only inside a table.
     Menu table{QStringLiteral("&Table"), {}};
-    table.items << editItem(commands, QStringLiteral("Insert &Table"), QStringLiteral("menu-insert-table"),
-                            {keys(kAltShift, Qt::Key_T)}, EditAction::insertTable)
+    table.items << item(QStringLiteral("Insert &Table…"), QStringLiteral("menu-insert-table"),
+                        {keys(kAltShift, Qt::Key_T)}, async(&AppCommands::insertTable))
                 << separator()
                 << editItem(commands, QStringLiteral("Insert Row &Above"), QStringLiteral("menu-insert-row-above"),
                             {keys(kAltShift, Qt::Key_Up), keys(kCtrlShift, Qt::Key_Return),
@@ -360,13 +420,23 @@ QList<Menu> buildAppMenus(AppCommands &commands, AppearanceMode mode)
                 << editItem(commands, QStringLiteral("Delete &Column"), QStringLiteral("menu-delete-column"),
                             {keys(kCtrlShift, Qt::Key_Delete)}, EditAction::deleteColumn)
                 << editItem(commands, QStringLiteral("Delete Tabl&e"), QStringLiteral("menu-delete-table"), {},
-                            EditAction::deleteTable);
+                            EditAction::deleteTable)
+                << separator()
+                << editItem(commands, QStringLiteral("Align Column Le&ft"), QStringLiteral("menu-align-column-left"), {},
+                            EditAction::alignColumnLeft)
+                << editItem(commands, QStringLiteral("Align Column Ce&nter"),
+                            QStringLiteral("menu-align-column-center"), {}, EditAction::alignColumnCenter)
+                << editItem(commands, QStringLiteral("Align Column Ri&ght"), QStringLiteral("menu-align-column-right"),
+                            {}, EditAction::alignColumnRight);
 
     Menu window{QStringLiteral("&Window"), {}};
     window.items << whenever(item(QStringLiteral("&Minimize"), QStringLiteral("menu-minimise"),
                                   {keys(kCtrl, Qt::Key_M)}, [c] { c->minimize(); }),
                              hasWindow)
                  << whenever(item(QStringLiteral("Ma&ximize"), QStringLiteral("menu-zoom"), {}, [c] { c->zoom(); }),
+                             hasWindow)
+                 << whenever(item(QStringLiteral("&Full Screen"), QStringLiteral("menu-full-screen"),
+                                  {keys(Qt::Key_F11)}, [c] { c->toggleFullScreen(); }),
                              hasWindow);
 
     Menu help{QStringLiteral("&Help"), {}};

@@ -34,6 +34,9 @@ struct MenuItem
     std::function<bool()> enabledWhen;
     bool checkable = false;
     bool checked = false;
+    /// A checkable item of a submenu is one choice among its siblings,
+    /// unless it is a switch of its own.
+    bool exclusive = true;
     bool isSubmenu = false;
     QList<MenuItem> submenu;
 

@@ -76,6 +76,14 @@ void applyToEditor(editor::EditorController &editor, EditAction action)
     case EditAction::italic: editor.toggleItalics(); break;
     case EditAction::strikethrough: editor.toggleStrikethrough(); break;
     case EditAction::taskList: editor.toggleTask(); break;
+    case EditAction::inlineCode: editor.toggleInlineCode(); break;
+    case EditAction::paragraph: editor.setHeadingLevel(0); break;
+    case EditAction::heading1: editor.setHeadingLevel(1); break;
+    case EditAction::heading2: editor.setHeadingLevel(2); break;
+    case EditAction::heading3: editor.setHeadingLevel(3); break;
+    case EditAction::heading4: editor.setHeadingLevel(4); break;
+    case EditAction::heading5: editor.setHeadingLevel(5); break;
+    case EditAction::heading6: editor.setHeadingLevel(6); break;
     case EditAction::insertTable: editor.insertTable(); break;
     case EditAction::insertRowAbove: editor.insertTableRow(true); break;
     case EditAction::insertRowBelow: editor.insertTableRow(false); break;
@@ -84,6 +92,9 @@ void applyToEditor(editor::EditorController &editor, EditAction action)
     case EditAction::deleteRow: editor.deleteTableRow(); break;
     case EditAction::deleteColumn: editor.deleteTableColumn(); break;
     case EditAction::deleteTable: editor.deleteTable(); break;
+    case EditAction::alignColumnLeft: editor.alignTableColumn(QStringLiteral("left")); break;
+    case EditAction::alignColumnCenter: editor.alignTableColumn(QStringLiteral("center")); break;
+    case EditAction::alignColumnRight: editor.alignTableColumn(QStringLiteral("right")); break;
     }
 }
 

@@ -27,6 +27,8 @@
 #include <QTimer>
 #include <QToolTip>
 
+#include <algorithm>
+
 namespace nobrel::commands {
 
 namespace {
@@ -64,6 +66,8 @@ FoundLink found(const QString &blockId, const StyledText &text, const LinkSpan &
 QString copyLinkText() { return QStringLiteral("Copy Link"); }
 QString openLinkText() { return QStringLiteral("Open Link"); }
 QString grantImageFolderText() { return QStringLiteral("Grant Access to Image Folder…"); }
+QString insertLinkTitle() { return QStringLiteral("Insert Link"); }
+QString editLinkTitle() { return QStringLiteral("Edit Link"); }
 
 /// Asks for access to `folder` the way the access dialog does, through the
 /// folder chooser; a failure only reaches the log.
@@ -108,7 +112,63 @@ QCoro::Task<> offerImageFolderAccess(QPointer<images::ImageAccessController> acc
     menu->popup(globalPos);
 }
 
+/// Replaces `range` by the dialog's link, unless the document changed under
+/// the dialog so that the range no longer lies in its block.
+void applyLinkEdit(editor::EditorController &editor, const DocRange &range, const LinkEdit &edit)
+{
+    const BlockPtr block = editor.document().blockById(range.start.blockId);
+    const StyledText *current = block ? textOf(*block) : nullptr;
+    if (!current || !range.end.position.isText() || range.end.position.asText().offset > current->length())
+        return;
+    editor.applyLink(edit.text, range, edit.address, edit.title);
+}
+
 } // namespace
+
+std::optional<FoundLink> linkAtSelection(const EditorDocument &document, const DocSelection &selection)
+{
+    if (selection.base.blockId != selection.extent.blockId || !selection.base.position.isText()
+        || !selection.extent.position.isText())
+        return std::nullopt;
+    const BlockPtr block = document.blockById(selection.base.blockId);
+    const auto *paragraph = block ? block->as<ParagraphBlock>() : nullptr;
+    const StyledText *text = block ? textOf(*block) : nullptr;
+    if (!text || block->kind() == BlockKind::Text || (paragraph && paragraph->isCodeBlock()))
+        return std::nullopt;
+    const int from = std::clamp(std::min(selection.base.position.asText().offset,
+                                         selection.extent.position.asText().offset), 0, text->length());
+    const int to = std::clamp(std::max(selection.base.position.asText().offset,
+                                       selection.extent.position.asText().offset), 0, text->length());
+    // A caret right after a link's last character is still on it.
+    for (const int character : {from, from - 1}) {
+        if (character < 0 || character >= text->length())
+            continue;
+        if (const std::optional<LinkSpan> span = linkSpanHolding(*text, character); span && to <= span->end)
+            return found(block->id(), *text, *span);
+    }
+    return FoundLink{{{block->id(), NodePosition::text(from)}, {block->id(), NodePosition::text(to)}},
+                     QString(),
+                     text->text().mid(from, to - from),
+                     QString()};
+}
+
+QCoro::Task<> editLinkAtSelection(std::shared_ptr<CommandWindow> window)
+{
+    const std::shared_ptr<editor::EditorController> editor = window ? window->editor() : nullptr;
+    if (!editor || editor->isDisposed() || editor->isReadOnly() || !window->navigator() || !editor->selection())
+        co_return;
+    const std::optional<FoundLink> link = linkAtSelection(editor->document(), *editor->selection());
+    if (!link)
+        co_return;
+    const bool inserting = link->address.isEmpty();
+    auto ask = showLinkEditDialog(window->navigator(), link->text, link->address,
+                                  inserting ? insertLinkTitle() : editLinkTitle(), link->title);
+    const std::optional<LinkEdit> edit = co_await ask;
+    // The window may show another document by now.
+    if (!edit || !window->isLive() || window->editor() != editor || editor->isDisposed())
+        co_return;
+    applyLinkEdit(*editor, link->range, *edit);
+}
 
 QString linkToolTip(const QString &address, const QString &title)
 {
@@ -293,6 +353,15 @@ bool LinkGestures::eventFilter(QObject *watched, QEvent *event)
             || event->type() == QEvent::ParentChange)
             QTimer::singleShot(0, this, &LinkGestures::follow);
     }
+    // The menu key (or Shift+F10) asks the view itself, at the caret: the
+    // same menu as a right click there, so that the keyboard reaches it too.
+    if (watched == m_watchedView && m_watched && event->type() == QEvent::ContextMenu) {
+        auto *menuEvent = static_cast<QContextMenuEvent *>(event);
+        if (menuEvent->reason() == QContextMenuEvent::Keyboard) {
+            const QPoint at = m_watched->mapFrom(m_watchedView, menuEvent->pos());
+            return showMenu(at, m_watched->mapToGlobal(at));
+        }
+    }
     if (watched == m_watchedWindow || watched == m_watchedView) {
         switch (event->type()) {
         case QEvent::KeyPress:
@@ -459,6 +528,16 @@ bool LinkGestures::showMenu(const QPoint &viewportPoint, const QPoint &globalPos
     menu->insertActions(first, clipboardItems);
     if (first)
         menu->insertSeparator(first);
+    // A misspelt word's suggestions come first, where the pointer is.
+    if (m_textMenuItems) {
+        const QList<QAction *> spelling = m_textMenuItems(viewportPoint, menu);
+        if (!spelling.isEmpty()) {
+            QAction *before = menu->actions().value(0);
+            menu->insertActions(before, spelling);
+            if (before)
+                menu->insertSeparator(before);
+        }
+    }
     if (menu->actions().isEmpty()) {
         delete menu;
         return false;
@@ -603,15 +682,7 @@ void LinkGestures::editImage(QString blockId, QString address, QString descripti
 void LinkGestures::editLink(DocRange range, QString text, QString address, QString title, QString linkTitle)
 {
     askForLink(std::move(text), std::move(address), std::move(title), std::move(linkTitle),
-               [range](editor::EditorController &editor, const LinkEdit &edit) {
-                   // The document may have changed while the dialog was up:
-                   // the range must still lie in its block.
-                   const framework::BlockPtr block = editor.document().blockById(range.start.blockId);
-                   const framework::StyledText *current = block ? framework::textOf(*block) : nullptr;
-                   if (!current || range.end.position.asText().offset > current->length())
-                       return;
-                   editor.applyLink(edit.text, range, edit.address, edit.title);
-               });
+               [range](editor::EditorController &editor, const LinkEdit &edit) { applyLinkEdit(editor, range, edit); });
 }
 
 void LinkGestures::askForLink(QString text, QString address, QString title, QString linkTitle,

@@ -63,6 +63,18 @@ QString linkToolTip(const QString &address, const QString &title);
 /// margin of 6 points). None between blocks, off the text or off links.
 std::optional<FoundLink> linkUnderPoint(framework::DocumentView &view, const QPointF &viewportPoint);
 
+/// What the link command (Ctrl+K) edits at `selection`: the link that holds
+/// the caret or the whole selection, or else the selected text of one text
+/// block (none at a bare caret) with an empty address, for a new link. None
+/// across blocks, in code and off text (a table's cells have their menu).
+std::optional<FoundLink> linkAtSelection(const framework::EditorDocument &document,
+                                         const framework::DocSelection &selection);
+
+/// Asks for the link at the selection of `window`'s document in the link
+/// dialog (inserting one when there is none) and applies it; nothing where
+/// `linkAtSelection` finds no place or the document is read-only.
+QCoro::Task<> editLinkAtSelection(std::shared_ptr<CommandWindow> window);
+
 /// Watches the document view of one window. View state only.
 class LinkGestures : public QObject
 {
@@ -76,6 +88,11 @@ public:
     /// screen belongs to. Without `imageAccess` images get no menu.
     LinkGestures(QWidget *screen, ViewGetter view, WindowGetter window, LinkOpeners openers,
                  images::ImageAccessController *imageAccess = nullptr);
+
+    /// Items put first in the text's context menu (the spelling items over
+    /// a misspelt word), made for that menu; none leaves the menu as it is.
+    using TextMenuItems = std::function<QList<QAction *>(const QPoint &viewportPoint, QMenu *menu)>;
+    void setTextMenuItems(TextMenuItems items) { m_textMenuItems = std::move(items); }
 
     /// Opens `address` safely from this window.
     void open(const QString &address);
@@ -133,6 +150,7 @@ private:
     /// alone and of losing the focus to another window.
     QPointer<QWidget> m_watchedWindow;
     LinkLongPressListener *m_longPress;
+    TextMenuItems m_textMenuItems;
     /// Where the pointer rests over the viewport, if it does.
     std::optional<QPointF> m_pointer;
     bool m_handCursor = false;

@@ -145,6 +145,38 @@ void EditingCommands::selectAll()
     m_operations->selectAll();
 }
 
+void EditingCommands::toggleInlineCode()
+{
+    // Both ends in one code block: its text is code already. A selection
+    // that starts or ends in code is toggled where it can be, as bold is.
+    if (selectionInCodeBlock())
+        return;
+    m_operations->toggleStyles({Attribution::code()});
+}
+
+void EditingCommands::setHeadingLevel(int level)
+{
+    const OptionalSelection &selection = m_composer->selection();
+    if (!selection || level < 0 || level > 6 || !isValidSelection(*m_document, *selection))
+        return;
+    const QString type = level == 0 ? BlockTypes::paragraph : BlockTypes::header(level);
+    const DocRange range = orderedRange(*m_document, *selection);
+    const int first = m_document->indexOf(range.start.blockId);
+    const int last = m_document->indexOf(range.end.blockId);
+    RequestList requests;
+    for (int i = first; i <= last; ++i) {
+        const BlockPtr block = m_document->blockAt(i);
+        if (block->kind() != BlockKind::Paragraph)
+            continue;
+        // A quote paragraph's quote is its type: a heading would take it away.
+        const QString current = block->as<ParagraphBlock>()->blockType();
+        if (current == BlockTypes::paragraph || BlockTypes::headerLevel(current) > 0)
+            requests.append(makeRequest(SetBlockTypeRequest(block->id(), type)));
+    }
+    if (!requests.isEmpty())
+        m_editor->submit(requests);
+}
+
 BlockPtr EditingCommands::caretNode() const
 {
     const OptionalSelection &selection = m_composer->selection();
@@ -223,15 +255,26 @@ void EditingCommands::toggleTask()
         m_editor->submit(requests);
 }
 
-void EditingCommands::insertTable()
+bool EditingCommands::canInsertTable() const
 {
     const OptionalSelection &selection = m_composer->selection();
     if (!selection || caretInTable())
-        return;
+        return false;
     const BlockPtr at = m_document->blockById(selection->extent.blockId);
-    if (!at || at->as<MdTableNode>())
+    return at && !at->as<MdTableNode>();
+}
+
+void EditingCommands::insertTable(int rows, int columns)
+{
+    if (!canInsertTable())
         return;
-    const EditorDocument parsed = markdownToDocument(QStringLiteral("|  |  |\n| --- | --- |\n|  |  |\n"));
+    const BlockPtr at = m_document->blockById(m_composer->selection()->extent.blockId);
+    // A table with no cell would not be read back as one.
+    rows = std::max(1, rows);
+    columns = std::max(1, columns);
+    const QString row = QStringLiteral("|") + QStringLiteral("  |").repeated(columns) + QLatin1Char('\n');
+    const QString delimiter = QStringLiteral("|") + QStringLiteral(" --- |").repeated(columns) + QLatin1Char('\n');
+    const EditorDocument parsed = markdownToDocument(row + delimiter + row.repeated(rows - 1));
     const BlockPtr table = parsed.isEmpty() ? nullptr : parsed.firstBlock();
     if (!table || !table->as<MdTableNode>())
         return;
@@ -249,6 +292,12 @@ void EditingCommands::insertTable()
                                                     SelectionChangeKind::caretPlacement,
                                                     SelectionReasons::userInteraction)));
     m_editor->submit(requests);
+}
+
+void EditingCommands::alignTableColumn(const QString &alignment)
+{
+    if (const auto cell = caretTableCellPosition())
+        editor::alignTableColumn(*m_editor, caretNode()->id(), cell->column(), alignment);
 }
 
 void EditingCommands::insertTableRow(bool above)

@@ -42,9 +42,22 @@ public:
     /// Turns the caret's paragraph, small heading or list item into an
     /// unchecked task, or a task back into a paragraph.
     void toggleTask();
-    /// Inserts an empty two-column table at the selection (in place of an
-    /// empty paragraph) with the caret in its first cell.
-    void insertTable();
+    /// Toggles inline code over the selection (or for what is typed next);
+    /// nothing in a code block, whose text is code already.
+    void toggleInlineCode();
+    /// Makes the paragraphs and headings of the selection headings of
+    /// `level` (1 to 6), or paragraphs for 0. Quotes, list items, tasks,
+    /// code, tables and images stay as they are; one undo step.
+    void setHeadingLevel(int level);
+    /// Whether `insertTable` would insert a table now: a selection outside
+    /// any table.
+    bool canInsertTable() const;
+    /// Inserts an empty table of `rows` rows (the header row among them, at
+    /// least 1) and `columns` columns (at least 1) at the selection (in place
+    /// of an empty paragraph) with the caret in its first cell.
+    void insertTable(int rows = 2, int columns = 2);
+    /// Aligns the caret cell's column "left", "center" or "right".
+    void alignTableColumn(const QString &alignment);
     /// The selection lies in one table and its extent is a cell position.
     bool caretInTable() const;
     void insertTableRow(bool above);

@@ -112,7 +112,13 @@ public:
     void toggleStrikethrough();
     void selectAll();
     void toggleTask();
-    void insertTable();
+    void toggleInlineCode();
+    /// 0 makes paragraphs, 1 to 6 headings of that level.
+    void setHeadingLevel(int level);
+    bool canInsertTable() const;
+    void insertTable(int rows = 2, int columns = 2);
+    /// "left", "center" or "right" for the caret cell's column.
+    void alignTableColumn(const QString &alignment);
     bool caretInTable() const;
     void insertTableRow(bool above);
     void insertTableColumn(bool before);

@@ -50,7 +50,15 @@ void EditorController::toggleItalics() { commands().toggleItalics(); }
 void EditorController::toggleStrikethrough() { commands().toggleStrikethrough(); }
 void EditorController::selectAll() { commands().selectAll(); }
 void EditorController::toggleTask() { commands().toggleTask(); }
-void EditorController::insertTable() { commands().insertTable(); }
+void EditorController::toggleInlineCode() { commands().toggleInlineCode(); }
+void EditorController::setHeadingLevel(int level) { commands().setHeadingLevel(level); }
+void EditorController::insertTable(int rows, int columns) { commands().insertTable(rows, columns); }
+void EditorController::alignTableColumn(const QString &alignment) { commands().alignTableColumn(alignment); }
+
+bool EditorController::canInsertTable() const
+{
+    return EditingCommands(*m_operations).canInsertTable();
+}
 void EditorController::insertTableRow(bool above) { commands().insertTableRow(above); }
 void EditorController::insertTableColumn(bool before) { commands().insertTableColumn(before); }
 void EditorController::deleteTableRow() { commands().deleteTableRow(); }

@@ -108,6 +108,13 @@ QMenu *makeTableContextMenu(framework::EditPipeline &editor, const TableMenuTarg
         add(QStringLiteral("Delete column"),
             [pipeline, id, c] { pipeline->submit(framework::makeRequest(RemoveTableColumnRequest(id, c))); });
     }
+    menu->addSeparator();
+    for (const auto &[title, alignment] : {std::pair{QStringLiteral("Align Column Left"), QStringLiteral("left")},
+                                           std::pair{QStringLiteral("Align Column Center"), QStringLiteral("center")},
+                                           std::pair{QStringLiteral("Align Column Right"), QStringLiteral("right")}}) {
+        add(title, [pipeline, id, c, alignment = alignment] { alignTableColumn(*pipeline, id, c, alignment); });
+    }
+    menu->addSeparator();
     add(QStringLiteral("Delete table"), [pipeline, id] {
         if (pipeline->document().blockById(id))
             deleteTableAndPlaceCaret(*pipeline, id);

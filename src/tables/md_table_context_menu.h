@@ -3,7 +3,8 @@
 #pragma once
 
 // The menu of a secondary click on a table cell: rows and columns inserted
-// around the cell or deleted, and the whole table deleted. Items that would
+// around the cell or deleted, the cell's column aligned, and the whole table
+// deleted. Items that would
 // break the table are left out (the header row, a table's only column).
 
 #include "framework/model/styled_text.h"

@@ -202,6 +202,24 @@ RequestHandler insertTableColumnHandler(FrameScheduler &frames)
             }};
 }
 
+void alignTableColumn(EditPipeline &editor, const QString &tableId, int column, const QString &alignment)
+{
+    const MdTableNodePtr table = tableIn(editor.document(), tableId);
+    if (!table || column < 0 || column >= table->columnCount())
+        return;
+    // The list written becomes explicit: a table read from a file holds its
+    // alignments in the cells of its first body row, which edits may move.
+    const QVariant stored = table->metadataValue(MdTableKeys::tableAlignments);
+    QStringList alignments = tableColumnAlignmentNames(
+        table->columnCount(), stored.isValid() ? std::optional<QStringList>(stored.toStringList()) : std::nullopt,
+        table->rows());
+    if (alignments[column] == alignment)
+        return;
+    alignments[column] = alignment;
+    editor.submit(makeRequest(
+        ReplaceBlockRequest(tableId, table->withMetadataValue(MdTableKeys::tableAlignments, alignments))));
+}
+
 RequestHandler removeTableColumnHandler()
 {
     return handlerFor<RemoveTableColumnRequest>(QStringLiteral("removeTableColumnHandler"), [](const auto &r) {

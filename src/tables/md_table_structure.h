@@ -122,6 +122,11 @@ struct ShiftedPosition
     bool inNewIndex = false;
 };
 
+/// Sets the alignment of column `column` of table `tableId` ("left",
+/// "center" or "right"), as the delimiter row writes it, as one undo step.
+/// The other columns keep theirs. A missing table or column changes nothing.
+void alignTableColumn(framework::EditPipeline &editor, const QString &tableId, int column, const QString &alignment);
+
 /// Handlers for the editor's handler list. The insertions defer some caret
 /// placements to `frames`, which must outlive the editor's use of them.
 framework::RequestHandler insertTableRowStructureHandler(framework::FrameScheduler &frames);

@@ -10,6 +10,7 @@
 #include "app/md_root.h"
 #include "app/preferences.h"
 #include "commands/app_commands.h"
+#include "commands/insert_table_dialog.h"
 #include "commands/link_edit_dialog.h"
 #include "commands/link_gestures.h"
 #include "controller/editor_controller.h"
@@ -118,7 +119,12 @@ TEST(MenuWindowTest, TableKeysWorkInATableAndNowhereElse)
     EXPECT_EQ(markdownOf(f.editor()), QStringLiteral("text")) << "outside a table the table items do nothing";
 
     f.key(Qt::Key_T, Qt::AltModifier | Qt::ShiftModifier);
-    ASSERT_TRUE(f.editor().caretInTable());
+    // Insert Table… asks for the size first; Return takes the 2 × 2 it offers.
+    commands::InsertTableDialog *dialog = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = f.window()->findChild<commands::InsertTableDialog *>()); }));
+    QTest::keyClick(dialog->focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.editor().caretInTable(); }));
+    f.activate();
     const int rows = tableRows(f.editor());
     f.key(Qt::Key_Up, Qt::AltModifier | Qt::ShiftModifier);
     EXPECT_EQ(tableRows(f.editor()), rows + 1) << "a row above the header row";
@@ -132,6 +138,47 @@ TEST(MenuWindowTest, TableKeysWorkInATableAndNowhereElse)
     EXPECT_EQ(tableRows(f.editor()), rows + 1);
     f.action(QStringLiteral("menu-delete-table"))->trigger();
     EXPECT_FALSE(markdownOf(f.editor()).contains(QStringLiteral("---")));
+}
+
+TEST(MenuWindowTest, HeadingInlineCodeLinkAndFullScreenKeys)
+{
+    RootFixture f;
+    f.openNote(QStringLiteral("alpha beta"));
+    f.select(0, 2, 2);
+    f.key(Qt::Key_2, Qt::ControlModifier);
+    EXPECT_EQ(markdownOf(f.editor()), QStringLiteral("## alpha beta"));
+    f.key(Qt::Key_6, Qt::ControlModifier);
+    EXPECT_EQ(markdownOf(f.editor()), QStringLiteral("###### alpha beta"));
+    f.key(Qt::Key_0, Qt::ControlModifier);
+    EXPECT_EQ(markdownOf(f.editor()), QStringLiteral("alpha beta"));
+
+    f.select(0, 6, 10);
+    f.key(Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(markdownOf(f.editor()), QStringLiteral("alpha `beta`"));
+
+    // Ctrl+K asks for the address of the selected text.
+    f.select(0, 0, 5);
+    f.key(Qt::Key_K, Qt::ControlModifier);
+    commands::LinkEditDialog *dialog = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = f.window()->findChild<commands::LinkEditDialog *>()); }));
+    EXPECT_EQ(dialog->textField()->text(), QStringLiteral("alpha"));
+    QTest::keyClicks(dialog->urlField(), QStringLiteral("https://example.org/"));
+    QTest::keyClick(dialog->urlField(), Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return markdownOf(f.editor()) == QStringLiteral("[alpha](https://example.org/) `beta`"); }));
+
+    f.activate();
+    const bool full = f.window()->isFullScreen();
+    f.key(Qt::Key_F11);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.window()->isFullScreen() != full; }));
+    f.key(Qt::Key_F11);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.window()->isFullScreen() == full; }));
+
+    // Focus Mode is a preference every window follows.
+    f.action(QStringLiteral("menu-focus-mode"))->trigger();
+    EXPECT_TRUE(f.window()->editorScreen()->view()->focusMode());
+    f.action(QStringLiteral("menu-focus-mode"))->trigger();
+    EXPECT_FALSE(f.window()->editorScreen()->view()->focusMode());
 }
 
 TEST(MenuWindowTest, FindAndRawSourceKeys)

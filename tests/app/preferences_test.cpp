@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -138,4 +139,34 @@ TEST_F(PreferencesTest, WelcomeNoteIsOfferedOnceAndNeverOverwritten)
     QFile::remove(path);
     note.ensureFile(WelcomeVariant::desktop);
     EXPECT_TRUE(QFile::exists(path)) << "a deleted note is written afresh";
+}
+
+TEST_F(PreferencesTest, SpellCheckingIsOnUntilTurnedOffAndKeepsItsLanguage)
+{
+    {
+        auto settings = settingsWith(SpellCheckingController::enabledKey, QVariant());
+        SpellCheckingController spelling(settings.get());
+        QSignalSpy found(&spelling, &SpellCheckingController::changed);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return spelling.checker()->isReady(); }, 10000));
+        EXPECT_EQ(found.count(), 1) << "the menus learn of the dictionaries";
+        if (!spelling.checker()->hasDictionary()) {
+            // Nothing to check with: off, and nothing breaks.
+            EXPECT_FALSE(spelling.enabled());
+            GTEST_SKIP() << "no dictionary installed";
+        }
+        EXPECT_TRUE(spelling.enabled());
+        QSignalSpy changes(&spelling, &SpellCheckingController::changed);
+        spelling.setEnabled(false);
+        EXPECT_FALSE(spelling.checker()->isEnabled());
+        const QString language = spelling.checker()->language();
+        spelling.setLanguage(QStringLiteral("xx_NONE"));
+        EXPECT_EQ(spelling.checker()->language(), language) << "a language without a dictionary is refused";
+        spelling.setLanguage(language);
+        EXPECT_EQ(changes.count(), 3);
+    }
+    QSettings again(dir.filePath(QStringLiteral("prefs.ini")), QSettings::IniFormat);
+    SpellCheckingController spelling(&again);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return spelling.checker()->isReady(); }, 10000));
+    EXPECT_FALSE(spelling.enabled());
+    EXPECT_EQ(again.value(SpellCheckingController::languageKey).toString(), spelling.checker()->language());
 }

@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
 // The commands over one window of real controllers: the edit dispatcher,
-// find, New, Save, New Window and the failures of Open Recent.
+// find, New, Save, New Window, the failures of Open Recent, and the
+// dialogs of Insert Table and Insert Link.
 #include "commands/app_commands.h"
+#include "commands/insert_table_dialog.h"
+#include "commands/link_edit_dialog.h"
 #include "base/file_system_error.h"
+#include "blocks/md_table_node.h"
 #include "recent_files/recent_files_controller.h"
 
 #include "fake_command_window.h"
@@ -12,6 +16,8 @@
 #include "../support/controller_test_support.h"
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QSpinBox>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -301,4 +307,114 @@ TEST(AppCommandsTest, OpenRecentOpensTheEntryAndExplainsEachFailure)
             listed = listed || entry.id == id;
         EXPECT_EQ(listed, !c.removed);
     }
+}
+
+namespace {
+
+/// The dialog of `Dialog` type over `window` once it shows, else null.
+template<typename Dialog>
+Dialog *dialogOver(QWidget *window)
+{
+    Dialog *found = nullptr;
+    const bool shown = QTest::qWaitFor([&] {
+        found = window->findChild<Dialog *>();
+        return found && found->isVisible();
+    });
+    return shown ? found : nullptr;
+}
+
+} // namespace
+
+TEST(AppCommandsTest, InsertTableAsksForColumnsAndRowsFromTheKeyboard)
+{
+    Fixture f;
+    f.open(QStringLiteral("text"));
+    f.window().widget->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.window().widget.get()));
+    f.window().other->setFocus();
+    f.select(0, 4, 4);
+
+    QCoro::Task<> inserting = f.commands->insertTable();
+    auto *dialog = dialogOver<InsertTableDialog>(f.window().widget.get());
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->columnsField()->value(), 2);
+    EXPECT_EQ(dialog->rowsField()->value(), 2);
+    // Columns first, its value selected: typing replaces it. The keys go to
+    // the field the dialog has focused, as a user's would.
+    ASSERT_EQ(dialog->focusWidget(), dialog->columnsField());
+    QTest::keyClicks(dialog->focusWidget(), QStringLiteral("3"));
+    QTest::keyClick(dialog->focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(dialog->focusWidget(), dialog->rowsField());
+    QTest::keyClick(dialog->focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(dialog->focusWidget(), QStringLiteral("4"));
+    QTest::keyClick(dialog->focusWidget(), Qt::Key_Return);
+    awaitTask(std::move(inserting));
+    const auto *table = f.editor().document().blockAt(1)->as<editor::MdTableNode>();
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->columnCount(), 3);
+    EXPECT_EQ(table->rowCount(), 4);
+
+    // Escape leaves the note alone; in a table nothing is asked.
+    f.select(2, 0, 0);
+    const QString before = markdownOf(f.editor());
+    inserting = f.commands->insertTable();
+    dialog = dialogOver<InsertTableDialog>(f.window().widget.get());
+    ASSERT_TRUE(dialog);
+    QTest::keyClick(dialog->focusWidget(), Qt::Key_Escape);
+    awaitTask(std::move(inserting));
+    EXPECT_EQ(markdownOf(f.editor()), before);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    f.editor().editor().submit(fw::makeRequest(fw::SetSelectionRequest(
+        fw::DocSelection::collapsed({table->id(), editor::cellNodePosition(1, 1, 0)}),
+        fw::SelectionChangeKind::caretPlacement, fw::SelectionReasons::userInteraction)));
+    awaitTask(f.commands->insertTable());
+    EXPECT_FALSE(f.window().widget->findChild<InsertTableDialog *>());
+}
+
+TEST(AppCommandsTest, InsertLinkEditsTheLinkAtTheSelectionOrMakesOne)
+{
+    Fixture f;
+    f.open(QStringLiteral("see [docs](https://a.example/) and more"));
+    f.window().widget->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.window().widget.get()));
+    f.window().other->setFocus();
+
+    struct Case
+    {
+        int from;
+        int to;
+        QString shownText;
+        QString shownAddress;
+        QString typedAddress;
+        QString markdown;
+    } cases[] = {
+        // A caret in a link, and one just after it, edit that link.
+        {6, 6, "docs", "https://a.example/", "https://b.example/", "see [docs](https://b.example/) and more"},
+        {8, 8, "docs", "https://b.example/", "https://c.example/", "see [docs](https://c.example/) and more"},
+        // Selected text becomes the text of a new link.
+        {13, 17, "more", "", "https://d.example/", "see [docs](https://c.example/) and [more](https://d.example/)"},
+    };
+    for (const Case &c : cases) {
+        f.select(0, c.from, c.to);
+        QCoro::Task<> editing = f.commands->editLink();
+        auto *dialog = dialogOver<LinkEditDialog>(f.window().widget.get());
+        ASSERT_TRUE(dialog) << c.from;
+        EXPECT_EQ(dialog->textField()->text(), c.shownText);
+        EXPECT_EQ(dialog->urlField()->text(), c.shownAddress);
+        dialog->urlField()->selectAll();
+        QTest::keyClicks(dialog->urlField(), c.typedAddress);
+        QTest::keyClick(dialog->urlField(), Qt::Key_Return);
+        ASSERT_TRUE(dialog->result()) << c.from;
+        awaitTask(std::move(editing));
+        EXPECT_EQ(markdownOf(f.editor()), c.markdown) << c.from;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // In a text field the key means nothing to the note.
+    f.window().widget->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.window().widget.get()));
+    f.window().field->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), f.window().field);
+    awaitTask(f.commands->editLink());
+    EXPECT_FALSE(f.window().widget->findChild<LinkEditDialog *>());
 }

@@ -124,6 +124,13 @@ TEST(AppMenusTest, EveryKeySequenceRunsExactlyOneItem)
     EXPECT_EQ(owners.value(QKeySequence(int(Qt::CTRL | Qt::SHIFT) | Qt::Key_Return)),
               QStringLiteral("menu-insert-row-above"));
     EXPECT_EQ(owners.value(QKeySequence(int(Qt::CTRL) | Qt::Key_Comma)), QStringLiteral("menu-preferences"));
+    // The keys writers bring from other editors.
+    EXPECT_EQ(owners.value(QKeySequence(int(Qt::CTRL) | Qt::Key_0)), QStringLiteral("menu-paragraph"));
+    for (int level = 1; level <= 6; ++level)
+        EXPECT_EQ(owners.value(QKeySequence(int(Qt::CTRL) | (Qt::Key_0 + level))), QStringLiteral("menu-heading-%1").arg(level));
+    EXPECT_EQ(owners.value(QKeySequence(int(Qt::CTRL) | Qt::Key_K)), QStringLiteral("menu-insert-link"));
+    EXPECT_EQ(owners.value(QKeySequence(int(Qt::CTRL | Qt::SHIFT) | Qt::Key_C)), QStringLiteral("menu-inline-code"));
+    EXPECT_EQ(owners.value(QKeySequence(Qt::Key_F11)), QStringLiteral("menu-full-screen"));
 }
 
 TEST(AppMenusTest, EveryMenuAndItemHasItsOwnAltLetter)
@@ -160,13 +167,16 @@ TEST(AppMenusTest, TheMenusHoldTheDesktopsItemsInOrder)
     EXPECT_EQ(titlesOf(menu(1)),
               (QStringList{"Undo", "Redo", "-", "Cut", "Copy", "Paste", "Paste as Plain Text", "Select All", "-",
                            "Find…", "Find Next", "Find Previous", "Use Selection for Find", "Replace…", "-", "Bold",
-                           "Italic", "Strikethrough", "Task List (Checkbox)", "-", "Keep Untouched Markdown as Written",
-                           "Preferences…"}));
-    EXPECT_EQ(titlesOf(menu(3)), (QStringList{"Insert Table", "-", "Insert Row Above", "Insert Row Below",
+                           "Italic", "Strikethrough", "Task List (Checkbox)", "Inline Code", "Insert Hyperlink…",
+                           "Heading", "-", "Spelling", "Keep Untouched Markdown as Written", "Preferences…"}));
+    EXPECT_EQ(titlesOf(bar.findChild<QMenu *>(QStringLiteral("menu-heading"))),
+              (QStringList{"Paragraph", "Heading 1", "Heading 2", "Heading 3", "Heading 4", "Heading 5", "Heading 6"}));
+    EXPECT_EQ(titlesOf(menu(3)), (QStringList{"Insert Table…", "-", "Insert Row Above", "Insert Row Below",
                                               "Insert Column Left", "Insert Column Right", "-", "Delete Row",
-                                              "Delete Column", "Delete Table"}));
+                                              "Delete Column", "Delete Table", "-", "Align Column Left",
+                                              "Align Column Center", "Align Column Right"}));
     // Linux words: no "Zoom", no "Bring All to Front".
-    EXPECT_EQ(titlesOf(menu(4)), (QStringList{"Minimize", "Maximize"}));
+    EXPECT_EQ(titlesOf(menu(4)), (QStringList{"Minimize", "Maximize", "Full Screen"}));
     EXPECT_EQ(titlesOf(menu(5)), (QStringList{"Nobrel Support", "Show Data Folder", "-", "About Nobrel"}));
 }
 
@@ -197,17 +207,19 @@ TEST(AppMenusTest, AppearanceChecksExactlyTheStoredMode)
     EXPECT_TRUE(QTest::qWaitFor([&] { return checked() == QStringList{"menu-appearance-dark"}; }));
 }
 
-// The two switches of the Edit and View menus: checked items that flip their
+// The switches of the Edit and View menus: checked items that flip their
 // preference and show its new state once the menus are rebuilt.
 TEST(AppMenusTest, PreferenceSwitchesAreCheckedItemsThatFlipThePreference)
 {
-    for (const char *id : {"menu-keep-untouched-markdown", "menu-show-source-line-breaks"}) {
+    for (const char *id : {"menu-keep-untouched-markdown", "menu-show-source-line-breaks", "menu-focus-mode"}) {
         bool on = false;
         AppCommandsCollaborators c;
         c.keepsUntouchedMarkdown = [&] { return on; };
         c.setKeepsUntouchedMarkdown = [&](bool value) { on = value; };
         c.showsSourceLineBreaks = c.keepsUntouchedMarkdown;
         c.setShowsSourceLineBreaks = c.setKeepsUntouchedMarkdown;
+        c.focusMode = c.keepsUntouchedMarkdown;
+        c.setFocusMode = c.setKeepsUntouchedMarkdown;
         AppCommands commands(std::move(c));
         AppMenus menus(&commands);
         QMenuBar bar;
@@ -258,4 +270,42 @@ TEST(AppMenusTest, OpenRecentListsTheEntriesAndClearsThem)
     actionNamed(bar, QStringLiteral("menu-clear-recent"))->trigger();
     EXPECT_TRUE(QTest::qWaitFor([&] { return recentTitles().size() == 3; }));
     EXPECT_TRUE(recent.entries().isEmpty());
+}
+
+TEST(AppMenusTest, SpellingOffersTheSwitchAndTheDictionariesOrSaysThereIsNone)
+{
+    {
+        AppCommands commands({});
+        QMenuBar bar;
+        fillMenuBar(&bar, buildAppMenus(commands, AppearanceMode::system));
+        EXPECT_EQ(titlesOf(bar.findChild<QMenu *>(QStringLiteral("menu-spelling"))),
+                  (QStringList{"Check Spelling While Typing (No Dictionary Installed)", "-"}));
+        EXPECT_FALSE(actionNamed(bar, QStringLiteral("menu-check-spelling"))->isEnabled());
+    }
+    bool on = true;
+    QString language = QStringLiteral("en_US");
+    AppCommandsCollaborators c;
+    c.spelling.hasDictionary = [] { return true; };
+    c.spelling.enabled = [&] { return on; };
+    c.spelling.setEnabled = [&](bool value) { on = value; };
+    c.spelling.languages = [] {
+        return QMap<QString, QString>{{QStringLiteral("English (United States)"), QStringLiteral("en_US")},
+                                      {QStringLiteral("German (Germany)"), QStringLiteral("de_DE")}};
+    };
+    c.spelling.language = [&] { return language; };
+    c.spelling.setLanguage = [&](const QString &code) { language = code; };
+    AppCommands commands(std::move(c));
+    QMenuBar bar;
+    fillMenuBar(&bar, buildAppMenus(commands, AppearanceMode::system));
+    EXPECT_EQ(titlesOf(bar.findChild<QMenu *>(QStringLiteral("menu-spelling"))),
+              (QStringList{"Check Spelling While Typing", "-", "English (United States)", "German (Germany)"}));
+    QAction *whileTyping = actionNamed(bar, QStringLiteral("menu-check-spelling"));
+    EXPECT_TRUE(whileTyping->isChecked());
+    EXPECT_TRUE(actionNamed(bar, QStringLiteral("menu-spelling-language-en_US"))->isChecked());
+    // The switch is no choice among the languages: picking one leaves it on.
+    actionNamed(bar, QStringLiteral("menu-spelling-language-de_DE"))->trigger();
+    EXPECT_EQ(language, QStringLiteral("de_DE"));
+    EXPECT_TRUE(whileTyping->isChecked());
+    whileTyping->trigger();
+    EXPECT_FALSE(on);
 }

@@ -60,7 +60,7 @@ struct GestureFixture
         auto *layout = new QVBoxLayout(screen.get());
         view = new fw::DocumentView(window->editor()->editor(), window->editor()->operations(), screen.get());
         layout->addWidget(view);
-        new LinkGestures(
+        gestures = new LinkGestures(
             screen.get(), [this] { return view.data(); }, [this] { return window; }, LinkOpeners{},
             imageAccess.get());
         screen->resize(800, 600);
@@ -117,6 +117,7 @@ struct GestureFixture
     QStringList chooserCalls;
     std::unique_ptr<QWidget> screen;
     QPointer<fw::DocumentView> view;
+    LinkGestures *gestures = nullptr;
 };
 
 const QString kLinkMenu = QStringLiteral("link-context-menu");
@@ -158,6 +159,26 @@ TEST(LinkGesturesTest, CtrlTurnsThePointerIntoAHandAtOnceAndLettingGoAnywhereTur
     other.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
     EXPECT_EQ(f.shape(), Qt::IBeamCursor) << "no hand is left behind";
+}
+
+TEST(LinkGesturesTest, TheMenuKeyOpensTheTextMenuAtTheCaretWithTheItemsPutFirst)
+{
+    GestureFixture f("some words");
+    QPoint asked;
+    f.gestures->setTextMenuItems([&](const QPoint &point, QMenu *menu) -> QList<QAction *> {
+        asked = point;
+        return {new QAction(QStringLiteral("first"), menu)};
+    });
+    const QString id = f.window->editor()->document().blockAt(0)->id();
+    f.window->editor()->editor().submit(fw::makeRequest(fw::SetSelectionRequest(
+        fw::DocSelection::collapsed({id, fw::NodePosition::text(5)}), fw::SelectionChangeKind::caretPlacement,
+        fw::SelectionReasons::userInteraction)));
+    const QPoint caret = f.view->caretRectFor({id, fw::NodePosition::text(5)})->center().toPoint();
+    QContextMenuEvent key(QContextMenuEvent::Keyboard, f.viewport()->mapTo(f.view, caret));
+    QApplication::sendEvent(f.view, &key);
+    ASSERT_TRUE(f.waitForMenu(kLinkMenu, 1000));
+    EXPECT_EQ(f.takeMenu(kLinkMenu), (QStringList{"first", "", "Insert Link…"}));
+    EXPECT_LE((asked - caret).manhattanLength(), 2);
 }
 
 TEST(LinkGesturesTest, TheTooltipShowsTheTitleAboveTheAddress)

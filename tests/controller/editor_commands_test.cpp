@@ -485,3 +485,113 @@ TEST_F(EditorCommandsTest, CopyAndPasteOfAWholeDocumentKeepsItsContent)
             << markdown.toStdString() << "\n--- clipboard:\n" << clipboardText().toStdString();
     }
 }
+
+TEST_F(EditorCommandsTest, HeadingLevelsChangeParagraphsAndHeadingsOnly)
+{
+    const QByteArray note = "para\n\n## two\n\n> quote\n\n- item\n\n```\ncode\n```\n\n| a |\n| --- |\n| b |\n\n> # inner";
+    // The line that changes in the written note; none when nothing may.
+    struct Case
+    {
+        int block;
+        NodePosition caret;
+        int level;
+        QString from;
+        QString to;
+    } cases[] = {
+        {0, at(2), 3, "para", "### para"},
+        {1, at(0), 0, "## two", "two"},
+        // A heading would take the quote, the item or the code away.
+        {2, at(1), 1, {}, {}},
+        {3, at(1), 1, {}, {}},
+        {4, at(1), 1, {}, {}},
+        {5, cellNodePosition(1, 0, 0), 1, {}, {}},
+        // A heading inside a quote stays in it.
+        {6, at(1), 0, "> # inner", "> inner"},
+        {6, at(1), 6, "> # inner", "> ###### inner"},
+    };
+    for (const Case &c : cases) {
+        load(note);
+        QString expected = markdownOf(*controller);
+        if (!c.from.isEmpty())
+            expected.replace(c.from, c.to);
+        caretAt(c.block, c.caret);
+        controller->setHeadingLevel(c.level);
+        EXPECT_EQ(markdownOf(*controller).toStdString(), expected.toStdString()) << c.block << " " << c.level;
+    }
+
+    // Over several blocks, each paragraph and heading, as one undo step.
+    load("one\n\n## two\n\n> three");
+    select(0, at(1), 2, at(2));
+    controller->setHeadingLevel(2);
+    EXPECT_EQ(markdownOf(*controller), QStringLiteral("## one\n\n## two\n\n> three"));
+    controller->undo();
+    EXPECT_EQ(markdownOf(*controller), QStringLiteral("one\n\n## two\n\n> three"));
+
+    load("keep", true);
+    caretAt(0, at(0));
+    controller->setHeadingLevel(1);
+    EXPECT_EQ(markdownOf(*controller), QStringLiteral("keep"));
+}
+
+TEST_F(EditorCommandsTest, InlineCodeTogglesOverTheSelectionOutsideCode)
+{
+    load("say hello\n\n```\nsome code\n```");
+    select(0, at(4), 0, at(9));
+    controller->toggleInlineCode();
+    EXPECT_EQ(markdownOf(*controller), QStringLiteral("say `hello`\n\n```\nsome code\n```"));
+    controller->toggleInlineCode();
+    EXPECT_EQ(markdownOf(*controller), QStringLiteral("say hello\n\n```\nsome code\n```"));
+    select(1, at(0), 1, at(4));
+    controller->toggleInlineCode();
+    EXPECT_EQ(markdownOf(*controller), QStringLiteral("say hello\n\n```\nsome code\n```"));
+}
+
+TEST_F(EditorCommandsTest, InsertTableTakesItsRowsAndColumns)
+{
+    struct Case
+    {
+        int rows;
+        int columns;
+        QString markdown;
+    } cases[] = {
+        {4, 3, "|  |  |  |\n| --- | --- | --- |\n|  |  |  |\n|  |  |  |\n|  |  |  |\n"},
+        // The header alone, and sizes below one taken as one.
+        {1, 1, "|  |\n| --- |\n"},
+        {0, -2, "|  |\n| --- |\n"},
+    };
+    for (const Case &c : cases) {
+        load("");
+        caretAt(0, at(0));
+        ASSERT_TRUE(controller->canInsertTable());
+        controller->insertTable(c.rows, c.columns);
+        const auto *table = controller->document().blockAt(0)->as<MdTableNode>();
+        ASSERT_TRUE(table) << c.rows;
+        EXPECT_EQ(table->rowCount(), std::max(1, c.rows));
+        EXPECT_EQ(table->columnCount(), std::max(1, c.columns));
+        EXPECT_EQ(markdownOf(*controller).trimmed().toStdString(), c.markdown.trimmed().toStdString()) << c.rows;
+        // In the new table another cannot go.
+        EXPECT_FALSE(controller->canInsertTable());
+    }
+}
+
+TEST_F(EditorCommandsTest, AlignColumnSetsTheCaretColumnsAlignmentOnly)
+{
+    load("| a | b |\n| --- | :---: |\n| c | d |");
+    caretAt(0, cellNodePosition(1, 0, 1));
+    controller->alignTableColumn(QStringLiteral("right"));
+    EXPECT_EQ(markdownOf(*controller), QStringLiteral("| a | b |\n| ---: | :---: |\n| c | d |"));
+    caretAt(0, cellNodePosition(0, 1, 0));
+    controller->alignTableColumn(QStringLiteral("left"));
+    EXPECT_EQ(markdownOf(*controller), QStringLiteral("| a | b |\n| ---: | :--- |\n| c | d |"));
+    EXPECT_TRUE(controller->isDirty());
+    controller->undo();
+    EXPECT_EQ(markdownOf(*controller), QStringLiteral("| a | b |\n| ---: | :---: |\n| c | d |"));
+
+    // Outside a table, and in a read-only note, nothing changes.
+    load("text\n\n| a |\n| --- |\n| b |", true);
+    caretAt(1, cellNodePosition(1, 0, 0));
+    controller->alignTableColumn(QStringLiteral("center"));
+    caretAt(0, at(1));
+    controller->alignTableColumn(QStringLiteral("center"));
+    EXPECT_EQ(markdownOf(*controller), QStringLiteral("text\n\n| a |\n| --- |\n| b |"));
+}

@@ -394,10 +394,21 @@ TEST(MdTableMouseTest, ContextMenuItemsFollowTheCell)
     QMenu *menu = t.contextMenu(t.cellCenter(1, 1));
     ASSERT_TRUE(menu);
     EXPECT_EQ(menuTexts(menu), (QStringList{"Insert row above", "Insert row below", "Delete row", "Insert column left",
-                                            "Insert column right", "Delete column", "Delete table"}));
+                                            "Insert column right", "Delete column", "--", "Align Column Left",
+                                            "Align Column Center", "Align Column Right", "--", "Delete table"}));
     chooseFromMenu(menu, "Insert row above");
     EXPECT_EQ(gridOf(t.table()), (QVector<QStringList>{{"h1", "h2"}, {"", ""}, {"a", "b"}}));
     t.closeMenus();
+
+    // The clicked cell's column only, as the delimiter row writes it.
+    menu = t.contextMenu(t.cellCenter(2, 1));
+    chooseFromMenu(menu, "Align Column Right");
+    t.closeMenus();
+    menu = t.contextMenu(t.cellCenter(0, 0));
+    chooseFromMenu(menu, "Align Column Center");
+    t.closeMenus();
+    EXPECT_EQ(documentToMarkdown(BlockList{t.controller->document().blockById(QStringLiteral("t"))}),
+              QStringLiteral("| h1 | h2 |\n| :---: | ---: |\n|  |  |\n| a | b |"));
 
     menu = t.contextMenu(t.cellCenter(2, 0));
     chooseFromMenu(menu, "Delete column");
@@ -407,7 +418,8 @@ TEST(MdTableMouseTest, ContextMenuItemsFollowTheCell)
     // The header row of a one-column table: nothing that would break it.
     menu = t.contextMenu(t.cellCenter(0, 0));
     EXPECT_EQ(menuTexts(menu),
-              (QStringList{"Insert row above", "Insert row below", "Insert column left", "Insert column right", "Delete table"}));
+              (QStringList{"Insert row above", "Insert row below", "Insert column left", "Insert column right", "--",
+                           "Align Column Left", "Align Column Center", "Align Column Right", "--", "Delete table"}));
     chooseFromMenu(menu, "Delete table");
     EXPECT_FALSE(t.controller->document().blockById(QStringLiteral("t")));
     EXPECT_EQ(t.controller->document().blockCount(), 3);
@@ -468,7 +480,8 @@ TEST(MdTableMousePropertyTest, RandomMouseEditingKeepsTheTableSound)
             } else {
                 QMenu *menu = t.contextMenu(t.cellCenter(row, column));
                 ASSERT_TRUE(menu);
-                const QStringList items = menuTexts(menu);
+                QStringList items = menuTexts(menu);
+                items.removeAll(QStringLiteral("--"));
                 const QString item = items[pick(int(items.size()) - 1)]; // never "Delete table"
                 chooseFromMenu(menu, item);
                 t.closeMenus();

@@ -144,8 +144,9 @@ qreal DocumentView::scrollY() const
 
 void DocumentView::updateScrollRange()
 {
-    const qreal total = m_cache.totalHeight() + kBottomRoom;
     const int page = viewport()->height();
+    // The last line can only reach the middle with half a page below it.
+    const qreal total = m_cache.totalHeight() + (m_focusMode ? std::max<qreal>(kBottomRoom, page / 2.0) : kBottomRoom);
     QScrollBar *bar = verticalScrollBar();
     bar->setPageStep(page);
     bar->setRange(0, std::max(0, int(std::ceil(total)) - page));
@@ -228,6 +229,7 @@ void DocumentView::paintEvent(QPaintEvent *event)
         context.selectionColor = m_config.selectionColor;
         context.selectedTextColor = m_cache.stylesheet().selectedTextColor();
         const QRectF exposed = event->rect();
+        const int focused = m_focusMode && selection ? m_cache.indexOf(selection->extent.blockId) : -1;
         for (int index = first; index <= last; ++index) {
             BlockComponent *component = m_cache.component(index);
             if (!component)
@@ -239,6 +241,8 @@ void DocumentView::paintEvent(QPaintEvent *event)
             context.exposed = exposed.translated(0, -y);
             painter.save();
             painter.translate(0, y);
+            if (m_focusMode && index != focused)
+                painter.setOpacity(focusModeFadedOpacity);
             component->paint(painter, context);
             painter.restore();
         }
@@ -307,12 +311,30 @@ void DocumentView::focusOutEvent(QFocusEvent *event)
     viewport()->update();
 }
 
+void DocumentView::setFocusMode(bool on)
+{
+    if (on == m_focusMode)
+        return;
+    m_focusMode = on;
+    updateScrollRange();
+    if (on)
+        ensureCaretVisible();
+    viewport()->update();
+}
+
 void DocumentView::ensureCaretVisible()
 {
     m_pendingCaretReveal = false;
     const OptionalSelection &selection = m_editor.composer().selection();
     if (!selection)
         return;
+    // A click or a drag places the caret under the pointer: moving the text
+    // away from it there would send the next click (a double click, the
+    // drag's next step) somewhere else. The next key brings it to the middle.
+    if (m_focusMode && QGuiApplication::mouseButtons() == Qt::NoButton) {
+        centreCaret(selection->extent);
+        return;
+    }
     const qreal margin = 8;
     const qreal height = viewport()->height();
     QScrollBar *bar = verticalScrollBar();
@@ -343,6 +365,26 @@ void DocumentView::ensureCaretVisible()
             return;
         }
         bar->setValue(int(target));
+    }
+}
+
+void DocumentView::centreCaret(const DocPosition &caret)
+{
+    const qreal height = viewport()->height();
+    QScrollBar *bar = verticalScrollBar();
+    // As above: laying out around the target corrects the estimates that
+    // placed it, so the caret is measured again until it stays put.
+    for (int round = 0; round < 4; ++round) {
+        const std::optional<QRectF> rect = caretRectInDocument(caret);
+        if (!rect)
+            return;
+        const qreal target = std::max<qreal>(0, std::round(rect->center().y() - height / 2));
+        m_cache.ensureLaidOut(std::max<qreal>(0, target - kLayoutMargin), target + height + kLayoutMargin);
+        updateScrollRange();
+        const std::optional<QRectF> settled = caretRectInDocument(caret);
+        bar->setValue(int(target));
+        if (settled && std::abs(settled->center().y() - rect->center().y()) < 1)
+            return;
     }
 }
 

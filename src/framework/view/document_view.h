@@ -114,8 +114,16 @@ public:
     std::optional<QRectF> blockRect(const QString &id);
     /// The component of block `id`, laid out on demand; null when unknown.
     BlockComponent *componentFor(const QString &id);
-    /// Scrolls so that the caret (the selection's extent) is visible.
+    /// Scrolls so that the caret (the selection's extent) is visible; in
+    /// focus mode, so that its line stands in the middle of the viewport.
     void ensureCaretVisible();
+    /// Focus mode (view state): every block but the caret's is drawn faded,
+    /// and the caret's line is kept in the middle of the viewport, with room
+    /// below the last block to bring the end of the note there too.
+    void setFocusMode(bool on);
+    bool focusMode() const { return m_focusMode; }
+    /// How opaque focus mode draws the blocks the caret is not in.
+    static constexpr qreal focusModeFadedOpacity = 0.3;
     /// Whether the caret is drawn in the current blink phase.
     bool isCaretShown() const { return m_caretShown; }
     /// The input method's text being composed, empty when none.
@@ -185,6 +193,8 @@ private:
     std::optional<SelectionPart> selectionPartFor(int index, const DocRange &range, int startIndex,
                                                   int endIndex) const;
     void restartBlink();
+    /// Scrolls so that the caret's line stands in the middle of the viewport.
+    void centreCaret(const DocPosition &caret);
     void select(const DocSelection &selection, bool expansion);
     void clickAt(const QPointF &viewportPoint, Qt::KeyboardModifiers modifiers, int clickCount);
     void dragTo(const QPointF &viewportPoint);
@@ -204,6 +214,7 @@ private:
     LayoutCache m_cache;
     KeyboardActionChain m_keyChain;
 
+    bool m_focusMode = false;
     QBasicTimer m_blinkTimer;
     bool m_caretShown = true;
     bool m_pendingCaretReveal = false;

@@ -62,5 +62,59 @@ TEST(DocumentViewPaint, EveryBlockKindDrawsInsideItsOwnRectangle)
     EXPECT_TRUE(foundRed);
 }
 
+/// The darkest channel of any pixel in block `id` as painted (255: blank).
+int darkestIn(ViewHarness &h, const QString &id)
+{
+    h.paint();
+    const QImage image = h.view->viewport()->grab().toImage();
+    const qreal scroll = h.view->verticalScrollBar()->value();
+    const QRect rect = h.view->blockRect(id)->translated(0, -scroll).toAlignedRect() & image.rect();
+    int darkest = 255;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            darkest = std::min({darkest, c.red(), c.green(), c.blue()});
+        }
+    return darkest;
+}
+
+TEST(DocumentViewPaint, FocusModeFadesOtherBlocksAndKeepsTheCaretLineInTheMiddle)
+{
+    TestDoc note;
+    for (int i = 1; i <= 60; ++i)
+        note.blocks << ParagraphBlock::make(QStringLiteral("b%1").arg(i), QStringLiteral("line %1").arg(i));
+    note.selection = DocSelection::collapsed({QStringLiteral("b30"), NodePosition::text(7)});
+    ViewHarness h(note, {600, 400});
+    const auto caretMiddle = [&] { return h.view->caretRectFor(h.caret())->center().y(); };
+    const int plain = darkestIn(h, QStringLiteral("b1"));
+    ASSERT_LT(plain, 100) << "text is dark";
+
+    h.view->setFocusMode(true);
+    EXPECT_NEAR(caretMiddle(), 200, 12);
+    EXPECT_LT(darkestIn(h, QStringLiteral("b30")), 100) << "the caret's block stays as it is";
+    EXPECT_GT(darkestIn(h, QStringLiteral("b29")), 150) << "the others fade";
+
+    // Typing and moving keep the caret's line in the middle, the last one too.
+    h.key(Qt::Key_Down);
+    h.type(QStringLiteral("x"));
+    EXPECT_NEAR(caretMiddle(), 200, 12);
+    EXPECT_GT(darkestIn(h, QStringLiteral("b30")), 150);
+    h.key(Qt::Key_End, Qt::ControlModifier);
+    EXPECT_NEAR(caretMiddle(), 200, 12);
+
+    // A click leaves the text under the pointer, for the next click to land
+    // where the user aims; the next key brings the line to the middle.
+    const int scroll = h.view->verticalScrollBar()->value();
+    const QPoint near = h.pointOf(QStringLiteral("b57"), 2);
+    h.click(near);
+    EXPECT_EQ(h.caret().blockId, QStringLiteral("b57"));
+    EXPECT_EQ(h.view->verticalScrollBar()->value(), scroll);
+    h.key(Qt::Key_Right);
+    EXPECT_NEAR(caretMiddle(), 200, 12);
+
+    h.view->setFocusMode(false);
+    EXPECT_LT(darkestIn(h, QStringLiteral("b59")), 100);
+}
+
 } // namespace
 } // namespace nobrel::framework
