@@ -526,7 +526,8 @@ TEST(MenuWindowTest, ZoomKeysAndCtrlWheelChangeTheTextSizeOfEveryWindow)
     f.key(Qt::Key_Minus, Qt::ControlModifier);
     f.key(Qt::Key_Minus, Qt::ControlModifier);
     EXPECT_EQ(f.root->noteFont().zoom(), 90);
-    f.key(Qt::Key_0, Qt::ControlModifier);
+    // Actual Size has no key: Ctrl+0 makes a paragraph, beside Ctrl+1 to 6.
+    f.action(QStringLiteral("menu-zoom-reset"))->trigger();
     EXPECT_EQ(f.root->noteFont().zoom(), 100);
     QWidget *viewport = f.window()->editorScreen()->view()->viewport();
     QWheelEvent up(QPointF(50, 50), QPointF(viewport->mapToGlobal(QPoint(50, 50))), QPoint(), QPoint(0, 120), Qt::NoButton,

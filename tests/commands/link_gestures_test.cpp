@@ -177,7 +177,10 @@ TEST(LinkGesturesTest, TheMenuKeyOpensTheTextMenuAtTheCaretWithTheItemsPutFirst)
     QContextMenuEvent key(QContextMenuEvent::Keyboard, f.viewport()->mapTo(f.view, caret));
     QApplication::sendEvent(f.view, &key);
     ASSERT_TRUE(f.waitForMenu(kLinkMenu, 1000));
-    EXPECT_EQ(f.takeMenu(kLinkMenu), (QStringList{"first", "", "Insert Link…"}));
+    // The items come first, then the clipboard's, then what the place offers.
+    const QStringList items = f.takeMenu(kLinkMenu);
+    EXPECT_EQ(items.mid(0, 3), (QStringList{"first", "", "Cut\tCtrl+X"}));
+    EXPECT_EQ(items.value(items.size() - 1), QStringLiteral("Insert Link…"));
     EXPECT_LE((asked - caret).manhattanLength(), 2);
 }
 
