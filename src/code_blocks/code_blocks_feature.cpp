@@ -27,15 +27,9 @@ EditorFeature codeBlocksFeature()
     // A typed fence becomes a code block before any other typed syntax on
     // its line is read; closing the fence and highlighting follow the
     // typing rules.
-    feature.reactions.append({Precedence::highest, [](const FeatureContext &) {
-                                  return std::make_shared<CodeBlockConversionReaction>();
-                              }});
-    feature.reactions.append({Precedence::normal, [](const FeatureContext &) {
-                                  return std::make_shared<CodeBlockCloseFenceReaction>();
-                              }});
-    feature.reactions.append({Precedence::normal, [](const FeatureContext &) {
-                                  return std::make_shared<CodeBlockHighlightReaction>();
-                              }});
+    feature.reactions.append(reactionOf<CodeBlockConversionReaction>(Precedence::highest));
+    feature.reactions.append(reactionOf<CodeBlockCloseFenceReaction>(Precedence::normal));
+    feature.reactions.append(reactionOf<CodeBlockHighlightReaction>(Precedence::normal));
     feature.keyActions = [](FrameScheduler &) { return QVector<KeyboardAction>{tabToIndentCodeBlock()}; };
     feature.components = [](const ViewContext &) {
         return QVector<ComponentBuilderPtr>{std::make_shared<CodeBlockComponentBuilder>()};

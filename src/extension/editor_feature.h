@@ -14,6 +14,7 @@
 #include <QVector>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QAction;
@@ -148,6 +149,13 @@ struct EditorFeature
     DecorationsFactory decorations;
     QVector<EditorPlugin> plugins;
 };
+
+/// A reaction of kind `R`, made afresh for each editor, at `precedence`.
+template<typename R>
+EditorFeature::Reaction reactionOf(Precedence precedence)
+{
+    return {precedence, [](const FeatureContext &) { return std::make_shared<R>(); }};
+}
 
 /// The features of one editor, assembled in the setup's order. The
 /// controller builds its pipeline from it and the screen its view: both read

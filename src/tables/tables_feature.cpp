@@ -74,15 +74,9 @@ EditorFeature tablesFeature()
     // After find's replacement of text matches, which stands at `low`.
     handler("replaceTableCellTextHandler", Precedence::lowest, fixed(replaceTableCellTextHandler));
 
-    feature.reactions.append({Precedence::low, [](const FeatureContext &) {
-                                  return std::make_shared<TableCellComposerStylesReaction>();
-                              }});
-    feature.reactions.append({Precedence::low, [](const FeatureContext &) {
-                                  return std::make_shared<TableCellLinkConversionReaction>();
-                              }});
-    feature.reactions.append({Precedence::low, [](const FeatureContext &) {
-                                  return std::make_shared<TableCellInlineStyleReaction>();
-                              }});
+    feature.reactions.append(reactionOf<TableCellComposerStylesReaction>(Precedence::low));
+    feature.reactions.append(reactionOf<TableCellLinkConversionReaction>(Precedence::low));
+    feature.reactions.append(reactionOf<TableCellInlineStyleReaction>(Precedence::low));
 
     feature.keyActions = [](FrameScheduler &frames) { return tableKeyboardActions(frames); };
     feature.components = [](const ViewContext &context) {

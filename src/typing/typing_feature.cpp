@@ -32,15 +32,9 @@ EditorFeature typingFeature()
                               [](const EditReaction &reaction) {
                                   return typeid(reaction) == typeid(BlockquoteConversionReaction);
                               }});
-    feature.reactions.append({Precedence::high, [](const FeatureContext &) {
-                                  return std::make_shared<PipeTableConversionReaction>();
-                              }});
-    feature.reactions.append({Precedence::high, [](const FeatureContext &) {
-                                  return std::make_shared<TaskConversionReaction>();
-                              }});
-    feature.reactions.append({Precedence::low, [](const FeatureContext &) {
-                                  return std::make_shared<ImageMarkdownConversionReaction>();
-                              }});
+    feature.reactions.append(reactionOf<PipeTableConversionReaction>(Precedence::high));
+    feature.reactions.append(reactionOf<TaskConversionReaction>(Precedence::high));
+    feature.reactions.append(reactionOf<ImageMarkdownConversionReaction>(Precedence::low));
     feature.handlers.append({QStringLiteral("_pasteParsedContentHandler"), Precedence::normal,
                              [](const FeatureContext &) { return pasteParsedContentHandler(); }});
     feature.pasteHook = [](const FeatureContext &) { return pasteLinkHook(); };
