@@ -14,23 +14,22 @@ EditorFeature codeBlocksFeature()
 {
     EditorFeature feature;
     feature.name = QStringLiteral("code blocks");
-    feature.handlers[HandlerSlot::CodeBlockNewline] = [](const FeatureContext &) { return codeBlockNewlineHandler(); };
-    feature.handlers[HandlerSlot::ConvertToCodeBlock] = [](const FeatureContext &) {
-        return convertToCodeBlockHandler();
-    };
-    feature.handlers[HandlerSlot::ExitCodeBlock] = [](const FeatureContext &) { return exitCodeBlockHandler(); };
-    feature.handlers[HandlerSlot::ChangeCodeBlockLanguage] = [](const FeatureContext &) {
-        return changeCodeBlockLanguageHandler();
-    };
-    feature.reactions[ReactionSlot::CodeBlockConversion] = [](const FeatureContext &) {
-        return std::make_shared<CodeBlockConversionReaction>();
-    };
-    feature.reactions[ReactionSlot::CodeBlockCloseFence] = [](const FeatureContext &) {
-        return std::make_shared<CodeBlockCloseFenceReaction>();
-    };
-    feature.reactions[ReactionSlot::CodeBlockHighlight] = [](const FeatureContext &) {
-        return std::make_shared<CodeBlockHighlightReaction>();
-    };
+    // Enter inside a code block is a new line of code, not a new paragraph:
+    // it answers before the framework's Enter.
+    feature.handlers.append({QStringLiteral("codeBlockNewlineHandler"), Precedence::high,
+                             [](const FeatureContext &) { return codeBlockNewlineHandler(); }});
+    feature.handlers.append({QStringLiteral("convertToCodeBlockHandler"), Precedence::normal,
+                             [](const FeatureContext &) { return convertToCodeBlockHandler(); }});
+    feature.handlers.append({QStringLiteral("exitCodeBlockHandler"), Precedence::normal,
+                             [](const FeatureContext &) { return exitCodeBlockHandler(); }});
+    feature.handlers.append({QStringLiteral("changeCodeBlockLanguageHandler"), Precedence::normal,
+                             [](const FeatureContext &) { return changeCodeBlockLanguageHandler(); }});
+    // A typed fence becomes a code block before any other typed syntax on
+    // its line is read; closing the fence and highlighting follow the
+    // typing rules.
+    feature.reactions.append(reactionOf<CodeBlockConversionReaction>(Precedence::highest));
+    feature.reactions.append(reactionOf<CodeBlockCloseFenceReaction>(Precedence::normal));
+    feature.reactions.append(reactionOf<CodeBlockHighlightReaction>(Precedence::normal));
     feature.keyActions = [](FrameScheduler &) { return QVector<KeyboardAction>{tabToIndentCodeBlock(), leaveCodeBlockByKeys()}; };
     feature.components = [](const ViewContext &) {
         return QVector<ComponentBuilderPtr>{std::make_shared<CodeBlockComponentBuilder>()};

@@ -145,7 +145,7 @@ void EditorController::dropEditor()
 
 RequestHandler EditorController::readOnlyGuard()
 {
-    return {handlerSlotName(HandlerSlot::ReadOnlyGuard), [this](EditPipeline &, const EditRequest &request) -> EditCommandPtr {
+    return {QStringLiteral("_readOnlyGuard"), [this](EditPipeline &, const EditRequest &request) -> EditCommandPtr {
                 // A disposed controller's document must not change either:
                 // its last save may still be on its way to the disk.
                 if (!isReadOnly() && !m_disposed)

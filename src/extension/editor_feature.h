@@ -14,7 +14,7 @@
 #include <QVector>
 
 #include <functional>
-#include <map>
+#include <memory>
 #include <optional>
 
 class QAction;
@@ -27,64 +27,22 @@ class ImageLoader;
 
 namespace nobrel::editor {
 
-/// The places of the application's request handlers in an editor's handler
-/// list, from first to last. Handlers answer in this order, so the order is
-/// behaviour: the read-only guard must see every request first, the table and
-/// code block rules must win over the framework's typing and Enter, and the
-/// application's own requests come after the framework's.
+/// Where a feature's request handler or reaction stands among all of them,
+/// as CodeMirror's `Prec` does. The order is behaviour: the first handler
+/// that answers wins, and a reaction sees what the ones before it did.
 ///
-/// A feature that adds a handler fills its slot in its `EditorFeature`; the
-/// list is then built in this order whatever order the features come in.
-enum class HandlerSlot {
-    ReadOnlyGuard,              ///< the controller's own; blocks edits of a read-only document
-    TableEdgeDeleteUpstream,
-    TableEdgeDeleteDownstream,
-    TableToggleAttributions,
-    TableCellPaste,
-    TableCellInsertText,
-    CodeBlockNewline,           ///< Enter inside a code block
-    FrameworkDefaults,          ///< the framework's handlers, in the framework's order
-    PasteParsedContent,
-    ConvertToCodeBlock,
-    ExitCodeBlock,
-    ChangeCodeBlockLanguage,
-    ReplaceAllBlocks,           ///< the framework's replace-all, always present
-    PasteAttributedTextInTable,
-    InsertTableRow,
-    ReplaceTableWithParagraph,
-    InsertTableRowStructure,
-    RemoveTableRow,
-    InsertTableColumn,
-    RemoveTableColumn,
-    ReplaceTextMatches,
-    ReplaceTableCellText,
+/// Handlers: the controller's read-only guard first, then `highest` and
+/// `high`, then the framework's own handlers, then `normal`, the framework's
+/// replace-all, `low` and `lowest`. Reactions: the framework's own, then
+/// `highest` to `lowest`. Within one precedence, the order of the features
+/// in the setup, then the order a feature adds them in.
+enum class Precedence {
+    highest,
+    high,
+    normal,
+    low,
+    lowest,
 };
-
-/// Every handler slot in list order.
-const QVector<HandlerSlot> &handlerSlotOrder();
-/// The handler's name in the list ("_readOnlyGuard", "tableCellPasteHandler", …).
-QString handlerSlotName(HandlerSlot slot);
-
-/// The application's reactions. Two replace a framework reaction in place
-/// (the heading and block quote rules that fire only on text typed at the
-/// caret); the others are appended after the framework's, in this order.
-enum class ReactionSlot {
-    MdHeaderConversion,         ///< replaces the framework's heading conversion
-    MdBlockquoteConversion,     ///< replaces the framework's block quote conversion
-    CodeBlockConversion,
-    PipeTableConversion,
-    TaskConversion,
-    CodeBlockCloseFence,
-    CodeBlockHighlight,
-    ImageMarkdownConversion,
-    TableCellComposerStyles,
-    TableCellLinkConversion,
-    TableCellInlineStyle,
-};
-
-/// The appended reaction slots in list order.
-const QVector<ReactionSlot> &appendedReactionSlotOrder();
-QString reactionSlotName(ReactionSlot slot);
 
 /// What a feature's pipeline parts are built with: the editor they join.
 /// Built once per editor (each loaded document gets a fresh editor).
@@ -142,10 +100,11 @@ struct ViewContext
 /// images) as one value: everything it adds to an editor, each part at its
 /// place.
 ///
-/// Request handlers and reactions take the slot that fixes their place among
-/// the framework's own. Key actions, component builders and view plugins have
-/// no slot: they are asked in the order the setup lists the features, and in
-/// the order a feature lists them, all before the framework's.
+/// Request handlers and reactions state their `Precedence`, which places them
+/// among the framework's own and each other. Key actions, component builders,
+/// decoration providers and view plugins are asked in the order the setup
+/// lists the features, and in the order a feature lists them, all before the
+/// framework's.
 ///
 /// Every part is a factory, called once per editor or view, so that parts with
 /// state (a highlighting cache, say) start fresh with each loaded document.
@@ -163,9 +122,27 @@ struct EditorFeature
     /// add nothing.
     using EditorPlugin = std::function<void(framework::EditPipeline &editor)>;
 
+    /// A request handler at its precedence; `name` names it in the list
+    /// when the handler made carries no name of its own.
+    struct Handler
+    {
+        QString name;
+        Precedence precedence = Precedence::normal;
+        HandlerFactory make{};
+    };
+    /// A reaction at its precedence. With `replaces`, it takes the place of
+    /// each of the framework's reactions that `replaces` accepts instead
+    /// (a rule of the application for the same syntax), and only there.
+    struct Reaction
+    {
+        Precedence precedence = Precedence::normal;
+        ReactionFactory make{};
+        std::function<bool(const framework::EditReaction &frameworks)> replaces{};
+    };
+
     QString name;
-    std::map<HandlerSlot, HandlerFactory> handlers;
-    std::map<ReactionSlot, ReactionFactory> reactions;
+    QVector<Handler> handlers;
+    QVector<Reaction> reactions;
     /// Asked first by the operations' paste over an expanded selection (the
     /// application links a pasted address over the selection). One feature
     /// at most gives one.
@@ -176,6 +153,13 @@ struct EditorFeature
     QVector<EditorPlugin> plugins;
 };
 
+/// A reaction of kind `R`, made afresh for each editor, at `precedence`.
+template<typename R>
+EditorFeature::Reaction reactionOf(Precedence precedence)
+{
+    return {precedence, [](const FeatureContext &) { return std::make_shared<R>(); }};
+}
+
 /// The features of one editor, assembled in the setup's order. The
 /// controller builds its pipeline from it and the screen its view: both read
 /// the same value, so no list is written twice.
@@ -183,9 +167,6 @@ struct EditorExtensions
 {
     QVector<EditorFeature> features;
 
-    /// The handler factory at `slot`, if a feature fills it.
-    const EditorFeature::HandlerFactory *handler(HandlerSlot slot) const;
-    const EditorFeature::ReactionFactory *reaction(ReactionSlot slot) const;
     const EditorFeature::PasteHookFactory *pasteHook() const;
 
     /// The features' key actions in order, asked before the framework's.
@@ -199,15 +180,15 @@ struct EditorExtensions
 };
 
 /// The handler list of one editor: `readOnlyGuard`, the features' handlers
-/// and the framework's, each at its slot. A handler without a name takes the
-/// name of its slot.
+/// and the framework's, in the order `Precedence` gives them. A handler
+/// without a name takes the name its feature gave it.
 QVector<framework::RequestHandler> buildRequestHandlers(const framework::RequestHandler &readOnlyGuard,
                                                         const EditorExtensions &extensions,
                                                         const FeatureContext &context);
 
-/// The reaction list of one editor: the framework's, with the heading and
-/// block quote conversions replaced in place when a feature gives
-/// replacements, then the features' appended reactions in slot order.
+/// The reaction list of one editor: the framework's, with those a feature
+/// replaces replaced in place, then the features' other reactions in the
+/// order `Precedence` gives them.
 QVector<framework::EditReactionPtr> buildReactions(const EditorExtensions &extensions, const FeatureContext &context);
 
 } // namespace nobrel::editor

@@ -10,9 +10,8 @@ EditorFeature findFeature()
 {
     EditorFeature feature;
     feature.name = QStringLiteral("find");
-    feature.handlers[HandlerSlot::ReplaceTextMatches] = [](const FeatureContext &) {
-        return replaceTextMatchesHandler();
-    };
+    feature.handlers.append({QStringLiteral("replaceTextMatchesHandler"), Precedence::low,
+                             [](const FeatureContext &) { return replaceTextMatchesHandler(); }});
     return feature;
 }
 

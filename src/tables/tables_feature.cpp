@@ -62,35 +62,35 @@ EditorFeature tablesFeature()
     auto fixed = [](RequestHandler (*make)()) {
         return [make](const FeatureContext &) { return make(); };
     };
-    auto &handlers = feature.handlers;
-    handlers[HandlerSlot::TableEdgeDeleteUpstream] = fixed(tableEdgeDeleteUpstreamHandler);
-    handlers[HandlerSlot::TableEdgeDeleteDownstream] = fixed(tableEdgeDeleteDownstreamHandler);
-    handlers[HandlerSlot::TableToggleAttributions] = fixed(tableToggleAttributionsHandler);
-    handlers[HandlerSlot::TableCellPaste] = fixed(tableCellPasteHandler);
-    handlers[HandlerSlot::TableCellInsertText] = fixed(tableCellInsertTextHandler);
-    handlers[HandlerSlot::PasteAttributedTextInTable] = fixed(pasteAttributedTextInTableHandler);
-    handlers[HandlerSlot::InsertTableRow] = fixed(insertTableRowHandler);
-    handlers[HandlerSlot::ReplaceTableWithParagraph] = fixed(replaceTableWithParagraphHandler);
-    handlers[HandlerSlot::InsertTableRowStructure] = [](const FeatureContext &context) {
+    auto handler = [&feature](const char *name, Precedence precedence, EditorFeature::HandlerFactory make) {
+        feature.handlers.append({QString::fromLatin1(name), precedence, std::move(make)});
+    };
+    // Inside a cell the table's rules answer before anything else: the
+    // framework's typing, Enter and deletion know nothing of cells.
+    handler("tableEdgeDeleteUpstreamHandler", Precedence::highest, fixed(tableEdgeDeleteUpstreamHandler));
+    handler("tableEdgeDeleteDownstreamHandler", Precedence::highest, fixed(tableEdgeDeleteDownstreamHandler));
+    handler("tableToggleAttributionsHandler", Precedence::highest, fixed(tableToggleAttributionsHandler));
+    handler("tableCellPasteHandler", Precedence::highest, fixed(tableCellPasteHandler));
+    handler("tableCellInsertTextHandler", Precedence::highest, fixed(tableCellInsertTextHandler));
+    // The table's own requests come after the framework's and the other
+    // features' rules.
+    handler("pasteAttributedTextInTableHandler", Precedence::low, fixed(pasteAttributedTextInTableHandler));
+    handler("insertTableRowHandler", Precedence::low, fixed(insertTableRowHandler));
+    handler("replaceTableWithParagraphHandler", Precedence::low, fixed(replaceTableWithParagraphHandler));
+    handler("insertTableRowStructureHandler", Precedence::low, [](const FeatureContext &context) {
         return insertTableRowStructureHandler(context.frames);
-    };
-    handlers[HandlerSlot::RemoveTableRow] = fixed(removeTableRowHandler);
-    handlers[HandlerSlot::InsertTableColumn] = [](const FeatureContext &context) {
+    });
+    handler("removeTableRowHandler", Precedence::low, fixed(removeTableRowHandler));
+    handler("insertTableColumnHandler", Precedence::low, [](const FeatureContext &context) {
         return insertTableColumnHandler(context.frames);
-    };
-    handlers[HandlerSlot::RemoveTableColumn] = fixed(removeTableColumnHandler);
-    handlers[HandlerSlot::ReplaceTableCellText] = fixed(replaceTableCellTextHandler);
+    });
+    handler("removeTableColumnHandler", Precedence::low, fixed(removeTableColumnHandler));
+    // After find's replacement of text matches, which stands at `low`.
+    handler("replaceTableCellTextHandler", Precedence::lowest, fixed(replaceTableCellTextHandler));
 
-    auto &reactions = feature.reactions;
-    reactions[ReactionSlot::TableCellComposerStyles] = [](const FeatureContext &) {
-        return std::make_shared<TableCellComposerStylesReaction>();
-    };
-    reactions[ReactionSlot::TableCellLinkConversion] = [](const FeatureContext &) {
-        return std::make_shared<TableCellLinkConversionReaction>();
-    };
-    reactions[ReactionSlot::TableCellInlineStyle] = [](const FeatureContext &) {
-        return std::make_shared<TableCellInlineStyleReaction>();
-    };
+    feature.reactions.append(reactionOf<TableCellComposerStylesReaction>(Precedence::low));
+    feature.reactions.append(reactionOf<TableCellLinkConversionReaction>(Precedence::low));
+    feature.reactions.append(reactionOf<TableCellInlineStyleReaction>(Precedence::low));
 
     feature.keyActions = [](FrameScheduler &frames) { return tableKeyboardActions(frames); };
     feature.components = [](const ViewContext &context) {

@@ -7,6 +7,9 @@
 #include "typing/paste_parsed_content.h"
 #include "typing/paste_rules.h"
 #include "typing/typed_markdown_conversions.h"
+#include "framework/edit/default_reactions.h"
+
+#include <typeinfo>
 
 namespace nobrel::editor {
 
@@ -16,24 +19,24 @@ EditorFeature typingFeature()
 {
     EditorFeature feature;
     feature.name = QStringLiteral("typing");
-    feature.reactions[ReactionSlot::MdHeaderConversion] = [](const FeatureContext &) {
-        return std::make_shared<MdHeaderConversionReaction>();
-    };
-    feature.reactions[ReactionSlot::MdBlockquoteConversion] = [](const FeatureContext &) {
-        return std::make_shared<MdBlockquoteConversionReaction>();
-    };
-    feature.reactions[ReactionSlot::TaskConversion] = [](const FeatureContext &) {
-        return std::make_shared<TaskConversionReaction>();
-    };
-    feature.reactions[ReactionSlot::PipeTableConversion] = [](const FeatureContext &) {
-        return std::make_shared<PipeTableConversionReaction>();
-    };
-    feature.reactions[ReactionSlot::ImageMarkdownConversion] = [](const FeatureContext &) {
-        return std::make_shared<ImageMarkdownConversionReaction>();
-    };
-    feature.handlers[HandlerSlot::PasteParsedContent] = [](const FeatureContext &) {
-        return pasteParsedContentHandler();
-    };
+    // The heading rule takes the place of the framework's heading
+    // conversion and of any kind derived from it; the block quote rule only
+    // of exactly the framework's own.
+    feature.reactions.append({Precedence::normal,
+                              [](const FeatureContext &) { return std::make_shared<MdHeaderConversionReaction>(); },
+                              [](const EditReaction &reaction) {
+                                  return dynamic_cast<const HeaderConversionReaction *>(&reaction) != nullptr;
+                              }});
+    feature.reactions.append({Precedence::normal,
+                              [](const FeatureContext &) { return std::make_shared<MdBlockquoteConversionReaction>(); },
+                              [](const EditReaction &reaction) {
+                                  return typeid(reaction) == typeid(BlockquoteConversionReaction);
+                              }});
+    feature.reactions.append(reactionOf<PipeTableConversionReaction>(Precedence::high));
+    feature.reactions.append(reactionOf<TaskConversionReaction>(Precedence::high));
+    feature.reactions.append(reactionOf<ImageMarkdownConversionReaction>(Precedence::low));
+    feature.handlers.append({QStringLiteral("_pasteParsedContentHandler"), Precedence::normal,
+                             [](const FeatureContext &) { return pasteParsedContentHandler(); }});
     feature.pasteHook = [](const FeatureContext &) { return pasteLinkHook(); };
     feature.keyActions = [](FrameScheduler &) { return QVector<KeyboardAction>{pasteUrlOverSelectionAsLink(), containerKeys()}; };
     // One plugin serves every window: it holds no editor.

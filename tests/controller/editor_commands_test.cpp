@@ -342,7 +342,8 @@ TEST_F(EditorCommandsTest, TableStructureCommandsActOnTheCaretCell)
     load("| a | b |\n| --- | --- |\n| c | d |\n\nafter");
     const QString table = idAt(0);
     auto shape = [&] {
-        const auto *node = controller->document().blockById(table)->as<MdTableNode>();
+        const auto block = controller->document().blockById(table);
+        const auto *node = block ? block->as<MdTableNode>() : nullptr;
         return node ? QStringLiteral("%1x%2").arg(node->rowCount()).arg(node->columnCount()) : QStringLiteral("gone");
     };
     caretAt(1, at(0));

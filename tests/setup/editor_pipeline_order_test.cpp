@@ -26,28 +26,36 @@ private:
     QString m_name;
 };
 
-/// Two features that fill every slot between them with stand-ins named after
-/// the slot, registered back to front, so that the order can only come from
-/// the slots.
-EditorExtensions allSlotsFilledBackToFront()
+constexpr Precedence allPrecedences[] = {Precedence::highest, Precedence::high, Precedence::normal,
+                                         Precedence::low, Precedence::lowest};
+
+QString nameOf(Precedence precedence, const QString &feature)
 {
-    EditorFeature late;
-    EditorFeature early;
-    const QVector<HandlerSlot> &order = handlerSlotOrder();
-    for (int i = int(order.size()) - 1; i >= 0; --i) {
-        EditorFeature &feature = i % 2 ? late : early;
-        feature.handlers[order[i]] = [](const FeatureContext &) {
-            return RequestHandler{QString(), [](EditPipeline &, const EditRequest &) { return EditCommandPtr(); }};
-        };
-    }
-    for (int i = int(ReactionSlot::TableCellInlineStyle); i >= int(ReactionSlot::MdHeaderConversion); --i) {
-        const ReactionSlot slot = ReactionSlot(i);
-        (i % 2 ? late : early).reactions[slot] = [slot](const FeatureContext &) {
-            return std::make_shared<NamedReaction>(reactionSlotName(slot));
-        };
-    }
+    return feature + QString::number(int(precedence));
+}
+
+/// Two features with a handler and a reaction at every precedence, added
+/// lowest first, so that the order can only come from the precedences and
+/// then from the features' order.
+EditorExtensions everyPrecedenceAddedBackToFront()
+{
     EditorExtensions extensions;
-    extensions.features << late << early;
+    for (const QString &name : {QStringLiteral("first"), QStringLiteral("second")}) {
+        EditorFeature feature;
+        for (int i = int(std::size(allPrecedences)) - 1; i >= 0; --i) {
+            const Precedence precedence = allPrecedences[i];
+            feature.handlers.append({nameOf(precedence, name), precedence, [](const FeatureContext &) {
+                                         return RequestHandler{QString(), [](EditPipeline &, const EditRequest &) {
+                                                                   return EditCommandPtr();
+                                                               }};
+                                     }});
+            const QString reaction = nameOf(precedence, name);
+            feature.reactions.append({precedence, [reaction](const FeatureContext &) {
+                                          return std::make_shared<NamedReaction>(reaction);
+                                      }});
+        }
+        extensions.features << feature;
+    }
     return extensions;
 }
 
@@ -69,33 +77,56 @@ QStringList names(const QVector<EditReactionPtr> &reactions)
 
 } // namespace
 
-TEST(EditorPipelineOrderTest, SlotsFixTheOrderWhateverOrderTheFeaturesComeIn)
+TEST(EditorPipelineOrderTest, PrecedenceFixesTheOrderThenTheFeaturesOrder)
 {
-    auto controller = EditorController::create({}, allSlotsFilledBackToFront());
-    const QStringList handlers = names(controller->editor().requestHandlers());
+    auto controller = EditorController::create({}, everyPrecedenceAddedBackToFront());
     const QStringList framework = names(defaultRequestHandlers());
-    // Every slot's handler stands after the one of the slot before it, and the
-    // framework's own stand together at their slot.
-    int previous = -1;
-    for (const HandlerSlot slot : handlerSlotOrder()) {
-        const QString name = slot == HandlerSlot::FrameworkDefaults ? framework.first() : handlerSlotName(slot);
-        const int at = int(handlers.indexOf(name));
-        ASSERT_GT(at, previous) << name.toStdString();
-        previous = slot == HandlerSlot::FrameworkDefaults ? at + int(framework.size()) - 1 : at;
+    QStringList expected{QStringLiteral("_readOnlyGuard")};
+    for (const Precedence precedence : allPrecedences) {
+        if (precedence == Precedence::normal)
+            expected += framework;
+        if (precedence == Precedence::low)
+            expected += QStringLiteral("replaceAllBlocks");
+        expected << nameOf(precedence, QStringLiteral("first")) << nameOf(precedence, QStringLiteral("second"));
     }
-    EXPECT_EQ(handlers.size(), handlerSlotOrder().size() - 1 + framework.size());
+    EXPECT_EQ(names(controller->editor().requestHandlers()), expected);
 
-    // The heading and block quote rules replace the framework's in place; the
-    // rest follow the framework's reactions in slot order.
-    const QStringList reactions = names(controller->editor().reactions());
-    QStringList expected = names(defaultReactions());
-    expected.replaceInStrings(QRegularExpression(QStringLiteral("^headerConversion$")),
-                              reactionSlotName(ReactionSlot::MdHeaderConversion));
-    expected.replaceInStrings(QRegularExpression(QStringLiteral("^blockquoteConversion$")),
-                              reactionSlotName(ReactionSlot::MdBlockquoteConversion));
-    for (const ReactionSlot slot : appendedReactionSlotOrder())
-        expected.append(reactionSlotName(slot));
-    EXPECT_EQ(reactions, expected);
+    expected = names(defaultReactions());
+    for (const Precedence precedence : allPrecedences)
+        expected << nameOf(precedence, QStringLiteral("first")) << nameOf(precedence, QStringLiteral("second"));
+    EXPECT_EQ(names(controller->editor().reactions()), expected);
+    controller->dispose();
+}
+
+// The application's handlers and reactions stand where they always stood:
+// the order is behaviour (the first handler to answer wins).
+TEST(EditorPipelineOrderTest, TheApplicationsHandlersAndReactionsKeepTheirPlaces)
+{
+    auto controller = createEditorController();
+    const QStringList framework = names(defaultRequestHandlers());
+    QStringList handlers{"_readOnlyGuard", "tableEdgeDeleteUpstreamHandler", "tableEdgeDeleteDownstreamHandler",
+                         "tableToggleAttributionsHandler", "tableCellPasteHandler", "tableCellInsertTextHandler",
+                         "codeBlockNewlineHandler"};
+    handlers += framework;
+    handlers += QStringList{"_pasteParsedContentHandler", "convertToCodeBlockHandler", "exitCodeBlockHandler",
+                            "changeCodeBlockLanguageHandler", "replaceAllBlocks",
+                            "pasteAttributedTextInTableHandler", "insertTableRowHandler",
+                            "replaceTableWithParagraphHandler", "insertTableRowStructureHandler",
+                            "removeTableRowHandler", "insertTableColumnHandler", "removeTableColumnHandler",
+                            "replaceTextMatchesHandler", "replaceTableCellTextHandler"};
+    EXPECT_EQ(names(controller->editor().requestHandlers()), handlers);
+
+    QStringList reactions = names(defaultReactions());
+    reactions.replaceInStrings(QRegularExpression(QStringLiteral("^headerConversion$")),
+                               QStringLiteral("MdHeaderConversionReaction"));
+    reactions.replaceInStrings(QRegularExpression(QStringLiteral("^blockquoteConversion$")),
+                               QStringLiteral("MdBlockquoteConversionReaction"));
+    reactions += QStringList{"CodeBlockConversionReaction",    "PipeTableConversionReaction",
+                             "TaskConversionReaction",         "CodeBlockCloseFenceReaction",
+                             "CodeBlockHighlightReaction",     "ImageMarkdownConversionReaction",
+                             "TableCellComposerStylesReaction", "TableCellLinkConversionReaction",
+                             "TableCellInlineStyleReaction"};
+    EXPECT_EQ(names(controller->editor().reactions()), reactions);
     controller->dispose();
 }
 
@@ -141,3 +172,4 @@ TEST(EditorPipelineOrderTest, TheReadOnlyGuardStopsEditsBeforeAnyFeatureSeesThem
     EXPECT_EQ(tabletest::gridOf(*table), (QVector<QStringList>{{"a", "b"}, {"c", "d"}}));
     EXPECT_EQ(ed.block(1)->as<ParagraphBlock>()->text().text(), QStringLiteral("x"));
 }
+

@@ -570,7 +570,9 @@ TEST(MdTableMouseTest, DragStepsLeaveTheGeometryOfAFreshLayout)
     const QPoint point = dragged.at(lastRow) - QPoint(0, dragged.view->verticalScrollBar()->value());
     ASSERT_EQ(dragged.view->verticalScrollBar()->value(), fresh.view->verticalScrollBar()->value());
     EXPECT_EQ(dragged.view->positionAtPoint(point), fresh.view->positionAtPoint(point));
-    const auto *hit = cellPositionOf(dragged.view->positionAtPoint(point)->position);
+    const auto position = dragged.view->positionAtPoint(point);
+    ASSERT_TRUE(position);
+    const auto *hit = cellPositionOf(position->position);
     ASSERT_TRUE(hit);
     EXPECT_EQ(hit->row(), a.rowCount() - 1);
 }

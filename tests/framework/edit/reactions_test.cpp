@@ -88,7 +88,8 @@ TEST(TypingReactionTest, TypedWebAddressFollowedBySpaceBecomesALink)
     for (const Case &c : cases) {
         TestEditor ed(doc({para("|")}));
         ed.type(c.typed);
-        const StyledText &text = *textOf(*ed.document.blockById("b1"));
+        // A copy: typing on below replaces the block that holds the text.
+        const StyledText text = *textOf(*ed.document.blockById("b1"));
         QString linked;
         for (const AttributionSpan &span : text.spans()) {
             if (span.attribution.isLink()) {
