@@ -318,6 +318,19 @@ NodePosition MdTableComponent::positionAt(const QPointF &point) const
     return NodePosition::downstream();
 }
 
+NodePosition MdTableComponent::caretPositionNear(const QPointF &point) const
+{
+    // The cell nearest the point, even from the gutter, a border or below the grid.
+    const int row = rowNearY(point.y());
+    if (row < 0 || columnCount(row) == 0)
+        return positionAt(point);
+    const int column = columnNearX(row, point.x());
+    const Cell &found = m_cells[size_t(row)][size_t(column)];
+    const QPointF inside(std::clamp(point.x(), found.rect.left(), found.rect.right()),
+                         std::clamp(point.y(), found.rect.top(), found.rect.bottom()));
+    return cellPosition(row, column, found.text->positionAt(inside - found.textOrigin));
+}
+
 QRectF MdTableComponent::rectForPosition(const NodePosition &position) const
 {
     if (position.isEdge())

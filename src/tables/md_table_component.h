@@ -94,6 +94,7 @@ public:
     framework::NodePosition firstPosition() const override;
     framework::NodePosition lastPosition() const override;
     framework::NodePosition positionAt(const QPointF &point) const override;
+    framework::NodePosition caretPositionNear(const QPointF &point) const override;
     QRectF caretRect(const framework::NodePosition &position) const override;
     QVector<QRectF> rectsForRange(const framework::NodePosition &start, const framework::NodePosition &end) const override;
     std::optional<framework::NodePosition> move(const framework::NodePosition &position,
