@@ -13,6 +13,8 @@
 #include <QMenu>
 #include <QPainter>
 
+#include <QFontMetricsF>
+
 #include <algorithm>
 #include <cmath>
 #include <list>
@@ -207,7 +209,12 @@ qreal MdTableComponent::layout(qreal width)
     int columns = 0;
     for (const auto &row : m_cells)
         columns = std::max(columns, int(row.size()));
-    // Columns with a manual width keep it; the others share what is left.
+    // Columns with a manual width keep it; the others share what is left,
+    // but never so little that a word breaks at every letter: a table too
+    // wide for the window is drawn wider than it.
+    const framework::Padding &pad = m_viewModel.cellPadding;
+    const qreal readable = std::max(minimumColumnWidth, minimumCellCharacters * QFontMetricsF(m_viewModel.textStyle.font()).averageCharWidth()
+                                                            + pad.leftOr0() + pad.rightOr0());
     QVector<qreal> widths(columns, 0);
     qreal fixed = 0;
     int shared = 0;
@@ -219,7 +226,7 @@ qreal MdTableComponent::layout(qreal width)
             ++shared;
         }
     }
-    const qreal share = shared ? std::max(minimumColumnWidth, (gridWidth - fixed) / shared) : 0;
+    const qreal share = shared ? std::max(readable, (gridWidth - fixed) / shared) : 0;
     QVector<qreal> lefts(columns + 1, 0);
     lefts[0] = x0 + insetLeft;
     for (int c = 0; c < columns; ++c) {
@@ -228,7 +235,6 @@ qreal MdTableComponent::layout(qreal width)
         lefts[c + 1] = lefts[c] + widths[c];
     }
 
-    const framework::Padding &pad = m_viewModel.cellPadding;
     qreal y = padding.topOr0() + insetTop;
     for (int r = 0; r < rowCount(); ++r) {
         qreal rowHeight = m_viewModel.rowHeights.value(r, 0);

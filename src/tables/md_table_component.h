@@ -82,6 +82,9 @@ public:
     }
     /// The narrowest a column is drawn when it shares the remaining width.
     static constexpr qreal minimumColumnWidth = 24;
+    /// A column sized by the table, not by hand, holds at least this many
+    /// average characters beside its cell padding.
+    static constexpr qreal minimumCellCharacters = 6;
 
     MdTableComponent(const MdTableComponentViewModel &viewModel, const framework::ComponentContext &context,
                      MdTableMouse mouse = {});
