@@ -13,6 +13,8 @@
 #include <QMenu>
 #include <QPainter>
 
+#include <QFontMetricsF>
+
 #include <algorithm>
 #include <cmath>
 #include <list>
@@ -207,7 +209,12 @@ qreal MdTableComponent::layout(qreal width)
     int columns = 0;
     for (const auto &row : m_cells)
         columns = std::max(columns, int(row.size()));
-    // Columns with a manual width keep it; the others share what is left.
+    // Columns with a manual width keep it; the others share what is left,
+    // but never so little that a word breaks at every letter: a table too
+    // wide for the window is drawn wider than it.
+    const framework::Padding &pad = m_viewModel.cellPadding;
+    const qreal readable = std::max(minimumColumnWidth, minimumCellCharacters * QFontMetricsF(m_viewModel.textStyle.font()).averageCharWidth()
+                                                            + pad.leftOr0() + pad.rightOr0());
     QVector<qreal> widths(columns, 0);
     qreal fixed = 0;
     int shared = 0;
@@ -219,7 +226,7 @@ qreal MdTableComponent::layout(qreal width)
             ++shared;
         }
     }
-    const qreal share = shared ? std::max(minimumColumnWidth, (gridWidth - fixed) / shared) : 0;
+    const qreal share = shared ? std::max(readable, (gridWidth - fixed) / shared) : 0;
     QVector<qreal> lefts(columns + 1, 0);
     lefts[0] = x0 + insetLeft;
     for (int c = 0; c < columns; ++c) {
@@ -228,7 +235,6 @@ qreal MdTableComponent::layout(qreal width)
         lefts[c + 1] = lefts[c] + widths[c];
     }
 
-    const framework::Padding &pad = m_viewModel.cellPadding;
     qreal y = padding.topOr0() + insetTop;
     for (int r = 0; r < rowCount(); ++r) {
         qreal rowHeight = m_viewModel.rowHeights.value(r, 0);
@@ -316,6 +322,19 @@ NodePosition MdTableComponent::positionAt(const QPointF &point) const
         }
     }
     return NodePosition::downstream();
+}
+
+NodePosition MdTableComponent::caretPositionNear(const QPointF &point) const
+{
+    // The cell nearest the point, even from the gutter, a border or below the grid.
+    const int row = rowNearY(point.y());
+    if (row < 0 || columnCount(row) == 0)
+        return positionAt(point);
+    const int column = columnNearX(row, point.x());
+    const Cell &found = m_cells[size_t(row)][size_t(column)];
+    const QPointF inside(std::clamp(point.x(), found.rect.left(), found.rect.right()),
+                         std::clamp(point.y(), found.rect.top(), found.rect.bottom()));
+    return cellPosition(row, column, found.text->positionAt(inside - found.textOrigin));
 }
 
 QRectF MdTableComponent::rectForPosition(const NodePosition &position) const

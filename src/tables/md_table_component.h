@@ -82,6 +82,9 @@ public:
     }
     /// The narrowest a column is drawn when it shares the remaining width.
     static constexpr qreal minimumColumnWidth = 24;
+    /// A column sized by the table, not by hand, holds at least this many
+    /// average characters beside its cell padding.
+    static constexpr qreal minimumCellCharacters = 6;
 
     MdTableComponent(const MdTableComponentViewModel &viewModel, const framework::ComponentContext &context,
                      MdTableMouse mouse = {});
@@ -94,6 +97,7 @@ public:
     framework::NodePosition firstPosition() const override;
     framework::NodePosition lastPosition() const override;
     framework::NodePosition positionAt(const QPointF &point) const override;
+    framework::NodePosition caretPositionNear(const QPointF &point) const override;
     QRectF caretRect(const framework::NodePosition &position) const override;
     QVector<QRectF> rectsForRange(const framework::NodePosition &start, const framework::NodePosition &end) const override;
     std::optional<framework::NodePosition> move(const framework::NodePosition &position,

@@ -181,3 +181,21 @@ TEST(MdTableComponentTest, DrawsTheHeaderBackgroundAndEverySecondBodyRow)
         lineFound |= image.pixelColor(QPoint(int(grid.center().x()), int(grid.top()) + dy)) == palette.tableBorderLine;
     EXPECT_TRUE(lineFound) << "the grid's top line";
 }
+
+TEST(MdTableComponentTest, ATableTooWideForTheWindowKeepsReadableColumns)
+{
+    const QVector<QString> words(20, QStringLiteral("word"));
+    Table wide({words, words});
+    Table single({{QStringLiteral("word")}, {QStringLiteral("word")}});
+    wide.component->layout(900);
+    const MdTableComponent &c = *wide.component;
+    // Four characters fit on one line in every column: no row is taller than one of a narrow table.
+    for (int column = 0; column < 20; ++column)
+        EXPECT_NEAR(c.cellRect(1, column).height(), single.component->cellRect(1, 0).height(), 0.5) << column;
+    EXPECT_GT(c.gridRect().right(), 900) << "the table is drawn wider than its block";
+    // A table that fits still shares the width it has.
+    Table narrow({{"a", "b", "c"}});
+    narrow.component->layout(900);
+    EXPECT_LE(narrow.component->gridRect().right(), 900);
+    EXPECT_GT(narrow.component->cellRect(0, 0).width(), 200);
+}

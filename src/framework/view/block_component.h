@@ -146,6 +146,11 @@ public:
     virtual NodePosition lastPosition() const = 0;
     /// The position nearest to `point` (points outside the block clamp to it).
     virtual NodePosition positionAt(const QPointF &point) const = 0;
+    /// The position nearest to `point` where the caret can rest, for moving
+    /// by a page. `positionAt` may answer a spot that holds no text (a
+    /// gutter, a border) with an edge of the block, which suits a click but
+    /// would send a page move to the block's end.
+    virtual NodePosition caretPositionNear(const QPointF &point) const { return positionAt(point); }
     /// The caret's rectangle at `position`: zero width, a line tall.
     virtual QRectF caretRect(const NodePosition &position) const = 0;
     /// The bounding rectangles of the content between two positions.

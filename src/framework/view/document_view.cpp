@@ -347,6 +347,10 @@ void DocumentView::ensureCaretVisible()
         updateScrollRange();
         const qreal top = scrollY();
         qreal target = top;
+        // A caret taller than the viewport (beside a tall image) is in view
+        // while it crosses it: paging through the image must not pull back.
+        if (caret->height() + 2 * margin > height && caret->bottom() > top + margin && caret->top() < top + height - margin)
+            return;
         if (caret->top() - margin < top)
             target = std::floor(caret->top() - margin);
         // In the first block, show the document's top: the block's padding
@@ -421,7 +425,7 @@ std::optional<QRectF> DocumentView::caretRectFor(const DocPosition &position)
     return rect->translated(0, -scrollY());
 }
 
-std::optional<DocPosition> DocumentView::positionAtDocumentPoint(const QPointF &point) const
+std::optional<DocPosition> DocumentView::positionAtDocumentPoint(const QPointF &point, bool forCaret) const
 {
     LayoutCache &layout = cache();
     if (layout.blockCount() == 0)
@@ -439,7 +443,7 @@ std::optional<DocPosition> DocumentView::positionAtDocumentPoint(const QPointF &
     if (!component)
         return std::nullopt;
     const QPointF local(point.x(), point.y() - layout.blockTop(index));
-    return DocPosition{layout.blockId(index), component->positionAt(local)};
+    return DocPosition{layout.blockId(index), forCaret ? component->caretPositionNear(local) : component->positionAt(local)};
 }
 
 std::optional<DocPosition> DocumentView::positionAtPoint(const QPointF &viewportPoint)
@@ -509,10 +513,24 @@ std::optional<DocPosition> DocumentView::pageTarget(const DocPosition &from, boo
         return std::nullopt;
     const bool continuing = m_preferredX && m_lastVerticalTarget && *m_lastVerticalTarget == from;
     const qreal x = continuing ? *m_preferredX : caret->x();
-    const qreal page = std::max(40, viewport()->height() - 40);
+    const qreal page = pageStep();
     const qreal total = cache().totalHeight();
-    const qreal y = std::clamp(caret->center().y() + (down ? page : -page), 0.0, std::max(0.0, total - 1));
-    std::optional<DocPosition> target = positionAtDocumentPoint(QPointF(x, y));
+    // From the caret's place on screen, or the nearest edge of the screen
+    // when the caret's block (a tall image) reaches past it, so that a block
+    // taller than a page is paged through rather than jumped over.
+    const qreal top = scrollY();
+    const qreal anchor = std::clamp(caret->center().y(), top, std::max(top, top + viewport()->height() - 1));
+    const qreal wanted = anchor + (down ? page : -page);
+    const qreal y = std::clamp(wanted, 0.0, std::max(0.0, total - 1));
+    std::optional<DocPosition> target = positionAtDocumentPoint(QPointF(x, y), true);
+    if (target && *target == from && y == wanted) {
+        // Inside a block taller than the page that holds one caret place (an
+        // image), with more of the note beyond: the caret stays and the view
+        // scrolls through the block, rather than going to the note's end.
+        m_preferredX = x;
+        m_lastVerticalTarget = target;
+        return target;
+    }
     if (target && *target == from) {
         // Already on the first or last line: go to the document's start or end.
         LayoutCache &layout = cache();
@@ -523,6 +541,11 @@ std::optional<DocPosition> DocumentView::pageTarget(const DocPosition &from, boo
     m_preferredX = x;
     m_lastVerticalTarget = target;
     return target;
+}
+
+qreal DocumentView::pageStep() const
+{
+    return std::max(40, viewport()->height() - 40);
 }
 
 std::optional<DocPosition> DocumentView::positionBeside(const DocPosition &position, bool forward, bool byWord) const

@@ -186,10 +186,14 @@ private:
     qreal scrollY() const;
     /// A const view may still lay out on demand; the cache is view state.
     LayoutCache &cache() const { return const_cast<LayoutCache &>(m_cache); }
-    std::optional<DocPosition> positionAtDocumentPoint(const QPointF &point) const;
+    /// `forCaret` asks for the nearest position the caret can rest on
+    /// rather than the one a click there would give.
+    std::optional<DocPosition> positionAtDocumentPoint(const QPointF &point, bool forCaret = false) const;
     std::optional<QRectF> caretRectInDocument(const DocPosition &position) const;
     std::optional<DocPosition> verticalTarget(const DocPosition &from, bool down) const;
     std::optional<DocPosition> pageTarget(const DocPosition &from, bool down) const;
+    /// How far Page Up and Down move: a viewport less a little overlap.
+    qreal pageStep() const;
     std::optional<SelectionPart> selectionPartFor(int index, const DocRange &range, int startIndex,
                                                   int endIndex) const;
     void restartBlink();

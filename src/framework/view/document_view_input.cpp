@@ -90,6 +90,9 @@ bool DocumentView::event(QEvent *event)
     return QAbstractScrollArea::event(event);
 }
 
+/// How much of a tall block stays on screen when paging reaches its end.
+constexpr int kPagingOverlap = 40;
+
 void DocumentView::keyPressEvent(QKeyEvent *event)
 {
     if (m_config.readOnly && isEditingKey(*event)) {
@@ -103,6 +106,8 @@ void DocumentView::keyPressEvent(QKeyEvent *event)
     const bool paging = event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown;
     const OptionalSelection before = m_editor.composer().selection();
     const std::optional<QRectF> caretBefore = paging && before ? caretRectFor(before->extent) : std::nullopt;
+    // Moving the caret may already scroll to it; the page is counted from here.
+    const int scrollBefore = verticalScrollBar()->value();
     try {
         result = m_keyChain.handle(context, KeyInput::fromEvent(*event));
     } catch (const std::exception &error) {
@@ -117,8 +122,27 @@ void DocumentView::keyPressEvent(QKeyEvent *event)
         if (caretBefore && after && after->extent != before->extent) {
             if (const std::optional<QRectF> caret = caretRectInDocument(after->extent)) {
                 updateScrollRange();
-                verticalScrollBar()->setValue(int(caret->top() - std::clamp<qreal>(caretBefore->top(), 0, viewport()->height() - caret->height())));
+                const int from = scrollBefore;
+                const int step = int(pageStep());
+                const int height = viewport()->height();
+                int value = 0;
+                if (caret->height() > height) {
+                    // Beside a block taller than the viewport (an image): a
+                    // page on, as far as the caret still crosses the viewport.
+                    value = std::clamp(from + (event->key() == Qt::Key_PageDown ? step : -step),
+                                       int(caret->top()) - height + kPagingOverlap, int(caret->bottom()) - kPagingOverlap);
+                } else {
+                    value = int(caret->top() - std::clamp<qreal>(caretBefore->top(), 0, height - caret->height()));
+                }
+                // Never more than a page, whatever the blocks' heights.
+                verticalScrollBar()->setValue(std::clamp(value, from - step, from + step));
+                // A caret that went further than a page is still brought into view.
+                if (caret->height() <= height)
+                    ensureCaretVisible();
             }
+        } else if (caretBefore && after && after->extent == before->extent) {
+            // The caret rests beside a block taller than the page: scroll through it.
+            verticalScrollBar()->setValue(scrollBefore + int(event->key() == Qt::Key_PageDown ? pageStep() : -pageStep()));
         }
         return;
     }
