@@ -69,6 +69,8 @@ QString reactionSlotName(ReactionSlot slot)
     switch (slot) {
     case ReactionSlot::MdHeaderConversion: return QStringLiteral("MdHeaderConversionReaction");
     case ReactionSlot::MdBlockquoteConversion: return QStringLiteral("MdBlockquoteConversionReaction");
+    case ReactionSlot::MdBulletListConversion: return QStringLiteral("MdBulletListConversionReaction");
+    case ReactionSlot::MdNumberedListConversion: return QStringLiteral("MdNumberedListConversionReaction");
     case ReactionSlot::CodeBlockConversion: return QStringLiteral("CodeBlockConversionReaction");
     case ReactionSlot::PipeTableConversion: return QStringLiteral("PipeTableConversionReaction");
     case ReactionSlot::TaskConversion: return QStringLiteral("TaskConversionReaction");
@@ -196,14 +198,23 @@ QVector<EditReactionPtr> buildReactions(const EditorExtensions &extensions, cons
     QVector<EditReactionPtr> reactions = defaultReactions();
     // The heading rule replaces the framework's heading conversion and any
     // kind derived from it; the block quote rule only exactly the framework's
-    // own. Their places in the list stay the same.
+    // own, and so do the list rules. Their places in the list stay the same.
     const EditReactionPtr header = makeReaction(extensions, ReactionSlot::MdHeaderConversion, context);
     const EditReactionPtr blockquote = makeReaction(extensions, ReactionSlot::MdBlockquoteConversion, context);
+    const EditReactionPtr bullets = makeReaction(extensions, ReactionSlot::MdBulletListConversion, context);
+    const EditReactionPtr numbers = makeReaction(extensions, ReactionSlot::MdNumberedListConversion, context);
+    const auto isExactly = [](const EditReactionPtr &reaction, const std::type_info &type) {
+        return reaction && typeid(std::as_const(*reaction)) == type;
+    };
     for (EditReactionPtr &reaction : reactions) {
         if (header && dynamic_cast<const HeaderConversionReaction *>(reaction.get()))
             reaction = header;
-        else if (blockquote && reaction && typeid(std::as_const(*reaction)) == typeid(BlockquoteConversionReaction))
+        else if (blockquote && isExactly(reaction, typeid(BlockquoteConversionReaction)))
             reaction = blockquote;
+        else if (bullets && isExactly(reaction, typeid(BulletListConversionReaction)))
+            reaction = bullets;
+        else if (numbers && isExactly(reaction, typeid(NumberedListConversionReaction)))
+            reaction = numbers;
     }
     for (const ReactionSlot slot : appendedReactionSlotOrder()) {
         if (EditReactionPtr reaction = makeReaction(extensions, slot, context))

@@ -65,12 +65,15 @@ const QVector<HandlerSlot> &handlerSlotOrder();
 /// The handler's name in the list ("_readOnlyGuard", "tableCellPasteHandler", …).
 QString handlerSlotName(HandlerSlot slot);
 
-/// The application's reactions. Two replace a framework reaction in place
+/// The application's reactions. Four replace a framework reaction in place
 /// (the heading and block quote rules that fire only on text typed at the
-/// caret); the others are appended after the framework's, in this order.
+/// caret, the list rules that keep lists apart); the others are appended
+/// after the framework's, in this order.
 enum class ReactionSlot {
     MdHeaderConversion,         ///< replaces the framework's heading conversion
     MdBlockquoteConversion,     ///< replaces the framework's block quote conversion
+    MdBulletListConversion,     ///< replaces the framework's bullet list conversion
+    MdNumberedListConversion,   ///< replaces the framework's numbered list conversion
     CodeBlockConversion,
     PipeTableConversion,
     TaskConversion,

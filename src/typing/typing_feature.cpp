@@ -4,6 +4,7 @@
 
 #include "typing/block_prefix_conversions.h"
 #include "typing/container_keys.h"
+#include "typing/list_conversions.h"
 #include "typing/paste_parsed_content.h"
 #include "typing/paste_rules.h"
 #include "typing/typed_markdown_conversions.h"
@@ -21,6 +22,12 @@ EditorFeature typingFeature()
     };
     feature.reactions[ReactionSlot::MdBlockquoteConversion] = [](const FeatureContext &) {
         return std::make_shared<MdBlockquoteConversionReaction>();
+    };
+    feature.reactions[ReactionSlot::MdBulletListConversion] = [](const FeatureContext &) {
+        return std::make_shared<MdBulletListConversionReaction>();
+    };
+    feature.reactions[ReactionSlot::MdNumberedListConversion] = [](const FeatureContext &) {
+        return std::make_shared<MdNumberedListConversionReaction>();
     };
     feature.reactions[ReactionSlot::TaskConversion] = [](const FeatureContext &) {
         return std::make_shared<TaskConversionReaction>();

@@ -85,14 +85,18 @@ TEST(EditorPipelineOrderTest, SlotsFixTheOrderWhateverOrderTheFeaturesComeIn)
     }
     EXPECT_EQ(handlers.size(), handlerSlotOrder().size() - 1 + framework.size());
 
-    // The heading and block quote rules replace the framework's in place; the
-    // rest follow the framework's reactions in slot order.
+    // The heading, block quote and list rules replace the framework's in
+    // place; the rest follow the framework's reactions in slot order.
     const QStringList reactions = names(controller->editor().reactions());
     QStringList expected = names(defaultReactions());
     expected.replaceInStrings(QRegularExpression(QStringLiteral("^headerConversion$")),
                               reactionSlotName(ReactionSlot::MdHeaderConversion));
     expected.replaceInStrings(QRegularExpression(QStringLiteral("^blockquoteConversion$")),
                               reactionSlotName(ReactionSlot::MdBlockquoteConversion));
+    expected.replaceInStrings(QRegularExpression(QStringLiteral("^bulletListConversion$")),
+                              reactionSlotName(ReactionSlot::MdBulletListConversion));
+    expected.replaceInStrings(QRegularExpression(QStringLiteral("^numberedListConversion$")),
+                              reactionSlotName(ReactionSlot::MdNumberedListConversion));
     for (const ReactionSlot slot : appendedReactionSlotOrder())
         expected.append(reactionSlotName(slot));
     EXPECT_EQ(reactions, expected);
