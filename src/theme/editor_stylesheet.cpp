@@ -281,6 +281,19 @@ Stylesheet buildEditorStylesheet(Brightness brightness, qreal gutterWidth, const
             return block.metadataValue(MarkdownKeys::looseList).toBool() ? looseGap : Styles();
         }));
     }
+    // The first item of a list right after another list (the file changed
+    // its bullet there, or the user ended the list above) starts a list of
+    // its own: the paragraph gap above it sets the two apart, and its
+    // numbers start again.
+    const auto startsList = [](const Block &block) {
+        return (block.kind() == framework::BlockKind::ListItem || block.kind() == framework::BlockKind::Task)
+               && block.metadataValue(MarkdownKeys::newList).toBool();
+    };
+    for (const BlockSelector &item : {listItem, task}) {
+        const Styles apart = Styles().withPadding(topOnly(EditorSpacing::paragraph));
+        sheet.addRule(StyleRule::computed(item, [=](const Block &block) { return startsList(block) ? apart : Styles(); }));
+    }
+    sheet.setListStart(startsList);
     for (const QString &edge : {framework::BlockTypeNames::image, framework::BlockTypeNames::horizontalRule}) {
         const BlockSelector selector = BlockSelector::of(edge);
         if (const StyleRule *framework = sheet.ruleFor(selector)) {

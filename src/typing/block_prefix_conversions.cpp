@@ -5,6 +5,7 @@
 #include "blocks/markdown_keys.h"
 #include "framework/edit/default_reactions.h"
 #include "framework/edit/typed_text.h"
+#include "typing/list_conversions.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -127,7 +128,13 @@ void TaskConversionReaction::react(EditPipeline &editor, const ChangeList &chang
     if (!match.hasMatch() || caret->offset != match.capturedEnd())
         return;
     const bool checked = match.captured(1).toLower() == QLatin1String("x");
-    const auto task = std::make_shared<TaskBlock>(block.id(), checked, 0, block.text().copyText(int(match.capturedEnd())));
+    // A task list is a bullet list: the task starts one of its own where an
+    // item typed there would.
+    Metadata metadata;
+    if (typedItemStartsNewList(editor.document(), block, int(match.capturedEnd()), false))
+        metadata.insert(MarkdownKeys::newList, true);
+    const auto task = std::make_shared<TaskBlock>(block.id(), checked, 0, block.text().copyText(int(match.capturedEnd())),
+                                                  metadata);
     editor.submit({
         makeRequest(ReplaceBlockRequest(block.id(), task)),
         makeRequest(SetSelectionRequest(DocSelection::collapsed(at(block.id(), 0)), SelectionChangeKind::contentDeletion,

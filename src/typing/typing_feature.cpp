@@ -4,6 +4,7 @@
 
 #include "typing/block_prefix_conversions.h"
 #include "typing/container_keys.h"
+#include "typing/list_conversions.h"
 #include "typing/paste_parsed_content.h"
 #include "typing/paste_rules.h"
 #include "typing/typed_markdown_conversions.h"
@@ -31,6 +32,18 @@ EditorFeature typingFeature()
                               [](const FeatureContext &) { return std::make_shared<MdBlockquoteConversionReaction>(); },
                               [](const EditReaction &reaction) {
                                   return typeid(reaction) == typeid(BlockquoteConversionReaction);
+                              }});
+    // The list rules, which keep a list typed right after another apart
+    // from it, take the place of exactly the framework's own.
+    feature.reactions.append({Precedence::normal,
+                              [](const FeatureContext &) { return std::make_shared<MdBulletListConversionReaction>(); },
+                              [](const EditReaction &reaction) {
+                                  return typeid(reaction) == typeid(BulletListConversionReaction);
+                              }});
+    feature.reactions.append({Precedence::normal,
+                              [](const FeatureContext &) { return std::make_shared<MdNumberedListConversionReaction>(); },
+                              [](const EditReaction &reaction) {
+                                  return typeid(reaction) == typeid(NumberedListConversionReaction);
                               }});
     feature.reactions.append(reactionOf<PipeTableConversionReaction>(Precedence::high));
     feature.reactions.append(reactionOf<TaskConversionReaction>(Precedence::high));

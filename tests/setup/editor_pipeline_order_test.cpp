@@ -121,6 +121,10 @@ TEST(EditorPipelineOrderTest, TheApplicationsHandlersAndReactionsKeepTheirPlaces
                                QStringLiteral("MdHeaderConversionReaction"));
     reactions.replaceInStrings(QRegularExpression(QStringLiteral("^blockquoteConversion$")),
                                QStringLiteral("MdBlockquoteConversionReaction"));
+    reactions.replaceInStrings(QRegularExpression(QStringLiteral("^bulletListConversion$")),
+                               QStringLiteral("MdBulletListConversionReaction"));
+    reactions.replaceInStrings(QRegularExpression(QStringLiteral("^numberedListConversion$")),
+                               QStringLiteral("MdNumberedListConversionReaction"));
     reactions += QStringList{"CodeBlockConversionReaction",    "PipeTableConversionReaction",
                              "TaskConversionReaction",         "CodeBlockCloseFenceReaction",
                              "CodeBlockHighlightReaction",     "ImageMarkdownConversionReaction",

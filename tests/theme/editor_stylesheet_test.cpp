@@ -108,6 +108,7 @@ TEST(EditorStylesheetTest, GapsBetweenBlocksFollowOneRhythm)
     const auto task = [](const QString &id) {
         return std::make_shared<TaskBlock>(id, false, 0, StyledText(QStringLiteral("task")));
     };
+    const auto startsList = [](const BlockPtr &block) { return block->withMetadataValue(MarkdownKeys::newList, true); };
     const BlockPtr paragraph = para(BlockTypes::paragraph, QStringLiteral("before"));
     const struct
     {
@@ -128,6 +129,10 @@ TEST(EditorStylesheetTest, GapsBetweenBlocksFollowOneRhythm)
          item(QStringLiteral("h")), EditorSpacing::paragraph},
         {"a task of a loose list", task(QStringLiteral("t"))->withMetadataValue(MarkdownKeys::looseList, true),
          task(QStringLiteral("h")), EditorSpacing::paragraph},
+        {"the first item of a list right after a list", startsList(item(QStringLiteral("i"))), item(QStringLiteral("h")),
+         EditorSpacing::paragraph},
+        {"the first task of a list right after a list", startsList(task(QStringLiteral("t"))), task(QStringLiteral("h")),
+         EditorSpacing::paragraph},
     };
     for (const auto &c : cases)
         EXPECT_EQ(stylesOf(sheet, c.block, c.previous).padding().top, c.top) << c.what;

@@ -351,8 +351,10 @@ int LayoutCache::listOrdinal(int index)
     if (!item)
         return 1;
     const int depth = item->indent();
+    const Stylesheet::ListStart &startsList = m_stylesheet->listStart();
+    const auto startsListAt = [&](int i) { return startsList && startsList(*m_document.blockAt(i)); };
     int first = index;
-    for (int i = index - 1; i >= 0; --i) {
+    for (int i = index - 1; i >= 0 && !startsListAt(first); --i) {
         const BlockPtr block = m_document.blockAt(i);
         int indent = -1;
         if (const auto *other = block->as<ListItemBlock>()) {

@@ -188,6 +188,13 @@ public:
     const std::optional<Attribution> &flowingBreak() const { return m_flowingBreak; }
     void setFlowingBreak(std::optional<Attribution> attribution) { m_flowingBreak = std::move(attribution); }
 
+    /// Whether a list item or task is the first of a list of its own rather
+    /// than more items of the list right before it: an ordered list's
+    /// numbering starts again there. None: consecutive items make one list.
+    using ListStart = std::function<bool(const Block &block)>;
+    const ListStart &listStart() const { return m_listStart; }
+    void setListStart(ListStart startsList) { m_listStart = std::move(startsList); }
+
     /// The colour all selected text takes, or nothing to keep its own colour.
     const std::optional<QColor> &selectedTextColor() const { return m_selectedTextColor; }
     void setSelectedTextColor(std::optional<QColor> color) { m_selectedTextColor = std::move(color); }
@@ -201,6 +208,7 @@ private:
     InlineTextStyler m_inlineTextStyler = defaultInlineTextStyler;
     std::optional<QColor> m_selectedTextColor;
     std::optional<Attribution> m_flowingBreak;
+    ListStart m_listStart;
 };
 
 /// The framework's default stylesheet. Its rules, in order: all blocks

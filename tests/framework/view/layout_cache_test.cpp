@@ -166,6 +166,29 @@ TEST(LayoutCache, NumbersOrderedItemsOverConsecutiveItemsOfTheirDepth)
     EXPECT_EQ(stepMarker(5), QStringLiteral("3."));
 }
 
+// Where the stylesheet says an item starts a list of its own, its numbers
+// start again, however they were counted before.
+TEST(LayoutCache, NumbersStartAgainWhereTheStylesheetStartsAList)
+{
+    TestEditor editor(doc({numbered("a"), numbered("b"), numbered("c"), numbered("nested", 1), numbered("d"),
+                           numbered("e")}));
+    LayoutCache cache(editor.document);
+    cache.setWidth(600);
+    const auto marker = [&](int index) {
+        return dynamic_cast<const ListItemComponent &>(*cache.component(index)).markerText();
+    };
+    EXPECT_EQ(marker(5), QStringLiteral("5."));
+
+    auto sheet = std::make_shared<Stylesheet>(defaultStylesheet());
+    sheet->setListStart([](const Block &block) { return block.id() == QStringLiteral("b3"); });
+    cache.setStylesheet(sheet);
+    EXPECT_EQ(marker(1), QStringLiteral("2."));
+    EXPECT_EQ(marker(2), QStringLiteral("1."));
+    EXPECT_EQ(marker(3), QStringLiteral("1.")) << "a nested list keeps its own count";
+    EXPECT_EQ(marker(5), QStringLiteral("3."));
+    EXPECT_EQ(marker(0), QStringLiteral("1."));
+}
+
 TEST(LayoutCache, HeadingsAreTallerThanBodyTextAndFollowTheStylesheet)
 {
     TestEditor editor(doc({heading(1, "Title"), para("Body")}));
