@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -350,7 +351,11 @@ TEST_F(EndToEnd, FirstLaunchOpensTheWelcomeNoteFromTheDocumentsFolderOnce)
     app.terminate();
     ASSERT_TRUE(app.waitForFinished(10000));
 
-    // The second launch starts untitled.
+    // The second launch does not offer it again: with windows not reopened
+    // it starts untitled.
+    QSettings settings(dir.filePath(QStringLiteral("config/Nobrel/Nobrel.conf")), QSettings::IniFormat);
+    settings.setValue(QStringLiteral("restoreWindows"), false);
+    settings.sync();
     launch({});
     EXPECT_FALSE(findWindow(QStringLiteral("^Untitled\\*? — Nobrel$")).isEmpty());
     EXPECT_TRUE(findWindow(QStringLiteral("^Welcome to Nobrel\\.md\\*? — Nobrel$"), 1000).isEmpty());
