@@ -26,6 +26,7 @@
 #include <QMouseEvent>
 #include <QPropertyAnimation>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QUrl>
@@ -149,6 +150,7 @@ DocumentWindow::DocumentWindow(SessionPtr session, AppWindows *windows, Preferen
         if (folder_sidebar::FolderSidebarController *sidebar = m_session->sidebar())
             sidebar->toggleVisible();
     };
+    strip.revealAtTop = [this](const QString &blockId) { revealAtTop(blockId); };
     auto *topStrip = new top_strip::TopStrip(std::move(strip), central);
     if (CountModeController *counts = m_preferences.countMode)
         connect(counts, &CountModeController::changed, topStrip, &top_strip::TopStrip::countModeChanged);
@@ -338,6 +340,23 @@ void DocumentWindow::syncMainArea()
     }
     focusMainArea();
     syncFindBar();
+}
+
+void DocumentWindow::revealAtTop(const QString &blockId)
+{
+    framework::DocumentView *view = m_editorScreen->view();
+    if (m_session->rawSource().isActive() || !view)
+        return;
+    view->setFocus(Qt::OtherFocusReason);
+    // Laying out the blocks above corrects their estimated heights, which
+    // moves the heading; a few rounds settle where it really is.
+    QScrollBar *bar = view->verticalScrollBar();
+    for (int round = 0; round < 3; ++round) {
+        const std::optional<QRectF> rect = view->blockRect(blockId);
+        if (!rect || bar->value() == qRound(rect->top()))
+            return;
+        bar->setValue(qRound(rect->top()));
+    }
 }
 
 void DocumentWindow::syncFindBar()

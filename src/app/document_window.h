@@ -89,6 +89,8 @@ private:
     void crossFadeTheme();
     void syncMainArea();
     void focusMainArea();
+    /// The outline's heading at the top of the view, the keyboard in the note.
+    void revealAtTop(const QString &blockId);
     void syncFindBar();
     void syncNotices();
     void onConflictChanged();

@@ -119,6 +119,7 @@ TopStrip::TopStrip(TopStripInputs inputs, QWidget *parent)
     m_countPill->installEventFilter(this);
     row->addWidget(m_countPill);
     m_outlineButton = new OutlineButton(m_in.editor, this);
+    m_outlineButton->setRevealAtTop(m_in.revealAtTop);
     row->addWidget(m_outlineButton);
     m_rawSourceButton = new StripIconButton(StripIcon::code, QString(), this);
     m_rawSourceButton->setObjectName(QStringLiteral("top-strip-raw-source"));

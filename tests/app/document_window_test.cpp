@@ -17,6 +17,9 @@
 #include "framework/view/document_view.h"
 #include "setup/editor_setup.h"
 #include "storage/safe_file_write.h"
+#include "top_strip/anchored_popover.h"
+#include "top_strip/outline_panel.h"
+#include "top_strip/top_strip.h"
 
 #include "../images/in_process_host.h"
 #include "../support/await_task.h"
@@ -24,8 +27,10 @@
 
 #include <QCheckBox>
 #include <QLabel>
-#include <QPushButton>
+#include <QListView>
 #include <QPointer>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTest>
 
@@ -312,4 +317,41 @@ TEST_F(WindowFixture, KeysWorkInANoteOpenedIntoAShownUntitledWindow)
         EXPECT_TRUE(markdownOf(*session->editor).endsWith(QStringLiteral("Two!")));
         awaitTask(session->editor->closeFile());
     }
+}
+
+TEST_F(WindowFixture, AHeadingChosenInTheOutlineComesToTheTopAndTheNoteKeepsTheKeyboard)
+{
+    QString markdown = QStringLiteral("# Start\n\n");
+    for (int i = 0; i < 60; ++i)
+        markdown += QStringLiteral("Line %1 of the note.\n\n").arg(i);
+    markdown += QStringLiteral("## Later");
+    for (int i = 0; i < 30; ++i)
+        markdown += QStringLiteral("\n\nMore %1.").arg(i);
+    const QString path = dir.filePath(QStringLiteral("long.md"));
+    writeFile(path, markdown.toUtf8());
+    show();
+    window->resize(700, 500);
+    awaitTask(windows->openFile(path, session));
+    QTest::qWait(20);
+    auto *strip = window->findChild<top_strip::TopStrip *>();
+    ASSERT_NE(strip, nullptr);
+    top_strip::AnchoredPopover *popover = strip->outlineButton()->openPanel();
+    ASSERT_NE(popover, nullptr);
+    auto *panel = qobject_cast<top_strip::OutlinePanel *>(popover->content());
+    ASSERT_NE(panel, nullptr);
+    QListView *list = panel->list();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == list; }, 2000));
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Return);
+    QTest::qWait(20);
+
+    framework::DocumentView *view = window->editorScreen()->view();
+    const QString later = session->editor->document().blockAt(61)->id();
+    const std::optional<QRectF> rect = view->blockRect(later);
+    ASSERT_TRUE(rect);
+    // At the top like the headings above the view, not half seen at the
+    // bottom edge.
+    EXPECT_NEAR(rect->top() - view->verticalScrollBar()->value(), 0, 2);
+    // Typing goes on in the note.
+    EXPECT_EQ(QApplication::focusWidget(), view);
 }
