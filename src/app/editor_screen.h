@@ -138,6 +138,7 @@ private:
     qreal m_gutterWidth = 32;
     std::optional<editor::NoteFont> m_noteFont;
     std::function<void(int)> m_zoom;
+    bool m_rebuildPending = false;
     std::optional<editor::Brightness> m_brightnessOverride;
     std::function<void(qreal)> m_widthChange;
     LinkActions m_links;
