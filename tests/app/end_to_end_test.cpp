@@ -663,3 +663,86 @@ TEST_F(EndToEnd, TerminatingRightAfterTypingKeepsTheKeystrokes)
     const QByteArray disk = readAll(path);
     EXPECT_TRUE(disk.contains("xyz") && disk.contains("Start")) << disk.toStdString();
 }
+
+/// The same program under a real window manager, which decides what comes
+/// forward and what stays minimised, as on a user's desktop.
+class WindowManagerEndToEnd : public EndToEnd
+{
+protected:
+    void SetUp() override
+    {
+        EndToEnd::SetUp();
+        if (IsSkipped())
+            return;
+        const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+        if (openbox.isEmpty())
+            GTEST_SKIP() << "openbox is not installed (scripts/install-deps installs it)";
+        manager.setProcessEnvironment(environment);
+        manager.start(openbox, {QStringLiteral("--sm-disable")});
+        ASSERT_TRUE(manager.waitForStarted(5000));
+        QTest::qWait(500);
+        skipWelcomeNote();
+    }
+    void TearDown() override
+    {
+        EndToEnd::TearDown();
+        if (manager.state() != QProcess::NotRunning) {
+            manager.kill();
+            manager.waitForFinished();
+        }
+    }
+    /// Runs a second `nobrel` to its end.
+    void runSecond(const QStringList &arguments)
+    {
+        QProcess second;
+        second.setProcessEnvironment(environment);
+        second.start(QStringLiteral(NOBREL_HOST_BINARY), arguments);
+        ASSERT_TRUE(second.waitForFinished(15000)) << "the second nobrel hands over and ends";
+    }
+    bool isVisible(const QString &window)
+    {
+        return runTool(xdotool, {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                                 QStringLiteral(".")},
+                       environment)
+            .split(QLatin1Char('\n'))
+            .contains(window);
+    }
+
+    QProcess manager;
+};
+
+TEST_F(WindowManagerEndToEnd, ThreeFilesAtOnceAMinimisedWindowComesBackAndTheSessionReturnsAfterAKill)
+{
+    QStringList files;
+    for (const char *name : {"one.md", "two.md", "three.md"}) {
+        files << dir.filePath(QString::fromLatin1(name));
+        writeAll(files.last(), QByteArray("# ") + name);
+    }
+    launch(files);
+    QStringList windows;
+    for (const char *pattern : {"^one\\.md\\*? — Nobrel$", "^two\\.md\\*? — Nobrel$", "^three\\.md\\*? — Nobrel$"}) {
+        windows << findWindow(QString::fromUtf8(pattern), 30000);
+        EXPECT_FALSE(windows.last().isEmpty()) << pattern << ": every file of the start has a window";
+    }
+    ASSERT_EQ(windows.size(), 3);
+    ASSERT_FALSE(windows[0].isEmpty());
+
+    // Minimised, then asked for again from outside: it comes back.
+    xdo({QStringLiteral("windowminimize"), QStringLiteral("--sync"), windows[0]});
+    QTest::qWait(500);
+    ASSERT_FALSE(isVisible(windows[0]));
+    runSecond({files[0]});
+    QElapsedTimer timer;
+    timer.start();
+    while (!isVisible(windows[0]) && timer.elapsed() < 10000)
+        QTest::qWait(200);
+    EXPECT_TRUE(isVisible(windows[0])) << "the minimised window is brought back";
+
+    // A kill loses no window: the next plain start reopens all three.
+    QTest::qWait(1500); // the record follows a second after the last change
+    app.kill();
+    app.waitForFinished();
+    launch({});
+    for (const char *pattern : {"^one\\.md\\*? — Nobrel$", "^two\\.md\\*? — Nobrel$", "^three\\.md\\*? — Nobrel$"})
+        EXPECT_FALSE(findWindow(QString::fromUtf8(pattern), 30000).isEmpty()) << pattern << " after the kill";
+}
