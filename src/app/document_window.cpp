@@ -15,6 +15,7 @@
 #include "controller/raw_source_controller.h"
 #include "framework/view/document_view.h"
 #include "images/image_access_flow.h"
+#include "markdown/markdown_writer.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -28,6 +29,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QTextCursor>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -333,8 +335,29 @@ void DocumentWindow::syncMainArea()
     const bool raw = m_session->rawSource().isActive();
     m_rawScreen->setDocumentReadOnly(m_session->editor->isReadOnly());
     if (raw) {
-        m_rawScreen->load();
+        // Shown first: a text field that is not on screen cannot scroll to
+        // its cursor, and the source would open at the top instead of at
+        // the place the note was at.
+        const bool entering = m_main->currentWidget() != m_rawScreen;
+        const std::optional<int> topBlock = entering ? topVisibleBlock() : std::nullopt;
         m_main->setCurrentWidget(m_rawScreen);
+        m_rawScreen->load();
+        if (topBlock) {
+            // The note was scrolled away from its caret: the source opens at
+            // what was on screen, its caret left where it is.
+            // After the field's first layout on screen, which would scroll
+            // back to its cursor.
+            const int offset = editor::approximateMarkdownOffsetForNodeIndex(m_session->editor->document(), *topBlock);
+            QTimer::singleShot(0, m_rawScreen, [raw = m_rawScreen, offset] {
+                QTextCursor at(raw->document());
+                at.setPosition(qBound(0, offset, raw->document()->characterCount() - 1));
+                // A plain text field scrolls by lines: its value is the
+                // first line shown.
+                raw->verticalScrollBar()->setValue(at.blockNumber());
+            });
+        } else if (entering) {
+            m_rawScreen->centerCursor();
+        }
     } else {
         m_main->setCurrentWidget(m_editorScreen);
     }
@@ -357,6 +380,29 @@ void DocumentWindow::revealAtTop(const QString &blockId)
             return;
         bar->setValue(qRound(rect->top()));
     }
+}
+
+std::optional<int> DocumentWindow::topVisibleBlock() const
+{
+    // None while the caret is on screen: then the caret is the place.
+    framework::DocumentView *view = m_editorScreen->view();
+    const editor::EditorController &editor = *m_session->editor;
+    if (!view || !view->isVisible())
+        return std::nullopt;
+    const qreal top = view->verticalScrollBar()->value();
+    const qreal bottom = top + view->viewport()->height();
+    if (const auto &selection = editor.selection()) {
+        if (const std::optional<QRectF> caret = view->blockRect(selection->extent.blockId);
+            caret && caret->bottom() > top && caret->top() < bottom)
+            return std::nullopt;
+    }
+    const framework::EditorDocument &document = editor.document();
+    for (int i = 0; i < document.blockCount(); ++i) {
+        const std::optional<QRectF> rect = view->blockRect(document.blockAt(i)->id());
+        if (rect && rect->bottom() > top)
+            return i;
+    }
+    return std::nullopt;
 }
 
 void DocumentWindow::syncFindBar()

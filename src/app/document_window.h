@@ -92,6 +92,8 @@ private:
     /// The outline's heading at the top of the view, the keyboard in the note.
     void revealAtTop(const QString &blockId);
     void syncFindBar();
+    /// The first block on screen when the caret is not; none otherwise.
+    std::optional<int> topVisibleBlock() const;
     void syncNotices();
     void onConflictChanged();
     void onPointerDown();

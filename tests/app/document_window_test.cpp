@@ -33,6 +33,7 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QTest>
+#include <QTextBlock>
 
 #include <gtest/gtest.h>
 
@@ -354,4 +355,59 @@ TEST_F(WindowFixture, AHeadingChosenInTheOutlineComesToTheTopAndTheNoteKeepsTheK
     EXPECT_NEAR(rect->top() - view->verticalScrollBar()->value(), 0, 2);
     // Typing goes on in the note.
     EXPECT_EQ(QApplication::focusWidget(), view);
+}
+
+TEST_F(WindowFixture, RawSourceOpensAtThePlaceOfTheCaret)
+{
+    QString markdown;
+    for (int section = 1; section <= 8; ++section) {
+        markdown += QStringLiteral("## Section %1\n\n").arg(section);
+        for (int i = 0; i < 8; ++i)
+            markdown += QStringLiteral("Words of section %1, line %2.\n\n").arg(section).arg(i);
+    }
+    const QString path = dir.filePath(QStringLiteral("sections.md"));
+    writeFile(path, markdown.trimmed().toUtf8());
+    show();
+    window->resize(700, 500);
+    awaitTask(windows->openFile(path, session));
+    // The caret at Section 5.
+    session->editor->goToNode(session->editor->document().blockAt(4 * 9)->id());
+    session->rawSource().toggle();
+    QTest::qWait(20);
+    RawSourceScreen *raw = window->rawSourceScreen();
+    ASSERT_TRUE(raw->isVisible());
+    EXPECT_GT(raw->verticalScrollBar()->value(), 0) << "not the top of the source";
+    EXPECT_TRUE(raw->viewport()->rect().contains(raw->cursorRect().center()));
+    // Section 5's heading is on screen, where the caret was.
+    const QTextCursor heading = raw->document()->find(QStringLiteral("## Section 5"));
+    ASSERT_FALSE(heading.isNull());
+    EXPECT_TRUE(raw->viewport()->rect().contains(raw->cursorRect(heading).center()));
+}
+
+TEST_F(WindowFixture, RawSourceOpensAtWhatWasOnScreenWhenTheCaretIsElsewhere)
+{
+    QString markdown;
+    for (int section = 1; section <= 8; ++section) {
+        markdown += QStringLiteral("## Section %1\n\n").arg(section);
+        for (int i = 0; i < 8; ++i)
+            markdown += QStringLiteral("Words of section %1, line %2.\n\n").arg(section).arg(i);
+    }
+    const QString path = dir.filePath(QStringLiteral("sections.md"));
+    writeFile(path, markdown.trimmed().toUtf8());
+    show();
+    window->resize(700, 500);
+    awaitTask(windows->openFile(path, session));
+    QTest::qWait(20);
+    // Scrolled down to Section 5 with the wheel; the caret stays at the top.
+    framework::DocumentView *view = window->editorScreen()->view();
+    const QString section5 = session->editor->document().blockAt(4 * 9)->id();
+    for (int round = 0; round < 3; ++round)
+        view->verticalScrollBar()->setValue(qRound(view->blockRect(section5)->top()));
+    session->rawSource().toggle();
+    QTest::qWait(20);
+    RawSourceScreen *raw = window->rawSourceScreen();
+    const QTextCursor heading = raw->document()->find(QStringLiteral("## Section 5"));
+    ASSERT_FALSE(heading.isNull());
+    EXPECT_TRUE(raw->viewport()->rect().contains(raw->cursorRect(heading).center()))
+        << "the source opens where the note was, not at its top";
 }
