@@ -5,6 +5,7 @@
 #include "app/app_windows.h"
 
 #include <QDialog>
+#include <QSet>
 #include <QVector>
 
 #include <qcoro/qcorotask.h>
@@ -46,6 +47,10 @@ private:
     std::optional<int> m_answer;
     std::optional<int> m_escapeValue;
 };
+
+/// `text` with an Alt+letter that `taken` does not hold yet (which it then
+/// does); text that already has one is left as it is.
+QString withMnemonic(const QString &text, QSet<QChar> &taken);
 
 /// Shows `dialog` window-modal over its parent window and completes when it
 /// closes, with the dialog's result code; none when the dialog (or its

@@ -185,7 +185,9 @@ TEST_F(WindowFixture, TurningDarkFadesTheOldColoursOutOverTheNewOnes)
     QSettings settings(dir.filePath(QStringLiteral("theme.conf")), QSettings::IniFormat);
     ThemeController theme(&settings, nullptr);
     theme.setThemeMode(ThemeMode::light);
-    show({&theme});
+    DocumentWindow::Preferences preferences;
+    preferences.theme = &theme;
+    show(preferences);
     theme.setThemeMode(ThemeMode::dark);
     auto *cover = window->findChild<QLabel *>(QStringLiteral("theme-cross-fade"));
     ASSERT_NE(cover, nullptr);

@@ -73,8 +73,9 @@ protected:
         if (!layer)
             return nullptr;
         auto *popover = qobject_cast<FilePopover *>(layer->content());
-        if (popover)
+        if (popover) {
             EXPECT_TRUE(waitFor([&] { return popover->tagsLoaded(); }));
+        }
         return popover;
     }
 

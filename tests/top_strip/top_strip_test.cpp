@@ -234,8 +234,9 @@ TEST_F(TopStripTest, InANarrowWindowTheTitleGivesWayToTheCountInsteadOfCoveringI
         QTest::qWait(0);
         const QRect title = strip->titleWidget()->geometry();
         const QRect count = strip->countPill()->geometry();
-        if (strip->titleWidget()->isVisible())
+        if (strip->titleWidget()->isVisible()) {
             EXPECT_LE(title.right(), count.left() - 1) << "the title's chevron over the count";
+        }
         EXPECT_GE(title.left(), 0);
     }
     // Wide again, the title is back in the middle.
