@@ -89,6 +89,22 @@ protected:
         return window;
     }
 
+    /// Eight sections of a heading and eight lines each, in a shown window.
+    void openSections()
+    {
+        QString markdown;
+        for (int section = 1; section <= 8; ++section) {
+            markdown += QStringLiteral("## Section %1\n\n").arg(section);
+            for (int i = 0; i < 8; ++i)
+                markdown += QStringLiteral("Words of section %1, line %2.\n\n").arg(section).arg(i);
+        }
+        const QString path = dir.filePath(QStringLiteral("sections.md"));
+        editor::testing::writeFile(path, markdown.trimmed().toUtf8());
+        show();
+        window->resize(700, 500);
+        nobrel::testing::awaitTask(windows->openFile(path, session));
+    }
+
     QTemporaryDir dir;
     std::optional<QString> savePath;
     std::unique_ptr<AppWindows> windows;
@@ -361,17 +377,7 @@ TEST_F(WindowFixture, AHeadingChosenInTheOutlineComesToTheTopAndTheNoteKeepsTheK
 
 TEST_F(WindowFixture, RawSourceOpensAtThePlaceOfTheCaret)
 {
-    QString markdown;
-    for (int section = 1; section <= 8; ++section) {
-        markdown += QStringLiteral("## Section %1\n\n").arg(section);
-        for (int i = 0; i < 8; ++i)
-            markdown += QStringLiteral("Words of section %1, line %2.\n\n").arg(section).arg(i);
-    }
-    const QString path = dir.filePath(QStringLiteral("sections.md"));
-    writeFile(path, markdown.trimmed().toUtf8());
-    show();
-    window->resize(700, 500);
-    awaitTask(windows->openFile(path, session));
+    openSections();
     // The caret at Section 5.
     session->editor->goToNode(session->editor->document().blockAt(4 * 9)->id());
     session->rawSource().toggle();
@@ -388,17 +394,7 @@ TEST_F(WindowFixture, RawSourceOpensAtThePlaceOfTheCaret)
 
 TEST_F(WindowFixture, RawSourceOpensAtWhatWasOnScreenWhenTheCaretIsElsewhere)
 {
-    QString markdown;
-    for (int section = 1; section <= 8; ++section) {
-        markdown += QStringLiteral("## Section %1\n\n").arg(section);
-        for (int i = 0; i < 8; ++i)
-            markdown += QStringLiteral("Words of section %1, line %2.\n\n").arg(section).arg(i);
-    }
-    const QString path = dir.filePath(QStringLiteral("sections.md"));
-    writeFile(path, markdown.trimmed().toUtf8());
-    show();
-    window->resize(700, 500);
-    awaitTask(windows->openFile(path, session));
+    openSections();
     QTest::qWait(20);
     // Scrolled down to Section 5 with the wheel; the caret stays at the top.
     framework::DocumentView *view = window->editorScreen()->view();
