@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -43,6 +44,10 @@ QString documentsDirectory()
 {
     return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
+
+/// A window's first note places it only this soon after the window was
+/// made; later a note opened into it leaves the window where the user put it.
+constexpr qint64 kNewWindowPlacingMs = 5000;
 
 /// Where Help > Nobrel Support goes unless the settings name another page.
 const char *const kSupportPageKey = "supportPageAddress";
@@ -142,6 +147,11 @@ AppWindows &MdRoot::appWindows()
                 [this, windows] { m_untitled->forgetAllBut(windows->sessions()); });
         m_recorder = new SessionRecorder(
             m_settings, windows, [this](const SessionPtr &session) { return describe(session); }, this);
+        // Each note remembers the size and place of its window.
+        connect(m_recorder, &SessionRecorder::recorded, this, [this](const QList<RecordedWindow> &recorded) {
+            for (const RecordedWindow &window : recorded)
+                setNoteGeometry(*m_settings, window.path, window.geometry);
+        });
         imageAccess();
     }
     return *m_appWindows;
@@ -223,6 +233,22 @@ SessionPtr MdRoot::createSession(AppWindows &windows)
         m_untitled->watch(session);
     if (m_recorder) {
         connect(editor.get(), &editor::EditorController::changed, m_recorder, &SessionRecorder::schedule);
+        // A window made for a note (a start with files, Open in New Window)
+        // takes the size and place that note's window last had.
+        QElapsedTimer made;
+        made.start();
+        connect(editor.get(), &editor::EditorController::changed, this, [this, self, made, placed = false]() mutable {
+            const SessionPtr session = self->lock();
+            if (placed || !session || !session->editor->path())
+                return;
+            placed = true;
+            DocumentWindow *window = windowOf(session);
+            if (!window || made.elapsed() > kNewWindowPlacingMs || m_pendingPlaces.contains(session.get()))
+                return;
+            const QByteArray geometry = noteGeometry(*m_settings, *session->editor->path());
+            if (!geometry.isEmpty())
+                window->restoreGeometry(geometry);
+        });
         if (session->sidebar())
             connect(session->sidebar(), &folder_sidebar::FolderSidebarController::changed, m_recorder,
                     &SessionRecorder::schedule);

@@ -4,6 +4,7 @@
 
 #include "controller/editor_controller.h"
 
+#include <QCryptographicHash>
 #include <QTimer>
 
 namespace nobrel::app {
@@ -57,6 +58,28 @@ void writeRecordedWindows(QSettings &settings, const QList<RecordedWindow> &wind
     settings.endGroup();
 }
 
+namespace {
+
+QString noteKey(const QString &path)
+{
+    const QByteArray canonical = AppWindows::canonical(path).toUtf8();
+    return QStringLiteral("noteWindows/")
+           + QString::fromLatin1(QCryptographicHash::hash(canonical, QCryptographicHash::Sha1).toHex());
+}
+
+} // namespace
+
+QByteArray noteGeometry(QSettings &settings, const QString &path)
+{
+    return settings.value(noteKey(path)).toByteArray();
+}
+
+void setNoteGeometry(QSettings &settings, const QString &path, const QByteArray &geometry)
+{
+    if (!geometry.isEmpty() && settings.value(noteKey(path)).toByteArray() != geometry)
+        settings.setValue(noteKey(path), geometry);
+}
+
 SessionRecorder::SessionRecorder(QSettings *settings, AppWindows *windows, Describe describe, QObject *parent)
     : QObject(parent), m_settings(settings), m_windows(windows), m_describe(std::move(describe)),
       m_timer(new QTimer(this))
@@ -83,6 +106,7 @@ void SessionRecorder::recordNow()
         if (std::optional<RecordedWindow> window = m_describe(session))
             windows.append(*window);
     }
+    Q_EMIT recorded(windows);
     if (windows == readRecordedWindows(*m_settings))
         return;
     writeRecordedWindows(*m_settings, windows);

@@ -41,6 +41,11 @@ struct RecordedWindow
 QList<RecordedWindow> readRecordedWindows(QSettings &settings);
 void writeRecordedWindows(QSettings &settings, const QList<RecordedWindow> &windows);
 
+/// The size and place a note's window last had ("noteWindows" group, by
+/// the note's canonical path); empty when none is known.
+QByteArray noteGeometry(QSettings &settings, const QString &path);
+void setNoteGeometry(QSettings &settings, const QString &path, const QByteArray &geometry);
+
 /// Keeps the record of the open windows up to date while the program runs,
 /// so that it is there after a quit and also after a crash or a kill: a
 /// second after windows come and go, notes open, or a window is moved,
@@ -64,6 +69,10 @@ public:
     /// Stops recording: the windows going away now is the program ending,
     /// not the user closing them.
     void stop();
+
+Q_SIGNALS:
+    /// A record was taken (written or found unchanged).
+    void recorded(const QList<RecordedWindow> &windows);
 
 private:
     QSettings *m_settings;

@@ -65,3 +65,32 @@ TEST(SessionRestore, APlainStartReopensTheLastRunsWindowsInTheirPlaces)
     EXPECT_FALSE(f.editor().path());
     EXPECT_FALSE(f.root->restoreWindows().enabled());
 }
+
+TEST(SessionRestore, ANoteOpenedInANewWindowTakesTheSizeItsWindowLastHad)
+{
+    RootFixture f;
+    const QString a = f.host.write(QStringLiteral("notes/a.md"), "# A");
+    awaitTask(f.root->appWindows().openFileInNewWindow(a, f.session()));
+    const SessionPtr shown = f.root->appWindows().sessionShowing(a);
+    ASSERT_TRUE(shown);
+    f.root->windowOf(shown)->resize(520, 410);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !noteGeometry(f.host.settings, a).isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            QWidget probe;
+            probe.restoreGeometry(noteGeometry(f.host.settings, a));
+            return probe.size() == QSize(520, 410);
+        },
+        5000));
+    shown->window().destroy();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.root->appWindows().sessions().size() == 1; }, 5000));
+
+    awaitTask(f.root->appWindows().openFileInNewWindow(a, f.session()));
+    const SessionPtr again = f.root->appWindows().sessionShowing(a);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(f.root->windowOf(again)->size(), QSize(520, 410));
+    // The window that was there first keeps its size when a note opens in it.
+    const QSize first = f.window()->size();
+    awaitTask(f.root->appWindows().openFile(f.host.write(QStringLiteral("notes/b.md"), "# B"), f.session()));
+    EXPECT_EQ(f.window()->size(), first);
+}
