@@ -738,6 +738,21 @@ TEST_F(WindowManagerEndToEnd, ThreeFilesAtOnceAMinimisedWindowComesBackAndTheSes
         QTest::qWait(200);
     EXPECT_TRUE(isVisible(windows[0])) << "the minimised window is brought back";
 
+    // With every window minimised, a plain second start brings the one that
+    // was active last forward.
+    for (const QString &window : windows)
+        xdo({QStringLiteral("windowminimize"), QStringLiteral("--sync"), window});
+    QTest::qWait(500);
+    const auto anyVisible = [&] {
+        return std::any_of(windows.cbegin(), windows.cend(), [&](const QString &w) { return isVisible(w); });
+    };
+    ASSERT_FALSE(anyVisible());
+    runSecond({});
+    timer.restart();
+    while (!anyVisible() && timer.elapsed() < 10000)
+        QTest::qWait(200);
+    EXPECT_TRUE(anyVisible()) << "a plain nobrel shows the running one";
+
     // A kill loses no window: the next plain start reopens all three.
     QTest::qWait(1500); // the record follows a second after the last change
     app.kill();
