@@ -17,6 +17,7 @@
 #include "images/image_access_flow.h"
 #include "images/remote_images_band.h"
 #include "storage/unfinished_save.h"
+#include "markdown/markdown_writer.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -28,7 +29,9 @@
 #include <QMouseEvent>
 #include <QPropertyAnimation>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStackedWidget>
+#include <QTextCursor>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -151,6 +154,7 @@ DocumentWindow::DocumentWindow(SessionPtr session, AppWindows *windows, Preferen
         if (folder_sidebar::FolderSidebarController *sidebar = m_session->sidebar())
             sidebar->toggleVisible();
     };
+    strip.revealAtTop = [this](const QString &blockId) { revealAtTop(blockId); };
     auto *topStrip = new top_strip::TopStrip(std::move(strip), central);
     if (CountModeController *counts = m_preferences.countMode)
         connect(counts, &CountModeController::changed, topStrip, &top_strip::TopStrip::countModeChanged);
@@ -404,13 +408,74 @@ void DocumentWindow::syncMainArea()
     const bool raw = m_session->rawSource().isActive();
     m_rawScreen->setDocumentReadOnly(m_session->editor->isReadOnly());
     if (raw) {
-        m_rawScreen->load();
+        // Shown first: a text field that is not on screen cannot scroll to
+        // its cursor, and the source would open at the top instead of at
+        // the place the note was at.
+        const bool entering = m_main->currentWidget() != m_rawScreen;
+        const std::optional<int> topBlock = entering ? topVisibleBlock() : std::nullopt;
         m_main->setCurrentWidget(m_rawScreen);
+        m_rawScreen->load();
+        if (topBlock) {
+            // The note was scrolled away from its caret: the source opens at
+            // what was on screen, its caret left where it is.
+            // After the field's first layout on screen, which would scroll
+            // back to its cursor.
+            const int offset = editor::approximateMarkdownOffsetForNodeIndex(m_session->editor->document(), *topBlock);
+            QTimer::singleShot(0, m_rawScreen, [raw = m_rawScreen, offset] {
+                QTextCursor at(raw->document());
+                at.setPosition(qBound(0, offset, raw->document()->characterCount() - 1));
+                // A plain text field scrolls by lines: its value is the
+                // first line shown.
+                raw->verticalScrollBar()->setValue(at.blockNumber());
+            });
+        } else if (entering) {
+            m_rawScreen->centerCursor();
+        }
     } else {
         m_main->setCurrentWidget(m_editorScreen);
     }
     focusMainArea();
     syncFindBar();
+}
+
+void DocumentWindow::revealAtTop(const QString &blockId)
+{
+    framework::DocumentView *view = m_editorScreen->view();
+    if (m_session->rawSource().isActive() || !view)
+        return;
+    view->setFocus(Qt::OtherFocusReason);
+    // Laying out the blocks above corrects their estimated heights, which
+    // moves the heading; a few rounds settle where it really is.
+    QScrollBar *bar = view->verticalScrollBar();
+    for (int round = 0; round < 3; ++round) {
+        const std::optional<QRectF> rect = view->blockRect(blockId);
+        if (!rect || bar->value() == qRound(rect->top()))
+            return;
+        bar->setValue(qRound(rect->top()));
+    }
+}
+
+std::optional<int> DocumentWindow::topVisibleBlock() const
+{
+    // None while the caret is on screen: then the caret is the place.
+    framework::DocumentView *view = m_editorScreen->view();
+    const editor::EditorController &editor = *m_session->editor;
+    if (!view || !view->isVisible())
+        return std::nullopt;
+    const qreal top = view->verticalScrollBar()->value();
+    const qreal bottom = top + view->viewport()->height();
+    if (const auto &selection = editor.selection()) {
+        if (const std::optional<QRectF> caret = view->blockRect(selection->extent.blockId);
+            caret && caret->bottom() > top && caret->top() < bottom)
+            return std::nullopt;
+    }
+    const framework::EditorDocument &document = editor.document();
+    for (int i = 0; i < document.blockCount(); ++i) {
+        const std::optional<QRectF> rect = view->blockRect(document.blockAt(i)->id());
+        if (rect && rect->bottom() > top)
+            return i;
+    }
+    return std::nullopt;
 }
 
 void DocumentWindow::syncFindBar()

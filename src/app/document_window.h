@@ -103,7 +103,11 @@ private:
     void crossFadeTheme();
     void syncMainArea();
     void focusMainArea();
+    /// The outline's heading at the top of the view, the keyboard in the note.
+    void revealAtTop(const QString &blockId);
     void syncFindBar();
+    /// The first block on screen when the caret is not; none otherwise.
+    std::optional<int> topVisibleBlock() const;
     void syncNotices();
     /// The kept copies of cut-off saves not dismissed yet.
     QStringList pendingRecoveredCopies() const;

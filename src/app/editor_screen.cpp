@@ -18,6 +18,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QSet>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -325,6 +326,34 @@ void EditorScreen::rebuildView()
 
 bool EditorScreen::eventFilter(QObject *watched, QEvent *event)
 {
+    // The controller replaces its editor when a file opens or a new one is
+    // made, and tells its listeners only once the file operation ends (File >
+    // New writes the file first). Until the view is rebuilt it must neither
+    // draw nor take input: its editor is gone.
+    if (m_view && (watched == m_view.data() || watched == m_view->viewport())
+        && m_viewGeneration != m_controller->editorGeneration()) {
+        switch (event->type()) {
+        case QEvent::Paint:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::InputMethod:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+            if (!std::exchange(m_rebuildPending, true)) {
+                QTimer::singleShot(0, this, [this] {
+                    m_rebuildPending = false;
+                    refresh();
+                });
+            }
+            return true;
+        default:
+            break;
+        }
+    }
     // Ctrl+wheel zooms the text, as in every document program.
     if (m_view && watched == m_view->viewport() && event->type() == QEvent::Wheel && m_zoom) {
         const auto *wheel = static_cast<QWheelEvent *>(event);

@@ -163,6 +163,7 @@ private:
     std::function<void(int)> m_zoom;
     bool m_focusMode = false;
     spelling::SpellingMarks *m_spelling = nullptr;
+    bool m_rebuildPending = false;
     std::optional<editor::Brightness> m_brightnessOverride;
     std::function<void(qreal)> m_widthChange;
     LinkActions m_links;

@@ -6,6 +6,7 @@
 #include "app/editor_screen.h"
 #include "app/image_access_dialogs.h"
 #include "app/session_command_window.h"
+#include "app/session_restore.h"
 #include "app/termination_signals.h"
 #include "app/untitled_keeper.h"
 #include "app/window_dialogs.h"
@@ -27,10 +28,12 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QEventLoop>
+#include <QScrollBar>
 #include <QSessionManager>
 #include <QStandardPaths>
 #include <QTimer>
@@ -44,6 +47,10 @@ QString documentsDirectory()
 {
     return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
+
+/// A window's first note places it only this soon after the window was
+/// made; later a note opened into it leaves the window where the user put it.
+constexpr qint64 kNewWindowPlacingMs = 5000;
 
 /// Where Help > Nobrel Support goes unless the settings name another page.
 const char *const kSupportPageKey = "supportPageAddress";
@@ -144,6 +151,13 @@ AppWindows &MdRoot::appWindows()
         // user let it go.
         connect(windows, &AppWindows::changed, m_untitled,
                 [this, windows] { m_untitled->forgetAllBut(windows->sessions()); });
+        m_recorder = new SessionRecorder(
+            m_settings, windows, [this](const SessionPtr &session) { return describe(session); }, this);
+        // Each note remembers the size and place of its window.
+        connect(m_recorder, &SessionRecorder::recorded, this, [this](const QList<RecordedWindow> &recorded) {
+            for (const RecordedWindow &window : recorded)
+                setNoteGeometry(*m_settings, window.path, window.geometry);
+        });
         imageAccess();
     }
     return *m_appWindows;
@@ -223,6 +237,28 @@ SessionPtr MdRoot::createSession(AppWindows &windows)
     *self = session;
     if (m_untitled)
         m_untitled->watch(session);
+    if (m_recorder) {
+        connect(editor.get(), &editor::EditorController::changed, m_recorder, &SessionRecorder::schedule);
+        // A window made for a note (a start with files, Open in New Window)
+        // takes the size and place that note's window last had.
+        QElapsedTimer made;
+        made.start();
+        connect(editor.get(), &editor::EditorController::changed, this, [this, self, made, placed = false]() mutable {
+            const SessionPtr session = self->lock();
+            if (placed || !session || !session->editor->path())
+                return;
+            placed = true;
+            DocumentWindow *window = windowOf(session);
+            if (!window || made.elapsed() > kNewWindowPlacingMs || m_pendingPlaces.contains(session.get()))
+                return;
+            const QByteArray geometry = noteGeometry(*m_settings, *session->editor->path());
+            if (!geometry.isEmpty())
+                window->restoreGeometry(geometry);
+        });
+        if (session->sidebar())
+            connect(session->sidebar(), &folder_sidebar::FolderSidebarController::changed, m_recorder,
+                    &SessionRecorder::schedule);
+    }
     return session;
 }
 
@@ -269,6 +305,11 @@ void MdRoot::render()
         attachLinks(session, window);
         if (const auto failure = m_pendingOpenFailures.take(session.get()); !failure.isEmpty())
             window->showOpenFailure(failure);
+        window->installEventFilter(this);
+        if (EditorScreen *screen = window->editorScreen(); screen && screen->view())
+            connect(screen->view()->verticalScrollBar(), &QScrollBar::valueChanged, m_recorder,
+                    &SessionRecorder::schedule);
+        applyPlace(session);
         window->show();
         session->window().activate();
     }
@@ -447,11 +488,116 @@ QCoro::Task<> MdRoot::openInitialFile()
 {
     const std::shared_ptr<bool> alive = m_alive;
     auto initial = m_nativeFileOpen->openInitialFileIfAny();
-    const bool opened = co_await initial;
+    bool opened = co_await initial;
     if (!*alive)
         co_return;
+    // A plain start reopens the last run's windows; one given files shows
+    // those only.
+    if (!opened && m_restoreWindows->enabled()) {
+        auto restore = restoreSession();
+        opened = co_await restore;
+        if (!*alive)
+            co_return;
+    }
     auto offer = offerWelcomeNote(opened);
     co_await offer;
+}
+
+std::optional<RecordedWindow> MdRoot::describe(const SessionPtr &session) const
+{
+    const std::optional<QString> &path = session->editor->path();
+    if (!path)
+        return std::nullopt;
+    RecordedWindow recorded;
+    recorded.path = *path;
+    if (const std::shared_ptr<RecordedWindow> pending = m_pendingPlaces.value(session.get()))
+        recorded = *pending;
+    recorded.path = *path;
+    if (DocumentWindow *window = windowOf(session); window && window->isVisible()) {
+        recorded.geometry = window->saveGeometry();
+        if (EditorScreen *screen = window->editorScreen(); screen && screen->view())
+            recorded.scroll = screen->view()->verticalScrollBar()->value();
+    }
+    if (const folder_sidebar::FolderSidebarController *sidebar = session->sidebar()) {
+        recorded.sidebarFolder = sidebar->rootPath().value_or(QString());
+        recorded.sidebarVisible = sidebar->isVisible();
+    }
+    return recorded;
+}
+
+void MdRoot::applyPlace(const SessionPtr &session)
+{
+    DocumentWindow *window = windowOf(session);
+    const std::shared_ptr<RecordedWindow> place = m_pendingPlaces.value(session.get());
+    if (!window || !place)
+        return;
+    if (!place->geometry.isEmpty())
+        window->restoreGeometry(place->geometry);
+    if (!session->editor->path())
+        return; // the note is still loading: again once it is there
+    m_pendingPlaces.remove(session.get());
+    // After the first layout: before it the document has no height to
+    // scroll in.
+    QTimer::singleShot(50, window, [window, scroll = place->scroll] {
+        if (EditorScreen *screen = window->editorScreen(); screen && screen->view())
+            screen->view()->verticalScrollBar()->setValue(scroll);
+    });
+}
+
+QCoro::Task<bool> MdRoot::restoreSession()
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    bool restored = false;
+    for (const RecordedWindow &recorded : readRecordedWindows(*m_settings)) {
+        if (!QFileInfo(recorded.path).isFile())
+            continue; // moved or deleted since: nothing to reopen
+        const QList<SessionPtr> sessions = appWindows().sessions();
+        const bool reuseFirst = !restored && sessions.size() == 1 && !sessions.first()->editor->path()
+                                && !appWindows().needsPrompt(sessions.first());
+        const SessionPtr target = reuseFirst ? sessions.first() : appWindows().add();
+        m_pendingPlaces.insert(target.get(), std::make_shared<RecordedWindow>(recorded));
+        bool failed = false;
+        try {
+            auto open = appWindows().openFile(recorded.path, target);
+            co_await open;
+        } catch (...) {
+            failed = true;
+        }
+        if (!*alive)
+            co_return restored;
+        if (failed || target->editor->path() != recorded.path) {
+            m_pendingPlaces.remove(target.get());
+            if (!reuseFirst)
+                target->window().destroy();
+            continue;
+        }
+        if (folder_sidebar::FolderSidebarController *sidebar = target->sidebar()) {
+            auto ready = sidebar->ready();
+            co_await ready;
+            if (!*alive || target->isDisposed())
+                co_return restored;
+            if (!recorded.sidebarFolder.isEmpty() && sidebar->rootPath() != recorded.sidebarFolder) {
+                auto folder = sidebar->openFolder(recorded.sidebarFolder);
+                co_await folder;
+            }
+            if (!*alive || target->isDisposed())
+                co_return restored;
+            if (sidebar->isVisible() != recorded.sidebarVisible)
+                sidebar->toggleVisible();
+        }
+        applyPlace(target);
+        restored = true;
+    }
+    co_return restored;
+}
+
+bool MdRoot::eventFilter(QObject *watched, QEvent *event)
+{
+    // A window moved or resized: the next start puts it there.
+    if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && m_recorder
+        && qobject_cast<DocumentWindow *>(watched))
+        m_recorder->schedule();
+    return QObject::eventFilter(watched, event);
 }
 
 QCoro::Task<> MdRoot::restoreImageGrants()
@@ -565,6 +711,8 @@ QCoro::Task<> MdRoot::requestQuit()
     m_quitting = false;
     if (mayExit) {
         m_ending = true;
+        m_recorder->recordNow();
+        m_recorder->stop();
         // Every untitled window was saved or let go by the user.
         m_untitled->forgetAll();
         m_settings->sync();
@@ -596,9 +744,11 @@ void MdRoot::onCommitDataRequest(QSessionManager &)
     if (!done)
         loop.exec();
     // Untitled text has no file: its copy must be on disk when the session
-    // ends.
+    // ends, and so must the windows to reopen.
     if (m_untitled)
         m_untitled->flush();
+    if (m_recorder)
+        m_recorder->recordNow();
     m_settings->sync();
 }
 
@@ -621,6 +771,10 @@ QCoro::Task<> MdRoot::saveAndEnd(int signal)
     // What could not be written to its note (a conflict, a read-only note, a
     // folder that is gone, a full disk) still must not end with the process.
     appWindows().rescueUnsaved();
+    if (m_recorder) {
+        m_recorder->recordNow();
+        m_recorder->stop();
+    }
     m_settings->sync();
     TerminationSignals::endWith(signal);
 }
@@ -632,6 +786,8 @@ void MdRoot::dispose()
     // untitled text stays kept for the next start.
     if (m_untitled && m_appWindows)
         disconnect(m_appWindows.get(), nullptr, m_untitled, nullptr);
+    if (m_recorder)
+        m_recorder->stop();
     for (const QPointer<DocumentWindow> &window : std::as_const(m_windows))
         delete window.data();
     m_windows.clear();

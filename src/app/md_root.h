@@ -42,8 +42,10 @@ class RecentFilesController;
 namespace nobrel::app {
 
 class DocumentWindow;
+class SessionRecorder;
 class TerminationSignals;
 class UntitledKeeper;
+struct RecordedWindow;
 
 /// The application's root: it makes and owns every application-wide object
 /// (the preferences, the welcome note, Open Recent, image access, the window
@@ -107,6 +109,14 @@ private:
     QCoro::Task<> openInitialFile();
     /// Untitled text an earlier run left comes back, each in a window.
     void restoreUntitled();
+    /// The windows of the last run come back (their notes, places, scroll
+    /// positions and sidebars); true when any did.
+    QCoro::Task<bool> restoreSession();
+    /// What the next start reopens of `session`'s window; none without a note.
+    std::optional<RecordedWindow> describe(const SessionPtr &session) const;
+    /// Puts a restored window where it was, once it is shown.
+    void applyPlace(const SessionPtr &session);
+    bool eventFilter(QObject *watched, QEvent *event) override;
     /// Opens what the host was asked for and shows the files that failed.
     QCoro::Task<> openRequested(native::FileOpenRequest request);
     QCoro::Task<> offerWelcomeNote(bool openedAtLaunch);
@@ -145,6 +155,9 @@ private:
     std::unique_ptr<commands::AppMenus> m_menus;
     TerminationSignals *m_signals = nullptr;
     UntitledKeeper *m_untitled = nullptr;
+    SessionRecorder *m_recorder = nullptr;
+    /// Restored windows' places, applied when their window is shown.
+    QHash<WindowSession *, std::shared_ptr<RecordedWindow>> m_pendingPlaces;
     QHash<WindowSession *, QPointer<DocumentWindow>> m_windows;
     /// Why a file named before the first window was shown did not open.
     QHash<WindowSession *, QString> m_pendingOpenFailures;

@@ -2,10 +2,9 @@
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
 #include "app/window_dialogs.h"
 
+#include "commands/command_dialogs.h"
 #include "controller/editor_controller.h"
 #include "folder_sidebar/folder_sidebar_controller.h"
-
-#include "commands/command_dialogs.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -15,6 +14,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QSet>
 #include <QStandardPaths>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -102,9 +102,10 @@ ChoiceDialog::ChoiceDialog(QWidget *parent, const QString &title, const QString 
     layout->addLayout(body);
     auto *row = new QHBoxLayout;
     row->addStretch(1);
+    QSet<QChar> taken;
     for (int i = 0; i < buttons.size(); ++i) {
         const ChoiceButton &choice = buttons[i];
-        auto *button = new QPushButton(choice.text, this);
+        auto *button = new QPushButton(withMnemonic(choice.text, taken), this);
         if (!choice.objectName.isEmpty())
             button->setObjectName(choice.objectName);
         button->setAutoDefault(false);
@@ -238,6 +239,28 @@ QFileDialog *folderDialog(QWidget *window, const PickerStart &start)
 }
 
 } // namespace
+
+QString withMnemonic(const QString &text, QSet<QChar> &taken)
+{
+    // The first letter of a word that no earlier button uses, else any
+    // letter: every button can be pressed with Alt and a letter.
+    if (text.contains(QLatin1Char('&')))
+        return text;
+    const auto free = [&taken](QChar c) { return c.isLetterOrNumber() && !taken.contains(c.toLower()); };
+    int at = -1;
+    for (int i = 0; i < text.size() && at < 0; ++i) {
+        if ((i == 0 || text[i - 1].isSpace()) && free(text[i]))
+            at = i;
+    }
+    for (int i = 0; i < text.size() && at < 0; ++i) {
+        if (free(text[i]))
+            at = i;
+    }
+    if (at < 0)
+        return text;
+    taken.insert(text[at].toLower());
+    return text.left(at) + QLatin1Char('&') + text.mid(at);
+}
 
 QCoro::Task<std::optional<QString>> pickWithFileDialog(QFileDialog *dialog)
 {

@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QSet>
 #include <QVector>
 
 #include <qcoro/qcorotask.h>
@@ -58,6 +59,10 @@ private:
     int m_ignoreKeysMs = 0;
     QElapsedTimer m_shown;
 };
+
+/// `text` with an Alt+letter that `taken` does not hold yet (which it then
+/// does); text that already has one is left as it is.
+QString withMnemonic(const QString &text, QSet<QChar> &taken);
 
 /// Shows `dialog` window-modal over its parent window and completes when it
 /// closes, with the dialog's result code; none when the dialog (or its

@@ -26,16 +26,18 @@ QColor errorColor(const QPalette &palette)
 }
 
 QCoro::Task<> renameAndReport(QPointer<FolderRenameField> field, FolderSidebarController *controller, QString path,
-                              QString name, bool fromFocusLoss, std::function<void(std::optional<QString>)> done)
+                              QString name, bool fromFocusLoss,
+                              std::function<void(std::optional<QString>, QString)> done)
 {
     std::optional<QString> failure;
+    QString renamed = path;
     try {
-        co_await controller->rename(path, name);
+        renamed = co_await controller->rename(path, name);
     } catch (const native::FileOperationException &error) {
         failure = error.message();
     }
     if (field)
-        done(failure);
+        done(failure, renamed);
     else if (failure && fromFocusLoss && controller->renaming() == path)
         controller->cancelRename();
 }
@@ -128,11 +130,12 @@ void FolderRenameField::commit(bool fromFocusLoss)
     m_committing = true;
     QPointer<FolderRenameField> self(this);
     renameAndReport(self, &m_controller, m_path, m_edit->text(), fromFocusLoss,
-                    [self, fromFocusLoss](std::optional<QString> failure) {
+                    [self, fromFocusLoss](std::optional<QString> failure, QString renamed) {
                         FolderRenameField *field = self.data();
                         field->m_committing = false;
                         if (!failure) {
                             field->m_done = true;
+                            Q_EMIT field->renamed(renamed);
                             return;
                         }
                         if (fromFocusLoss) {

@@ -35,6 +35,10 @@ public:
     /// Focuses the field with the name (without ".md") selected.
     void begin();
 
+Q_SIGNALS:
+    /// The entry now has `newPath` (unchanged when the name was).
+    void renamed(const QString &newPath);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 

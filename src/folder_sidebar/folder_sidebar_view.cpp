@@ -405,11 +405,11 @@ FolderSidebarView::FolderSidebarView(FolderSidebarController &controller, QWidge
 
     connect(m_newFileButton, &QToolButton::clicked, this, [this] {
         if (m_controller.root())
-            createIn(m_controller.root()->path, false);
+            createIn(selectedFolder(), false);
     });
     connect(m_newFolderButton, &QToolButton::clicked, this, [this] {
         if (m_controller.root())
-            createIn(m_controller.root()->path, true);
+            createIn(selectedFolder(), true);
     });
     connect(m_hideButton, &QToolButton::clicked, this, [this] { m_controller.toggleVisible(); });
 
@@ -498,6 +498,28 @@ void FolderSidebarView::rebuild()
     m_list->viewport()->update();
 }
 
+QString FolderSidebarView::selectedFolder() const
+{
+    // The selected folder, or the folder of the selected note, as in a file
+    // manager: the buttons work where the user is.
+    const auto node = nodeAt(m_list->currentIndex());
+    if (!node)
+        return m_controller.root()->path;
+    if (dynamic_cast<FolderTreeNode *>(node.get()))
+        return node->path;
+    return node->path.left(node->path.lastIndexOf(QLatin1Char('/')));
+}
+
+void FolderSidebarView::selectRow(const QString &path)
+{
+    const int row = m_rows->rowOf(path);
+    if (row < 0)
+        return;
+    const QModelIndex index = m_rows->index(row);
+    m_list->setCurrentIndex(index);
+    m_list->scrollTo(index);
+}
+
 void FolderSidebarView::followCurrentPath()
 {
     const int row = m_currentPath ? m_rows->rowOf(*m_currentPath) : -1;
@@ -513,6 +535,11 @@ void FolderSidebarView::syncRenameField()
     const std::optional<QString> &renaming = m_controller.renaming();
     const int row = renaming ? m_rows->rowOf(*renaming) : -1;
     if (m_renameField && (row < 0 || m_renameField->path() != *renaming)) {
+        // The keyboard stays in the sidebar when the rename ends there (Return,
+        // Escape): hiding the field would otherwise hand the focus to the
+        // next control, the note, where the next Delete would cut text.
+        if (m_renameField->isAncestorOf(QApplication::focusWidget()))
+            m_list->setFocus(Qt::OtherFocusReason);
         // Deleted later: a commit that is still running reports to it.
         m_renameField->hide();
         m_renameField->deleteLater();
@@ -522,6 +549,8 @@ void FolderSidebarView::syncRenameField()
         const FolderTreeRows::Row *r = m_rows->rowAt(row);
         m_renameField = new FolderRenameField(m_controller, r->node->path, r->node->name, r->isFolder,
                                               m_list->viewport());
+        // The renamed row is the selected one afterwards, under its new name.
+        connect(m_renameField, &FolderRenameField::renamed, this, &FolderSidebarView::selectRow);
         m_list->scrollTo(m_rows->index(row));
         placeRenameField();
         m_renameField->show();
@@ -657,8 +686,8 @@ void FolderSidebarView::confirmTrash(const std::shared_ptr<FileTreeNode> &node)
     box->setText(title);
     box->setInformativeText(isFolder ? tr("This folder and everything in it will be moved to the Trash.")
                                      : tr("You can restore it from the Trash."));
-    QPushButton *cancel = box->addButton(tr("Cancel"), QMessageBox::RejectRole);
-    QPushButton *confirm = box->addButton(tr("Move to Trash"), QMessageBox::DestructiveRole);
+    QPushButton *cancel = box->addButton(tr("&Cancel"), QMessageBox::RejectRole);
+    QPushButton *confirm = box->addButton(tr("&Move to Trash"), QMessageBox::DestructiveRole);
     confirm->setObjectName(QStringLiteral("delete-confirm-button"));
     box->setDefaultButton(cancel);
     box->setEscapeButton(cancel);
@@ -667,8 +696,21 @@ void FolderSidebarView::confirmTrash(const std::shared_ptr<FileTreeNode> &node)
     connect(box, &QMessageBox::buttonClicked, this, [this, confirm, path, name](QAbstractButton *clicked) {
         if (clicked != confirm)
             return;
+        // The row that takes the trashed one's place is selected next, not
+        // whatever row the list moved to.
+        const int row = m_rows->rowOf(path);
+        QPointer<FolderSidebarView> self(this);
         guarded(tr("Couldn’t move “%1” to the Trash").arg(name),
-                [this, path]() -> QCoro::Task<> { return m_controller.deleteEntry(path); });
+                [this, path, row, self]() -> QCoro::Task<> {
+                    return [](FolderSidebarController *controller, QString path, int row,
+                              QPointer<FolderSidebarView> view) -> QCoro::Task<> {
+                        co_await controller->deleteEntry(path);
+                        if (view && row >= 0 && view->m_rows->rowCount() > 0) {
+                            const int next = std::min(row, view->m_rows->rowCount() - 1);
+                            view->m_list->setCurrentIndex(view->m_rows->index(next));
+                        }
+                    }(&m_controller, path, row, self);
+                });
     });
     box->open();
 }

@@ -99,6 +99,11 @@ private:
     void syncRenameField();
     void placeRenameField();
     void placeResizeHandle();
+    /// Where New File and New Folder create: the selected folder, the
+    /// folder of the selected note, else the root.
+    QString selectedFolder() const;
+    /// Makes the row of `path` the keyboard's row.
+    void selectRow(const QString &path);
     void followCurrentPath();
     std::shared_ptr<FileTreeNode> nodeAt(const QModelIndex &index) const;
 

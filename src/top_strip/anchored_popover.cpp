@@ -3,10 +3,13 @@
 #include "top_strip/anchored_popover.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -52,6 +55,45 @@ protected:
     }
 };
 
+/// How long after Return closed a popover another Return is held back: a
+/// second press meant for the popover must not act where the focus went
+/// back to (a sidebar row would open).
+constexpr int kReturnHoldMs = 400;
+
+/// Eats Return and Enter sent to `target` (and its children) for a
+/// moment, then goes.
+class ReturnHold : public QObject
+{
+public:
+    /// Lives with `target`: it goes when the hold ends or the target does.
+    explicit ReturnHold(QWidget *target) : QObject(target), m_target(target)
+    {
+        qApp->installEventFilter(this);
+        QTimer::singleShot(kReturnHoldMs, this, &QObject::deleteLater);
+    }
+    ~ReturnHold() override
+    {
+        if (QCoreApplication::instance())
+            QCoreApplication::instance()->removeEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease
+            && event->type() != QEvent::ShortcutOverride)
+            return false;
+        auto *widget = watched->isWidgetType() ? static_cast<QWidget *>(watched) : nullptr;
+        if (!m_target || !widget || (widget != m_target && !m_target->isAncestorOf(widget)))
+            return false;
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        return key == Qt::Key_Return || key == Qt::Key_Enter;
+    }
+
+private:
+    QPointer<QWidget> m_target;
+};
+
 } // namespace
 
 AnchoredPopover::AnchoredPopover(QWidget *anchor, PopoverBuilder builder, PopoverOptions options)
@@ -90,6 +132,8 @@ AnchoredPopover::AnchoredPopover(QWidget *anchor, PopoverBuilder builder, Popove
     parentWidget()->installEventFilter(this);
     if (m_anchor)
         m_anchor->installEventFilter(this);
+    // Sees Return in the popover's fields, which close it (see `close`).
+    qApp->installEventFilter(this);
     raise();
     show();
     place();
@@ -111,13 +155,22 @@ AnchoredPopover::AnchoredPopover(QWidget *anchor, PopoverBuilder builder, Popove
     });
 }
 
-AnchoredPopover::~AnchoredPopover() = default;
+AnchoredPopover::~AnchoredPopover()
+{
+    if (QCoreApplication::instance())
+        QCoreApplication::instance()->removeEventFilter(this);
+}
 
 void AnchoredPopover::close()
 {
     if (m_closed)
         return;
     m_closed = true;
+    qApp->removeEventFilter(this);
+    // Closed by Return in one of its fields: the same key pressed again
+    // at once, or held, stays with the popover that is going.
+    if (m_returnPressed.isValid() && m_returnPressed.elapsed() < 2000 && m_focusBefore)
+        new ReturnHold(m_focusBefore);
     if (parentWidget())
         parentWidget()->removeEventFilter(this);
     if (m_anchor)
@@ -131,6 +184,15 @@ void AnchoredPopover::close()
 
 bool AnchoredPopover::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType()
+        && m_panel->isAncestorOf(static_cast<QWidget *>(watched))) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            m_returnPressed.start();
+    }
+    // The application-wide filter only watches for Return.
+    if (watched != parentWidget() && watched != m_anchor.data())
+        return QWidget::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::Resize:
         if (watched == parentWidget())

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
 #pragma once
 
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QPointer>
 #include <QWidget>
@@ -65,6 +66,8 @@ private:
     QFrame *m_panel = nullptr;
     QWidget *m_content = nullptr;
     QPointer<QWidget> m_focusBefore;
+    /// When Return was last pressed in the popover's fields.
+    QElapsedTimer m_returnPressed;
     bool m_closed = false;
 };
 

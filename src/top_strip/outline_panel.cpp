@@ -233,15 +233,22 @@ AnchoredPopover *OutlineButton::openPanel()
     const QVector<OutlineEntry> entries = m_index->entries();
     const int current = m_index->currentEntry();
     std::weak_ptr<editor::EditorController> weak = m_editor;
+    const std::function<void(const QString &)> reveal = m_reveal;
     m_panel = showAnchoredPopover(
         this,
-        [entries, current, weak](PopoverClose close) -> QWidget * {
-            return new OutlinePanel(entries, current, [weak, close](const OutlineEntry &entry) {
+        [entries, current, weak, reveal](PopoverClose close) -> QWidget * {
+            return new OutlinePanel(entries, current, [weak, close, reveal](const OutlineEntry &entry) {
                 // A heading deleted since the panel opened is simply not
                 // found: the caret stays where it is.
-                if (const auto editor = weak.lock(); editor && !editor->isDisposed())
+                const auto editor = weak.lock();
+                const bool found = editor && !editor->isDisposed() && editor->document().blockById(entry.blockId);
+                if (found)
                     editor->goToNode(entry.blockId);
                 close();
+                // After the popover went: the note has the focus again, and
+                // the heading is read from the top like a page turned to.
+                if (found && reveal)
+                    reveal(entry.blockId);
             });
         },
         PopoverOptions{true, {}});

@@ -56,11 +56,16 @@ public:
     /// Opens the panel, as a click does; the open popover, or null.
     AnchoredPopover *openPanel();
     AnchoredPopover *panel() const { return m_panel; }
+    /// Brings a chosen heading to the top of the note's view after the
+    /// caret went there (which only scrolls it into view, at the bottom
+    /// edge when it lies below). Without it the caret's scrolling holds.
+    void setRevealAtTop(std::function<void(const QString &blockId)> reveal) { m_reveal = std::move(reveal); }
 
 private:
     std::weak_ptr<editor::EditorController> m_editor;
     OutlineIndex *m_index;
     QPointer<AnchoredPopover> m_panel;
+    std::function<void(const QString &)> m_reveal;
 };
 
 } // namespace nobrel::top_strip

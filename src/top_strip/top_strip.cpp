@@ -115,8 +115,11 @@ TopStrip::TopStrip(TopStripInputs inputs, QWidget *parent)
     row->addStretch(1);
 
     m_countPill = new CountPill(countedTextOf(m_in.editor, m_in.rawSource), m_in.countMode, this);
+    // The title keeps clear of the count, which grows and shrinks with it.
+    m_countPill->installEventFilter(this);
     row->addWidget(m_countPill);
     m_outlineButton = new OutlineButton(m_in.editor, this);
+    m_outlineButton->setRevealAtTop(m_in.revealAtTop);
     row->addWidget(m_outlineButton);
     m_rawSourceButton = new StripIconButton(StripIcon::code, QString(), this);
     m_rawSourceButton->setObjectName(QStringLiteral("top-strip-raw-source"));
@@ -212,10 +215,26 @@ QSize TopStrip::sizeHint() const
 
 void TopStrip::placeTitle()
 {
-    const int maxWidth = int(width() * titleWidthShare);
+    // Centred while it fits between the leading inset and the first trailing
+    // item; in a narrow window it moves left and is cut short rather than
+    // lying over the count.
+    constexpr int margin = 6;
+    const int left = m_leftInset->geometry().right() + 1 + margin;
+    const int right = m_countPill->geometry().left() - margin;
+    const int maxWidth = std::min(int(width() * titleWidthShare), std::max(0, right - left));
     const int titleWidth = std::min(m_title->sizeHint().width(), maxWidth);
-    m_title->setGeometry((width() - titleWidth) / 2, 0, titleWidth, height());
+    int x = (width() - titleWidth) / 2;
+    x = std::max(left, std::min(x, right - titleWidth));
+    m_title->setGeometry(x, 0, titleWidth, height());
+    m_title->setVisible(titleWidth > 2 * margin);
     m_title->raise();
+}
+
+bool TopStrip::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_countPill && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+        placeTitle();
+    return QWidget::eventFilter(watched, event);
 }
 
 void TopStrip::resizeEvent(QResizeEvent *event)

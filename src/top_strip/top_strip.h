@@ -50,6 +50,9 @@ struct TopStripInputs
     CountModePreference countMode;
     std::function<void()> toggleRawSource;
     std::function<void()> toggleSidebar;
+    /// Brings a heading chosen in the outline to the top of the note's view
+    /// and gives the note the keyboard; may be empty.
+    std::function<void(const QString &blockId)> revealAtTop;
     /// Tags of the file popover; without it the tags show as unavailable.
     std::shared_ptr<native::NativeFinder> finder;
     /// Moving and zooming; by default the strip's own window is moved with
@@ -115,6 +118,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void setHovered(bool hovered);

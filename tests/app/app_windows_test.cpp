@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -926,4 +927,22 @@ TEST_F(AppWindowsTest, FileDialogsStartInTheNotesFolderWithItsName)
               QFileInfo(shown.folder).canonicalFilePath());
     dialog->reject();
     EXPECT_FALSE(awaitTask(std::move(pick)));
+}
+
+TEST(ChoiceDialogTest, EveryButtonHasItsOwnAltLetter)
+{
+    QWidget parent;
+    ChoiceDialog dialog(&parent, QStringLiteral("Save changes?"), QString(),
+                        {{QStringLiteral("Don’t Save"), 1}, {QStringLiteral("Cancel"), 2}, {QStringLiteral("Save"), 3},
+                         {QStringLiteral("S&kip"), 4}},
+                        2);
+    QSet<QChar> letters;
+    for (QPushButton *button : dialog.findChildren<QPushButton *>()) {
+        const int at = button->text().indexOf(QLatin1Char('&'));
+        ASSERT_GE(at, 0) << button->text().toStdString();
+        const QChar letter = button->text().at(at + 1).toLower();
+        EXPECT_FALSE(letters.contains(letter)) << button->text().toStdString();
+        letters.insert(letter);
+    }
+    EXPECT_EQ(letters.size(), 4);
 }

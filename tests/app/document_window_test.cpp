@@ -17,6 +17,9 @@
 #include "framework/view/document_view.h"
 #include "setup/editor_setup.h"
 #include "storage/safe_file_write.h"
+#include "top_strip/anchored_popover.h"
+#include "top_strip/outline_panel.h"
+#include "top_strip/top_strip.h"
 
 #include "../images/in_process_host.h"
 #include "../support/await_task.h"
@@ -26,10 +29,13 @@
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QLabel>
-#include <QPushButton>
+#include <QListView>
 #include <QPointer>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTest>
+#include <QTextBlock>
 
 #include <gtest/gtest.h>
 
@@ -83,6 +89,22 @@ protected:
         window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
         return window;
+    }
+
+    /// Eight sections of a heading and eight lines each, in a shown window.
+    void openSections()
+    {
+        QString markdown;
+        for (int section = 1; section <= 8; ++section) {
+            markdown += QStringLiteral("## Section %1\n\n").arg(section);
+            for (int i = 0; i < 8; ++i)
+                markdown += QStringLiteral("Words of section %1, line %2.\n\n").arg(section).arg(i);
+        }
+        const QString path = dir.filePath(QStringLiteral("sections.md"));
+        editor::testing::writeFile(path, markdown.trimmed().toUtf8());
+        show();
+        window->resize(700, 500);
+        nobrel::testing::awaitTask(windows->openFile(path, session));
     }
 
     QTemporaryDir dir;
@@ -213,7 +235,9 @@ TEST_F(WindowFixture, TurningDarkFadesTheOldColoursOutOverTheNewOnes)
     QSettings settings(dir.filePath(QStringLiteral("theme.conf")), QSettings::IniFormat);
     ThemeController theme(&settings, nullptr);
     theme.setThemeMode(ThemeMode::light);
-    show({&theme, nullptr, nullptr, nullptr, nullptr, nullptr});
+    DocumentWindow::Preferences preferences;
+    preferences.theme = &theme;
+    show(preferences);
     theme.setThemeMode(ThemeMode::dark);
     auto *cover = window->findChild<QLabel *>(QStringLiteral("theme-cross-fade"));
     ASSERT_NE(cover, nullptr);
@@ -395,4 +419,76 @@ TEST_F(WindowFixture, ADeletedNoteSaysSoAndCanBeSavedAgain)
     QTest::mouseClick(notice->findChild<QPushButton *>(QStringLiteral("deleted-save-again")), Qt::LeftButton);
     EXPECT_TRUE(QTest::qWaitFor([&] { return editor::testing::readFile(path) == QByteArray("Still here"); }, 5000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !notice->isVisible(); }, 2000));
+}
+
+TEST_F(WindowFixture, AHeadingChosenInTheOutlineComesToTheTopAndTheNoteKeepsTheKeyboard)
+{
+    QString markdown = QStringLiteral("# Start\n\n");
+    for (int i = 0; i < 60; ++i)
+        markdown += QStringLiteral("Line %1 of the note.\n\n").arg(i);
+    markdown += QStringLiteral("## Later");
+    for (int i = 0; i < 30; ++i)
+        markdown += QStringLiteral("\n\nMore %1.").arg(i);
+    const QString path = dir.filePath(QStringLiteral("long.md"));
+    writeFile(path, markdown.toUtf8());
+    show();
+    window->resize(700, 500);
+    awaitTask(windows->openFile(path, session));
+    QTest::qWait(20);
+    auto *strip = window->findChild<top_strip::TopStrip *>();
+    ASSERT_NE(strip, nullptr);
+    top_strip::AnchoredPopover *popover = strip->outlineButton()->openPanel();
+    ASSERT_NE(popover, nullptr);
+    auto *panel = qobject_cast<top_strip::OutlinePanel *>(popover->content());
+    ASSERT_NE(panel, nullptr);
+    QListView *list = panel->list();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == list; }, 2000));
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Return);
+    QTest::qWait(20);
+
+    framework::DocumentView *view = window->editorScreen()->view();
+    const QString later = session->editor->document().blockAt(61)->id();
+    const std::optional<QRectF> rect = view->blockRect(later);
+    ASSERT_TRUE(rect);
+    // At the top like the headings above the view, not half seen at the
+    // bottom edge.
+    EXPECT_NEAR(rect->top() - view->verticalScrollBar()->value(), 0, 2);
+    // Typing goes on in the note.
+    EXPECT_EQ(QApplication::focusWidget(), view);
+}
+
+TEST_F(WindowFixture, RawSourceOpensAtThePlaceOfTheCaret)
+{
+    openSections();
+    // The caret at Section 5.
+    session->editor->goToNode(session->editor->document().blockAt(4 * 9)->id());
+    session->rawSource().toggle();
+    QTest::qWait(20);
+    RawSourceScreen *raw = window->rawSourceScreen();
+    ASSERT_TRUE(raw->isVisible());
+    EXPECT_GT(raw->verticalScrollBar()->value(), 0) << "not the top of the source";
+    EXPECT_TRUE(raw->viewport()->rect().contains(raw->cursorRect().center()));
+    // Section 5's heading is on screen, where the caret was.
+    const QTextCursor heading = raw->document()->find(QStringLiteral("## Section 5"));
+    ASSERT_FALSE(heading.isNull());
+    EXPECT_TRUE(raw->viewport()->rect().contains(raw->cursorRect(heading).center()));
+}
+
+TEST_F(WindowFixture, RawSourceOpensAtWhatWasOnScreenWhenTheCaretIsElsewhere)
+{
+    openSections();
+    QTest::qWait(20);
+    // Scrolled down to Section 5 with the wheel; the caret stays at the top.
+    framework::DocumentView *view = window->editorScreen()->view();
+    const QString section5 = session->editor->document().blockAt(4 * 9)->id();
+    for (int round = 0; round < 3; ++round)
+        view->verticalScrollBar()->setValue(qRound(view->blockRect(section5)->top()));
+    session->rawSource().toggle();
+    QTest::qWait(20);
+    RawSourceScreen *raw = window->rawSourceScreen();
+    const QTextCursor heading = raw->document()->find(QStringLiteral("## Section 5"));
+    ASSERT_FALSE(heading.isNull());
+    EXPECT_TRUE(raw->viewport()->rect().contains(raw->cursorRect(heading).center()))
+        << "the source opens where the note was, not at its top";
 }

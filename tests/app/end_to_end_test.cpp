@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -350,7 +351,11 @@ TEST_F(EndToEnd, FirstLaunchOpensTheWelcomeNoteFromTheDocumentsFolderOnce)
     app.terminate();
     ASSERT_TRUE(app.waitForFinished(10000));
 
-    // The second launch starts untitled.
+    // The second launch does not offer it again: with windows not reopened
+    // it starts untitled.
+    QSettings settings(dir.filePath(QStringLiteral("config/Nobrel/Nobrel.conf")), QSettings::IniFormat);
+    settings.setValue(QStringLiteral("restoreWindows"), false);
+    settings.sync();
     launch({});
     EXPECT_FALSE(findWindow(QStringLiteral("^Untitled\\*? — Nobrel$")).isEmpty());
     EXPECT_TRUE(findWindow(QStringLiteral("^Welcome to Nobrel\\.md\\*? — Nobrel$"), 1000).isEmpty());
@@ -745,3 +750,101 @@ INSTANTIATE_TEST_SUITE_P(States, TerminateEndToEnd,
                              }
                              return "";
                          });
+
+/// The same program under a real window manager, which decides what comes
+/// forward and what stays minimised, as on a user's desktop.
+class WindowManagerEndToEnd : public EndToEnd
+{
+protected:
+    void SetUp() override
+    {
+        EndToEnd::SetUp();
+        if (IsSkipped())
+            return;
+        const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+        if (openbox.isEmpty())
+            GTEST_SKIP() << "openbox is not installed (scripts/install-deps installs it)";
+        manager.setProcessEnvironment(environment);
+        manager.start(openbox, {QStringLiteral("--sm-disable")});
+        ASSERT_TRUE(manager.waitForStarted(5000));
+        QTest::qWait(500);
+        skipWelcomeNote();
+    }
+    void TearDown() override
+    {
+        EndToEnd::TearDown();
+        if (manager.state() != QProcess::NotRunning) {
+            manager.kill();
+            manager.waitForFinished();
+        }
+    }
+    /// Runs a second `nobrel` to its end.
+    void runSecond(const QStringList &arguments)
+    {
+        QProcess second;
+        second.setProcessEnvironment(environment);
+        second.start(QStringLiteral(NOBREL_HOST_BINARY), arguments);
+        ASSERT_TRUE(second.waitForFinished(15000)) << "the second nobrel hands over and ends";
+    }
+    bool isVisible(const QString &window)
+    {
+        return runTool(xdotool, {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                                 QStringLiteral(".")},
+                       environment)
+            .split(QLatin1Char('\n'))
+            .contains(window);
+    }
+
+    QProcess manager;
+};
+
+TEST_F(WindowManagerEndToEnd, ThreeFilesAtOnceAMinimisedWindowComesBackAndTheSessionReturnsAfterAKill)
+{
+    QStringList files;
+    for (const char *name : {"one.md", "two.md", "three.md"}) {
+        files << dir.filePath(QString::fromLatin1(name));
+        writeAll(files.last(), QByteArray("# ") + name);
+    }
+    launch(files);
+    QStringList windows;
+    for (const char *pattern : {"^one\\.md\\*? — Nobrel$", "^two\\.md\\*? — Nobrel$", "^three\\.md\\*? — Nobrel$"}) {
+        windows << findWindow(QString::fromUtf8(pattern), 30000);
+        EXPECT_FALSE(windows.last().isEmpty()) << pattern << ": every file of the start has a window";
+    }
+    ASSERT_EQ(windows.size(), 3);
+    ASSERT_FALSE(windows[0].isEmpty());
+
+    // Minimised, then asked for again from outside: it comes back.
+    xdo({QStringLiteral("windowminimize"), QStringLiteral("--sync"), windows[0]});
+    QTest::qWait(500);
+    ASSERT_FALSE(isVisible(windows[0]));
+    runSecond({files[0]});
+    QElapsedTimer timer;
+    timer.start();
+    while (!isVisible(windows[0]) && timer.elapsed() < 10000)
+        QTest::qWait(200);
+    EXPECT_TRUE(isVisible(windows[0])) << "the minimised window is brought back";
+
+    // With every window minimised, a plain second start brings the one that
+    // was active last forward.
+    for (const QString &window : windows)
+        xdo({QStringLiteral("windowminimize"), QStringLiteral("--sync"), window});
+    QTest::qWait(500);
+    const auto anyVisible = [&] {
+        return std::any_of(windows.cbegin(), windows.cend(), [&](const QString &w) { return isVisible(w); });
+    };
+    ASSERT_FALSE(anyVisible());
+    runSecond({});
+    timer.restart();
+    while (!anyVisible() && timer.elapsed() < 10000)
+        QTest::qWait(200);
+    EXPECT_TRUE(anyVisible()) << "a plain nobrel shows the running one";
+
+    // A kill loses no window: the next plain start reopens all three.
+    QTest::qWait(1500); // the record follows a second after the last change
+    app.kill();
+    app.waitForFinished();
+    launch({});
+    for (const char *pattern : {"^one\\.md\\*? — Nobrel$", "^two\\.md\\*? — Nobrel$", "^three\\.md\\*? — Nobrel$"})
+        EXPECT_FALSE(findWindow(QString::fromUtf8(pattern), 30000).isEmpty()) << pattern << " after the kill";
+}

@@ -70,7 +70,7 @@ TEST(MenuWindowTest, NoTwoActionsOfAWindowShareAKey)
             owners.insert(key, action->objectName());
         }
     }
-    EXPECT_EQ(owners.value(QKeySequence(Qt::CTRL | Qt::Key_Q)), QStringLiteral("menu-quit"));
+    EXPECT_EQ(owners.value(QKeySequence(int(Qt::CTRL) | Qt::Key_Q)), QStringLiteral("menu-quit"));
 }
 
 TEST(MenuWindowTest, EditAndFormatKeysActOnTheDocument)

@@ -358,3 +358,39 @@ TEST_F(FolderSidebarViewTest, TheOpenNoteIsTheKeyboardsRowAndStaysSoAcrossRescan
     awaitTask(sidebar->rescan());
     EXPECT_EQ(list()->currentIndex(), rowOf(b));
 }
+
+TEST_F(FolderSidebarViewTest, F2RenameKeepsTheKeyboardOnTheRenamedRowAndNewFileGoesIntoTheSelectedFolder)
+{
+    const QString a = host.write(QStringLiteral("notes/a.md"));
+    const QString b = host.write(QStringLiteral("notes/b.md"));
+    const QString sub = host.mkdir(QStringLiteral("notes/sub"));
+    show(notes);
+    list()->setFocus();
+    list()->setCurrentIndex(rowOf(a));
+    key(Qt::Key_F2);
+    ASSERT_TRUE(waitFor([&] { return renameField() != nullptr; }));
+    QTest::keyClicks(renameField()->edit(), QStringLiteral("zeta"));
+    key(Qt::Key_Return);
+    const QString zeta = notes + QStringLiteral("/zeta.md");
+    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(zeta) && !renameField(); }));
+    // The next key still goes to the sidebar, to the renamed row: Delete
+    // asks about zeta.md instead of acting on a note's text.
+    EXPECT_TRUE(list()->hasFocus());
+    EXPECT_EQ(list()->currentIndex(), rowOf(zeta));
+    key(Qt::Key_Delete);
+    auto *box = view->findChild<QMessageBox *>(QStringLiteral("delete-confirm-dialog"));
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->text(), QStringLiteral("Move “zeta.md” to the Trash?"));
+    QTest::mouseClick(box->findChild<QPushButton *>(QStringLiteral("delete-confirm-button")), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return !QFileInfo::exists(zeta); }));
+    // The row that took its place is selected (here the last one left).
+    ASSERT_TRUE(waitFor([&] { return view->rowPaths() == QStringList({sub, b}); }));
+    EXPECT_EQ(list()->currentIndex(), rowOf(b));
+
+    // The toolbar's New File creates in the selected folder, as the context
+    // menu's New File Here does.
+    list()->setCurrentIndex(rowOf(sub));
+    QTest::mouseClick(view->findChild<QToolButton *>(QStringLiteral("folder-sidebar-new-file-button")), Qt::LeftButton);
+    EXPECT_TRUE(waitFor([&] { return QFileInfo::exists(sub + QStringLiteral("/Untitled.md")); }));
+    EXPECT_FALSE(QFileInfo::exists(notes + QStringLiteral("/Untitled.md")));
+}

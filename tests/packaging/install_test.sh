@@ -56,4 +56,16 @@ contents=$(dpkg-deb -c "$deb")
 for f in ./usr/bin/nobrel ./usr/bin/nobrel-format libnobrel_app.so org.nobrel.Nobrel.desktop; do
   [[ "$contents" == *"$f"* ]] || fail "package lacks $f"
 done
+for f in ./usr/share/doc/nobrel/copyright ./usr/share/doc/nobrel/changelog.gz ./usr/share/man/man1/nobrel.1.gz \
+         ./usr/share/man/man1/nobrel-format.1.gz; do
+  [[ "$contents" == *"$f"* ]] || fail "package lacks $f"
+done
+# Debian's own checks: no errors and no warnings (a package that needs no
+# maintainer scripts ships none).
+command -v lintian >/dev/null || fail "lintian is not installed (scripts/install-deps installs it)"
+lintian_status=0
+lintian_report=$(lintian --fail-on error,warning "$deb" 2>&1) || lintian_status=$?
+lintian_report=$(grep -v 'running with root privileges' <<< "$lintian_report" || true)
+((lintian_status == 0)) || fail "lintian: $lintian_report"
+[[ -z "$lintian_report" ]] || echo "lintian: $lintian_report"
 echo "package $(basename "$deb"): $(stat -c %s "$deb") bytes, Installed-Size $(dpkg-deb -f "$deb" Installed-Size) KiB"

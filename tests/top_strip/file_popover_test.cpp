@@ -310,3 +310,23 @@ TEST_F(NoAttributesDiskTest, ShowsTagsUnavailable)
 }
 
 } // namespace
+
+TEST_F(FilePopoverTest, ASecondReturnStaysWithTheClosedPopoverAndNeverReachesTheWindow)
+{
+    showStrip();
+    content->setFocus();
+    const QString before = content->toPlainText();
+    FilePopover *popover = openFromTitle();
+    ASSERT_NE(popover, nullptr);
+    QTest::keyClick(popover->nameField(), Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return openPopover() == nullptr; }));
+    // The focus is back where it was, but the same key pressed again at
+    // once (the person pressed Return twice) does not act there.
+    EXPECT_EQ(QApplication::focusWidget(), content);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(content->toPlainText(), before);
+    // A moment later Return is the window's again.
+    QTest::qWait(500);
+    QTest::keyClick(content, Qt::Key_Return);
+    EXPECT_NE(content->toPlainText(), before);
+}

@@ -224,3 +224,24 @@ TEST_F(TopStripTest, APopoverIsCentredUnderItsAnchorAndHiddenWithIt)
 }
 
 } // namespace
+
+TEST_F(TopStripTest, InANarrowWindowTheTitleGivesWayToTheCountInsteadOfCoveringIt)
+{
+    showStrip();
+    for (int width : {400, 320, 300, 240}) {
+        SCOPED_TRACE(width);
+        strip->window()->resize(width, strip->window()->height());
+        QTest::qWait(0);
+        const QRect title = strip->titleWidget()->geometry();
+        const QRect count = strip->countPill()->geometry();
+        if (strip->titleWidget()->isVisible()) {
+            EXPECT_LE(title.right(), count.left() - 1) << "the title's chevron over the count";
+        }
+        EXPECT_GE(title.left(), 0);
+    }
+    // Wide again, the title is back in the middle.
+    strip->window()->resize(900, strip->window()->height());
+    QTest::qWait(0);
+    EXPECT_TRUE(strip->titleWidget()->isVisible());
+    EXPECT_NEAR(strip->titleWidget()->geometry().center().x(), strip->width() / 2, 1);
+}
