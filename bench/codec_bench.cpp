@@ -34,55 +34,49 @@ QString section(int n)
 {
     const QString i = QString::number(n);
     return QStringLiteral("# Chapter ") + i
-        + QStringLiteral(
-              "\n\n"
-              "A paragraph with **bold and *bold italics** going on* and ~~struck~~ text, "
-              "¬underlined¬ words, `inline code`, a [link to a page](https://example.com/page/")
-        + i
-        + QStringLiteral(
-              ") and a [relative link](notes/other.md). Escaped \\*stars\\* stay literal, "
-              "and a hard line break ends this line  \n"
-              "so that the paragraph goes on for a while with ordinary prose about item ")
-        + i
-        + QStringLiteral(
-              ".\n\n"
-              "## Details\n\n"
-              "> A block quote with *emphasis* and a [link](https://example.org/q).\n\n"
-              "- first point with **strong** text\n"
-              "- second point\n"
-              "  - nested point with `code`\n"
-              "    - deeper point\n"
-              "- third point\n\n"
-              "1. step one\n"
-              "2. step two\n"
-              "   1. sub-step\n\n"
-              "- [ ] open task ")
-        + i
-        + QStringLiteral(
-              "\n"
-              "- [x] done task with *style*\n\n"
-              "```python\n"
-              "def chapter_")
-        + i
-        + QStringLiteral(
-              "(values):\n"
-              "    return [v * 2 for v in values if v]  # | pipes and *stars* stay code\n"
-              "```\n\n"
-              "~~~\n"
-              "plain fenced text\n"
-              "~~~\n\n"
-              "| Name | Kind | Size |\n"
-              "|:-----|:----:|-----:|\n"
-              "| alpha | *styled* | 1 |\n"
-              "| beta | [link](https://example.com/b) | 22 |\n"
-              "| gamma<br>two lines | `code` | 333 |\n\n"
-              "![diagram ")
-        + i
-        + QStringLiteral(
-              "](images/diagram.png)\n\n"
-              "---\n\n"
-              "### Closing\n\n"
-              "Last paragraph of the chapter, with a footnote-like [^1] reference and *more* text.\n\n");
+           + QStringLiteral("\n\n"
+                            "A paragraph with **bold and *bold italics** going on* and ~~struck~~ text, "
+                            "¬underlined¬ words, `inline code`, a [link to a page](https://example.com/page/")
+           + i
+           + QStringLiteral(") and a [relative link](notes/other.md). Escaped \\*stars\\* stay literal, "
+                            "and a hard line break ends this line  \n"
+                            "so that the paragraph goes on for a while with ordinary prose about item ")
+           + i
+           + QStringLiteral(".\n\n"
+                            "## Details\n\n"
+                            "> A block quote with *emphasis* and a [link](https://example.org/q).\n\n"
+                            "- first point with **strong** text\n"
+                            "- second point\n"
+                            "  - nested point with `code`\n"
+                            "    - deeper point\n"
+                            "- third point\n\n"
+                            "1. step one\n"
+                            "2. step two\n"
+                            "   1. sub-step\n\n"
+                            "- [ ] open task ")
+           + i
+           + QStringLiteral("\n"
+                            "- [x] done task with *style*\n\n"
+                            "```python\n"
+                            "def chapter_")
+           + i
+           + QStringLiteral("(values):\n"
+                            "    return [v * 2 for v in values if v]  # | pipes and *stars* stay code\n"
+                            "```\n\n"
+                            "~~~\n"
+                            "plain fenced text\n"
+                            "~~~\n\n"
+                            "| Name | Kind | Size |\n"
+                            "|:-----|:----:|-----:|\n"
+                            "| alpha | *styled* | 1 |\n"
+                            "| beta | [link](https://example.com/b) | 22 |\n"
+                            "| gamma<br>two lines | `code` | 333 |\n\n"
+                            "![diagram ")
+           + i
+           + QStringLiteral("](images/diagram.png)\n\n"
+                            "---\n\n"
+                            "### Closing\n\n"
+                            "Last paragraph of the chapter, with a footnote-like [^1] reference and *more* text.\n\n");
 }
 
 /// A note of at least `size` bytes made of whole sections.

@@ -7,12 +7,12 @@
 // the UI thread is busy (in total and in its longest stretch without
 // returning to the event loop) beside the wall time of the whole operation.
 #include "bench_support.h"
-#include "setup/editor_setup.h"
 #include "controller/editor_controller.h"
-#include "markdown/markdown_reader.h"
-#include "markdown/markdown_writer.h"
 #include "export/html_export.h"
 #include "export/paged_export.h"
+#include "markdown/markdown_reader.h"
+#include "markdown/markdown_writer.h"
+#include "setup/editor_setup.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
@@ -59,8 +59,8 @@ struct UiThreadMeter
         QElapsedTimer slice;
         slice.start();
         const auto awake = QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, [&] { slice.restart(); });
-        const auto aboutToBlock =
-            QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [&] { addSlice(slice.nsecsElapsed()); });
+        const auto aboutToBlock = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock,
+                                                   [&] { addSlice(slice.nsecsElapsed()); });
         while (!done())
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         QObject::disconnect(awake);
@@ -121,9 +121,9 @@ void typeOneCharacter(EditorController &controller)
         const BlockPtr block = document.blockAt(index);
         if (block->kind() != BlockKind::Paragraph)
             continue;
-        controller.editor().submit(makeRequest(SetSelectionRequest(
-            DocSelection::collapsed({block->id(), NodePosition::text(0)}), SelectionChangeKind::caretPlacement,
-            SelectionReasons::userInteraction)));
+        controller.editor().submit(
+            makeRequest(SetSelectionRequest(DocSelection::collapsed({block->id(), NodePosition::text(0)}),
+                                            SelectionChangeKind::caretPlacement, SelectionReasons::userInteraction)));
         controller.editor().submit(makeRequest(InsertTextAtCaretRequest(QStringLiteral("x"))));
         return;
     }
@@ -172,9 +172,15 @@ void BM_AutosaveUiThread(benchmark::State &state, qint64 bytes)
     controller->dispose();
     measure([&] { return controller->saveNow(); }, &ignored);
 }
-BENCHMARK_CAPTURE(BM_AutosaveUiThread, 10MB, qint64(10) << 20)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(BM_AutosaveUiThread, 10MB, qint64(10) << 20)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 // An ordinary note: the UI thread's part of its save must stay under 2 ms.
-BENCHMARK_CAPTURE(BM_AutosaveUiThread, 100KB, qint64(100) << 10)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK_CAPTURE(BM_AutosaveUiThread, 100KB, qint64(100) << 10)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(50);
 
 void BM_OpenLargeFile(benchmark::State &state, int megabytes)
 {
@@ -228,12 +234,12 @@ void BM_ExportPdf(benchmark::State &state, int megabytes)
     QTemporaryDir dir;
     int pages = 0;
     for (auto _ : state) {
-        const std::optional<QString> error = nobrel::exporting::writePdf(
-            nobrel::exporting::noteBodyHtml(markdown), dir.path(), QStringLiteral("Large"),
-            dir.filePath(QStringLiteral("large.pdf")), [&](int, int total) {
-                pages = total;
-                return true;
-            });
+        const std::optional<QString> error =
+            nobrel::exporting::writePdf(nobrel::exporting::noteBodyHtml(markdown), dir.path(), QStringLiteral("Large"),
+                                        dir.filePath(QStringLiteral("large.pdf")), [&](int, int total) {
+                                            pages = total;
+                                            return true;
+                                        });
         if (error)
             state.SkipWithError(qPrintable(*error));
     }

@@ -45,9 +45,9 @@ struct BenchEditor
     void placeCaret(int index)
     {
         const QString id = document.blockAt(index)->id();
-        pipeline.submit(makeRequest(SetSelectionRequest(DocSelection::collapsed({id, NodePosition::text(30)}),
-                                                        SelectionChangeKind::caretPlacement,
-                                                        SelectionReasons::userInteraction)));
+        pipeline.submit(
+            makeRequest(SetSelectionRequest(DocSelection::collapsed({id, NodePosition::text(30)}),
+                                            SelectionChangeKind::caretPlacement, SelectionReasons::userInteraction)));
     }
 };
 

@@ -4,10 +4,10 @@
 // first painted viewport, beside the time `nobrel-format` takes to normalise
 // the same file, and the process's resident memory once the note is shown.
 #include "app/editor_screen.h"
-#include "setup/editor_setup.h"
 #include "bench_support.h"
 #include "controller/editor_controller.h"
 #include "framework/view/document_view.h"
+#include "setup/editor_setup.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -131,8 +131,12 @@ void BM_OpenToFirstPaint(benchmark::State &state)
     state.counters["ratio"] = formatMs > 0 ? meanMs / formatMs : 0;
     state.counters["rss_mb"] = double(rssKb) / 1024;
 }
-BENCHMARK(BM_OpenToFirstPaint)->Name("BM_OpenToFirstPaint/6MB")->Arg(6)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-
+BENCHMARK(BM_OpenToFirstPaint)
+    ->Name("BM_OpenToFirstPaint/6MB")
+    ->Arg(6)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 /// Where the memory of an open note goes, step by step: the heap in use after
 /// the file is read and parsed into the document (the model's share), after

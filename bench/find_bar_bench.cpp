@@ -15,10 +15,10 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTemporaryDir>
-#include <QKeyEvent>
 
 #include <benchmark/benchmark.h>
 
@@ -143,8 +143,8 @@ void BM_FindTypingInBar(benchmark::State &state)
         fixture.view()->viewport()->repaint();
         state.ResumeTiming();
     }
-    state.counters["ms_per_keystroke"] =
-        benchmark::Counter(double(state.iterations() * query.size()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ms_per_keystroke"] = benchmark::Counter(double(state.iterations() * query.size()),
+                                                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["worst_keystroke_ms"] = worstMs;
     state.counters["first_keystroke_ms"] = firstMs;
     state.counters["open_ms"] = openMs;

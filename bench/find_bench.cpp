@@ -13,13 +13,13 @@
 // BM_FindIndexBuild the one-time build when the bar opens. BM_ReplaceAll
 // replaces 10,000 matches through the edit pipeline as one transaction.
 #include "bench_support.h"
-#include "setup/editor_setup.h"
+#include "blocks/md_table_node.h"
 #include "controller/editor_controller.h"
 #include "find/find_controller.h"
 #include "find/find_matcher.h"
 #include "find/find_text_index.h"
 #include "markdown/markdown_reader.h"
-#include "blocks/md_table_node.h"
+#include "setup/editor_setup.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -200,7 +200,8 @@ void BM_ReplaceAll(benchmark::State &state)
     const int matches = int(state.range(0));
     QString markdown;
     for (int i = 0; i < matches / 10; ++i)
-        markdown += QStringLiteral("Paragraph %1: ").arg(i) + QStringLiteral("cat and ").repeated(10) + QStringLiteral("\n\n");
+        markdown +=
+            QStringLiteral("Paragraph %1: ").arg(i) + QStringLiteral("cat and ").repeated(10) + QStringLiteral("\n\n");
     auto controller = createEditorController();
     FindController find(*controller);
     int replaced = 0;

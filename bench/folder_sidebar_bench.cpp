@@ -17,8 +17,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QSettings>
 #include <QListView>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <ctime>

@@ -28,9 +28,9 @@ const QString &hugeLine()
         text.reserve(twoMegabytes + 200);
         for (int n = 0; text.size() < twoMegabytes; ++n) {
             const QString i = QString::number(n);
-            text += QStringLiteral("word ") + i + QStringLiteral(" **bold ") + i + QStringLiteral("** and *italic* then [a link ")
-                    + i + QStringLiteral("](https://example.com/p/") + i + QStringLiteral(") with `code ") + i
-                    + QStringLiteral("` and more; ");
+            text += QStringLiteral("word ") + i + QStringLiteral(" **bold ") + i
+                    + QStringLiteral("** and *italic* then [a link ") + i + QStringLiteral("](https://example.com/p/")
+                    + i + QStringLiteral(") with `code ") + i + QStringLiteral("` and more; ");
         }
         return text;
     }();
@@ -69,9 +69,10 @@ const QString &hugeMixedLine()
         text.reserve(twoMegabytes + 200);
         for (int n = 0; text.size() < twoMegabytes; ++n) {
             const QString i = QString::number(n);
-            text += QStringLiteral("word ") + i + QStringLiteral(" is 2 * ") + i + QStringLiteral(" in snake_case **bold ") + i
-                    + QStringLiteral("** and *italic* then [a link ") + i + QStringLiteral("](https://example.com/p/") + i
-                    + QStringLiteral(") with `code ") + i + QStringLiteral("` and more; ");
+            text += QStringLiteral("word ") + i + QStringLiteral(" is 2 * ") + i
+                    + QStringLiteral(" in snake_case **bold ") + i + QStringLiteral("** and *italic* then [a link ") + i
+                    + QStringLiteral("](https://example.com/p/") + i + QStringLiteral(") with `code ") + i
+                    + QStringLiteral("` and more; ");
         }
         return text;
     }();

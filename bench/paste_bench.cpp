@@ -63,9 +63,9 @@ void placeCaretInMiddleParagraph(EditorController &controller)
         // Prose, not code: a paste into code takes the text as it is.
         if (!paragraph || paragraph->isCodeBlock() || paragraph->text().length() < 10)
             continue;
-        controller.editor().submit(makeRequest(SetSelectionRequest(
-            DocSelection::collapsed({block->id(), NodePosition::text(5)}), SelectionChangeKind::caretPlacement,
-            SelectionReasons::userInteraction)));
+        controller.editor().submit(
+            makeRequest(SetSelectionRequest(DocSelection::collapsed({block->id(), NodePosition::text(5)}),
+                                            SelectionChangeKind::caretPlacement, SelectionReasons::userInteraction)));
         return;
     }
 }
@@ -161,7 +161,11 @@ void BM_PasteHtml(benchmark::State &state)
     QGuiApplication::clipboard()->setMimeData(data);
     measurePaste(state);
 }
-BENCHMARK(BM_PasteMarkdown)->Name("BM_PasteMarkdown/1MB")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PasteMarkdown)
+    ->Name("BM_PasteMarkdown/1MB")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK(BM_PasteHtml)->Name("BM_PasteHtml/1MB")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

@@ -32,7 +32,8 @@ QByteArray proseNote(qint64 bytes)
         const QByteArray n = QByteArray::number(i);
         note += "## Section " + n + "\n\n";
         note += "Teh wrold of this section will recieve mesages, and some **bold** prose with `code`, a "
-                "[link](https://example.com/" + n + ") and enough words to wrap onto a second line.\n\n";
+                "[link](https://example.com/"
+                + n + ") and enough words to wrap onto a second line.\n\n";
         note += "- first item of the list\n- second item, definately\n\n";
         note += "> A quoted remark about the section, spelt right.\n\n";
     }
@@ -98,8 +99,7 @@ void BM_SpellCheckVisible(benchmark::State &state)
         const QString typed = QStringLiteral("zq%1x ").arg(word++, 0, 26);
         QElapsedTimer ui;
         ui.start();
-        controller->editor().submit(
-            nobrel::framework::makeRequest(nobrel::framework::InsertTextAtCaretRequest(typed)));
+        controller->editor().submit(nobrel::framework::makeRequest(nobrel::framework::InsertTextAtCaretRequest(typed)));
         view->viewport()->repaint();
         const qint64 keystroke = ui.nsecsElapsed();
         while (!checker.isIdle())
@@ -120,6 +120,11 @@ void BM_SpellCheckVisible(benchmark::State &state)
     controller->dispose();
     QCoreApplication::processEvents();
 }
-BENCHMARK(BM_SpellCheckVisible)->Name("BM_SpellCheckVisible/6MB")->Arg(6)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(BM_SpellCheckVisible)
+    ->Name("BM_SpellCheckVisible/6MB")
+    ->Arg(6)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(50);
 
 } // namespace

@@ -3,12 +3,12 @@
 // A keystroke in a table cell goes through the table's own handlers and
 // rebuilds the table block; it must stay close to a keystroke in a paragraph
 // (BM_TypeCharacter) even in a large table.
-#include "tables/md_table_editing.h"
-#include "tables/md_table_navigation.h"
-#include "tables/md_table_structure.h"
 #include "framework/edit/default_handlers.h"
 #include "framework/edit/default_reactions.h"
 #include "framework/edit/edit_pipeline.h"
+#include "tables/md_table_editing.h"
+#include "tables/md_table_navigation.h"
+#include "tables/md_table_structure.h"
 
 #include <benchmark/benchmark.h>
 
@@ -37,8 +37,9 @@ struct TableBenchEditor
         handlers.prepend(tableEdgeDeleteDownstreamHandler());
         handlers.prepend(tableEdgeDeleteUpstreamHandler());
         handlers << replaceAllBlocksHandler() << pasteAttributedTextInTableHandler() << insertTableRowHandler()
-                 << replaceTableWithParagraphHandler() << insertTableRowStructureHandler(frames) << removeTableRowHandler()
-                 << insertTableColumnHandler(frames) << removeTableColumnHandler() << replaceTableCellTextHandler();
+                 << replaceTableWithParagraphHandler() << insertTableRowStructureHandler(frames)
+                 << removeTableRowHandler() << insertTableColumnHandler(frames) << removeTableColumnHandler()
+                 << replaceTableCellTextHandler();
         pipeline.reactions() = defaultReactions();
         pipeline.reactions() << tableCellReactions();
         document.addChangeListener([this](const DocumentChangeLog &log) { changes += log.size(); });
@@ -50,7 +51,8 @@ struct TableBenchEditor
     {
         BlockList blocks;
         for (int i = 0; i < 5; ++i)
-            blocks.append(ParagraphBlock::make(QStringLiteral("before-%1").arg(i), StyledText(QStringLiteral("Some prose."))));
+            blocks.append(
+                ParagraphBlock::make(QStringLiteral("before-%1").arg(i), StyledText(QStringLiteral("Some prose."))));
         QVector<MdTableRow> rows;
         for (int r = 0; r < rowCount; ++r) {
             MdTableRow row;
@@ -61,15 +63,16 @@ struct TableBenchEditor
         }
         blocks.append(std::make_shared<MdTableNode>(QStringLiteral("table"), rows));
         for (int i = 0; i < 5; ++i)
-            blocks.append(ParagraphBlock::make(QStringLiteral("after-%1").arg(i), StyledText(QStringLiteral("More prose."))));
+            blocks.append(
+                ParagraphBlock::make(QStringLiteral("after-%1").arg(i), StyledText(QStringLiteral("More prose."))));
         return blocks;
     }
 
     void placeCaret(int row, int column)
     {
-        pipeline.submit(makeRequest(SetSelectionRequest(
-            DocSelection::collapsed({QStringLiteral("table"), cellNodePosition(row, column, 4)}),
-            SelectionChangeKind::caretPlacement, SelectionReasons::userInteraction)));
+        pipeline.submit(makeRequest(
+            SetSelectionRequest(DocSelection::collapsed({QStringLiteral("table"), cellNodePosition(row, column, 4)}),
+                                SelectionChangeKind::caretPlacement, SelectionReasons::userInteraction)));
     }
 };
 

@@ -7,10 +7,10 @@
 #include "bench_support.h"
 #include "blocks/md_table_node.h"
 #include "controller/editor_controller.h"
-#include "setup/editor_setup.h"
-#include "tables/md_table_component.h"
 #include "framework/edit/edit_requests.h"
 #include "framework/view/document_view.h"
+#include "setup/editor_setup.h"
+#include "tables/md_table_component.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -107,14 +107,17 @@ void resizeColumn(benchmark::State &state, int rows, int columns)
         TableScreen::flush();
     }
     screen.send(QEvent::MouseButtonRelease, edge, Qt::LeftButton, Qt::NoButton);
-    state.counters["width"] = screen.controller->tableSizeOverrides().value(QStringLiteral("t")).columnWidths.value(columns / 2);
+    state.counters["width"] =
+        screen.controller->tableSizeOverrides().value(QStringLiteral("t")).columnWidths.value(columns / 2);
 }
 
 const auto registered = [] {
-    benchmark::RegisterBenchmark("BM_TableHover/200x20", [](benchmark::State &state) { tableHover(state, 200, 20); })
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_ResizeColumn/200x20", [](benchmark::State &state) { resizeColumn(state, 200, 20); })
-        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_TableHover/200x20", [](benchmark::State &state) {
+        tableHover(state, 200, 20);
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_ResizeColumn/200x20", [](benchmark::State &state) {
+        resizeColumn(state, 200, 20);
+    })->Unit(benchmark::kMillisecond);
     return true;
 }();
 

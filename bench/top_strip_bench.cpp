@@ -6,11 +6,11 @@
 // outline of a long note must open at once.
 #include "bench_support.h"
 #include "controller/editor_controller.h"
+#include "framework/edit/edit_requests.h"
 #include "markdown/markdown_writer.h"
 #include "setup/editor_setup.h"
 #include "top_strip/document_counter.h"
 #include "top_strip/outline_panel.h"
-#include "framework/edit/edit_requests.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -128,7 +128,8 @@ void BM_OutlineOpen(benchmark::State &state)
     const int headings = int(state.range(0));
     QByteArray text;
     for (int i = 0; i < headings; ++i)
-        text += QByteArray(i % 3 == 0 ? "## " : "### ") + "Heading number " + QByteArray::number(i) + "\n\nA paragraph.\n\n";
+        text += QByteArray(i % 3 == 0 ? "## " : "### ") + "Heading number " + QByteArray::number(i)
+                + "\n\nA paragraph.\n\n";
     QTemporaryDir dir;
     auto controller = openNote(dir, text);
     QWidget window;
@@ -172,16 +173,19 @@ void BM_OutlineKeystroke(benchmark::State &state)
         index = std::make_unique<OutlineIndex>(controller);
     using namespace nobrel::framework;
     const BlockPtr heading = controller->document().blockAt(controller->document().blockCount() / 2);
-    controller->editor().submit(makeRequest(SetSelectionRequest(
-        DocSelection::collapsed({heading->id(), NodePosition::text(0)}), SelectionChangeKind::caretPlacement,
-        SelectionReasons::userInteraction)));
+    controller->editor().submit(
+        makeRequest(SetSelectionRequest(DocSelection::collapsed({heading->id(), NodePosition::text(0)}),
+                                        SelectionChangeKind::caretPlacement, SelectionReasons::userInteraction)));
     for (auto _ : state)
         controller->editor().submit(makeRequest(InsertTextAtCaretRequest(QStringLiteral("x"))));
     if (index && index->rebuildCount() != 1)
         state.SkipWithError("the outline was read whole while typing");
     controller->dispose();
 }
-BENCHMARK(BM_OutlineKeystroke)->ArgNames({"headings", "index"})->Args({5000, 0})->Args({5000, 1})
+BENCHMARK(BM_OutlineKeystroke)
+    ->ArgNames({"headings", "index"})
+    ->Args({5000, 0})
+    ->Args({5000, 1})
     ->Unit(benchmark::kMicrosecond);
 
 } // namespace

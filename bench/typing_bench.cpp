@@ -7,9 +7,9 @@
 // through an editor built by `EditorController`, with the inline Markdown
 // plugin attached as the editor screen attaches it.
 #include "bench_support.h"
-#include "setup/editor_setup.h"
-#include "controller/editor_controller.h"
 #include "blocks/markdown_keys.h"
+#include "controller/editor_controller.h"
+#include "setup/editor_setup.h"
 #include "typing/typed_markdown_conversions.h"
 
 #include <QCoreApplication>
@@ -75,9 +75,9 @@ void typeInCodeBlock(benchmark::State &state, int keptRounds)
                          ->withMetadataValue(MarkdownKeys::codeLanguage, QStringLiteral("cpp"));
     editor.submit(makeRequest(ReplaceAllBlocksRequest({block})));
     CodeBlockSafeMarkdownPlugin().attach(editor);
-    editor.submit(makeRequest(SetSelectionRequest(DocSelection::collapsed({id, NodePosition::text(offset)}),
-                                                  SelectionChangeKind::caretPlacement,
-                                                  SelectionReasons::userInteraction)));
+    editor.submit(
+        makeRequest(SetSelectionRequest(DocSelection::collapsed({id, NodePosition::text(offset)}),
+                                        SelectionChangeKind::caretPlacement, SelectionReasons::userInteraction)));
     if (!textOf(*controller->document().blockAt(0))->hasSpans())
         state.SkipWithError("the code block was not coloured");
 
@@ -134,7 +134,8 @@ void BM_TypeInHugeParagraphEditor(benchmark::State &state)
         text += QStringLiteral("word %1 ").arg(n);
         styled(QStringLiteral("bold %1").arg(n), Attribution::bold());
         text += QStringLiteral(" then ");
-        styled(QStringLiteral("a link %1").arg(n), Attribution::link(QStringLiteral("https://example.com/p/%1").arg(n)));
+        styled(QStringLiteral("a link %1").arg(n),
+               Attribution::link(QStringLiteral("https://example.com/p/%1").arg(n)));
         text += QStringLiteral(" with ");
         styled(QStringLiteral("code %1").arg(n), Attribution::code());
         text += QStringLiteral(" and more; ");
@@ -144,9 +145,9 @@ void BM_TypeInHugeParagraphEditor(benchmark::State &state)
     const QString id = QStringLiteral("huge");
     editor.submit(makeRequest(ReplaceAllBlocksRequest({ParagraphBlock::make(id, StyledText(text, spans))})));
     CodeBlockSafeMarkdownPlugin().attach(editor);
-    editor.submit(makeRequest(SetSelectionRequest(DocSelection::collapsed({id, NodePosition::text(length / 2)}),
-                                                  SelectionChangeKind::caretPlacement,
-                                                  SelectionReasons::userInteraction)));
+    editor.submit(
+        makeRequest(SetSelectionRequest(DocSelection::collapsed({id, NodePosition::text(length / 2)}),
+                                        SelectionChangeKind::caretPlacement, SelectionReasons::userInteraction)));
     const EditRequestPtr type = makeRequest(InsertTextAtCaretRequest(QStringLiteral("x")));
     const EditRequestPtr erase = makeRequest(DeleteBackwardRequest());
     const int joins = StyledText::joinCount();

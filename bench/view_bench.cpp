@@ -41,10 +41,11 @@ BlockList sampleBlocks(int count)
     for (int i = 0; i < count; ++i) {
         const QString id = QStringLiteral("b%1").arg(i);
         if (i % 40 == 0) {
-            blocks.append(ParagraphBlock::make(id, StyledText(QStringLiteral("Section %1").arg(i / 40)), BlockTypes::header2));
+            blocks.append(
+                ParagraphBlock::make(id, StyledText(QStringLiteral("Section %1").arg(i / 40)), BlockTypes::header2));
         } else if (i % 7 == 3) {
-            blocks.append(std::make_shared<ListItemBlock>(id, ListItemType::Unordered, 0,
-                                                          StyledText(QStringLiteral("A list item with a few words %1").arg(i))));
+            blocks.append(std::make_shared<ListItemBlock>(
+                id, ListItemType::Unordered, 0, StyledText(QStringLiteral("A list item with a few words %1").arg(i))));
         } else {
             StyledText text(QStringLiteral("Paragraph %1 holds a sentence or two of ordinary prose, long enough "
                                            "to wrap onto a second line in a window of usual width.")
@@ -74,7 +75,8 @@ BlockList hugeParagraph(int length)
         text += QStringLiteral(" and ");
         styled(QStringLiteral("italic"), Attribution::italics());
         text += QStringLiteral(" then ");
-        styled(QStringLiteral("a link %1").arg(n), Attribution::link(QStringLiteral("https://example.com/p/%1").arg(n)));
+        styled(QStringLiteral("a link %1").arg(n),
+               Attribution::link(QStringLiteral("https://example.com/p/%1").arg(n)));
         text += QStringLiteral(" with ");
         styled(QStringLiteral("code %1").arg(n), Attribution::code());
         text += QStringLiteral(" and more; ");
@@ -111,9 +113,9 @@ struct ViewFixture
     void placeCaret(int index, int offset)
     {
         const QString id = document.blockAt(index)->id();
-        pipeline.submit(makeRequest(SetSelectionRequest(DocSelection::collapsed({id, NodePosition::text(offset)}),
-                                                        SelectionChangeKind::caretPlacement,
-                                                        SelectionReasons::userInteraction)));
+        pipeline.submit(
+            makeRequest(SetSelectionRequest(DocSelection::collapsed({id, NodePosition::text(offset)}),
+                                            SelectionChangeKind::caretPlacement, SelectionReasons::userInteraction)));
         view->ensureCaretVisible();
         view->viewport()->repaint();
     }
@@ -196,7 +198,10 @@ void BM_FirstPaintHugeParagraph(benchmark::State &state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_FirstPaintHugeParagraph)->Name("BM_FirstPaintHugeParagraph/2MB")->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_FirstPaintHugeParagraph)
+    ->Name("BM_FirstPaintHugeParagraph/2MB")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
 /// Types a letter at the caret in the block "huge" and takes it back,
 /// timing the letter through to its frame.
@@ -305,7 +310,8 @@ void BM_IdleCpuHugeParagraph(benchmark::State &state)
         loop.exec();
         timespec cpuAfter{};
         clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpuAfter);
-        const double cpu = double(cpuAfter.tv_sec - cpuBefore.tv_sec) + double(cpuAfter.tv_nsec - cpuBefore.tv_nsec) / 1e9;
+        const double cpu =
+            double(cpuAfter.tv_sec - cpuBefore.tv_sec) + double(cpuAfter.tv_nsec - cpuBefore.tv_nsec) / 1e9;
         percent = 100.0 * cpu / (double(wall.nsecsElapsed()) / 1e9);
     }
     state.counters["cpuPercent"] = percent;

@@ -5,12 +5,12 @@
 #include "base/file_system_error.h"
 #include "controller/editor_controller.h"
 #include "controller/raw_source_controller.h"
-#include "framework/model/block.h"
 #include "folder_sidebar/folder_sidebar_controller.h"
+#include "framework/model/block.h"
+#include "markdown/markdown_writer.h"
 #include "storage/document_store.h"
 #include "storage/note_file.h"
 #include "storage/rescued_notes.h"
-#include "markdown/markdown_writer.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -63,12 +63,22 @@ QString messageOf(const std::exception &error)
 } // namespace
 
 namespace texts {
-QString unsavedTitle() { return QStringLiteral("Save changes to this Untitled document?"); }
-QString unsavedText() { return QStringLiteral("Your text will be lost if you don’t save it."); }
-QString conflictTitle() { return QStringLiteral("This note changed on another device or app"); }
+QString unsavedTitle()
+{
+    return QStringLiteral("Save changes to this Untitled document?");
+}
+QString unsavedText()
+{
+    return QStringLiteral("Your text will be lost if you don’t save it.");
+}
+QString conflictTitle()
+{
+    return QStringLiteral("This note changed on another device or app");
+}
 QString conflictText(const QString &name)
 {
-    return QStringLiteral("“") + name + QStringLiteral("” was changed outside this window while you had unsaved edits.");
+    return QStringLiteral("“") + name
+           + QStringLiteral("” was changed outside this window while you had unsaved edits.");
 }
 QString conflictNowALink(const QString &name, const QString &target)
 {
@@ -78,10 +88,22 @@ QString conflictReplaced(const QString &name)
 {
     return QStringLiteral("“%1” was replaced by another file").arg(name);
 }
-QString saveFailedBeforeClosing() { return QStringLiteral("Couldn’t save before closing"); }
-QString saveFailedBeforeQuitting() { return QStringLiteral("Couldn’t save before quitting"); }
-QString reloadFailed() { return QStringLiteral("Couldn’t reload this note"); }
-QString saveThisNoteFailed() { return QStringLiteral("Couldn’t save this note"); }
+QString saveFailedBeforeClosing()
+{
+    return QStringLiteral("Couldn’t save before closing");
+}
+QString saveFailedBeforeQuitting()
+{
+    return QStringLiteral("Couldn’t save before quitting");
+}
+QString reloadFailed()
+{
+    return QStringLiteral("Couldn’t reload this note");
+}
+QString saveThisNoteFailed()
+{
+    return QStringLiteral("Couldn’t save this note");
+}
 QString saveFailedText(const QString &name, const QString &reason)
 {
     return QStringLiteral("Couldn’t write “%1”: %2.").arg(name, reason);
@@ -91,15 +113,17 @@ QString openElsewhere(const QString &name)
     return QStringLiteral("“") + name
            + QStringLiteral("” is open in another window — close it there first, or choose a different name");
 }
-QString openFailedTitle() { return QStringLiteral("Couldn’t open the file"); }
+QString openFailedTitle()
+{
+    return QStringLiteral("Couldn’t open the file");
+}
 } // namespace texts
 
 AppWindows::AppWindows(CreateSession createSession, OnFileOpened onFileOpened, SavePicker savePicker,
                        std::unique_ptr<WindowPrompts> prompts, QObject *parent)
     : QObject(parent), m_createSession(std::move(createSession)), m_onFileOpened(std::move(onFileOpened)),
       m_savePicker(std::move(savePicker)), m_prompts(std::move(prompts))
-{
-}
+{}
 
 AppWindows::~AppWindows()
 {
@@ -159,7 +183,8 @@ bool AppWindows::isOpenElsewhere(const QString &path, const SessionPtr &session)
 SessionPtr AppWindows::sessionOfWindow(const QWidget *window) const
 {
     for (const SessionPtr &session : m_sessions) {
-        if (auto *regular = qobject_cast<RegularWindowHandle *>(&session->window()); regular && regular->window() == window)
+        if (auto *regular = qobject_cast<RegularWindowHandle *>(&session->window());
+            regular && regular->window() == window)
             return session;
     }
     return nullptr;
@@ -727,8 +752,8 @@ QCoro::Task<bool> AppWindows::attemptResolution(SessionPtr session, ConflictChoi
             if (!copy.isEmpty())
                 reportOpened(copy);
         } else {
-            auto action = choice == ConflictChoice::useDisk ? session->editor->useDiskVersion()
-                                                            : session->editor->keepMine();
+            auto action =
+                choice == ConflictChoice::useDisk ? session->editor->useDiskVersion() : session->editor->keepMine();
             co_await action;
         }
     } catch (const FileSystemError &error) {

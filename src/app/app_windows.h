@@ -21,11 +21,24 @@ namespace nobrel::app {
 using SessionPtr = std::shared_ptr<WindowSession>;
 
 /// The answer to "Save changes to this Untitled document?".
-enum class UnsavedChoice { save, discard, cancel };
+enum class UnsavedChoice {
+    save,
+    discard,
+    cancel
+};
 /// The answer to "This note changed on another device or app".
-enum class ConflictChoice { useDisk, keepMine, keepBoth, cancel };
+enum class ConflictChoice {
+    useDisk,
+    keepMine,
+    keepBoth,
+    cancel
+};
 /// The answer when the save before closing or quitting failed.
-enum class SaveFailedChoice { saveAs, closeWithoutSaving, cancel };
+enum class SaveFailedChoice {
+    saveAs,
+    closeWithoutSaving,
+    cancel
+};
 
 /// The questions and messages the registry shows inside a window. The
 /// application shows dialogs; tests answer from a script. Each is called only

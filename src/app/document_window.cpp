@@ -6,18 +6,18 @@
 #include "app/image_access_dialogs.h"
 #include "app/preferences.h"
 #include "app/raw_source_screen.h"
-#include "find_bar/find_bar.h"
-#include "folder_sidebar/folder_sidebar_view.h"
-#include "top_strip/top_strip.h"
 #include "app/window_dialogs.h"
 #include "base/file_system_error.h"
 #include "controller/editor_controller.h"
 #include "controller/raw_source_controller.h"
+#include "find_bar/find_bar.h"
+#include "folder_sidebar/folder_sidebar_view.h"
 #include "framework/view/document_view.h"
 #include "images/image_access_flow.h"
 #include "images/remote_images_band.h"
-#include "storage/unfinished_save.h"
 #include "markdown/markdown_writer.h"
+#include "storage/unfinished_save.h"
+#include "top_strip/top_strip.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -213,8 +213,7 @@ DocumentWindow::DocumentWindow(SessionPtr session, AppWindows *windows, Preferen
     m_repairedNotice = repairedNotice;
     auto *showPrevious =
         noticeButton(repairedNotice, QStringLiteral("Show Previous Text"), QStringLiteral("repaired-show-previous"));
-    auto *repairedDismiss =
-        noticeButton(repairedNotice, QStringLiteral("Dismiss"), QStringLiteral("repaired-dismiss"));
+    auto *repairedDismiss = noticeButton(repairedNotice, QStringLiteral("Dismiss"), QStringLiteral("repaired-dismiss"));
     connect(showPrevious, &QPushButton::clicked, this, [this] {
         if (const auto &previous = m_session->editor->unfinishedSaveRepair().previousText; previous && m_windows)
             guardedOpen(m_windows->openFileInNewWindow(*previous, m_session));
@@ -614,8 +613,7 @@ QCoro::Task<> DocumentWindow::saveDeletedNoteAgain()
         failure = error.message();
     }
     if (failure && self)
-        showMessageDialog(self, texts::saveThisNoteFailed(),
-                          texts::saveFailedText(self->windowTitleText(), *failure));
+        showMessageDialog(self, texts::saveThisNoteFailed(), texts::saveFailedText(self->windowTitleText(), *failure));
 }
 
 QCoro::Task<> DocumentWindow::retrySave()

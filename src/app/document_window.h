@@ -20,7 +20,7 @@ class QStackedWidget;
 namespace nobrel::images {
 class ImageAccessController;
 class ImageAccessOnOpen;
-}
+} // namespace nobrel::images
 
 namespace nobrel::native {
 class NativeFinder;

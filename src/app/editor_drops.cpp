@@ -27,7 +27,10 @@ bool isNoteFile(const QString &path)
     return suffix == QLatin1String("md") || suffix == QLatin1String("markdown");
 }
 
-enum Answer { kCancel = 1, kSave };
+enum Answer {
+    kCancel = 1,
+    kSave
+};
 
 } // namespace
 
@@ -85,11 +88,8 @@ bool EditorDrops::eventFilter(QObject *watched, QEvent *event)
         }
         return true;
     }
-    case QEvent::Drop:
-        drop(*static_cast<QDropEvent *>(event));
-        return true;
-    default:
-        return false;
+    case QEvent::Drop: drop(*static_cast<QDropEvent *>(event)); return true;
+    default: return false;
     }
 }
 
@@ -116,8 +116,9 @@ void EditorDrops::drop(QDropEvent &event)
         return;
     }
     if (at)
-        m_controller->editor().submit(fw::makeRequest(fw::SetSelectionRequest(
-            fw::DocSelection::collapsed(*at), fw::SelectionChangeKind::caretPlacement, fw::SelectionReasons::userInteraction)));
+        m_controller->editor().submit(fw::makeRequest(fw::SetSelectionRequest(fw::DocSelection::collapsed(*at),
+                                                                              fw::SelectionChangeKind::caretPlacement,
+                                                                              fw::SelectionReasons::userInteraction)));
     m_controller->pasteFrom(data);
 }
 
@@ -166,8 +167,9 @@ void EditorDrops::insertAt(const std::optional<fw::DocPosition> &at, const QStri
     if (markdown.isEmpty() || m_controller->isDisposed())
         return;
     if (at && fw::isValidPosition(m_controller->document(), *at))
-        m_controller->editor().submit(fw::makeRequest(fw::SetSelectionRequest(
-            fw::DocSelection::collapsed(*at), fw::SelectionChangeKind::caretPlacement, fw::SelectionReasons::userInteraction)));
+        m_controller->editor().submit(fw::makeRequest(fw::SetSelectionRequest(fw::DocSelection::collapsed(*at),
+                                                                              fw::SelectionChangeKind::caretPlacement,
+                                                                              fw::SelectionReasons::userInteraction)));
     m_controller->pasteMarkdown(markdown);
 }
 

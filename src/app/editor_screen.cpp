@@ -237,7 +237,8 @@ std::shared_ptr<const framework::Stylesheet> EditorScreen::stylesheetFor(const E
     }
     auto stylesheet = std::make_shared<const framework::Stylesheet>(
         editor::buildEditorStylesheet(brightness, gutterWidth, font, showSourceLineBreaks));
-    cache[&controller] = StylesheetEntry{brightness, gutterWidth, font, showSourceLineBreaks, controller.path(), stylesheet};
+    cache[&controller] =
+        StylesheetEntry{brightness, gutterWidth, font, showSourceLineBreaks, controller.path(), stylesheet};
     return stylesheet;
 }
 
@@ -350,8 +351,7 @@ bool EditorScreen::eventFilter(QObject *watched, QEvent *event)
                 });
             }
             return true;
-        default:
-            break;
+        default: break;
         }
     }
     // Ctrl+wheel zooms the text, as in every document program.
@@ -367,9 +367,9 @@ bool EditorScreen::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_view.data() && event->type() == QEvent::ShortcutOverride) {
         const auto *key = static_cast<QKeyEvent *>(event);
         const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
-        const bool rowKey = (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
-                            && (modifiers == Qt::ControlModifier
-                                || modifiers == (Qt::ControlModifier | Qt::ShiftModifier));
+        const bool rowKey =
+            (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            && (modifiers == Qt::ControlModifier || modifiers == (Qt::ControlModifier | Qt::ShiftModifier));
         if (rowKey && !m_controller->caretInTable()) {
             event->accept();
             return true;

@@ -6,12 +6,12 @@
 
 #include "blocks/table_size_overrides.h"
 #include "extension/editor_feature.h"
-#include "theme/editor_palette.h"
-#include "theme/editor_stylesheet.h"
 #include "framework/edit/keyboard_actions.h"
 #include "framework/view/component_builder.h"
 #include "framework/view/document_view.h"
 #include "framework/view/stylesheet.h"
+#include "theme/editor_palette.h"
+#include "theme/editor_stylesheet.h"
 
 #include <QPointer>
 
@@ -27,20 +27,20 @@ namespace nobrel::editor {
 class EditorController;
 class FindController;
 class TableAwareImeOverrides;
-}
+} // namespace nobrel::editor
 
 namespace nobrel::find_bar {
 class DocumentOverlayStylePhase;
 class FindReveal;
-}
+} // namespace nobrel::find_bar
 namespace nobrel::spelling {
 class SpellChecker;
 class SpellingMarks;
-}
+} // namespace nobrel::spelling
 namespace nobrel::images {
 class ImageAccessController;
 class ImageLoader;
-}
+} // namespace nobrel::images
 
 namespace nobrel::app {
 

@@ -80,8 +80,8 @@ GrantImageAccessDialog::GrantImageAccessDialog(QWidget *parent, const QStringLis
     m_dontAsk = new QCheckBox(QStringLiteral("Don't ask again for this file"), content);
     m_dontAsk->setObjectName(QStringLiteral("grant-dont-ask"));
     layout->addWidget(m_dontAsk);
-    auto *hint = wrappedLabel(QStringLiteral("(This can be changed later via the File > Grant file access menu option.)"),
-                              content);
+    auto *hint = wrappedLabel(
+        QStringLiteral("(This can be changed later via the File > Grant file access menu option.)"), content);
     QFont small = hint->font();
     small.setPointSizeF(small.pointSizeF() * 0.85);
     hint->setFont(small);

@@ -29,10 +29,10 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QEventLoop>
 #include <QScrollBar>
 #include <QSessionManager>
 #include <QStandardPaths>
@@ -101,8 +101,7 @@ void logOpenFailures(const QList<OpenFailure> &failures)
 } // namespace
 
 MdRoot::MdRoot(channel::BinaryMessenger *messenger, QSettings *settings, QObject *parent)
-    : QObject(parent), m_messenger(messenger), m_settings(settings),
-      m_systemAppearance(new SystemAppearance(this)),
+    : QObject(parent), m_messenger(messenger), m_settings(settings), m_systemAppearance(new SystemAppearance(this)),
       m_theme(new ThemeController(settings, m_systemAppearance, this)),
       m_gutterWidth(new GutterWidthController(settings, this)), m_countMode(new CountModeController(settings, this)),
       m_keepUntouchedMarkdown(new KeepUntouchedMarkdownController(settings, this)),
@@ -110,8 +109,7 @@ MdRoot::MdRoot(channel::BinaryMessenger *messenger, QSettings *settings, QObject
       m_noteFont(new NoteFontController(settings, this)),
       m_restoreWindows(new BoolPreference(settings, QStringLiteral("restoreWindows"), true, this)),
       m_showRemoteImages(new BoolPreference(settings, QStringLiteral("showRemoteImages"), false, this)),
-      m_focusMode(new FocusModeController(settings, this)),
-      m_spelling(new SpellCheckingController(settings, this)),
+      m_focusMode(new FocusModeController(settings, this)), m_spelling(new SpellCheckingController(settings, this)),
       m_welcomeNote(settings, documentsDirectory)
 {
     m_theme->apply();
@@ -136,15 +134,15 @@ AppWindows &MdRoot::appWindows()
 {
     if (!m_appWindows) {
         recentFiles();
-        m_appWindows = std::make_unique<AppWindows>(
-            [this](AppWindows &windows) { return createSession(windows); },
-            [this](QString path) { return recentFiles().recordOpened(std::move(path)); },
-            [this] { return pickSaveLocation(); }, std::make_unique<DialogPrompts>());
+        m_appWindows =
+            std::make_unique<AppWindows>([this](AppWindows &windows) { return createSession(windows); },
+                                         [this](QString path) { return recentFiles().recordOpened(std::move(path)); },
+                                         [this] { return pickSaveLocation(); }, std::make_unique<DialogPrompts>());
         connect(m_appWindows.get(), &AppWindows::changed, this, &MdRoot::render);
         AppWindows *windows = m_appWindows.get();
         m_untitled = new UntitledKeeper(
-            UntitledKeeper::defaultFolder(), [windows](const SessionPtr &session) { return windows->needsPrompt(session); },
-            this);
+            UntitledKeeper::defaultFolder(),
+            [windows](const SessionPtr &session) { return windows->needsPrompt(session); }, this);
         for (const SessionPtr &session : windows->sessions())
             m_untitled->watch(session);
         // A window that closed was answered for: its text was saved or the
@@ -200,15 +198,14 @@ SessionPtr MdRoot::createSession(AppWindows &windows)
     // handler can run.
     auto self = std::make_shared<std::weak_ptr<WindowSession>>();
     QPointer<AppWindows> registry = &windows;
-    RegularWindowHandle::Delegate delegate{
-        [self, registry] {
-            if (const SessionPtr session = self->lock(); session && registry)
-                registry->requestClose(session);
-        },
-        [self, registry] {
-            if (const SessionPtr session = self->lock(); session && registry)
-                registry->windowDestroyed(session);
-        }};
+    RegularWindowHandle::Delegate delegate{[self, registry] {
+                                               if (const SessionPtr session = self->lock(); session && registry)
+                                                   registry->requestClose(session);
+                                           },
+                                           [self, registry] {
+                                               if (const SessionPtr session = self->lock(); session && registry)
+                                                   registry->windowDestroyed(session);
+                                           }};
     auto handle = std::make_unique<RegularWindowHandle>(std::move(delegate));
     std::unique_ptr<folder_sidebar::FolderSidebarController> sidebar;
     if (m_messenger) {
@@ -296,10 +293,10 @@ void MdRoot::render()
             continue;
         if (m_messenger && !m_finder)
             m_finder = std::make_shared<native::NativeFinder>(m_messenger);
-        window = new DocumentWindow(session, m_appWindows.get(),
-                                    {m_theme, m_gutterWidth, m_countMode, m_noteFont, m_finder, m_sourceLineBreaks,
-                                     m_focusMode, m_spelling},
-                                    m_imageAccess.get());
+        window = new DocumentWindow(
+            session, m_appWindows.get(),
+            {m_theme, m_gutterWidth, m_countMode, m_noteFont, m_finder, m_sourceLineBreaks, m_focusMode, m_spelling},
+            m_imageAccess.get());
         if (m_menus)
             m_menus->addMenuBar(window->menuBar());
         attachLinks(session, window);
@@ -340,8 +337,8 @@ void MdRoot::start()
     restoreImageGrants();
     windows.add();
     restoreUntitled();
-    m_nativeFileOpen = std::make_unique<native::NativeFileOpen>(
-        m_messenger, [this](native::FileOpenRequest request) -> QCoro::Task<> {
+    m_nativeFileOpen =
+        std::make_unique<native::NativeFileOpen>(m_messenger, [this](native::FileOpenRequest request) -> QCoro::Task<> {
             auto open = openRequested(std::move(request));
             co_await open;
         });
@@ -382,9 +379,7 @@ void MdRoot::createCommands()
     if (m_finder)
         c.revealInFileManager = [this](QString path) { return m_finder->reveal(std::move(path)); };
     c.welcomeNotePath = [this] { return m_welcomeNote.ensureFile(WelcomeVariant::desktop); };
-    c.applicationSupportPath = [] {
-        return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    };
+    c.applicationSupportPath = [] { return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation); };
     c.supportPage = QUrl(m_settings->value(kSupportPageKey, QString::fromLatin1(kDefaultSupportPage)).toString());
     c.openUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
     c.quit = [this] { requestQuit(); };
@@ -398,8 +393,7 @@ void MdRoot::createCommands()
     connect(m_theme, &ThemeController::changed, m_menus.get(), &commands::AppMenus::rebuild);
     connect(m_keepUntouchedMarkdown, &KeepUntouchedMarkdownController::changed, m_menus.get(),
             &commands::AppMenus::rebuild);
-    connect(m_sourceLineBreaks, &ShowSourceLineBreaksController::changed, m_menus.get(),
-            &commands::AppMenus::rebuild);
+    connect(m_sourceLineBreaks, &ShowSourceLineBreaksController::changed, m_menus.get(), &commands::AppMenus::rebuild);
     connect(m_focusMode, &FocusModeController::changed, m_menus.get(), &commands::AppMenus::rebuild);
     connect(m_spelling, &SpellCheckingController::changed, m_menus.get(), &commands::AppMenus::rebuild);
 }
@@ -420,16 +414,15 @@ void MdRoot::attachLinks(const SessionPtr &session, DocumentWindow *window)
         openers.revealInFileManager = [finder](QString path) { return finder->reveal(std::move(path)); };
     QPointer<commands::LinkGestures> gestures = new commands::LinkGestures(
         screen, [screen] { return screen->view(); }, std::move(windowFor), std::move(openers), m_imageAccess.get());
-    screen->setLinkActions({[gestures](const QString &address) {
-                                if (gestures)
-                                    gestures->open(address);
-                            },
-                            [gestures](const editor::LinkMenuTarget &link, QMenu *menu) {
-                                return gestures ? gestures->linkMenuActions(link, menu) : QList<QAction *>();
-                            },
-                            [gestures](QMenu *menu) {
-                                return gestures ? gestures->clipboardMenuActions(menu) : QList<QAction *>();
-                            }});
+    screen->setLinkActions(
+        {[gestures](const QString &address) {
+             if (gestures)
+                 gestures->open(address);
+         },
+         [gestures](const editor::LinkMenuTarget &link, QMenu *menu) {
+             return gestures ? gestures->linkMenuActions(link, menu) : QList<QAction *>();
+         },
+         [gestures](QMenu *menu) { return gestures ? gestures->clipboardMenuActions(menu) : QList<QAction *>(); }});
     EditorDrops::Actions drops;
     drops.openNote = [this, weak](const QString &path) {
         if (const SessionPtr live = weak.lock(); live && m_appWindows)
@@ -465,8 +458,9 @@ QCoro::Task<> MdRoot::openRequested(native::FileOpenRequest request)
         // for the window, which keeps its empty note.
         QStringList lines;
         for (const OpenFailure &failure : failures)
-            lines << (failures.size() == 1 ? failure.message
-                                           : QStringLiteral("“%1”: %2").arg(QFileInfo(failure.path).fileName(), failure.message));
+            lines << (failures.size() == 1
+                          ? failure.message
+                          : QStringLiteral("“%1”: %2").arg(QFileInfo(failure.path).fileName(), failure.message));
         holdOpenFailure(target, lines.join(QLatin1Char('\n')));
     } else {
         logOpenFailures(failures);

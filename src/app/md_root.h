@@ -5,8 +5,8 @@
 #include "app/app_windows.h"
 #include "app/preferences.h"
 #include "app/preferences_window.h"
-#include "app/window_dialogs.h"
 #include "app/welcome_note.h"
+#include "app/window_dialogs.h"
 
 #include <QHash>
 #include <QObject>
@@ -26,7 +26,7 @@ class BinaryMessenger;
 namespace nobrel::commands {
 class AppCommands;
 class AppMenus;
-}
+} // namespace nobrel::commands
 namespace nobrel::images {
 class ImageAccessController;
 }
@@ -34,7 +34,7 @@ namespace nobrel::native {
 class NativeFileOpen;
 class NativeFinder;
 struct FileOpenRequest;
-}
+} // namespace nobrel::native
 namespace nobrel::recent_files {
 class RecentFilesController;
 }

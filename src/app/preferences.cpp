@@ -68,20 +68,16 @@ constexpr ThemeMode kThemeModes[] = {ThemeMode::system, ThemeMode::light, ThemeM
 QString themeModeName(ThemeMode mode)
 {
     switch (mode) {
-    case ThemeMode::system:
-        return QStringLiteral("system");
-    case ThemeMode::light:
-        return QStringLiteral("light");
-    case ThemeMode::dark:
-        return QStringLiteral("dark");
+    case ThemeMode::system: return QStringLiteral("system");
+    case ThemeMode::light: return QStringLiteral("light");
+    case ThemeMode::dark: return QStringLiteral("dark");
     }
     return {};
 }
 
 // --- SystemAppearance ---------------------------------------------------------
 
-SystemAppearance::SystemAppearance(QObject *parent)
-    : QObject(parent)
+SystemAppearance::SystemAppearance(QObject *parent) : QObject(parent)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
@@ -90,8 +86,8 @@ SystemAppearance::SystemAppearance(QObject *parent)
                 SLOT(onSettingChanged(QString, QString, QDBusVariant)));
     // Asked without waiting: a desktop without a portal must not hold up
     // the first window.
-    QDBusMessage read = QDBusMessage::createMethodCall(kPortalService, kPortalPath, kSettingsInterface,
-                                                       QStringLiteral("Read"));
+    QDBusMessage read =
+        QDBusMessage::createMethodCall(kPortalService, kPortalPath, kSettingsInterface, QStringLiteral("Read"));
     read << kAppearanceGroup << kColorSchemeKey;
     auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(read, 2000), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *call) {
@@ -147,12 +143,9 @@ void ThemeController::setThemeMode(ThemeMode mode)
 editor::Brightness ThemeController::brightness() const
 {
     switch (m_mode) {
-    case ThemeMode::light:
-        return editor::Brightness::light;
-    case ThemeMode::dark:
-        return editor::Brightness::dark;
-    case ThemeMode::system:
-        break;
+    case ThemeMode::light: return editor::Brightness::light;
+    case ThemeMode::dark: return editor::Brightness::dark;
+    case ThemeMode::system: break;
     }
     if (m_system && m_system->preference())
         return *m_system->preference();
@@ -234,8 +227,7 @@ void GutterWidthController::setWidth(double width)
 
 // --- CountModeController -----------------------------------------------------------
 
-CountModeController::CountModeController(QSettings *settings, QObject *parent)
-    : QObject(parent), m_settings(settings)
+CountModeController::CountModeController(QSettings *settings, QObject *parent) : QObject(parent), m_settings(settings)
 {
     if (const auto stored = modeNamed(m_settings->value(key), top_strip::allCountModes, countModeName))
         m_mode = *stored;
@@ -254,8 +246,7 @@ void CountModeController::setMode(CountMode mode)
 
 BoolPreference::BoolPreference(QSettings *settings, QString key, bool fallback, QObject *parent)
     : QObject(parent), m_settings(settings), m_key(std::move(key)), m_enabled(settings->value(m_key, fallback).toBool())
-{
-}
+{}
 
 void BoolPreference::setEnabled(bool enabled)
 {
@@ -270,8 +261,7 @@ NoteFontController::NoteFontController(QSettings *settings, QObject *parent)
     : QObject(parent), m_settings(settings), m_family(settings->value(familyKey).toString()),
       m_pointSize(std::clamp(settings->value(sizeKey, 0.0).toDouble(), 0.0, 144.0)),
       m_zoom(std::clamp(settings->value(zoomKey, 100).toInt(), minZoom, maxZoom))
-{
-}
+{}
 
 editor::NoteFont NoteFontController::noteFont() const
 {

@@ -9,20 +9,24 @@
 // reads its key once when it is made and writes it on every change; a value
 // that cannot be read leaves the default in place.
 
+#include "spelling/spell_checker.h"
 #include "theme/editor_palette.h"
 #include "top_strip/document_counts.h"
-#include "spelling/spell_checker.h"
 
+#include <QDBusVariant>
 #include <QObject>
 #include <QPalette>
-#include <QDBusVariant>
 #include <QSettings>
 
 #include <optional>
 
 namespace nobrel::app {
 
-enum class ThemeMode { system, light, dark };
+enum class ThemeMode {
+    system,
+    light,
+    dark
+};
 /// The count pill's modes are the top strip's; the preference only stores them.
 using top_strip::CountMode;
 using top_strip::countModeName;
@@ -165,8 +169,7 @@ public:
 
     explicit KeepUntouchedMarkdownController(QSettings *settings, QObject *parent = nullptr)
         : BoolPreference(settings, key, false, parent)
-    {
-    }
+    {}
 };
 
 /// Whether the editor draws the line ends a paragraph's source was wrapped
@@ -180,8 +183,7 @@ public:
 
     explicit ShowSourceLineBreaksController(QSettings *settings, QObject *parent = nullptr)
         : BoolPreference(settings, key, false, parent)
-    {
-    }
+    {}
 };
 
 /// The note's face and size and the text zoom, shared by every window. The
@@ -238,8 +240,7 @@ public:
 
     explicit FocusModeController(QSettings *settings, QObject *parent = nullptr)
         : BoolPreference(settings, key, false, parent)
-    {
-    }
+    {}
 };
 
 /// Spell checking as the user set it: on or off while typing

@@ -51,15 +51,14 @@ PreferencesWindow::PreferencesWindow(PreferenceControllers controllers, QWidget 
         m_appearance->addItem(QStringLiteral("Light"), int(ThemeMode::light));
         m_appearance->addItem(QStringLiteral("Dark"), int(ThemeMode::dark));
         form->addRow(QStringLiteral("&Appearance:"), m_appearance);
-        connect(m_appearance, qOverload<int>(&QComboBox::activated), this, [this] {
-            m_c.theme->setThemeMode(ThemeMode(m_appearance->currentData().toInt()));
-        });
+        connect(m_appearance, qOverload<int>(&QComboBox::activated), this,
+                [this] { m_c.theme->setThemeMode(ThemeMode(m_appearance->currentData().toInt())); });
         connect(m_c.theme, &ThemeController::changed, this, &PreferencesWindow::syncFromControllers);
     }
 
     if (m_c.noteFont) {
-        m_desktopFont = checkBox(QStringLiteral("Use the &desktop’s font"), QStringLiteral("preferences-desktop-font"),
-                                 this);
+        m_desktopFont =
+            checkBox(QStringLiteral("Use the &desktop’s font"), QStringLiteral("preferences-desktop-font"), this);
         form->addRow(QString(), m_desktopFont);
         m_family = new QFontComboBox(this);
         m_family->setObjectName(QStringLiteral("preferences-font-family"));
@@ -105,8 +104,7 @@ PreferencesWindow::PreferencesWindow(PreferenceControllers controllers, QWidget 
         connect(m_c.noteFont, &NoteFontController::changed, this, &PreferencesWindow::syncFromControllers);
     }
 
-    const auto addSwitch = [&](BoolPreference *preference, QCheckBox *&box, const QString &text,
-                               const QString &name) {
+    const auto addSwitch = [&](BoolPreference *preference, QCheckBox *&box, const QString &text, const QString &name) {
         if (!preference)
             return;
         box = checkBox(text, name, this);
@@ -134,8 +132,8 @@ PreferencesWindow::PreferencesWindow(PreferenceControllers controllers, QWidget 
 void PreferencesWindow::syncFromControllers()
 {
     // Shown values follow the controllers without writing them back.
-    const QList<QWidget *> fields{m_appearance, m_desktopFont, m_family, m_size, m_zoom,
-                                  m_keepUntouched, m_restoreWindows, m_remoteImages};
+    const QList<QWidget *> fields{m_appearance, m_desktopFont,   m_family,         m_size,
+                                  m_zoom,       m_keepUntouched, m_restoreWindows, m_remoteImages};
     QList<std::shared_ptr<QSignalBlocker>> blockers;
     for (QWidget *field : fields) {
         if (field)

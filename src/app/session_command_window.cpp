@@ -13,7 +13,10 @@ namespace nobrel::app {
 
 namespace {
 
-enum Answer { kCancel = 1, kAccept };
+enum Answer {
+    kCancel = 1,
+    kAccept
+};
 
 void showOpenFailed(QWidget *window, const QString &message)
 {
@@ -34,7 +37,7 @@ QCoro::Task<bool> askAccept(QWidget *window, QString title, QString text, QVecto
     QPointer<ChoiceDialog> guard = dialog;
     auto show = showWindowDialog(dialog);
     const std::optional<int> result = co_await show;
-    co_return result && guard && guard->answer() == kAccept;
+    co_return result &&guard && guard->answer() == kAccept;
 }
 
 } // namespace
@@ -42,8 +45,7 @@ QCoro::Task<bool> askAccept(QWidget *window, QString title, QString text, QVecto
 SessionCommandWindow::SessionCommandWindow(SessionPtr session, AppWindows *windows,
                                            images::ImageAccessController *imageAccess)
     : m_session(std::move(session)), m_windows(windows), m_imageAccess(imageAccess)
-{
-}
+{}
 
 bool SessionCommandWindow::isLive() const
 {

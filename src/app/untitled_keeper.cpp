@@ -33,8 +33,8 @@ void writeCopy(const QString &folder, const QString &path, const QByteArray &byt
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        qCWarning(lcUntitled).noquote() << QStringLiteral("Keeping untitled text failed: ") + path + QStringLiteral(": ")
-                                               + file.errorString();
+        qCWarning(lcUntitled).noquote() << QStringLiteral("Keeping untitled text failed: ") + path
+                                               + QStringLiteral(": ") + file.errorString();
 }
 
 void removeCopy(const QString &path)
@@ -167,7 +167,8 @@ void UntitledKeeper::flush()
 QList<UntitledKeeper::Kept> UntitledKeeper::leftBehind() const
 {
     QList<Kept> kept;
-    const QFileInfoList files = QDir(m_folder).entryInfoList({QStringLiteral("*.md")}, QDir::Files, QDir::Time | QDir::Reversed);
+    const QFileInfoList files =
+        QDir(m_folder).entryInfoList({QStringLiteral("*.md")}, QDir::Files, QDir::Time | QDir::Reversed);
     for (const QFileInfo &info : files) {
         QFile file(info.filePath());
         if (!file.open(QIODevice::ReadOnly))

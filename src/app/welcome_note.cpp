@@ -41,8 +41,7 @@ QString WelcomeNote::path() const
 QString WelcomeNote::assetName(WelcomeVariant variant)
 {
     switch (variant) {
-    case WelcomeVariant::desktop:
-        break;
+    case WelcomeVariant::desktop: break;
     }
     return QStringLiteral("assets/welcome/welcome_desktop.md");
 }

@@ -10,7 +10,9 @@
 namespace nobrel::app {
 
 /// Which shipped text the welcome note is made from.
-enum class WelcomeVariant { desktop };
+enum class WelcomeVariant {
+    desktop
+};
 
 /// The note that introduces Nobrel: an ordinary Markdown file in the user's
 /// Documents folder, written from the text shipped with the application the

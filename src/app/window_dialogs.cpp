@@ -9,7 +9,6 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -23,9 +22,22 @@ namespace nobrel::app {
 
 namespace {
 
-enum Answer { kSave = 1, kDiscard, kCancel, kUseDisk, kKeepMine, kKeepBoth, kOk, kSaveAs, kCloseWithoutSaving };
+enum Answer {
+    kSave = 1,
+    kDiscard,
+    kCancel,
+    kUseDisk,
+    kKeepMine,
+    kKeepBoth,
+    kOk,
+    kSaveAs,
+    kCloseWithoutSaving
+};
 
-QString ok() { return QStringLiteral("OK"); }
+QString ok()
+{
+    return QStringLiteral("OK");
+}
 
 ChoiceDialog *unsavedDialog(QWidget *window)
 {
@@ -60,7 +72,7 @@ QCoro::Task<std::optional<int>> answerOf(ChoiceDialog *dialog)
     auto show = showWindowDialog(dialog);
     const std::optional<int> result = co_await show;
     // The dialog is deleted later, so its answer can still be read here.
-    co_return result && guard ? guard->answer() : std::nullopt;
+    co_return result &&guard ? guard->answer() : std::nullopt;
 }
 
 } // namespace
@@ -144,8 +156,7 @@ bool ChoiceDialog::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         break;
-    default:
-        break;
+    default: break;
     }
     return QDialog::eventFilter(watched, event);
 }
@@ -317,8 +328,7 @@ QCoro::Task<UnsavedChoice> DialogPrompts::askUnsaved(SessionPtr session)
     co_return UnsavedChoice::cancel;
 }
 
-QCoro::Task<ConflictChoice> DialogPrompts::askConflict(SessionPtr session, QString name, QString text,
-                                                       bool cancellable)
+QCoro::Task<ConflictChoice> DialogPrompts::askConflict(SessionPtr session, QString name, QString text, bool cancellable)
 {
     QWidget *window = session->window().navigator();
     if (!window)
@@ -340,12 +350,12 @@ QCoro::Task<SaveFailedChoice> DialogPrompts::askSaveFailed(SessionPtr session, Q
     if (!window)
         co_return SaveFailedChoice::cancel;
     // The way out that loses nothing comes last, as the default.
-    auto ask = answerOf(new ChoiceDialog(window, title, message,
-                                         {{QStringLiteral("Cancel"), kCancel},
-                                          {QStringLiteral("Close Without Saving"), kCloseWithoutSaving,
-                                           QStringLiteral("save-failed-close")},
-                                          {QStringLiteral("Save As…"), kSaveAs, QStringLiteral("save-failed-save-as")}},
-                                         kCancel));
+    auto ask = answerOf(new ChoiceDialog(
+        window, title, message,
+        {{QStringLiteral("Cancel"), kCancel},
+         {QStringLiteral("Close Without Saving"), kCloseWithoutSaving, QStringLiteral("save-failed-close")},
+         {QStringLiteral("Save As…"), kSaveAs, QStringLiteral("save-failed-save-as")}},
+        kCancel));
     const std::optional<int> answer = co_await ask;
     if (answer == kSaveAs)
         co_return SaveFailedChoice::saveAs;
@@ -370,4 +380,3 @@ void DialogPrompts::showMessage(SessionPtr session, QString text)
 }
 
 } // namespace nobrel::app
-

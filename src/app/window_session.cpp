@@ -19,8 +19,7 @@ namespace nobrel::app {
 
 RegularWindowHandle::RegularWindowHandle(Delegate delegate, QObject *parent)
     : WindowHandle(parent), m_delegate(std::move(delegate))
-{
-}
+{}
 
 RegularWindowHandle::~RegularWindowHandle()
 {
@@ -138,11 +137,8 @@ bool RegularWindowHandle::eventFilter(QObject *watched, QEvent *event)
         case QEvent::Hide:
         case QEvent::WindowActivate:
         case QEvent::WindowDeactivate:
-        case QEvent::WindowStateChange:
-            Q_EMIT changed();
-            break;
-        default:
-            break;
+        case QEvent::WindowStateChange: Q_EMIT changed(); break;
+        default: break;
         }
     }
     return WindowHandle::eventFilter(watched, event);
@@ -152,8 +148,7 @@ WindowSession::WindowSession(std::shared_ptr<editor::EditorController> editor, s
                              std::unique_ptr<folder_sidebar::FolderSidebarController> sidebar)
     : editor(std::move(editor)), m_window(std::move(window)), m_sidebar(std::move(sidebar)),
       m_rawSource(std::make_unique<editor::RawSourceController>(*this->editor))
-{
-}
+{}
 
 WindowSession::~WindowSession()
 {

@@ -15,10 +15,9 @@ class FileSystemError : public std::runtime_error
 {
 public:
     FileSystemError(const QString &message, const QString &path, int errorCode = 0)
-        : std::runtime_error((message + QStringLiteral(": ") + path).toStdString()), m_message(message),
-          m_path(path), m_errorCode(errorCode)
-    {
-    }
+        : std::runtime_error((message + QStringLiteral(": ") + path).toStdString()), m_message(message), m_path(path),
+          m_errorCode(errorCode)
+    {}
 
     /// The message alone, without the path.
     const QString &message() const { return m_message; }

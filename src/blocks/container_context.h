@@ -15,7 +15,10 @@ namespace nobrel::editor {
 /// names an item only where a block continues one.
 struct ContainerLevel
 {
-    enum class Kind { Quote, Item };
+    enum class Kind {
+        Quote,
+        Item
+    };
     Kind kind = Kind::Quote;
     /// For an item: the indent of the item continued, counted within its list.
     int itemIndent = 0;

@@ -17,7 +17,8 @@ class MdTableCellPosition final : public framework::CustomPosition
 {
 public:
     MdTableCellPosition(int row, int column, framework::TextOffsetPosition cell = {})
-        : m_row(row), m_column(column), m_cell(cell) {}
+        : m_row(row), m_column(column), m_cell(cell)
+    {}
 
     int row() const { return m_row; }
     int column() const { return m_column; }

@@ -22,7 +22,8 @@ class MdTableCellSelection final : public framework::NodeSelection
 {
 public:
     MdTableCellSelection(MdTableCellPosition base, MdTableCellPosition extent)
-        : m_base(std::move(base)), m_extent(std::move(extent)) {}
+        : m_base(std::move(base)), m_extent(std::move(extent))
+    {}
 
     const MdTableCellPosition &baseCell() const { return m_base; }
     const MdTableCellPosition &extentCell() const { return m_extent; }

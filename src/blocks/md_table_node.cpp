@@ -32,7 +32,8 @@ namespace {
 void requireCellOrEdge(const NodePosition &position, const QString &role)
 {
     if (!position.isEdge() && !cellPositionOf(position))
-        throwInvalid(QStringLiteral("Expected an MdTableCellPosition for %1 but received a %2").arg(role, position.kindName()));
+        throwInvalid(
+            QStringLiteral("Expected an MdTableCellPosition for %1 but received a %2").arg(role, position.kindName()));
 }
 
 /// Alignments follow a column change only when they matched the old column count.
@@ -109,7 +110,8 @@ std::shared_ptr<const MdTableNode> MdTableNode::withRows(QVector<MdTableRow> row
 std::shared_ptr<const MdTableNode> MdTableNode::withInsertedRow(int index, const MdTableRow &cells) const
 {
     if (cells.size() != columnCount())
-        throwInvalid(QStringLiteral("A new row must have exactly %1 cells, got %2").arg(columnCount()).arg(cells.size()));
+        throwInvalid(
+            QStringLiteral("A new row must have exactly %1 cells, got %2").arg(columnCount()).arg(cells.size()));
     auto result = copy();
     result->m_rows.insert(std::clamp(index, 0, rowCount()), cells);
     return result;
@@ -130,7 +132,8 @@ std::shared_ptr<const MdTableNode> MdTableNode::withRemovedRow(int index) const
 std::shared_ptr<const MdTableNode> MdTableNode::withInsertedColumn(int index, const MdTableRow &cells) const
 {
     if (cells.size() != rowCount())
-        throwInvalid(QStringLiteral("A new column must have exactly %1 cells, got %2").arg(rowCount()).arg(cells.size()));
+        throwInvalid(
+            QStringLiteral("A new column must have exactly %1 cells, got %2").arg(rowCount()).arg(cells.size()));
     const int oldColumns = columnCount();
     auto result = copy();
     for (int row = 0; row < rowCount(); ++row) {
@@ -208,7 +211,10 @@ QString MdTableNode::toDebugString() const
             cells << cell->text().text();
         rows << QLatin1Char('[') + cells.join(QLatin1String(", ")) + QLatin1Char(']');
     }
-    return QStringLiteral("[MdTableNode] - %1 x %2: %3").arg(rowCount()).arg(columnCount()).arg(rows.join(QLatin1String(", ")));
+    return QStringLiteral("[MdTableNode] - %1 x %2: %3")
+        .arg(rowCount())
+        .arg(columnCount())
+        .arg(rows.join(QLatin1String(", ")));
 }
 
 size_t MdTableNode::hash() const
@@ -259,7 +265,8 @@ NodePosition MdTableNode::earlierOf(const NodePosition &a, const NodePosition &b
     if (ca && cb)
         return cb->compareTo(*ca) < 0 ? b : a;
     if (a.isEdge() && b.isEdge())
-        return a.asEdge().isUpstream() || b.asEdge().isUpstream() ? NodePosition::upstream() : NodePosition::downstream();
+        return a.asEdge().isUpstream() || b.asEdge().isUpstream() ? NodePosition::upstream()
+                                                                  : NodePosition::downstream();
     if (a.isEdge() && cb)
         return a.asEdge().isUpstream() ? a : b;
     if (b.isEdge() && ca)
@@ -385,7 +392,8 @@ BlockEditResult MdTableNode::deleteRange(const NodePosition &base, const NodePos
         text.removeRange(from, to);
         rows[row][column] = std::static_pointer_cast<const TextBlock>(cell->withText(text));
     });
-    return {withRows(std::move(rows)), cellNodePosition(start.row(), start.column(), start.offset(), start.cell().affinity)};
+    return {withRows(std::move(rows)),
+            cellNodePosition(start.row(), start.column(), start.offset(), start.cell().affinity)};
 }
 
 std::pair<BlockPtr, BlockPtr> MdTableNode::splitAt(const NodePosition &, const QString &) const

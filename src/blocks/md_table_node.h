@@ -57,7 +57,8 @@ class MdTableNode : public framework::Block,
 {
 public:
     MdTableNode(QString id, QVector<MdTableRow> rows, Metadata metadata = {})
-        : Block(std::move(id), std::move(metadata)), m_rows(std::move(rows)) {}
+        : Block(std::move(id), std::move(metadata)), m_rows(std::move(rows))
+    {}
 
     framework::BlockKind kind() const override { return framework::BlockKind::Custom; }
 
@@ -97,7 +98,8 @@ public:
     framework::NodePosition firstPosition() const override;
     framework::NodePosition lastPosition() const override;
     bool contains(const framework::NodePosition &position) const override;
-    framework::NodePosition earlierOf(const framework::NodePosition &a, const framework::NodePosition &b) const override;
+    framework::NodePosition earlierOf(const framework::NodePosition &a,
+                                      const framework::NodePosition &b) const override;
     framework::NodePosition laterOf(const framework::NodePosition &a, const framework::NodePosition &b) const override;
     framework::NodeSelectionPtr selectionBetween(const framework::NodePosition &base,
                                                  const framework::NodePosition &extent) const override;
@@ -107,7 +109,8 @@ public:
     framework::BlockEditResult deleteRange(const framework::NodePosition &base,
                                            const framework::NodePosition &extent) const override;
     bool canSplitAt(const framework::NodePosition &) const override { return false; }
-    std::pair<BlockPtr, BlockPtr> splitAt(const framework::NodePosition &position, const QString &newBlockId) const override;
+    std::pair<BlockPtr, BlockPtr> splitAt(const framework::NodePosition &position,
+                                          const QString &newBlockId) const override;
     /// The cells in reading order, U+E000 between the cells of a row and U+E001 between rows.
     QString imeText() const override;
     framework::NodePosition positionFromImeOffset(int offset) const override;

@@ -44,11 +44,9 @@ bool isChannelValueAt(const QVariant &value, int depth)
     case QMetaType::Double:
     case QMetaType::Float:
     case QMetaType::QString:
-    case QMetaType::QStringList:
-        return true;
+    case QMetaType::QStringList: return true;
     case QMetaType::ULongLong:
-    case QMetaType::ULong:
-        return value.toULongLong() <= quint64(std::numeric_limits<qint64>::max());
+    case QMetaType::ULong: return value.toULongLong() <= quint64(std::numeric_limits<qint64>::max());
     case QMetaType::QVariantList: {
         const QVariantList list = value.toList();
         for (const QVariant &item : list) {
@@ -67,8 +65,7 @@ bool isChannelValueAt(const QVariant &value, int depth)
         }
         return true;
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -82,17 +79,13 @@ void writeAt(QDataStream &stream, const QVariant &value, int depth)
         return;
     }
     switch (value.userType()) {
-    case QMetaType::Bool:
-        stream << quint8(value.toBool() ? TagTrue : TagFalse);
-        return;
+    case QMetaType::Bool: stream << quint8(value.toBool() ? TagTrue : TagFalse); return;
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::LongLong:
     case QMetaType::Short:
     case QMetaType::UShort:
-    case QMetaType::Long:
-        stream << quint8(TagInt) << qint64(value.toLongLong());
-        return;
+    case QMetaType::Long: stream << quint8(TagInt) << qint64(value.toLongLong()); return;
     case QMetaType::ULongLong:
     case QMetaType::ULong:
         if (value.toULongLong() > quint64(std::numeric_limits<qint64>::max())) {
@@ -101,12 +94,8 @@ void writeAt(QDataStream &stream, const QVariant &value, int depth)
         stream << quint8(TagInt) << qint64(value.toLongLong());
         return;
     case QMetaType::Double:
-    case QMetaType::Float:
-        stream << quint8(TagDouble) << value.toDouble();
-        return;
-    case QMetaType::QString:
-        stream << quint8(TagString) << value.toString();
-        return;
+    case QMetaType::Float: stream << quint8(TagDouble) << value.toDouble(); return;
+    case QMetaType::QString: stream << quint8(TagString) << value.toString(); return;
     case QMetaType::QStringList: {
         const QStringList list = value.toStringList();
         stream << quint8(TagList) << quint32(list.size());
@@ -154,12 +143,9 @@ std::optional<QVariant> readAt(QDataStream &stream, int depth)
         return std::nullopt;
     }
     switch (tag) {
-    case TagNull:
-        return QVariant();
-    case TagFalse:
-        return QVariant(false);
-    case TagTrue:
-        return QVariant(true);
+    case TagNull: return QVariant();
+    case TagFalse: return QVariant(false);
+    case TagTrue: return QVariant(true);
     case TagInt: {
         qint64 number = 0;
         stream >> number;
@@ -224,8 +210,7 @@ std::optional<QVariant> readAt(QDataStream &stream, int depth)
         }
         return QVariant(map);
     }
-    default:
-        return std::nullopt;
+    default: return std::nullopt;
     }
 }
 

@@ -64,9 +64,7 @@ void LocalMessengerEndpoint::deliver(const QString &channel, const QByteArray &m
     handler(message, std::move(onReply));
 }
 
-LocalMessengerLink::LocalMessengerLink()
-    : m_host(new LocalMessengerEndpoint)
-    , m_application(new LocalMessengerEndpoint)
+LocalMessengerLink::LocalMessengerLink() : m_host(new LocalMessengerEndpoint), m_application(new LocalMessengerEndpoint)
 {
     m_host->m_peer = m_application.get();
     m_application->m_peer = m_host.get();

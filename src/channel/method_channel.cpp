@@ -14,7 +14,11 @@ namespace {
 
 constexpr quint8 kEnvelopeVersion = 1;
 
-enum ReplyTag : quint8 { ReplySuccess = 0, ReplyError = 1, ReplyNotImplemented = 2 };
+enum ReplyTag : quint8 {
+    ReplySuccess = 0,
+    ReplyError = 1,
+    ReplyNotImplemented = 2
+};
 
 std::string describe(const QString &code, const QVariant &message)
 {
@@ -58,33 +62,25 @@ MethodReply MethodReply::missingHandler()
 }
 
 PlatformException::PlatformException(QString code, QVariant message, QVariant details)
-    : std::runtime_error(describe(code, message))
-    , m_code(std::move(code))
-    , m_message(std::move(message))
-    , m_details(std::move(details))
-{
-}
+    : std::runtime_error(describe(code, message)), m_code(std::move(code)), m_message(std::move(message)),
+      m_details(std::move(details))
+{}
 
 MissingPluginException::MissingPluginException(const QString &channel, const QString &method, bool handlerMissing)
     : std::runtime_error((handlerMissing ? QStringLiteral("No handler for %1 on channel %2")
                                          : QStringLiteral("Method %1 is not implemented on channel %2"))
                              .arg(method, channel)
-                             .toStdString())
-    , m_handlerMissing(handlerMissing)
-{
-}
+                             .toStdString()),
+      m_handlerMissing(handlerMissing)
+{}
 
 QVariant successValueOrThrow(const MethodReply &reply, const QString &channel, const QString &method)
 {
     switch (reply.kind) {
-    case MethodReply::Kind::Success:
-        return reply.value;
-    case MethodReply::Kind::Error:
-        throw PlatformException(reply.code, reply.message, reply.details);
-    case MethodReply::Kind::NotImplemented:
-        throw MissingPluginException(channel, method, false);
-    case MethodReply::Kind::MissingHandler:
-        break;
+    case MethodReply::Kind::Success: return reply.value;
+    case MethodReply::Kind::Error: throw PlatformException(reply.code, reply.message, reply.details);
+    case MethodReply::Kind::NotImplemented: throw MissingPluginException(channel, method, false);
+    case MethodReply::Kind::MissingHandler: break;
     }
     throw MissingPluginException(channel, method, true);
 }
@@ -183,11 +179,8 @@ std::optional<MethodReply> decodeMethodReply(const QByteArray &bytes)
         reply = MethodReply::error(code, *message, *details);
         break;
     }
-    case ReplyNotImplemented:
-        reply = MethodReply::notImplemented();
-        break;
-    default:
-        return std::nullopt;
+    case ReplyNotImplemented: reply = MethodReply::notImplemented(); break;
+    default: return std::nullopt;
     }
     if (!stream.atEnd()) {
         return std::nullopt;
@@ -197,10 +190,7 @@ std::optional<MethodReply> decodeMethodReply(const QByteArray &bytes)
 
 struct MethodResult::State
 {
-    explicit State(BinaryReply reply)
-        : reply(std::move(reply))
-    {
-    }
+    explicit State(BinaryReply reply) : reply(std::move(reply)) {}
     ~State()
     {
         if (!answered.exchange(true)) {
@@ -221,10 +211,7 @@ struct MethodResult::State
     std::atomic_bool answered = false;
 };
 
-MethodResult::MethodResult(BinaryReply reply)
-    : m_state(std::make_shared<State>(std::move(reply)))
-{
-}
+MethodResult::MethodResult(BinaryReply reply) : m_state(std::make_shared<State>(std::move(reply))) {}
 
 void MethodResult::success(const QVariant &value) const
 {
@@ -246,11 +233,8 @@ bool MethodResult::answered() const
     return m_state->answered;
 }
 
-MethodChannel::MethodChannel(BinaryMessenger *messenger, QString name)
-    : m_messenger(messenger)
-    , m_name(std::move(name))
-{
-}
+MethodChannel::MethodChannel(BinaryMessenger *messenger, QString name) : m_messenger(messenger), m_name(std::move(name))
+{}
 
 void MethodChannel::setMethodCallHandler(MethodCallHandler handler)
 {
@@ -258,19 +242,20 @@ void MethodChannel::setMethodCallHandler(MethodCallHandler handler)
         m_messenger->setMessageHandler(m_name, {});
         return;
     }
-    m_messenger->setMessageHandler(m_name, [handler = std::move(handler)](const QByteArray &message, BinaryReply reply) {
-        MethodResult result(std::move(reply));
-        std::optional<MethodCall> call = decodeMethodCall(message);
-        if (!call) {
-            result.notImplemented();
-            return;
-        }
-        try {
-            handler(*call, result);
-        } catch (const std::exception &error) {
-            result.error(QStringLiteral("error"), QString::fromLocal8Bit(error.what()));
-        }
-    });
+    m_messenger->setMessageHandler(m_name,
+                                   [handler = std::move(handler)](const QByteArray &message, BinaryReply reply) {
+                                       MethodResult result(std::move(reply));
+                                       std::optional<MethodCall> call = decodeMethodCall(message);
+                                       if (!call) {
+                                           result.notImplemented();
+                                           return;
+                                       }
+                                       try {
+                                           handler(*call, result);
+                                       } catch (const std::exception &error) {
+                                           result.error(QStringLiteral("error"), QString::fromLocal8Bit(error.what()));
+                                       }
+                                   });
 }
 
 void MethodChannel::invokeMethod(const QString &method, const QVariant &arguments,
@@ -297,12 +282,9 @@ MethodCallAwaiter MethodChannel::call(const QString &method, const QVariant &arg
 }
 
 MethodCallAwaiter::MethodCallAwaiter(MethodChannel channel, QString method, QVariant arguments)
-    : m_channel(std::move(channel))
-    , m_method(std::move(method))
-    , m_arguments(std::move(arguments))
-    , m_reply(std::make_shared<MethodReply>())
-{
-}
+    : m_channel(std::move(channel)), m_method(std::move(method)), m_arguments(std::move(arguments)),
+      m_reply(std::make_shared<MethodReply>())
+{}
 
 bool MethodCallAwaiter::await_suspend(std::coroutine_handle<> handle)
 {

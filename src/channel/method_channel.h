@@ -27,11 +27,16 @@ struct MethodCall
 /// other side listens on the channel).
 struct MethodReply
 {
-    enum class Kind { Success, Error, NotImplemented, MissingHandler };
+    enum class Kind {
+        Success,
+        Error,
+        NotImplemented,
+        MissingHandler
+    };
 
     Kind kind = Kind::MissingHandler;
-    QVariant value;   ///< the success value (may be null)
-    QString code;     ///< error code
+    QVariant value; ///< the success value (may be null)
+    QString code; ///< error code
     QVariant message; ///< error message: a string or null
     QVariant details; ///< error details: any channel value
 

@@ -4,15 +4,15 @@
 
 #include "code_blocks/code_block_editing.h"
 #include "code_blocks/code_block_languages.h"
-#include "theme/editor_stylesheet.h"
 #include "framework/edit/edit_pipeline.h"
+#include "theme/editor_stylesheet.h"
 
 #include <QCursor>
 #include <QFontMetricsF>
 #include <QLineEdit>
 #include <QMenu>
-#include <QWidgetAction>
 #include <QPainter>
+#include <QWidgetAction>
 
 namespace nobrel::editor {
 
@@ -116,8 +116,7 @@ bool CodeBlockComponentViewModel::equals(const framework::ViewModel &other) cons
 {
     const auto *o = other.as<CodeBlockComponentViewModel>();
     return o && ParagraphViewModel::equals(other) && codeLanguage == o->codeLanguage
-           && backgroundColor == o->backgroundColor && borderRadius == o->borderRadius
-           && borderColor == o->borderColor;
+           && backgroundColor == o->backgroundColor && borderRadius == o->borderRadius && borderColor == o->borderColor;
 }
 
 CodeBlockComponent::CodeBlockComponent(const CodeBlockComponentViewModel &viewModel,
@@ -230,8 +229,9 @@ framework::ViewModelPtr CodeBlockComponentBuilder::createViewModel(const framewo
     return viewModel;
 }
 
-std::unique_ptr<framework::BlockComponent> CodeBlockComponentBuilder::createComponent(
-    const framework::ViewModel &viewModel, const framework::ComponentContext &context) const
+std::unique_ptr<framework::BlockComponent>
+CodeBlockComponentBuilder::createComponent(const framework::ViewModel &viewModel,
+                                           const framework::ComponentContext &context) const
 {
     const auto *code = viewModel.as<CodeBlockComponentViewModel>();
     if (!code)

@@ -80,8 +80,8 @@ class CodeBlockComponentBuilder : public framework::ComponentBuilder
 public:
     framework::ViewModelPtr createViewModel(const framework::Block &block,
                                             const framework::ViewModelContext &context) const override;
-    std::unique_ptr<framework::BlockComponent> createComponent(const framework::ViewModel &viewModel,
-                                                               const framework::ComponentContext &context) const override;
+    std::unique_ptr<framework::BlockComponent>
+    createComponent(const framework::ViewModel &viewModel, const framework::ComponentContext &context) const override;
 };
 
 } // namespace nobrel::editor

@@ -94,7 +94,8 @@ void SmartCodeBlockNewlineCommand::execute(EditContext &context, CommandExecutor
     const int start = lineStart(text, offset);
     const QString line = text.mid(start, offset - start);
     int indentLength = 0;
-    while (indentLength < line.size() && (line.at(indentLength) == QLatin1Char(' ') || line.at(indentLength) == QLatin1Char('\t')))
+    while (indentLength < line.size()
+           && (line.at(indentLength) == QLatin1Char(' ') || line.at(indentLength) == QLatin1Char('\t')))
         ++indentLength;
     const QString indent = line.left(indentLength);
     int end = int(line.size());
@@ -161,7 +162,8 @@ void ChangeCodeBlockLanguageCommand::execute(EditContext &context, CommandExecut
 
 RequestHandler codeBlockNewlineHandler()
 {
-    return {QStringLiteral("codeBlockNewlineHandler"), [](EditPipeline &editor, const EditRequest &request) -> EditCommandPtr {
+    return {QStringLiteral("codeBlockNewlineHandler"),
+            [](EditPipeline &editor, const EditRequest &request) -> EditCommandPtr {
                 const auto *newline = request.as<NewlineAtCaretRequest>();
                 if (!newline)
                     return nullptr;
@@ -182,10 +184,9 @@ RequestHandler convertToCodeBlockHandler()
 
 RequestHandler exitCodeBlockHandler()
 {
-    return handlerFor<ExitCodeBlockRequest>(QStringLiteral("exitCodeBlockHandler"),
-                                            [](const ExitCodeBlockRequest &r) -> EditCommandPtr {
-                                                return std::make_unique<ExitCodeBlockCommand>(r);
-                                            });
+    return handlerFor<ExitCodeBlockRequest>(
+        QStringLiteral("exitCodeBlockHandler"),
+        [](const ExitCodeBlockRequest &r) -> EditCommandPtr { return std::make_unique<ExitCodeBlockCommand>(r); });
 }
 
 RequestHandler changeCodeBlockLanguageHandler()
@@ -302,7 +303,8 @@ KeyboardAction leaveCodeBlockByKeys()
                 const Qt::KeyboardModifiers modifiers = key.modifiers & ~Qt::KeypadModifier;
                 if (enter && modifiers == Qt::NoModifier) {
                     const auto caret = caretInTextBlock(document, editor.composer().selection());
-                    if (!caret || caret->offset != 0 || !isPlainParagraph(*caret->block) || !caret->block->text().isEmpty())
+                    if (!caret || caret->offset != 0 || !isPlainParagraph(*caret->block)
+                        || !caret->block->text().isEmpty())
                         return KeyResult::notHandled;
                     const int index = document.indexOf(caret->block->id());
                     if (index < 1 || !isCodeBlock(*document.blockAt(index - 1))

@@ -29,7 +29,8 @@ struct ConvertToCodeBlockRequest : framework::EditRequest
     NOBREL_EDIT_REQUEST(ConvertToCodeBlockRequest)
     ConvertToCodeBlockRequest(QString blockId, QString codeLanguage, std::optional<QString> emptyParagraphToRemove = {})
         : blockId(std::move(blockId)), codeLanguage(std::move(codeLanguage)),
-          emptyParagraphToRemove(std::move(emptyParagraphToRemove)) {}
+          emptyParagraphToRemove(std::move(emptyParagraphToRemove))
+    {}
     QString blockId;
     QString codeLanguage;
     std::optional<QString> emptyParagraphToRemove;
@@ -41,7 +42,8 @@ struct ExitCodeBlockRequest : framework::EditRequest
 {
     NOBREL_EDIT_REQUEST(ExitCodeBlockRequest)
     ExitCodeBlockRequest(QString blockId, QString textToKeep, QString textToMove)
-        : blockId(std::move(blockId)), textToKeep(std::move(textToKeep)), textToMove(std::move(textToMove)) {}
+        : blockId(std::move(blockId)), textToKeep(std::move(textToKeep)), textToMove(std::move(textToMove))
+    {}
     QString blockId;
     QString textToKeep;
     QString textToMove;
@@ -52,7 +54,8 @@ struct ChangeCodeBlockLanguageRequest : framework::EditRequest
 {
     NOBREL_EDIT_REQUEST(ChangeCodeBlockLanguageRequest)
     ChangeCodeBlockLanguageRequest(QString blockId, QString codeLanguage)
-        : blockId(std::move(blockId)), codeLanguage(std::move(codeLanguage)) {}
+        : blockId(std::move(blockId)), codeLanguage(std::move(codeLanguage))
+    {}
     QString blockId;
     QString codeLanguage;
 };
@@ -67,7 +70,8 @@ class SmartCodeBlockNewlineCommand final : public framework::EditCommand
 {
 public:
     explicit SmartCodeBlockNewlineCommand(QString blockId, QString newBlockId = {})
-        : m_blockId(std::move(blockId)), m_newBlockId(std::move(newBlockId)) {}
+        : m_blockId(std::move(blockId)), m_newBlockId(std::move(newBlockId))
+    {}
     void execute(framework::EditContext &context, framework::CommandExecutor &executor) override;
 
 private:
@@ -143,6 +147,5 @@ framework::KeyboardAction tabToIndentCodeBlock();
 /// the fence's line, which the fence already left: it adds no second empty
 /// paragraph.
 framework::KeyboardAction leaveCodeBlockByKeys();
-
 
 } // namespace nobrel::editor

@@ -30,7 +30,9 @@ EditorFeature codeBlocksFeature()
     feature.reactions.append(reactionOf<CodeBlockConversionReaction>(Precedence::highest));
     feature.reactions.append(reactionOf<CodeBlockCloseFenceReaction>(Precedence::normal));
     feature.reactions.append(reactionOf<CodeBlockHighlightReaction>(Precedence::normal));
-    feature.keyActions = [](FrameScheduler &) { return QVector<KeyboardAction>{tabToIndentCodeBlock(), leaveCodeBlockByKeys()}; };
+    feature.keyActions = [](FrameScheduler &) {
+        return QVector<KeyboardAction>{tabToIndentCodeBlock(), leaveCodeBlockByKeys()};
+    };
     feature.components = [](const ViewContext &) {
         return QVector<ComponentBuilderPtr>{std::make_shared<CodeBlockComponentBuilder>()};
     };

@@ -46,14 +46,12 @@ QString classForStyle(Theme::TextStyle style)
     case Theme::ControlFlow:
     case Theme::Import:
     case Theme::Preprocessor:
-    case Theme::Attribute:
-        return kKeyword;
+    case Theme::Attribute: return kKeyword;
     case Theme::String:
     case Theme::Char:
     case Theme::VerbatimString:
     case Theme::SpecialString:
-    case Theme::SpecialChar:
-        return kString;
+    case Theme::SpecialChar: return kString;
     case Theme::Comment:
     case Theme::Documentation:
     case Theme::Annotation:
@@ -61,26 +59,20 @@ QString classForStyle(Theme::TextStyle style)
     case Theme::RegionMarker:
     case Theme::Information:
     case Theme::Warning:
-    case Theme::Alert:
-        return kComment;
+    case Theme::Alert: return kComment;
     case Theme::DecVal:
     case Theme::BaseN:
-    case Theme::Float:
-        return kNumber;
+    case Theme::Float: return kNumber;
     case Theme::Constant:
-    case Theme::Variable:
-        return kLiteral;
-    case Theme::Function:
-        return kTitle;
+    case Theme::Variable: return kLiteral;
+    case Theme::Function: return kTitle;
     case Theme::BuiltIn:
     case Theme::DataType:
-    case Theme::Extension:
-        return kBuiltIn;
+    case Theme::Extension: return kBuiltIn;
     case Theme::Normal:
     case Theme::Operator:
     case Theme::Error:
-    case Theme::Others:
-        return {};
+    case Theme::Others: return {};
     }
     return {};
 }
@@ -275,17 +267,13 @@ struct CodeBlockHighlightState::Data
     int lastHighlightedLineCount = 0;
 };
 
-CodeBlockHighlightState::CodeBlockHighlightState()
-    : d(std::make_unique<Data>())
-{
-}
+CodeBlockHighlightState::CodeBlockHighlightState() : d(std::make_unique<Data>()) {}
 
 CodeBlockHighlightState::~CodeBlockHighlightState() = default;
 
 CodeBlockHighlightState::CodeBlockHighlightState(const CodeBlockHighlightState &other)
     : d(std::make_unique<Data>(*other.d))
-{
-}
+{}
 
 CodeBlockHighlightState &CodeBlockHighlightState::operator=(const CodeBlockHighlightState &other)
 {
@@ -294,8 +282,7 @@ CodeBlockHighlightState &CodeBlockHighlightState::operator=(const CodeBlockHighl
     return *this;
 }
 
-CodeBlockHighlightState::CodeBlockHighlightState(CodeBlockHighlightState &&other) noexcept
-    : d(std::make_unique<Data>())
+CodeBlockHighlightState::CodeBlockHighlightState(CodeBlockHighlightState &&other) noexcept : d(std::make_unique<Data>())
 {
     std::swap(d, other.d);
 }
@@ -348,7 +335,8 @@ std::optional<StyledText> CodeBlockHighlightState::recolor(const StyledText &cur
         d->endStates.clear();
         KSyntaxHighlighting::State state;
         for (const LineRange &line : splitLines(code)) {
-            state = highlighter.highlightSpans(QStringView(code).mid(line.start, line.length), state, line.start, spans);
+            state =
+                highlighter.highlightSpans(QStringView(code).mid(line.start, line.length), state, line.start, spans);
             d->lineStarts.push_back(line.start);
             d->endStates.push_back(state);
         }
@@ -389,7 +377,8 @@ std::optional<StyledText> CodeBlockHighlightState::recolor(const StyledText &cur
     const int changeStart = difference.prefix;
     const int changeEndNew = newSize - difference.suffix;
     auto lineAt = [&](int offset) {
-        return std::max(0, int(std::upper_bound(lineStarts.begin(), lineStarts.end(), offset) - lineStarts.begin()) - 1);
+        return std::max(0,
+                        int(std::upper_bound(lineStarts.begin(), lineStarts.end(), offset) - lineStarts.begin()) - 1);
     };
     const int first = lineAt(changeStart);
     const int last = std::max(first, lineAt(std::clamp(changeEndNew - delta, 0, oldSize)));
@@ -410,7 +399,8 @@ std::optional<StyledText> CodeBlockHighlightState::recolor(const StyledText &cur
     for (int i = 0; i < windowLines; ++i) {
         const int start = newStarts[i];
         const int end = i + 1 < windowLines ? newStarts[i + 1] - 1 : windowEnd;
-        state = highlighter.highlightSpans(QStringView(window).mid(start - windowStart, end - start), state, start, fresh);
+        state =
+            highlighter.highlightSpans(QStringView(window).mid(start - windowStart, end - start), state, start, fresh);
         newStates.push_back(state);
     }
     // An unchanged line entered in the state it was entered in before
@@ -472,7 +462,8 @@ std::optional<StyledText> CodeBlockHighlightState::recolor(const StyledText &cur
     }
     StyledText colored = current;
     for (const AttributionSpan &span : present)
-        colored.removeAttribution(span.attribution, std::max(span.start, windowStart), std::min(span.end, rangeEnd - 1));
+        colored.removeAttribution(span.attribution, std::max(span.start, windowStart),
+                                  std::min(span.end, rangeEnd - 1));
     for (const AttributionSpan &span : std::as_const(fresh))
         colored.addAttribution(span.attribution, span.start, span.end);
     d->result = colored;

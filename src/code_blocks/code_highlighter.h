@@ -21,7 +21,7 @@ struct HighlightNode
 {
     QString className;
     bool isLeaf = false;
-    QString text;                    ///< leaves only
+    QString text; ///< leaves only
     QVector<HighlightNode> children; ///< lists only
 
     static HighlightNode leaf(const QString &text, const QString &className = {});

@@ -71,8 +71,7 @@ CodeLanguageRegistry &CodeLanguageRegistry::shared()
     return *registry;
 }
 
-CodeLanguageRegistry::CodeLanguageRegistry()
-    : m_repository(std::make_unique<KSyntaxHighlighting::Repository>())
+CodeLanguageRegistry::CodeLanguageRegistry() : m_repository(std::make_unique<KSyntaxHighlighting::Repository>())
 {
     buildIndex();
 }
@@ -139,7 +138,8 @@ QVector<std::pair<QString, QString>> CodeLanguageRegistry::fenceLanguages() cons
             words << wordForPattern(pattern);
         for (const QString &word : std::as_const(words)) {
             // A fence's info string ends at white space; the word must lead back here.
-            if (!word.isEmpty() && !word.contains(QLatin1Char(' ')) && m_byWord.value(word).name() == definition.name()) {
+            if (!word.isEmpty() && !word.contains(QLatin1Char(' '))
+                && m_byWord.value(word).name() == definition.name()) {
                 languages.append({word, definition.name()});
                 break;
             }

@@ -2,10 +2,10 @@
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
 #include "commands/app_commands.h"
 
+#include "base/file_system_error.h"
 #include "commands/edit_dispatcher.h"
 #include "commands/insert_table_dialog.h"
 #include "commands/link_gestures.h"
-#include "base/file_system_error.h"
 #include "controller/editor_controller.h"
 #include "controller/raw_source_controller.h"
 #include "find/find_controller.h"
@@ -14,7 +14,6 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
@@ -64,19 +63,27 @@ QString aboutText()
 } // namespace
 
 namespace command_texts {
-QString newWindowFailedTitle() { return QStringLiteral("Couldn’t open a new window"); }
-QString cantOpenTitle(const QString &name) { return QStringLiteral("Can’t open “%1”").arg(name); }
+QString newWindowFailedTitle()
+{
+    return QStringLiteral("Couldn’t open a new window");
+}
+QString cantOpenTitle(const QString &name)
+{
+    return QStringLiteral("Can’t open “%1”").arg(name);
+}
 QString movedOrDeleted()
 {
     return QStringLiteral("The file may have been moved or deleted. It has been removed from this list.");
 }
-QString aboutTitle() { return QStringLiteral("About Nobrel"); }
+QString aboutTitle()
+{
+    return QStringLiteral("About Nobrel");
+}
 } // namespace command_texts
 
 AppCommands::AppCommands(AppCommandsCollaborators collaborators, QObject *parent)
     : QObject(parent), m_c(std::move(collaborators))
-{
-}
+{}
 
 AppCommands::~AppCommands() = default;
 
@@ -188,8 +195,7 @@ QCoro::Task<> AppCommands::openRecent(QString id)
         co_return;
     }
     switch (prepared->outcome) {
-    case recent_files::RecentOpenOutcome::removed:
-        co_return;
+    case recent_files::RecentOpenOutcome::removed: co_return;
     case recent_files::RecentOpenOutcome::unavailable: {
         auto show = showOpenRecentFailure(
             window, name,
@@ -197,8 +203,7 @@ QCoro::Task<> AppCommands::openRecent(QString id)
         co_await show;
         co_return;
     }
-    case recent_files::RecentOpenOutcome::ready:
-        break;
+    case recent_files::RecentOpenOutcome::ready: break;
     }
     if (!prepared->path)
         co_return;
@@ -227,8 +232,7 @@ QCoro::Task<> AppCommands::openRecent(QString id)
     }
 }
 
-QCoro::Task<> AppCommands::showOpenRecentFailure(std::shared_ptr<CommandWindow> window, QString name,
-                                                 QString message)
+QCoro::Task<> AppCommands::showOpenRecentFailure(std::shared_ptr<CommandWindow> window, QString name, QString message)
 {
     if (window->isLive() && window->navigator())
         window->showMessage(command_texts::cantOpenTitle(name), message);

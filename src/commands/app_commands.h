@@ -70,7 +70,11 @@ struct ExportTarget
 };
 
 /// The appearance modes as the theme preference stores them.
-enum class AppearanceMode { light, dark, system };
+enum class AppearanceMode {
+    light,
+    dark,
+    system
+};
 
 /// Spell checking as the Edit > Spelling menu sees it; every function may
 /// be empty (then there is no spell checking).

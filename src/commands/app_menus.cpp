@@ -95,8 +95,8 @@ QList<MenuItem> openRecentItems(AppCommands &commands)
                       [&commands, id] { runDetached(commands.openRecent(id)); });
     }
     if (entries.isEmpty()) {
-        MenuItem none = item(QStringLiteral("&No Recent Documents"), QStringLiteral("menu-no-recent-documents"), {},
-                             {});
+        MenuItem none =
+            item(QStringLiteral("&No Recent Documents"), QStringLiteral("menu-no-recent-documents"), {}, {});
         none.enabled = false;
         items << none;
     }
@@ -156,8 +156,9 @@ QList<MenuItem> headingItems(AppCommands &commands)
     const EditAction levels[] = {EditAction::heading1, EditAction::heading2, EditAction::heading3,
                                  EditAction::heading4, EditAction::heading5, EditAction::heading6};
     for (int level = 1; level <= 6; ++level) {
-        items << editItem(commands, QStringLiteral("Heading &%1").arg(level), QStringLiteral("menu-heading-%1").arg(level),
-                          {keys(kCtrl, Qt::Key_0 + level)}, levels[level - 1]);
+        items << editItem(commands, QStringLiteral("Heading &%1").arg(level),
+                          QStringLiteral("menu-heading-%1").arg(level), {keys(kCtrl, Qt::Key_0 + level)},
+                          levels[level - 1]);
     }
     return items;
 }
@@ -168,13 +169,12 @@ QList<MenuItem> spellingItems(AppCommands &commands)
 {
     const SpellingCollaborators &spelling = commands.collaborators().spelling;
     const bool available = spelling.hasDictionary && spelling.hasDictionary();
-    MenuItem whileTyping =
-        item(available ? QStringLiteral("Check Spelling While &Typing")
-                       : QStringLiteral("Check Spelling While &Typing (No Dictionary Installed)"),
-             QStringLiteral("menu-check-spelling"), {}, [&spelling] {
-                 if (spelling.setEnabled && spelling.enabled)
-                     spelling.setEnabled(!spelling.enabled());
-             });
+    MenuItem whileTyping = item(available ? QStringLiteral("Check Spelling While &Typing")
+                                          : QStringLiteral("Check Spelling While &Typing (No Dictionary Installed)"),
+                                QStringLiteral("menu-check-spelling"), {}, [&spelling] {
+                                    if (spelling.setEnabled && spelling.enabled)
+                                        spelling.setEnabled(!spelling.enabled());
+                                });
     whileTyping.enabled = available;
     whileTyping.checkable = true;
     whileTyping.checked = available && spelling.enabled && spelling.enabled();
@@ -182,14 +182,15 @@ QList<MenuItem> spellingItems(AppCommands &commands)
     whileTyping.exclusive = false;
     QList<MenuItem> items{whileTyping, separator()};
     const QString current = spelling.language ? spelling.language() : QString();
-    const QMap<QString, QString> languages = available && spelling.languages ? spelling.languages() : QMap<QString, QString>();
+    const QMap<QString, QString> languages =
+        available && spelling.languages ? spelling.languages() : QMap<QString, QString>();
     for (auto it = languages.begin(); it != languages.end(); ++it) {
         const QString code = it.value();
-        MenuItem language = item(literalTitle(it.key()), QStringLiteral("menu-spelling-language-") + code, {},
-                                 [&spelling, code] {
-                                     if (spelling.setLanguage)
-                                         spelling.setLanguage(code);
-                                 });
+        MenuItem language =
+            item(literalTitle(it.key()), QStringLiteral("menu-spelling-language-") + code, {}, [&spelling, code] {
+                if (spelling.setLanguage)
+                    spelling.setLanguage(code);
+            });
         language.checkable = true;
         language.checked = code == current;
         items << language;
@@ -263,8 +264,8 @@ QList<Menu> buildAppMenus(AppCommands &commands, AppearanceMode mode)
     Menu file{QStringLiteral("&File"), {}};
     file.items << item(QStringLiteral("&New"), QStringLiteral("menu-new"),
                        standardKeys(QKeySequence::New, {keys(kCtrl, Qt::Key_N)}), async(&AppCommands::newFile))
-               << item(QStringLiteral("New &Window"), QStringLiteral("menu-new-window"),
-                       {keys(kCtrlShift, Qt::Key_N)}, async(&AppCommands::newWindow))
+               << item(QStringLiteral("New &Window"), QStringLiteral("menu-new-window"), {keys(kCtrlShift, Qt::Key_N)},
+                       async(&AppCommands::newWindow))
                << item(QStringLiteral("&Open…"), QStringLiteral("menu-open"),
                        standardKeys(QKeySequence::Open, {keys(kCtrl, Qt::Key_O)}), async(&AppCommands::openFile))
                << submenu(QStringLiteral("Open &Recent"), QStringLiteral("menu-open-recent"), openRecentItems(commands))
@@ -299,7 +300,8 @@ QList<Menu> buildAppMenus(AppCommands &commands, AppearanceMode mode)
                                          async(&AppCommands::exportPdf)),
                                     hasWindow)})
                << whenever(item(QStringLiteral("&Print…"), QStringLiteral("menu-print"),
-                                standardKeys(QKeySequence::Print, {keys(kCtrl, Qt::Key_P)}), async(&AppCommands::print)),
+                                standardKeys(QKeySequence::Print, {keys(kCtrl, Qt::Key_P)}),
+                                async(&AppCommands::print)),
                            hasWindow)
                << separator()
                << whenever(item(QStringLiteral("C&lose Window"), QStringLiteral("menu-close-window"),
@@ -335,8 +337,9 @@ QList<Menu> buildAppMenus(AppCommands &commands, AppearanceMode mode)
                        standardKeys(QKeySequence::FindPrevious,
                                     {keys(kCtrlShift, Qt::Key_G), keys(Qt::ShiftModifier, Qt::Key_F3)}),
                        [c] { c->findPrevious(); })
-               << whenever(item(QStringLiteral("Use Selection for Fin&d"), QStringLiteral("menu-use-selection-for-find"),
-                                {keys(kCtrl, Qt::Key_E)}, [c] { c->useSelectionForFind(); }),
+               << whenever(item(QStringLiteral("Use Selection for Fin&d"),
+                                QStringLiteral("menu-use-selection-for-find"), {keys(kCtrl, Qt::Key_E)},
+                                [c] { c->useSelectionForFind(); }),
                            [c] { return c->canEdit(EditAction::copy); })
                << item(QStringLiteral("R&eplace…"), QStringLiteral("menu-replace"),
                        standardKeys(QKeySequence::Replace, {keys(kCtrl, Qt::Key_H)}), [c] { c->replace(); })
@@ -351,13 +354,13 @@ QList<Menu> buildAppMenus(AppCommands &commands, AppearanceMode mode)
                            {keys(kCtrlShift, Qt::Key_T)}, EditAction::taskList)
                << editItem(commands, QStringLiteral("Inline C&ode"), QStringLiteral("menu-inline-code"),
                            {keys(kCtrlShift, Qt::Key_C)}, EditAction::inlineCode)
-               << item(QStringLiteral("Insert H&yperlink…"), QStringLiteral("menu-insert-link"), {keys(kCtrl, Qt::Key_K)},
-                       async(&AppCommands::editLink))
+               << item(QStringLiteral("Insert H&yperlink…"), QStringLiteral("menu-insert-link"),
+                       {keys(kCtrl, Qt::Key_K)}, async(&AppCommands::editLink))
                << submenu(QStringLiteral("&Heading"), QStringLiteral("menu-heading"), headingItems(commands))
                << separator();
-    MenuItem keepAsWritten = item(QStringLiteral("Keep Untouched &Markdown as Written"),
-                                  QStringLiteral("menu-keep-untouched-markdown"), {},
-                                  [c] { c->toggleKeepUntouchedMarkdown(); });
+    MenuItem keepAsWritten =
+        item(QStringLiteral("Keep Untouched &Markdown as Written"), QStringLiteral("menu-keep-untouched-markdown"), {},
+             [c] { c->toggleKeepUntouchedMarkdown(); });
     keepAsWritten.checkable = true;
     keepAsWritten.checked = commands.keepsUntouchedMarkdown();
     edit.items << submenu(QStringLiteral("Spellin&g"), QStringLiteral("menu-spelling"), spellingItems(commands))
@@ -372,8 +375,8 @@ QList<Menu> buildAppMenus(AppCommands &commands, AppearanceMode mode)
                                           AppearanceMode::light, mode),
                            appearanceItem(commands, QStringLiteral("&Dark"), QStringLiteral("menu-appearance-dark"),
                                           AppearanceMode::dark, mode),
-                           appearanceItem(commands, QStringLiteral("&System"),
-                                          QStringLiteral("menu-appearance-system"), AppearanceMode::system, mode)})
+                           appearanceItem(commands, QStringLiteral("&System"), QStringLiteral("menu-appearance-system"),
+                                          AppearanceMode::system, mode)})
                << separator()
                << item(QStringLiteral("Zoom &In"), QStringLiteral("menu-zoom-in"),
                        standardKeys(QKeySequence::ZoomIn, {keys(kCtrl, Qt::Key_Plus), keys(kCtrl, Qt::Key_Equal)}),
@@ -383,13 +386,13 @@ QList<Menu> buildAppMenus(AppCommands &commands, AppearanceMode mode)
                // Ctrl+0 makes a paragraph, as Ctrl+1 to Ctrl+6 make headings.
                << item(QStringLiteral("Act&ual Size"), QStringLiteral("menu-zoom-reset"), {}, [c] { c->zoomText(0); })
                << separator();
-    MenuItem sourceLineBreaks = item(QStringLiteral("Show Source &Line Breaks"),
-                                     QStringLiteral("menu-show-source-line-breaks"), {},
-                                     [c] { c->toggleSourceLineBreaks(); });
+    MenuItem sourceLineBreaks =
+        item(QStringLiteral("Show Source &Line Breaks"), QStringLiteral("menu-show-source-line-breaks"), {},
+             [c] { c->toggleSourceLineBreaks(); });
     sourceLineBreaks.checkable = true;
     sourceLineBreaks.checked = commands.showsSourceLineBreaks();
-    MenuItem focusMode = item(QStringLiteral("&Focus Mode"), QStringLiteral("menu-focus-mode"), {},
-                              [c] { c->toggleFocusMode(); });
+    MenuItem focusMode =
+        item(QStringLiteral("&Focus Mode"), QStringLiteral("menu-focus-mode"), {}, [c] { c->toggleFocusMode(); });
     focusMode.checkable = true;
     focusMode.checked = commands.focusMode();
     view.items << sourceLineBreaks << focusMode;
@@ -402,10 +405,10 @@ QList<Menu> buildAppMenus(AppCommands &commands, AppearanceMode mode)
     table.items << item(QStringLiteral("Insert &Table…"), QStringLiteral("menu-insert-table"),
                         {keys(kAltShift, Qt::Key_T)}, async(&AppCommands::insertTable))
                 << separator()
-                << editItem(commands, QStringLiteral("Insert Row &Above"), QStringLiteral("menu-insert-row-above"),
-                            {keys(kAltShift, Qt::Key_Up), keys(kCtrlShift, Qt::Key_Return),
-                             keys(kCtrlShift, Qt::Key_Enter)},
-                            EditAction::insertRowAbove)
+                << editItem(
+                       commands, QStringLiteral("Insert Row &Above"), QStringLiteral("menu-insert-row-above"),
+                       {keys(kAltShift, Qt::Key_Up), keys(kCtrlShift, Qt::Key_Return), keys(kCtrlShift, Qt::Key_Enter)},
+                       EditAction::insertRowAbove)
                 << editItem(commands, QStringLiteral("Insert Row &Below"), QStringLiteral("menu-insert-row-below"),
                             {keys(kAltShift, Qt::Key_Down), keys(kCtrl, Qt::Key_Return), keys(kCtrl, Qt::Key_Enter)},
                             EditAction::insertRowBelow)
@@ -422,8 +425,8 @@ QList<Menu> buildAppMenus(AppCommands &commands, AppearanceMode mode)
                 << editItem(commands, QStringLiteral("Delete Tabl&e"), QStringLiteral("menu-delete-table"), {},
                             EditAction::deleteTable)
                 << separator()
-                << editItem(commands, QStringLiteral("Align Column Le&ft"), QStringLiteral("menu-align-column-left"), {},
-                            EditAction::alignColumnLeft)
+                << editItem(commands, QStringLiteral("Align Column Le&ft"), QStringLiteral("menu-align-column-left"),
+                            {}, EditAction::alignColumnLeft)
                 << editItem(commands, QStringLiteral("Align Column Ce&nter"),
                             QStringLiteral("menu-align-column-center"), {}, EditAction::alignColumnCenter)
                 << editItem(commands, QStringLiteral("Align Column Ri&ght"), QStringLiteral("menu-align-column-right"),

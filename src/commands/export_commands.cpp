@@ -34,7 +34,7 @@ namespace {
 struct NoteToExport
 {
     framework::BlockList blocks;
-    QString name;       ///< the note's file name without ".md", or "Untitled"
+    QString name; ///< the note's file name without ".md", or "Untitled"
     QString noteFolder; ///< empty for an untitled note
     QString suggestedFolder;
 };
@@ -46,7 +46,9 @@ std::optional<NoteToExport> noteOf(CommandWindow &window)
     const std::shared_ptr<editor::EditorController> editor = window.editor();
     if (!editor)
         return std::nullopt;
-    NoteToExport note{editor->document().blocks(), QStringLiteral("Untitled"), {},
+    NoteToExport note{editor->document().blocks(),
+                      QStringLiteral("Untitled"),
+                      {},
                       QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)};
     if (const std::optional<QString> &path = editor->path()) {
         const QFileInfo info(*path);
@@ -188,9 +190,9 @@ QCoro::Task<> AppCommands::exportPdf()
         co_return;
     PageProgressDialog progress(window->navigator(),
                                 QStringLiteral("Exporting “%1”…").arg(QFileInfo(target->path).fileName()));
-    auto write = editor::runOnThreadPool(
-        [blocks = note->blocks, folder = note->noteFolder, title = note->name, path = target->path,
-         report = progress.progress()]() -> std::optional<QString> {
+    auto write =
+        editor::runOnThreadPool([blocks = note->blocks, folder = note->noteFolder, title = note->name,
+                                 path = target->path, report = progress.progress()]() -> std::optional<QString> {
             return exporting::writePdf(exporting::noteBodyHtml(editor::documentToMarkdown(blocks)), folder, title, path,
                                        report);
         });
@@ -215,11 +217,11 @@ QCoro::Task<> AppCommands::print()
     if (!chosen || !window->isLive())
         co_return;
     PageProgressDialog progress(window->navigator(), QStringLiteral("Printing “%1”…").arg(note->name));
-    auto paint = editor::runOnThreadPool([blocks = note->blocks, folder = note->noteFolder, printer,
-                                          report = progress.progress()] {
-        return exporting::paintPages(exporting::noteBodyHtml(editor::documentToMarkdown(blocks)), folder, *printer,
-                                     report);
-    });
+    auto paint = editor::runOnThreadPool(
+        [blocks = note->blocks, folder = note->noteFolder, printer, report = progress.progress()] {
+            return exporting::paintPages(exporting::noteBodyHtml(editor::documentToMarkdown(blocks)), folder, *printer,
+                                         report);
+        });
     const exporting::PagesOutcome outcome = co_await paint;
     if (outcome == exporting::PagesOutcome::failed && window->isLive())
         window->showMessage(QStringLiteral("Printing Failed"),

@@ -86,7 +86,7 @@ QCoro::Task<std::optional<ImageEdit>> showImageEditDialog(QWidget *window, QStri
 
 /// Shows the link dialog inside `window`; none when it was cancelled or
 /// closed.
-QCoro::Task<std::optional<LinkEdit>> showLinkEditDialog(QWidget *window, QString text, QString address,
-                                                        QString title, QString linkTitle = {});
+QCoro::Task<std::optional<LinkEdit>> showLinkEditDialog(QWidget *window, QString text, QString address, QString title,
+                                                        QString linkTitle = {});
 
 } // namespace nobrel::commands

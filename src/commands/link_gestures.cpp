@@ -63,11 +63,26 @@ FoundLink found(const QString &blockId, const StyledText &text, const LinkSpan &
             span.title};
 }
 
-QString copyLinkText() { return QStringLiteral("Copy Link"); }
-QString openLinkText() { return QStringLiteral("Open Link"); }
-QString grantImageFolderText() { return QStringLiteral("Grant Access to Image Folder…"); }
-QString insertLinkTitle() { return QStringLiteral("Insert Link"); }
-QString editLinkTitle() { return QStringLiteral("Edit Link"); }
+QString copyLinkText()
+{
+    return QStringLiteral("Copy Link");
+}
+QString openLinkText()
+{
+    return QStringLiteral("Open Link");
+}
+QString grantImageFolderText()
+{
+    return QStringLiteral("Grant Access to Image Folder…");
+}
+QString insertLinkTitle()
+{
+    return QStringLiteral("Insert Link");
+}
+QString editLinkTitle()
+{
+    return QStringLiteral("Edit Link");
+}
 
 /// Asks for access to `folder` the way the access dialog does, through the
 /// folder chooser; a failure only reaches the log.
@@ -135,10 +150,12 @@ std::optional<FoundLink> linkAtSelection(const EditorDocument &document, const D
     const StyledText *text = block ? textOf(*block) : nullptr;
     if (!text || block->kind() == BlockKind::Text || (paragraph && paragraph->isCodeBlock()))
         return std::nullopt;
-    const int from = std::clamp(std::min(selection.base.position.asText().offset,
-                                         selection.extent.position.asText().offset), 0, text->length());
-    const int to = std::clamp(std::max(selection.base.position.asText().offset,
-                                       selection.extent.position.asText().offset), 0, text->length());
+    const int from =
+        std::clamp(std::min(selection.base.position.asText().offset, selection.extent.position.asText().offset), 0,
+                   text->length());
+    const int to =
+        std::clamp(std::max(selection.base.position.asText().offset, selection.extent.position.asText().offset), 0,
+                   text->length());
     // A caret right after a link's last character is still on it.
     for (const int character : {from, from - 1}) {
         if (character < 0 || character >= text->length())
@@ -288,7 +305,8 @@ QList<QAction *> LinkGestures::clipboardMenuActions(QMenu *menu)
     const bool editable = !view->isReadOnly() && !editor->isReadOnly();
     const bool selected = editor->selectionToMarkdown().has_value();
     const QMimeData *data = QGuiApplication::clipboard()->mimeData();
-    const bool hasText = data && (data->hasText() || data->hasHtml() || data->hasFormat(QStringLiteral("text/markdown")));
+    const bool hasText =
+        data && (data->hasText() || data->hasHtml() || data->hasFormat(QStringLiteral("text/markdown")));
     const bool hasImage = data && data->hasImage();
     QList<QAction *> actions;
     // The action reaches the window's document when it is chosen: another
@@ -381,8 +399,7 @@ bool LinkGestures::eventFilter(QObject *watched, QEvent *event)
             if (watched == m_watchedWindow && m_pointer)
                 updateCursor(*m_pointer, QGuiApplication::queryKeyboardModifiers());
             break;
-        default:
-            break;
+        default: break;
         }
     }
     if (watched != m_watched)
@@ -429,8 +446,7 @@ bool LinkGestures::eventFilter(QObject *watched, QEvent *event)
         QToolTip::hideText();
         return false;
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -604,8 +620,9 @@ bool LinkGestures::imageMenu(const QPointF &viewportPoint, const QPoint &globalP
         file && !QDir::isRelativePath(file->path) ? std::optional<QString>(QDir::cleanPath(file->path)) : std::nullopt;
 
     // Made when it is shown: for a local image only after the probe of its folder.
-    const auto build = [this, view = QPointer<DocumentView>(view), picture = std::static_pointer_cast<const ImageBlock>(block),
-                        source, localPath, window]() -> QMenu * {
+    const auto build = [this, view = QPointer<DocumentView>(view),
+                        picture = std::static_pointer_cast<const ImageBlock>(block), source, localPath,
+                        window]() -> QMenu * {
         if (!m_watched || !view)
             return nullptr;
         auto *menu = new QMenu(m_watched);
@@ -618,13 +635,15 @@ bool LinkGestures::imageMenu(const QPointF &viewportPoint, const QPoint &globalP
         };
         if (!view->isReadOnly()) {
             connect(addItem(QStringLiteral("Edit Image…"), "image-edit"), &QAction::triggered, this,
-                    [this, id = picture->id(), url = picture->url(), alt = picture->altText()] { editImage(id, url, alt); });
+                    [this, id = picture->id(), url = picture->url(), alt = picture->altText()] {
+                        editImage(id, url, alt);
+                    });
         }
         connect(addItem(QStringLiteral("Copy Image Address"), "image-copy-address"), &QAction::triggered, this,
                 [url = picture->url()] { QGuiApplication::clipboard()->setText(url); });
         const QUrl openable = localPath ? QUrl::fromLocalFile(*localPath)
                               : std::holds_alternative<images::NetworkImageSource>(source) ? QUrl(picture->url())
-                                                                                            : QUrl();
+                                                                                           : QUrl();
         QAction *open = addItem(QStringLiteral("Open Image"), "image-open");
         open->setEnabled(openable.isValid() && !openable.isEmpty());
         connect(open, &QAction::triggered, this, [this, openable, window] {
@@ -632,8 +651,8 @@ bool LinkGestures::imageMenu(const QPointF &viewportPoint, const QPoint &globalP
                 window->showTransientMessage(cantOpenLinkText());
         });
         if (localPath) {
-            connect(addItem(QStringLiteral("Show in File Manager"), "image-show-in-file-manager"), &QAction::triggered, this,
-                    [this, path = *localPath, window]() -> void {
+            connect(addItem(QStringLiteral("Show in File Manager"), "image-show-in-file-manager"), &QAction::triggered,
+                    this, [this, path = *localPath, window]() -> void {
                         [](LinkOpeners openers, QString path, std::shared_ptr<CommandWindow> window) -> QCoro::Task<> {
                             try {
                                 if (!openers.revealInFileManager)
@@ -674,8 +693,8 @@ void LinkGestures::editImage(QString blockId, QString address, QString descripti
         if (!image || (image->url() == edit->address && image->altText() == edit->description))
             co_return;
         editor->editor().submit(framework::makeRequest(framework::ReplaceBlockRequest(
-            blockId, std::make_shared<ImageBlock>(blockId, edit->address, edit->description, std::nullopt,
-                                                  block->metadata()))));
+            blockId,
+            std::make_shared<ImageBlock>(blockId, edit->address, edit->description, std::nullopt, block->metadata()))));
     }(window, std::move(blockId), std::move(address), std::move(description));
 }
 

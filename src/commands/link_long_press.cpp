@@ -26,11 +26,9 @@ void LinkLongPressListener::setHoldMs(int ms)
     s_holdMs = ms;
 }
 
-
 LinkLongPressListener::LinkLongPressListener(Handler onLongPress, QObject *parent)
     : QObject(parent), m_onLongPress(std::move(onLongPress))
-{
-}
+{}
 
 void LinkLongPressListener::watch(QWidget *widget)
 {
@@ -67,18 +65,10 @@ bool LinkLongPressListener::eventFilter(QObject *watched, QEvent *event)
             release();
         break;
     }
-    case QEvent::TouchCancel:
-        release();
-        break;
-    case QEvent::TabletPress:
-        press(static_cast<QTabletEvent *>(event)->posF());
-        break;
-    case QEvent::TabletMove:
-        move(static_cast<QTabletEvent *>(event)->posF());
-        break;
-    case QEvent::TabletRelease:
-        release();
-        break;
+    case QEvent::TouchCancel: release(); break;
+    case QEvent::TabletPress: press(static_cast<QTabletEvent *>(event)->posF()); break;
+    case QEvent::TabletMove: move(static_cast<QTabletEvent *>(event)->posF()); break;
+    case QEvent::TabletRelease: release(); break;
     case QEvent::MouseButtonPress:
     case QEvent::MouseMove:
     case QEvent::MouseButtonRelease: {
@@ -95,11 +85,8 @@ bool LinkLongPressListener::eventFilter(QObject *watched, QEvent *event)
             release();
         break;
     }
-    case QEvent::Hide:
-        release();
-        break;
-    default:
-        break;
+    case QEvent::Hide: release(); break;
+    default: break;
     }
     return false;
 }

@@ -39,7 +39,10 @@ bool isProgram(const QFileInfo &info)
     if (!file.open(QIODevice::ReadOnly))
         return true;
     const QByteArray head = file.read(4);
-    return head.startsWith("#!") || head == "\x7f" "ELF";
+    return head.startsWith("#!")
+           || head
+                  == "\x7f"
+                     "ELF";
 }
 
 LinkDestination refusedProgram(const QString &path)
@@ -156,9 +159,7 @@ QCoro::Task<bool> openLink(std::shared_ptr<CommandWindow> window, QString addres
     const LinkDestination destination = linkDestination(address, editor ? editor->path() : std::nullopt);
     bool opened = false;
     switch (destination.kind) {
-    case LinkDestination::Kind::web:
-        opened = openers.openUrl && openers.openUrl(destination.url);
-        break;
+    case LinkDestination::Kind::web: opened = openers.openUrl && openers.openUrl(destination.url); break;
     case LinkDestination::Kind::note: {
         auto open = window->openFileInNewWindow(destination.path);
         co_await open;
@@ -188,8 +189,7 @@ QCoro::Task<bool> openLink(std::shared_ptr<CommandWindow> window, QString addres
         if (window->isLive())
             window->showMessage(refusedLinkTitle(), destination.reason);
         co_return false;
-    case LinkDestination::Kind::invalid:
-        break;
+    case LinkDestination::Kind::invalid: break;
     }
     if (!opened && window->isLive())
         window->showTransientMessage(cantOpenLinkText());

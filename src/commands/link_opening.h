@@ -24,12 +24,12 @@ class CommandWindow;
 struct LinkDestination
 {
     enum class Kind {
-        web,         ///< http, https or mailto: the desktop's handler
-        note,        ///< a Markdown note: opens in Nobrel, in its own window
-        localFile,   ///< any other local file or folder: shown in the file manager
+        web, ///< http, https or mailto: the desktop's handler
+        note, ///< a Markdown note: opens in Nobrel, in its own window
+        localFile, ///< any other local file or folder: shown in the file manager
         otherScheme, ///< another application's address: asked about first
-        refused,     ///< runs code or a program (a script address, an executable): never opened
-        invalid,     ///< nothing that can be opened
+        refused, ///< runs code or a program (a script address, an executable): never opened
+        invalid, ///< nothing that can be opened
     };
     Kind kind = Kind::invalid;
     QUrl url;

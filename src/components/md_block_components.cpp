@@ -58,8 +58,8 @@ ViewModelPtr MdHeadingHairlineComponentBuilder::createViewModel(const framework:
     return nullptr; // the framework's paragraph builder makes the view model
 }
 
-std::unique_ptr<BlockComponent> MdHeadingHairlineComponentBuilder::createComponent(const ViewModel &viewModel,
-                                                                                   const ComponentContext &context) const
+std::unique_ptr<BlockComponent>
+MdHeadingHairlineComponentBuilder::createComponent(const ViewModel &viewModel, const ComponentContext &context) const
 {
     const auto *paragraph = viewModel.as<ParagraphViewModel>();
     if (!paragraph || !hairlineBlockTypes().contains(paragraph->blockType))
@@ -175,8 +175,8 @@ void MdListItemBulletComponent::paintLeading(QPainter &painter, const QRectF &ar
     painter.restore();
 }
 
-std::unique_ptr<BlockComponent> MdListItemBulletFixComponentBuilder::createComponent(const ViewModel &viewModel,
-                                                                                     const ComponentContext &context) const
+std::unique_ptr<BlockComponent>
+MdListItemBulletFixComponentBuilder::createComponent(const ViewModel &viewModel, const ComponentContext &context) const
 {
     const auto *item = viewModel.as<framework::ListItemViewModel>();
     if (!item || item->type != framework::ListItemType::Unordered)

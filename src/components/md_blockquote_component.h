@@ -2,10 +2,10 @@
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
 #pragma once
 
-#include "theme/editor_palette.h"
-#include "theme/editor_stylesheet.h"
 #include "framework/view/component_builder.h"
 #include "framework/view/default_components.h"
+#include "theme/editor_palette.h"
+#include "theme/editor_stylesheet.h"
 
 #include <QPainter>
 
@@ -24,8 +24,7 @@ public:
     explicit WithBlockquoteBar(QColor barColour, const framework::ParagraphViewModel &viewModel, Args &&...args)
         : Base(viewModel, std::forward<Args>(args)...), m_barColour(std::move(barColour)),
           m_fullHeight(viewModel.styles.get<bool>(EditorStyleKeys::quoteBarFullHeight).value_or(false))
-    {
-    }
+    {}
     const QColor &barColour() const { return m_barColour; }
 
 protected:
@@ -35,8 +34,9 @@ protected:
         Base::paintBackground(painter, contentBox);
         // A paragraph that goes on with a quote of several blocks joins the
         // bars of the blocks around it; a quote of its own ends with its text.
-        const QRectF bar = m_fullHeight ? QRectF(contentBox.left(), 0, kBlockquoteBarWidth, this->height())
-                                        : QRectF(contentBox.left(), contentBox.top(), kBlockquoteBarWidth, contentBox.height());
+        const QRectF bar = m_fullHeight
+                               ? QRectF(contentBox.left(), 0, kBlockquoteBarWidth, this->height())
+                               : QRectF(contentBox.left(), contentBox.top(), kBlockquoteBarWidth, contentBox.height());
         painter.fillRect(bar, m_barColour);
     }
 
@@ -55,8 +55,8 @@ public:
     explicit MdBlockquoteComponentBuilder(const EditorPalette &palette) : m_barColour(palette.blockquoteBar) {}
     framework::ViewModelPtr createViewModel(const framework::Block &block,
                                             const framework::ViewModelContext &context) const override;
-    std::unique_ptr<framework::BlockComponent> createComponent(const framework::ViewModel &viewModel,
-                                                               const framework::ComponentContext &context) const override;
+    std::unique_ptr<framework::BlockComponent>
+    createComponent(const framework::ViewModel &viewModel, const framework::ComponentContext &context) const override;
 
 private:
     QColor m_barColour;

@@ -2,9 +2,9 @@
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
 #pragma once
 
-#include "theme/editor_palette.h"
 #include "framework/view/component_builder.h"
 #include "framework/view/default_components.h"
+#include "theme/editor_palette.h"
 
 #include <QPainter>
 
@@ -61,8 +61,8 @@ public:
     explicit MdHeadingHairlineComponentBuilder(const EditorPalette &palette) : m_lineColour(palette.headingHairline) {}
     framework::ViewModelPtr createViewModel(const framework::Block &block,
                                             const framework::ViewModelContext &context) const override;
-    std::unique_ptr<framework::BlockComponent> createComponent(const framework::ViewModel &viewModel,
-                                                               const framework::ComponentContext &context) const override;
+    std::unique_ptr<framework::BlockComponent>
+    createComponent(const framework::ViewModel &viewModel, const framework::ComponentContext &context) const override;
 
 private:
     QColor m_lineColour;

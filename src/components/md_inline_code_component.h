@@ -2,9 +2,9 @@
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
 #pragma once
 
-#include "theme/editor_palette.h"
 #include "framework/view/component_builder.h"
 #include "framework/view/default_components.h"
+#include "theme/editor_palette.h"
 
 #include <QPainter>
 
@@ -33,8 +33,7 @@ public:
     template<class... Args>
     explicit WithInlineCodeBoxes(QColor fill, QColor outline, Args &&...args)
         : Base(std::forward<Args>(args)...), m_fill(std::move(fill)), m_outline(std::move(outline))
-    {
-    }
+    {}
     /// The boxes in component coordinates (after layout).
     QVector<QRectF> codeBoxes() const
     {
@@ -71,8 +70,8 @@ public:
                                           ? inlineCodeBoxes(this->m_text, exposed.translated(-this->m_textOrigin))
                                           : inlineCodeBoxes(this->m_text);
         for (const QRectF &box : boxes) {
-            const bool inSelection = std::any_of(selected.begin(), selected.end(),
-                                                 [&](const QRectF &rect) { return rect.intersects(box); });
+            const bool inSelection =
+                std::any_of(selected.begin(), selected.end(), [&](const QRectF &rect) { return rect.intersects(box); });
             if (inSelection)
                 painter.drawRoundedRect(box.translated(this->m_textOrigin), 3, 3);
         }
@@ -89,8 +88,9 @@ protected:
         painter.setBrush(m_fill);
         // Only the boxes that show: a long line may hold thousands of spans.
         const QRectF exposed = this->paintExposed();
-        QVector<QRectF> boxes = exposed.isValid() ? inlineCodeBoxes(this->m_text, exposed.translated(-this->m_textOrigin))
-                                                  : inlineCodeBoxes(this->m_text);
+        QVector<QRectF> boxes = exposed.isValid()
+                                    ? inlineCodeBoxes(this->m_text, exposed.translated(-this->m_textOrigin))
+                                    : inlineCodeBoxes(this->m_text);
         for (QRectF &box : boxes)
             painter.drawRoundedRect(box.translated(this->m_textOrigin), 3, 3);
         painter.restore();
@@ -109,8 +109,8 @@ public:
     explicit MdInlineCodeComponentBuilder(const EditorPalette &palette) : m_palette(palette) {}
     framework::ViewModelPtr createViewModel(const framework::Block &block,
                                             const framework::ViewModelContext &context) const override;
-    std::unique_ptr<framework::BlockComponent> createComponent(const framework::ViewModel &viewModel,
-                                                               const framework::ComponentContext &context) const override;
+    std::unique_ptr<framework::BlockComponent>
+    createComponent(const framework::ViewModel &viewModel, const framework::ComponentContext &context) const override;
 
 private:
     EditorPalette m_palette;

@@ -13,7 +13,8 @@ namespace nobrel::editor {
 class MdListItemBulletComponent : public framework::ListItemComponent
 {
 public:
-    MdListItemBulletComponent(const framework::ListItemViewModel &viewModel, const framework::ComponentContext &context);
+    MdListItemBulletComponent(const framework::ListItemViewModel &viewModel,
+                              const framework::ComponentContext &context);
     /// The style the bullet is drawn in.
     const framework::TextStyle &bulletStyle() const { return m_bulletStyle; }
 
@@ -29,12 +30,13 @@ private:
 class MdListItemBulletFixComponentBuilder : public framework::ComponentBuilder
 {
 public:
-    framework::ViewModelPtr createViewModel(const framework::Block &, const framework::ViewModelContext &) const override
+    framework::ViewModelPtr createViewModel(const framework::Block &,
+                                            const framework::ViewModelContext &) const override
     {
         return nullptr;
     }
-    std::unique_ptr<framework::BlockComponent> createComponent(const framework::ViewModel &viewModel,
-                                                               const framework::ComponentContext &context) const override;
+    std::unique_ptr<framework::BlockComponent>
+    createComponent(const framework::ViewModel &viewModel, const framework::ComponentContext &context) const override;
 };
 
 } // namespace nobrel::editor

@@ -35,7 +35,12 @@ QString plainTextFromMimeData(const QMimeData *data);
 /// What a paste takes from an entry, in the order it prefers the formats.
 struct ClipboardText
 {
-    enum class Kind { none, markdown, html, plainText };
+    enum class Kind {
+        none,
+        markdown,
+        html,
+        plainText
+    };
     Kind kind = Kind::none;
     QString text;
 };

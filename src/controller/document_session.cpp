@@ -11,12 +11,12 @@
 #include "controller/document_session.h"
 
 #include "blocks/markdown_keys.h"
-#include "controller/markdown_merge.h"
 #include "code_blocks/code_highlighter.h"
+#include "controller/markdown_merge.h"
 
+#include "base/thread_pool_task.h"
 #include "markdown/markdown_reader.h"
 #include "markdown/markdown_writer.h"
-#include "base/thread_pool_task.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -95,8 +95,8 @@ BlockList highlightCodeBlocksOnLoad(const BlockList &blocks)
         const auto *paragraph = block->as<ParagraphBlock>();
         if (!paragraph || block->kind() != BlockKind::Paragraph || !paragraph->isCodeBlock())
             continue;
-        const StyledText highlighted = highlightCode(paragraph->text().text(),
-                                                     paragraph->metadataValue(MarkdownKeys::codeLanguage).toString());
+        const StyledText highlighted =
+            highlightCode(paragraph->text().text(), paragraph->metadataValue(MarkdownKeys::codeLanguage).toString());
         if (!(highlighted == paragraph->text()))
             block = paragraph->withText(highlighted);
     }
@@ -115,8 +115,7 @@ std::shared_ptr<DocumentSession> DocumentSession::create(std::shared_ptr<Documen
 
 DocumentSession::DocumentSession(Private, std::shared_ptr<DocumentStore> store, Editor editor)
     : m_store(store ? std::move(store) : std::make_shared<FileDocumentStore>()), m_editor(std::move(editor))
-{
-}
+{}
 
 QCoro::Task<DocumentSession::LoadResult> DocumentSession::load(QString path, bool repairLeftovers)
 {
@@ -148,7 +147,7 @@ QCoro::Task<DocumentSession::LoadResult> DocumentSession::load(QString path, boo
 }
 
 void DocumentSession::replaceDocument(const QString &path, const LoadedDocument &loaded, const BlockList &blocks,
-                                       std::optional<bool> readOnly, std::shared_ptr<const MarkdownSource> source)
+                                      std::optional<bool> readOnly, std::shared_ptr<const MarkdownSource> source)
 {
     m_autosave.cancel();
     m_path = path;
@@ -420,7 +419,7 @@ WriteThroughLinks DocumentSession::linksForSave() const
     if (!m_identity || m_identity->isLink)
         return WriteThroughLinks::Follow;
     return m_conflict && m_conflict->kind == DocumentConflict::Kind::nowALink ? WriteThroughLinks::Replace
-                                                                               : WriteThroughLinks::Refuse;
+                                                                              : WriteThroughLinks::Refuse;
 }
 
 namespace {
@@ -730,10 +729,11 @@ QString DocumentSession::conflictCopyPath(const QString &path, const QDateTime &
 {
     const QFileInfo info(path);
     const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
-    const QString stem = info.completeBaseName() + QStringLiteral(" (conflict ")
-                         + now.toString(QStringLiteral("yyyy-MM-dd HHmm"));
+    const QString stem =
+        info.completeBaseName() + QStringLiteral(" (conflict ") + now.toString(QStringLiteral("yyyy-MM-dd HHmm"));
     for (int attempt = 1;; ++attempt) {
-        const QString name = stem + (attempt > 1 ? QStringLiteral("-%1").arg(attempt) : QString()) + QLatin1Char(')') + suffix;
+        const QString name =
+            stem + (attempt > 1 ? QStringLiteral("-%1").arg(attempt) : QString()) + QLatin1Char(')') + suffix;
         const QString candidate = info.dir().filePath(name);
         if (!QFileInfo::exists(candidate) && !QFileInfo(candidate).isSymLink())
             return candidate;
@@ -775,7 +775,7 @@ QCoro::Task<QString> DocumentSession::keepBoth()
 QString DocumentSession::markdownToWrite(const BlockList &blocks) const
 {
     return m_keepUntouchedMarkdown && m_source ? documentToMarkdownKeepingSource(blocks, *m_source)
-                                                : documentToMarkdown(blocks);
+                                               : documentToMarkdown(blocks);
 }
 
 BlockList DocumentSession::readTypedSource(const QString &text)

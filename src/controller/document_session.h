@@ -43,7 +43,12 @@ struct DocumentConflict
 };
 
 /// The answer of an external-change check.
-enum class ExternalChange { none, reloaded, conflict, merged };
+enum class ExternalChange {
+    none,
+    reloaded,
+    conflict,
+    merged
+};
 
 /// Colours the code blocks of freshly loaded blocks: each code block whose
 /// highlighted text differs gets a copy with the colours (same id). Pure and
@@ -66,8 +71,7 @@ class DocumentSession : public QObject, public std::enable_shared_from_this<Docu
 {
     Q_OBJECT
     struct Private
-    {
-    };
+    {};
 
 public:
     /// What the session asks of the editor that shows its document.

@@ -3,19 +3,19 @@
 //
 #include "controller/editing_commands.h"
 
-#include "code_blocks/code_highlighter.h"
-#include "typing/inline_typing_rules.h"
 #include "blocks/markdown_keys.h"
+#include "blocks/md_table_node.h"
+#include "code_blocks/code_highlighter.h"
+#include "framework/edit/document_positions.h"
+#include "framework/model/block_id.h"
 #include "markdown/markdown_reader.h"
 #include "markdown/markdown_table_writer.h"
 #include "markdown/markdown_writer.h"
 #include "tables/md_table_editing.h"
-#include "blocks/md_table_node.h"
 #include "tables/md_table_structure.h"
+#include "typing/inline_typing_rules.h"
 #include "typing/paste_parsed_content.h"
 #include "typing/paste_rules.h"
-#include "framework/edit/document_positions.h"
-#include "framework/model/block_id.h"
 
 #include <algorithm>
 
@@ -102,8 +102,7 @@ std::optional<DocPosition> pastePosition(EditOperations &operations, const DocSe
 EditingCommands::EditingCommands(EditOperations &operations)
     : m_editor(&operations.editor()), m_document(&operations.editor().document()),
       m_composer(&operations.editor().composer()), m_operations(&operations)
-{
-}
+{}
 
 void EditingCommands::replaceDocumentFromRawText(const QString &text, int offset)
 {
@@ -116,9 +115,9 @@ void EditingCommands::replaceDocumentFromRawBlocks(const BlockList &blocks, int 
     RequestList requests{makeRequest(ReplaceAllBlocksRequest(parsed.blocks()))};
     const int index = blockIndexForMarkdownOffset(parsed, offset);
     if (index >= 0 && index < parsed.blockCount()) {
-        requests.append(makeRequest(SetSelectionRequest(DocSelection::collapsed(blockStart(*parsed.blockAt(index))),
-                                                        SelectionChangeKind::caretPlacement,
-                                                        SelectionReasons::userInteraction)));
+        requests.append(
+            makeRequest(SetSelectionRequest(DocSelection::collapsed(blockStart(*parsed.blockAt(index))),
+                                            SelectionChangeKind::caretPlacement, SelectionReasons::userInteraction)));
     }
     m_editor->submit(requests);
 }
@@ -218,8 +217,7 @@ EditRequestPtr toTaskRequest(const Block &block)
         return makeRequest(ReplaceBlockRequest(
             block.id(), std::make_shared<TaskBlock>(block.id(), false, 0, item->text(), item->metadata())));
     }
-    default:
-        return nullptr;
+    default: return nullptr;
     }
 }
 
@@ -239,16 +237,17 @@ void EditingCommands::toggleTask()
     QVector<BlockPtr> blocks;
     for (int i = first; i >= 0 && i <= last; ++i)
         blocks.append(m_document->blockAt(i));
-    const bool allTasks = std::all_of(blocks.begin(), blocks.end(), [](const BlockPtr &block) {
-        return block->kind() == BlockKind::Task || !toTaskRequest(*block);
-    }) && std::any_of(blocks.begin(), blocks.end(), [](const BlockPtr &block) { return block->kind() == BlockKind::Task; });
+    const bool allTasks =
+        std::all_of(blocks.begin(), blocks.end(),
+                    [](const BlockPtr &block) { return block->kind() == BlockKind::Task || !toTaskRequest(*block); })
+        && std::any_of(blocks.begin(), blocks.end(),
+                       [](const BlockPtr &block) { return block->kind() == BlockKind::Task; });
     RequestList requests;
     for (const BlockPtr &block : std::as_const(blocks)) {
         if (allTasks) {
             if (block->kind() == BlockKind::Task)
                 requests.append(makeRequest(TaskToParagraphRequest(block->id())));
-        }
-        else if (EditRequestPtr request = block->kind() == BlockKind::Task ? nullptr : toTaskRequest(*block))
+        } else if (EditRequestPtr request = block->kind() == BlockKind::Task ? nullptr : toTaskRequest(*block))
             requests.append(std::move(request));
     }
     if (!requests.isEmpty())
@@ -288,9 +287,9 @@ void EditingCommands::insertTable(int rows, int columns)
     // Text can always follow a table: the last block is never one.
     if (m_document->lastBlock()->id() == at->id())
         requests.append(makeRequest(InsertBlockAfterRequest(table->id(), ParagraphBlock::make(newBlockId(), {}))));
-    requests.append(makeRequest(SetSelectionRequest(DocSelection::collapsed({table->id(), cellNodePosition(0, 0, 0)}),
-                                                    SelectionChangeKind::caretPlacement,
-                                                    SelectionReasons::userInteraction)));
+    requests.append(
+        makeRequest(SetSelectionRequest(DocSelection::collapsed({table->id(), cellNodePosition(0, 0, 0)}),
+                                        SelectionChangeKind::caretPlacement, SelectionReasons::userInteraction)));
     m_editor->submit(requests);
 }
 
@@ -310,8 +309,8 @@ void EditingCommands::insertTableRow(bool above)
 void EditingCommands::insertTableColumn(bool before)
 {
     if (const auto cell = caretTableCellPosition())
-        m_editor->submit(
-            makeRequest(InsertTableColumnRequest(caretNode()->id(), before ? cell->column() : cell->column() + 1, true)));
+        m_editor->submit(makeRequest(
+            InsertTableColumnRequest(caretNode()->id(), before ? cell->column() : cell->column() + 1, true)));
 }
 
 void EditingCommands::deleteTableRow()
@@ -359,7 +358,7 @@ void EditingCommands::applyLink(const QString &linkText, const DocRange &range, 
 // --- clipboard ---------------------------------------------------------------------
 
 std::optional<QString> EditingCommands::tableSelectionToClipboardText(const MdTableNode &table,
-                                                                       const DocSelection &selection) const
+                                                                      const DocSelection &selection) const
 {
     if (table.coversWholeTable(selection.base.position, selection.extent.position))
         return documentToMarkdown(BlockList{table.withId(newBlockId())});
@@ -442,7 +441,7 @@ std::optional<QString> EditingCommands::cut()
 }
 
 void EditingCommands::insertClipboardTextIntoTableCell(const QString &tableId, const DocPosition &base,
-                                                        const DocPosition &extent, const QString &clipboard)
+                                                       const DocPosition &extent, const QString &clipboard)
 {
     if (const std::optional<StyledText> text = clipboardMarkdownToCellText(clipboard))
         insertTextIntoTableCell(tableId, base, extent, *text);
@@ -514,12 +513,12 @@ void EditingCommands::pasteIntoCodeBlock(const QString &text)
     result.replace(from, std::abs(a - b), pasted);
     // The block comes coloured, so that the colouring that follows every
     // change of code finds nothing to do: the paste stays one undo step.
-    const StyledText coloured =
-        highlightCode(result, code->metadataValue(MarkdownKeys::codeLanguage).toString());
+    const StyledText coloured = highlightCode(result, code->metadataValue(MarkdownKeys::codeLanguage).toString());
     m_editor->submit(RequestList{
         makeRequest(ReplaceBlockRequest(code->id(), code->withText(coloured))),
-        makeRequest(SetSelectionRequest(DocSelection::collapsed({code->id(), NodePosition::text(from + pasted.length())}),
-                                        SelectionChangeKind::contentInsertion, SelectionReasons::userInteraction)),
+        makeRequest(
+            SetSelectionRequest(DocSelection::collapsed({code->id(), NodePosition::text(from + pasted.length())}),
+                                SelectionChangeKind::contentInsertion, SelectionReasons::userInteraction)),
     });
 }
 

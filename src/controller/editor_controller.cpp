@@ -2,12 +2,12 @@
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
 #include "controller/editor_controller.h"
 
-#include "code_blocks/code_highlighter.h"
 #include "blocks/markdown_keys.h"
+#include "blocks/md_table_node.h"
+#include "code_blocks/code_highlighter.h"
+#include "framework/edit/core_commands.h"
 #include "markdown/markdown_reader.h"
 #include "markdown/markdown_writer.h"
-#include "blocks/md_table_node.h"
-#include "framework/edit/core_commands.h"
 
 #include <QLoggingCategory>
 
@@ -48,8 +48,8 @@ std::shared_ptr<EditorController> EditorController::create(std::shared_ptr<Docum
         // keeps this window's edited blocks as they are, at shifted places.
         std::optional<std::pair<int, QString>> caret;
         int caretOffset = 0;
-        if (const auto &selection = held->m_composer->selection(); selection && selection->isCollapsed()
-                                                                   && selection->extent.position.isText()) {
+        if (const auto &selection = held->m_composer->selection();
+            selection && selection->isCollapsed() && selection->extent.position.isText()) {
             const BlockPtr block = held->m_document->blockById(selection->extent.blockId);
             if (const auto *text = block ? block->as<TextBlock>() : nullptr) {
                 caret = std::make_pair(held->m_document->indexOf(block->id()), text->text().text());
@@ -221,9 +221,8 @@ void EditorController::goToNode(const QString &id)
     if (!block)
         return;
     const NodePosition start = block->as<TextBlock>() ? NodePosition::text(0) : NodePosition::upstream();
-    m_editor->submit(makeRequest(SetSelectionRequest(DocSelection::collapsed({id, start}),
-                                                     SelectionChangeKind::caretPlacement,
-                                                     SelectionReasons::userInteraction)));
+    m_editor->submit(makeRequest(SetSelectionRequest(
+        DocSelection::collapsed({id, start}), SelectionChangeKind::caretPlacement, SelectionReasons::userInteraction)));
 }
 
 void EditorController::undo()

@@ -2,14 +2,14 @@
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
 #pragma once
 
-#include "controller/document_session.h"
-#include "extension/editor_feature.h"
 #include "blocks/md_table_cell_position.h"
 #include "blocks/table_size_overrides.h"
-#include "framework/edit/frame_scheduler.h"
+#include "controller/document_session.h"
+#include "extension/editor_feature.h"
 #include "framework/edit/edit_composer.h"
 #include "framework/edit/edit_operations.h"
 #include "framework/edit/edit_pipeline.h"
+#include "framework/edit/frame_scheduler.h"
 #include "framework/model/editor_document.h"
 
 #include <QHash>
@@ -62,8 +62,7 @@ class EditorController : public QObject, public std::enable_shared_from_this<Edi
 {
     Q_OBJECT
     struct Private
-    {
-    };
+    {};
 
 public:
     /// A controller over `store` (a `FileDocumentStore` when none is given)

@@ -5,9 +5,9 @@
 // current editor; only the system clipboard is dealt with here.
 #include "controller/editor_controller.h"
 
+#include "code_blocks/code_block_highlight_reaction.h"
 #include "controller/clipboard_content.h"
 #include "controller/editing_commands.h"
-#include "code_blocks/code_block_highlight_reaction.h"
 #include "html_markdown/html_to_markdown.h"
 #include "markdown/markdown_inline_writer.h"
 #include "markdown/markdown_reader.h"
@@ -45,25 +45,67 @@ void EditorController::replaceDocumentFromRawText(const QString &text, int offse
     commands().replaceDocumentFromRawBlocks(m_session->readTypedSource(text), offset);
 }
 
-void EditorController::toggleBold() { commands().toggleBold(); }
-void EditorController::toggleItalics() { commands().toggleItalics(); }
-void EditorController::toggleStrikethrough() { commands().toggleStrikethrough(); }
-void EditorController::selectAll() { commands().selectAll(); }
-void EditorController::toggleTask() { commands().toggleTask(); }
-void EditorController::toggleInlineCode() { commands().toggleInlineCode(); }
-void EditorController::setHeadingLevel(int level) { commands().setHeadingLevel(level); }
-void EditorController::insertTable(int rows, int columns) { commands().insertTable(rows, columns); }
-void EditorController::alignTableColumn(const QString &alignment) { commands().alignTableColumn(alignment); }
+void EditorController::toggleBold()
+{
+    commands().toggleBold();
+}
+void EditorController::toggleItalics()
+{
+    commands().toggleItalics();
+}
+void EditorController::toggleStrikethrough()
+{
+    commands().toggleStrikethrough();
+}
+void EditorController::selectAll()
+{
+    commands().selectAll();
+}
+void EditorController::toggleTask()
+{
+    commands().toggleTask();
+}
+void EditorController::toggleInlineCode()
+{
+    commands().toggleInlineCode();
+}
+void EditorController::setHeadingLevel(int level)
+{
+    commands().setHeadingLevel(level);
+}
+void EditorController::insertTable(int rows, int columns)
+{
+    commands().insertTable(rows, columns);
+}
+void EditorController::alignTableColumn(const QString &alignment)
+{
+    commands().alignTableColumn(alignment);
+}
 
 bool EditorController::canInsertTable() const
 {
     return EditingCommands(*m_operations).canInsertTable();
 }
-void EditorController::insertTableRow(bool above) { commands().insertTableRow(above); }
-void EditorController::insertTableColumn(bool before) { commands().insertTableColumn(before); }
-void EditorController::deleteTableRow() { commands().deleteTableRow(); }
-void EditorController::deleteTableColumn() { commands().deleteTableColumn(); }
-void EditorController::deleteTable() { commands().deleteTable(); }
+void EditorController::insertTableRow(bool above)
+{
+    commands().insertTableRow(above);
+}
+void EditorController::insertTableColumn(bool before)
+{
+    commands().insertTableColumn(before);
+}
+void EditorController::deleteTableRow()
+{
+    commands().deleteTableRow();
+}
+void EditorController::deleteTableColumn()
+{
+    commands().deleteTableColumn();
+}
+void EditorController::deleteTable()
+{
+    commands().deleteTable();
+}
 
 bool EditorController::caretInTable() const
 {

@@ -47,7 +47,8 @@ std::optional<QVector<Hunk>> hunksOf(const QStringList &base, const QStringList 
     auto at = [&](int i, int j) -> int & { return lengths[i * (m + 1) + j]; };
     for (int i = n - 1; i >= 0; --i) {
         for (int j = m - 1; j >= 0; --j)
-            at(i, j) = base[prefix + i] == side[prefix + j] ? at(i + 1, j + 1) + 1 : std::max(at(i + 1, j), at(i, j + 1));
+            at(i, j) =
+                base[prefix + i] == side[prefix + j] ? at(i + 1, j + 1) + 1 : std::max(at(i + 1, j), at(i, j + 1));
     }
     QVector<Hunk> hunks;
     int i = 0;
@@ -137,9 +138,8 @@ std::optional<QString> mergeMarkdownUnits(const QString &base, const QString &mi
         if (!same)
             all.append(hunk);
     }
-    std::sort(all.begin(), all.end(), [](const Hunk &a, const Hunk &b) {
-        return a.start != b.start ? a.start < b.start : a.end < b.end;
-    });
+    std::sort(all.begin(), all.end(),
+              [](const Hunk &a, const Hunk &b) { return a.start != b.start ? a.start < b.start : a.end < b.end; });
     QStringList merged;
     int next = 0;
     for (const Hunk &hunk : all) {

@@ -19,8 +19,7 @@ namespace {
 constexpr int kAutosaveDelayMs = 500;
 } // namespace
 
-RawSourceController::RawSourceController(EditorController &editor, QObject *parent)
-    : QObject(parent), m_editor(editor)
+RawSourceController::RawSourceController(EditorController &editor, QObject *parent) : QObject(parent), m_editor(editor)
 {
     m_pending.setSingleShot(true);
     m_pending.setInterval(kAutosaveDelayMs);

@@ -66,7 +66,8 @@ QString withColouredCode(const QString &html)
     while (it.hasNext()) {
         const QRegularExpressionMatch match = it.next();
         out += QStringView(html).mid(from, match.capturedStart() - from);
-        const editor::HighlightNode tree = editor::highlightTree(unescapeHtml(match.captured(2)), unescapeHtml(match.captured(1)));
+        const editor::HighlightNode tree =
+            editor::highlightTree(unescapeHtml(match.captured(2)), unescapeHtml(match.captured(1)));
         out += QStringLiteral("<pre><code class=\"language-%1\">").arg(match.captured(1));
         appendLeaves(tree, QString(), out);
         out += QLatin1String("</code></pre>");
@@ -95,9 +96,9 @@ std::optional<QString> localImage(const QString &address, const QString &noteFol
 
 std::optional<QString> embeddedAddress(const QString &path, qint64 maxBytes)
 {
-    static const QStringList images = {QStringLiteral("image/png"),  QStringLiteral("image/jpeg"),
-                                       QStringLiteral("image/gif"),  QStringLiteral("image/webp"),
-                                       QStringLiteral("image/bmp"),  QStringLiteral("image/svg+xml")};
+    static const QStringList images = {QStringLiteral("image/png"), QStringLiteral("image/jpeg"),
+                                       QStringLiteral("image/gif"), QStringLiteral("image/webp"),
+                                       QStringLiteral("image/bmp"), QStringLiteral("image/svg+xml")};
     const QFileInfo info(path);
     if (!info.isFile() || info.size() > maxBytes)
         return std::nullopt;
@@ -162,11 +163,13 @@ QString withExportedImages(const QString &bodyHtml, const HtmlExportOptions &opt
         const QRegularExpressionMatch match = it.next();
         const QString address = unescapeHtml(match.captured(1));
         std::optional<QString> replacement;
-        if (const std::optional<QString> path = localImage(address, options.noteFolder); path && QFileInfo(*path).isFile()) {
+        if (const std::optional<QString> path = localImage(address, options.noteFolder);
+            path && QFileInfo(*path).isFile()) {
             if (options.images == ExportImages::embedded)
                 replacement = embeddedAddress(*path, options.maxEmbeddedImageBytes);
             if (!replacement && !options.exportFolder.isEmpty()) {
-                const QString relative = QDir(options.exportFolder).relativeFilePath(QFileInfo(*path).absoluteFilePath());
+                const QString relative =
+                    QDir(options.exportFolder).relativeFilePath(QFileInfo(*path).absoluteFilePath());
                 replacement = QString::fromUtf8(QUrl::toPercentEncoding(relative, "/"));
             }
         }

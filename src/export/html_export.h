@@ -8,7 +8,7 @@ namespace nobrel::exporting {
 
 /// Where the local images of an exported page come from.
 enum class ExportImages {
-    linked,   ///< addressed relative to the exported file, which then needs them beside it
+    linked, ///< addressed relative to the exported file, which then needs them beside it
     embedded, ///< copied into the page as data addresses, so the page stands alone
 };
 

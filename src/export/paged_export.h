@@ -15,7 +15,11 @@ namespace nobrel::exporting {
 using PageProgress = std::function<bool(int done, int total)>;
 
 /// How painting pages ended.
-enum class PagesOutcome { done, cancelled, failed };
+enum class PagesOutcome {
+    done,
+    cancelled,
+    failed
+};
 
 /// A note's body HTML laid out on the pages of `device` in the editor's light
 /// look and painted one page after the other, as text (so that a PDF keeps it

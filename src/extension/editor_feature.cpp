@@ -6,7 +6,6 @@
 #include "framework/edit/default_reactions.h"
 #include "framework/view/default_components.h"
 
-
 namespace nobrel::editor {
 
 using namespace nobrel::framework;

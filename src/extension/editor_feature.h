@@ -23,7 +23,7 @@ class QMenu;
 namespace nobrel::images {
 class ImageAccessController;
 class ImageLoader;
-}
+} // namespace nobrel::images
 
 namespace nobrel::editor {
 

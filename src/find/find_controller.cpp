@@ -2,10 +2,10 @@
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
 #include "find/find_controller.h"
 
-#include "controller/editor_controller.h"
-#include "find/find_text_index.h"
 #include "blocks/md_table_cell_position.h"
 #include "blocks/md_table_node.h"
+#include "controller/editor_controller.h"
+#include "find/find_text_index.h"
 
 #include <QFutureWatcher>
 #include <QPointer>
@@ -92,8 +92,8 @@ FindResult FindController::search(int maxMatches)
     // behind, so the search reads the document itself.
     if (m_listenerToken.expired() || m_boundDocument != &document) {
         m_index.reset();
-    ++m_indexBuild;
-    m_indexBuilding = false;
+        ++m_indexBuild;
+        m_indexBuilding = false;
         return findMatches(document, m_query, m_options, maxMatches);
     }
     if (!m_index)
@@ -110,7 +110,8 @@ void FindController::rememberCaret()
 std::optional<FindController::Key> FindController::caretKey() const
 {
     const OptionalSelection &selection = m_editor->composer().selection();
-    const std::optional<DocPosition> caret = selection ? std::optional<DocPosition>(selection->extent) : m_rememberedCaret;
+    const std::optional<DocPosition> caret =
+        selection ? std::optional<DocPosition>(selection->extent) : m_rememberedCaret;
     if (!caret)
         return std::nullopt;
     const int index = m_editor->document().indexOf(caret->blockId);
@@ -212,9 +213,9 @@ void FindController::revealCurrent()
     const std::optional<FindMatch> match = current();
     if (!match)
         return;
-    m_editor->editor().submit(makeRequest(
-        SetSelectionRequest(DocSelection{positionIn(*match, match->start), positionIn(*match, match->end)},
-                            SelectionChangeKind::selectionExpansion, SelectionReasons::userInteraction)));
+    m_editor->editor().submit(
+        makeRequest(SetSelectionRequest(DocSelection{positionIn(*match, match->start), positionIn(*match, match->end)},
+                                        SelectionChangeKind::selectionExpansion, SelectionReasons::userInteraction)));
     // Scroll once the selection has been laid out.
     const DocPosition start = positionIn(*match, match->start);
     QPointer<FindController> self(this);
@@ -399,9 +400,7 @@ int FindController::replaceAll()
     recompute(false);
     if (m_matches.isEmpty())
         return 0;
-    const QVector<FindMatch> all = m_tooMany
-        ? search(unlimitedFindMatches).matches
-        : m_matches;
+    const QVector<FindMatch> all = m_tooMany ? search(unlimitedFindMatches).matches : m_matches;
     if (all.isEmpty())
         return 0;
 

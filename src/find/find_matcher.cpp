@@ -7,7 +7,6 @@
 #include <QElapsedTimer>
 #include <QRegularExpression>
 
-
 namespace nobrel::editor {
 
 using namespace nobrel::framework;
@@ -126,8 +125,7 @@ bool scanText(const QString &text, int stopAt, const QRegularExpression &re, con
 
 /// Searches every text on its own: for patterns that might match a line
 /// break or look past the edge of a text.
-void searchEach(const FindTextIndex::Chunks &chunks, const QRegularExpression &re, int maxMatches,
-                FindResult &result)
+void searchEach(const FindTextIndex::Chunks &chunks, const QRegularExpression &re, int maxMatches, FindResult &result)
 {
     Collector collector(result, maxMatches);
     const int captureCount = std::max(re.captureCount(), 0);
@@ -156,8 +154,7 @@ void searchEach(const FindTextIndex::Chunks &chunks, const QRegularExpression &r
 /// Searches each chunk's joined texts in one scan, which spares a call into
 /// the engine per block (most blocks hold no match). Only for patterns that
 /// find exactly what a search text by text finds: see `searchesJoined`.
-void searchJoined(const FindTextIndex::Chunks &chunks, const QRegularExpression &re, int maxMatches,
-                  FindResult &result)
+void searchJoined(const FindTextIndex::Chunks &chunks, const QRegularExpression &re, int maxMatches, FindResult &result)
 {
     Collector collector(result, maxMatches);
     const int captureCount = std::max(re.captureCount(), 0);
@@ -170,17 +167,17 @@ void searchJoined(const FindTextIndex::Chunks &chunks, const QRegularExpression 
             continue;
         int place = 0;
         // Past the last line break only an empty match could start.
-        const bool scanned = scanText(
-            chunk->text, int(chunk->text.size()) - 1, re, clock, stopped,
-            [&](int start, int end, const QRegularExpressionMatch &match) {
-                while (place + 1 < places.size() && places[place + 1].offset <= start)
-                    ++place;
-                const FindTextIndex::Place &at = places[place];
-                const std::optional<int> row = at.row < 0 ? std::nullopt : std::optional<int>(at.row);
-                const std::optional<int> column = at.row < 0 ? std::nullopt : std::optional<int>(at.column);
-                return collector.add({chunk->blocks[at.block]->id(), row, column, start - at.offset,
-                                      end - at.offset, groupsOf(match, captureCount)});
-            });
+        const bool scanned =
+            scanText(chunk->text, int(chunk->text.size()) - 1, re, clock, stopped,
+                     [&](int start, int end, const QRegularExpressionMatch &match) {
+                         while (place + 1 < places.size() && places[place + 1].offset <= start)
+                             ++place;
+                         const FindTextIndex::Place &at = places[place];
+                         const std::optional<int> row = at.row < 0 ? std::nullopt : std::optional<int>(at.row);
+                         const std::optional<int> column = at.row < 0 ? std::nullopt : std::optional<int>(at.column);
+                         return collector.add({chunk->blocks[at.block]->id(), row, column, start - at.offset,
+                                               end - at.offset, groupsOf(match, captureCount)});
+                     });
         if (!scanned) {
             failTooComplex(result);
             return;
@@ -226,10 +223,8 @@ bool staysWithinOneText(const QString &pattern)
             case 'S':
             case 'b':
             case 'B':
-            case 't':
-                continue;
-            default:
-                break;
+            case 't': continue;
+            default: break;
             }
             // A back-reference of one digit repeats what a group matched;
             // more digits may be an octal escape (\012 is a line break).
@@ -276,8 +271,8 @@ bool staysWithinOneText(const QString &pattern)
             }
             if (i + 3 < n && pattern.at(i + 2) == QLatin1Char('<')) {
                 const QChar name = pattern.at(i + 3);
-                if ((name >= QLatin1Char('a') && name <= QLatin1Char('z')) ||
-                    (name >= QLatin1Char('A') && name <= QLatin1Char('Z')) || name == QLatin1Char('_')) {
+                if ((name >= QLatin1Char('a') && name <= QLatin1Char('z'))
+                    || (name >= QLatin1Char('A') && name <= QLatin1Char('Z')) || name == QLatin1Char('_')) {
                     i += 2;
                     continue;
                 }
@@ -362,8 +357,7 @@ FindResult findMatches(FindTextIndex &index, const QString &query, const FindOpt
     return result;
 }
 
-FindResult findMatches(const EditorDocument &document, const QString &query, const FindOptions &options,
-                       int maxMatches)
+FindResult findMatches(const EditorDocument &document, const QString &query, const FindOptions &options, int maxMatches)
 {
     FindResult result;
     if (query.isEmpty() || !compile(query, options, result))

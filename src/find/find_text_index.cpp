@@ -126,7 +126,8 @@ int FindTextIndex::totalCount() const
 void FindTextIndex::noteChanges(const DocumentChangeLog &log)
 {
     for (const DocumentEdit &edit : log) {
-        const bool moved = edit.kind == DocumentEdit::Kind::BlockInserted || edit.kind == DocumentEdit::Kind::BlockRemoved;
+        const bool moved =
+            edit.kind == DocumentEdit::Kind::BlockInserted || edit.kind == DocumentEdit::Kind::BlockRemoved;
         auto it = m_pending.find(edit.blockId);
         if (it == m_pending.end())
             m_pending.insert(edit.blockId, moved);
@@ -243,7 +244,8 @@ bool FindTextIndex::settlePending()
         start += chunk.count;
         // A chunk that grew far past its size is cut again.
         const int maxBlocks = maxBlocksFor(m_chunkCharacters);
-        if (chunk.blocks.size() > 1 && (chunk.text.size() > 2 * m_chunkCharacters || chunk.blocks.size() > 2 * maxBlocks)) {
+        if (chunk.blocks.size() > 1
+            && (chunk.text.size() > 2 * m_chunkCharacters || chunk.blocks.size() > 2 * maxBlocks)) {
             Chunks pieces = cut(chunk.blocks, m_chunkCharacters);
             const size_t made = pieces.size();
             m_chunks.erase(m_chunks.begin() + i);
@@ -308,16 +310,16 @@ bool FindTextIndex::matchesDocument()
     for (const std::unique_ptr<Chunk> &chunk : m_chunks) {
         if (chunk->dirty || chunk->count != chunk->blocks.size() || chunk->blocks.isEmpty())
             return false;
-        if (at + chunk->count > blocks.size() || !std::equal(chunk->blocks.cbegin(), chunk->blocks.cend(),
-                                                             blocks.cbegin() + at))
+        if (at + chunk->count > blocks.size()
+            || !std::equal(chunk->blocks.cbegin(), chunk->blocks.cend(), blocks.cbegin() + at))
             return false;
         at += chunk->count;
         Chunk fresh;
         for (const BlockPtr &block : qAsConst(chunk->blocks))
             appendBlock(fresh, block);
         finishChunk(fresh);
-        if (fresh.text != chunk->text || fresh.idHashes != chunk->idHashes ||
-            fresh.places.size() != chunk->places.size())
+        if (fresh.text != chunk->text || fresh.idHashes != chunk->idHashes
+            || fresh.places.size() != chunk->places.size())
             return false;
         for (int i = 0; i < fresh.places.size(); ++i) {
             if (!samePlace(fresh.places[i], chunk->places[i]))

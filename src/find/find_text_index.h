@@ -93,7 +93,7 @@ public:
         int count = 0; ///< blocks of the document in this stretch now
         bool dirty = false;
         QVector<QString> departed; ///< ids of `blocks` that left
-        QVector<QString> arrived;  ///< ids that came in
+        QVector<QString> arrived; ///< ids that came in
     };
     using Chunks = std::vector<std::unique_ptr<Chunk>>;
 
@@ -103,8 +103,7 @@ public:
     static constexpr int defaultChunkCharacters = 16384;
 
     /// Builds the index of `document`, which must outlive it.
-    explicit FindTextIndex(const framework::EditorDocument &document,
-                           int chunkCharacters = defaultChunkCharacters);
+    explicit FindTextIndex(const framework::EditorDocument &document, int chunkCharacters = defaultChunkCharacters);
     /// An index of `document` over chunks cut beforehand by `cut` from
     /// exactly the document's blocks.
     FindTextIndex(const framework::EditorDocument &document, Chunks chunks,

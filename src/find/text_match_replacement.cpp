@@ -145,7 +145,8 @@ void ReplaceTextMatchesCommand::execute(EditContext &context, CommandExecutor &)
 
 RequestHandler replaceTextMatchesHandler()
 {
-    return {QStringLiteral("replaceTextMatchesHandler"), [](EditPipeline &, const EditRequest &request) -> EditCommandPtr {
+    return {QStringLiteral("replaceTextMatchesHandler"),
+            [](EditPipeline &, const EditRequest &request) -> EditCommandPtr {
                 if (const auto *replace = request.as<ReplaceTextMatchesRequest>())
                     return std::make_unique<ReplaceTextMatchesCommand>(replace->replacements);
                 return nullptr;

@@ -12,7 +12,7 @@ namespace nobrel::editor {
 struct TextReplacement
 {
     QString blockId;
-    std::optional<int> row;    ///< set, with `column`, for a table cell
+    std::optional<int> row; ///< set, with `column`, for a table cell
     std::optional<int> column;
     int start = 0;
     int end = 0; ///< exclusive
@@ -37,7 +37,8 @@ struct ReplaceTextMatchesRequest : framework::EditRequest
 class ReplaceTextMatchesCommand final : public framework::EditCommand
 {
 public:
-    explicit ReplaceTextMatchesCommand(QVector<TextReplacement> replacements) : m_replacements(std::move(replacements)) {}
+    explicit ReplaceTextMatchesCommand(QVector<TextReplacement> replacements) : m_replacements(std::move(replacements))
+    {}
     void execute(framework::EditContext &context, framework::CommandExecutor &executor) override;
 
 private:

@@ -28,11 +28,9 @@ private:
 };
 
 DocumentOverlayStylePhase::DocumentOverlayStylePhase(QObject *parent)
-    : QObject(parent),
-      m_findProvider(std::make_shared<Provider>(*this, &DocumentOverlayStylePhase::findDecorations)),
+    : QObject(parent), m_findProvider(std::make_shared<Provider>(*this, &DocumentOverlayStylePhase::findDecorations)),
       m_linkProvider(std::make_shared<Provider>(*this, &DocumentOverlayStylePhase::selectedLinkDecorations))
-{
-}
+{}
 
 DocumentOverlayStylePhase::~DocumentOverlayStylePhase()
 {
@@ -82,8 +80,8 @@ void DocumentOverlayStylePhase::attachFind(editor::FindController *find)
     if (find) {
         // The highlights were rebuilt: restyle at once, so the repaint that
         // follows shows them.
-        m_findConnection = connect(find, &editor::FindController::highlightsChanged, this,
-                                   &DocumentOverlayStylePhase::restyle);
+        m_findConnection =
+            connect(find, &editor::FindController::highlightsChanged, this, &DocumentOverlayStylePhase::restyle);
     }
     restyle();
 }
@@ -132,8 +130,7 @@ std::optional<std::pair<int, int>> DocumentOverlayStylePhase::selectionIn(const 
     auto offsetOf = [](const framework::DocPosition &position, int fallback) {
         return position.position.isText() ? position.position.asText().offset : fallback;
     };
-    if (startIndex > endIndex
-        || (startIndex == endIndex && offsetOf(start, 0) > offsetOf(end, 0))) {
+    if (startIndex > endIndex || (startIndex == endIndex && offsetOf(start, 0) > offsetOf(end, 0))) {
         std::swap(start, end);
         std::swap(startIndex, endIndex);
     }
@@ -185,8 +182,7 @@ QVector<framework::Decoration> DocumentOverlayStylePhase::findDecorations(const 
     return decorations;
 }
 
-QVector<framework::Decoration>
-DocumentOverlayStylePhase::selectedLinkDecorations(const framework::Block &block) const
+QVector<framework::Decoration> DocumentOverlayStylePhase::selectedLinkDecorations(const framework::Block &block) const
 {
     QVector<framework::Decoration> decorations;
     const auto *textBlock = dynamic_cast<const framework::TextBlock *>(&block);

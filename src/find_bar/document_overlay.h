@@ -24,7 +24,7 @@ class DocumentView;
 namespace nobrel::editor {
 class EditorController;
 class FindController;
-}
+} // namespace nobrel::editor
 
 namespace nobrel::find_bar {
 

@@ -20,13 +20,16 @@ namespace nobrel::find_bar {
 
 namespace {
 
-enum Option { matchCase, wholeWord, regex };
+enum Option {
+    matchCase,
+    wholeWord,
+    regex
+};
 
 bool isDark(const QPalette &palette)
 {
     return palette.color(QPalette::Window).lightness() < 128;
 }
-
 
 QIcon themedIcon(const char *name, QStyle::StandardPixmap fallback, const QStyle *style)
 {
@@ -85,7 +88,6 @@ QColor findBarErrorColour(const QPalette &palette)
     // Light enough on the dark bar to read at 4.5:1, as every text does.
     return isDark(palette) ? QColor(0xff, 0x9e, 0x99) : QColor(0xc0, 0x1c, 0x28);
 }
-
 
 FindBar::FindBar(editor::FindController &find, editor::EditorController &editor, QWidget *parent)
     : QWidget(parent), m_find(&find), m_editor(&editor)
@@ -331,7 +333,8 @@ void FindBar::relayout()
         // fixed 90 pixels cut "Invalid pattern" to "nvalid patterr").
         const QFontMetrics metrics(m_count->font());
         int widest = 0;
-        for (const QString &text : {tr("Invalid pattern"), tr("No results"), tr("%1 of %2%3").arg(9999).arg(9999).arg(u'+')})
+        for (const QString &text :
+             {tr("Invalid pattern"), tr("No results"), tr("%1 of %2%3").arg(9999).arg(9999).arg(u'+')})
             widest = std::max(widest, metrics.horizontalAdvance(text));
         m_count->setFixedWidth(std::max(90, widest + 2 * metrics.averageCharWidth()));
         controls->addWidget(m_count);
@@ -358,15 +361,9 @@ void FindBar::flip(int option)
         return;
     const editor::FindOptions &now = m_find->options();
     switch (option) {
-    case matchCase:
-        m_find->setOptions(now.copyWith(!now.matchCase));
-        break;
-    case wholeWord:
-        m_find->setOptions(now.copyWith({}, !now.wholeWord));
-        break;
-    default:
-        m_find->setOptions(now.copyWith({}, {}, !now.regex));
-        break;
+    case matchCase: m_find->setOptions(now.copyWith(!now.matchCase)); break;
+    case wholeWord: m_find->setOptions(now.copyWith({}, !now.wholeWord)); break;
+    default: m_find->setOptions(now.copyWith({}, {}, !now.regex)); break;
     }
 }
 

@@ -2,9 +2,9 @@
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
 #include "folder_sidebar/folder_sidebar_controller.h"
 
-#include "storage/document_store.h"
 #include "base/file_system_error.h"
 #include "base/thread_pool_task.h"
+#include "storage/document_store.h"
 
 #include <QDir>
 #include <QFile>
@@ -75,7 +75,8 @@ bool isDirectory(const QString &path)
 
 QString candidate(const QString &folder, const QString &baseName, const QString &extension, int n)
 {
-    return joinPath(folder, n == 1 ? baseName + extension : baseName + QLatin1Char(' ') + QString::number(n) + extension);
+    return joinPath(folder,
+                    n == 1 ? baseName + extension : baseName + QLatin1Char(' ') + QString::number(n) + extension);
 }
 
 // Creates a new empty file or folder under the first free name. Creation
@@ -507,8 +508,7 @@ QString FolderSidebarController::uniquePath(const QString &folder, const QString
     }
 }
 
-bool FolderSidebarController::isNameTaken(const QStringList &names, const QString &currentName,
-                                          const QString &newName)
+bool FolderSidebarController::isNameTaken(const QStringList &names, const QString &currentName, const QString &newName)
 {
     for (const QString &name : names) {
         if (name != currentName && name.compare(newName, Qt::CaseInsensitive) == 0)

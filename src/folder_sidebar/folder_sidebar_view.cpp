@@ -85,12 +85,9 @@ public:
         const Row &row = m_rows[size_t(index.row())];
         switch (role) {
         case Qt::DisplayRole:
-        case Qt::AccessibleTextRole:
-            return row.node->name;
-        case Qt::ToolTipRole:
-            return row.node->path;
-        default:
-            return {};
+        case Qt::AccessibleTextRole: return row.node->name;
+        case Qt::ToolTipRole: return row.node->path;
+        default: return {};
         }
     }
 
@@ -108,8 +105,7 @@ public:
         while (prefix < common && rows[prefix].sameEntry(m_rows[prefix]))
             ++prefix;
         size_t suffix = 0;
-        while (suffix < common - prefix
-               && rows[rows.size() - 1 - suffix].sameEntry(m_rows[m_rows.size() - 1 - suffix]))
+        while (suffix < common - prefix && rows[rows.size() - 1 - suffix].sameEntry(m_rows[m_rows.size() - 1 - suffix]))
             ++suffix;
         const int first = int(prefix);
         const int removedLast = int(m_rows.size() - suffix) - 1;
@@ -179,8 +175,7 @@ class FolderRowDelegate : public QStyledItemDelegate
 public:
     FolderRowDelegate(const FolderTreeRows &rows, const FolderSidebarView &view, QObject *parent)
         : QStyledItemDelegate(parent), m_rows(rows), m_view(view)
-    {
-    }
+    {}
 
     QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override { return {100, rowHeight}; }
 
@@ -199,10 +194,9 @@ public:
         }
         Q_UNUSED(focused);
         const QStyle *style = option.widget ? option.widget->style() : QApplication::style();
-        const QIcon icon = row->isFolder
-            ? (row->expanded ? themedIcon("folder-open", QStyle::SP_DirOpenIcon, style)
-                             : themedIcon("folder", QStyle::SP_DirClosedIcon, style))
-            : themedIcon("text-markdown", QStyle::SP_FileIcon, style);
+        const QIcon icon = row->isFolder ? (row->expanded ? themedIcon("folder-open", QStyle::SP_DirOpenIcon, style)
+                                                          : themedIcon("folder", QStyle::SP_DirClosedIcon, style))
+                                         : themedIcon("text-markdown", QStyle::SP_FileIcon, style);
         const int x = rect.left() + indentOf(row->depth);
         icon.paint(painter, QRect(x, rect.top() + (rect.height() - iconSize) / 2, iconSize, iconSize));
         const QRect textRect(x + iconSize + iconGap, rect.top(), rect.right() - (x + iconSize + iconGap) - 4,
@@ -275,8 +269,8 @@ protected:
         if (!index.isValid())
             return;
         const QPoint at = event->reason() == QContextMenuEvent::Mouse
-            ? event->globalPos()
-            : viewport()->mapToGlobal(visualRect(index).bottomLeft());
+                              ? event->globalPos()
+                              : viewport()->mapToGlobal(visualRect(index).bottomLeft());
         m_view.showContextMenu(index, at);
     }
 
@@ -316,8 +310,7 @@ protected:
                     setCurrentIndex(model()->index(row, 0));
             }
             return;
-        default:
-            QListView::keyPressEvent(event);
+        default: QListView::keyPressEvent(event);
         }
     }
 
@@ -547,8 +540,8 @@ void FolderSidebarView::syncRenameField()
     }
     if (row >= 0 && !m_renameField) {
         const FolderTreeRows::Row *r = m_rows->rowAt(row);
-        m_renameField = new FolderRenameField(m_controller, r->node->path, r->node->name, r->isFolder,
-                                              m_list->viewport());
+        m_renameField =
+            new FolderRenameField(m_controller, r->node->path, r->node->name, r->isFolder, m_list->viewport());
         // The renamed row is the selected one afterwards, under its new name.
         connect(m_renameField, &FolderRenameField::renamed, this, &FolderSidebarView::selectRow);
         m_list->scrollTo(m_rows->index(row));
@@ -573,8 +566,8 @@ void FolderSidebarView::placeRenameField()
     const int width = qMax(40, rect.width() - x - 4);
     const int height = m_renameField->heightForWidth(width) > 0 ? m_renameField->heightForWidth(width)
                                                                 : m_renameField->sizeHint().height();
-    m_renameField->setGeometry(x, rect.top() + (rect.height() - m_renameField->edit()->sizeHint().height()) / 2,
-                               width, height);
+    m_renameField->setGeometry(x, rect.top() + (rect.height() - m_renameField->edit()->sizeHint().height()) / 2, width,
+                               height);
     m_renameField->raise();
 }
 
@@ -700,17 +693,16 @@ void FolderSidebarView::confirmTrash(const std::shared_ptr<FileTreeNode> &node)
         // whatever row the list moved to.
         const int row = m_rows->rowOf(path);
         QPointer<FolderSidebarView> self(this);
-        guarded(tr("Couldn’t move “%1” to the Trash").arg(name),
-                [this, path, row, self]() -> QCoro::Task<> {
-                    return [](FolderSidebarController *controller, QString path, int row,
-                              QPointer<FolderSidebarView> view) -> QCoro::Task<> {
-                        co_await controller->deleteEntry(path);
-                        if (view && row >= 0 && view->m_rows->rowCount() > 0) {
-                            const int next = std::min(row, view->m_rows->rowCount() - 1);
-                            view->m_list->setCurrentIndex(view->m_rows->index(next));
-                        }
-                    }(&m_controller, path, row, self);
-                });
+        guarded(tr("Couldn’t move “%1” to the Trash").arg(name), [this, path, row, self]() -> QCoro::Task<> {
+            return [](FolderSidebarController *controller, QString path, int row,
+                      QPointer<FolderSidebarView> view) -> QCoro::Task<> {
+                co_await controller->deleteEntry(path);
+                if (view && row >= 0 && view->m_rows->rowCount() > 0) {
+                    const int next = std::min(row, view->m_rows->rowCount() - 1);
+                    view->m_list->setCurrentIndex(view->m_rows->index(next));
+                }
+            }(&m_controller, path, row, self);
+        });
     });
     box->open();
 }

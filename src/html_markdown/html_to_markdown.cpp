@@ -153,10 +153,8 @@ bool isDropped(GumboTag tag)
     case GUMBO_TAG_BUTTON:
     case GUMBO_TAG_TEXTAREA:
     case GUMBO_TAG_MAP:
-    case GUMBO_TAG_AREA:
-        return true;
-    default:
-        return false;
+    case GUMBO_TAG_AREA: return true;
+    default: return false;
     }
 }
 
@@ -205,10 +203,8 @@ bool isBlock(GumboTag tag)
     case GUMBO_TAG_UL:
     case GUMBO_TAG_LISTING:
     case GUMBO_TAG_XMP:
-    case GUMBO_TAG_PLAINTEXT:
-        return true;
-    default:
-        return isHeading(tag);
+    case GUMBO_TAG_PLAINTEXT: return true;
+    default: return isHeading(tag);
     }
 }
 
@@ -310,11 +306,8 @@ QString escapedText(QStringView text)
         case '~':
         case '&':
         case '!':
-        case '$':
-            out += u'\\';
-            break;
-        default:
-            break;
+        case '$': out += u'\\'; break;
+        default: break;
         }
         out += c;
     }
@@ -619,13 +612,9 @@ private:
         switch (node->type) {
         case GUMBO_NODE_TEXT:
         case GUMBO_NODE_CDATA:
-        case GUMBO_NODE_WHITESPACE:
-            text(node, writer);
-            return;
-        case GUMBO_NODE_ELEMENT:
-            break;
-        default:
-            return; // comments, templates
+        case GUMBO_NODE_WHITESPACE: text(node, writer); return;
+        case GUMBO_NODE_ELEMENT: break;
+        default: return; // comments, templates
         }
         const GumboTag tag = tagOf(node);
         if (isDropped(tag))
@@ -717,9 +706,7 @@ private:
                 writer.addBlock(table(node, style, inner));
             }
             return;
-        case GUMBO_TAG_IMG:
-            image(node, writer);
-            return;
+        case GUMBO_TAG_IMG: image(node, writer); return;
         case GUMBO_TAG_CODE:
         case GUMBO_TAG_KBD:
         case GUMBO_TAG_SAMP:
@@ -740,11 +727,8 @@ private:
                 writer.appendSpace();
             return;
         }
-        case GUMBO_TAG_A:
-            link(node, writer, style, inner);
-            return;
-        default:
-            break;
+        case GUMBO_TAG_A: link(node, writer, style, inner); return;
+        default: break;
         }
         if (isBlock(tag)) {
             // A container: its children are blocks of the container around it.
@@ -780,8 +764,8 @@ private:
                                 || weight == QLatin1String("800") || weight == QLatin1String("900");
         const bool bold = ((tag == GUMBO_TAG_B || tag == GUMBO_TAG_STRONG) && !weightNormal) || weightBold;
         const QString fontStyle = styleValue(node, u"font-style");
-        const bool italic = ((tag == GUMBO_TAG_I || tag == GUMBO_TAG_EM || tag == GUMBO_TAG_CITE
-                              || tag == GUMBO_TAG_VAR || tag == GUMBO_TAG_DFN)
+        const bool italic = ((tag == GUMBO_TAG_I || tag == GUMBO_TAG_EM || tag == GUMBO_TAG_CITE || tag == GUMBO_TAG_VAR
+                              || tag == GUMBO_TAG_DFN)
                              && fontStyle != QLatin1String("normal"))
                             || fontStyle == QLatin1String("italic") || fontStyle == QLatin1String("oblique");
         const bool strike = tag == GUMBO_TAG_S || tag == GUMBO_TAG_STRIKE || tag == GUMBO_TAG_DEL
@@ -834,8 +818,7 @@ private:
 
     void link(const GumboNode *node, Writer &writer, const Style &style, const Context &context)
     {
-        const std::optional<QString> address =
-            style.link ? std::nullopt : safeAddress(attribute(node, "href"), false);
+        const std::optional<QString> address = style.link ? std::nullopt : safeAddress(attribute(node, "href"), false);
         Style inner = style;
         inner.link = inner.link || address.has_value();
         Writer content;
@@ -1103,18 +1086,14 @@ std::optional<QString> htmlToMarkdown(const QString &html)
 {
     if (html.size() > kMaxHtmlLength)
         return std::nullopt;
-    return withParsedHtml(html, [](const GumboNode *root) {
-        return root ? Converter().convert(root) : QString();
-    });
+    return withParsedHtml(html, [](const GumboNode *root) { return root ? Converter().convert(root) : QString(); });
 }
 
 QString htmlToPlainText(const QString &html)
 {
     if (html.size() > kMaxHtmlLength)
         return QString();
-    return withParsedHtml(html, [](const GumboNode *root) {
-        return root ? textOf(root, true).trimmed() : QString();
-    });
+    return withParsedHtml(html, [](const GumboNode *root) { return root ? textOf(root, true).trimmed() : QString(); });
 }
 
 } // namespace nobrel::html_markdown

@@ -89,8 +89,8 @@ QCoro::Task<std::optional<QString>> ImageFolderPicker::pick(QString folder)
         QCoro::Task<> saving = access->saveGrant(*chosen);
         co_await saving;
     } catch (const std::exception &error) {
-        qCWarning(lcImages).noquote() << "Saving image folder grant for " + *chosen + " failed: "
-                                             + QString::fromUtf8(error.what());
+        qCWarning(lcImages).noquote() << "Saving image folder grant for " + *chosen
+                                             + " failed: " + QString::fromUtf8(error.what());
     }
     co_return chosen;
 }
@@ -228,4 +228,3 @@ QCoro::Task<QStringList> ImageAccessController::grant(QStringList folders, std::
 }
 
 } // namespace nobrel::images
-

@@ -53,7 +53,8 @@ public:
     using Chooser = std::function<QCoro::Task<std::optional<QString>>(QString startFolder, QString confirmTitle)>;
 
     ImageFolderPicker(Chooser chooser, std::shared_ptr<native::NativeImageAccess> access)
-        : m_chooser(std::move(chooser)), m_access(std::move(access)) {}
+        : m_chooser(std::move(chooser)), m_access(std::move(access))
+    {}
 
     /// Lets the user choose a folder (starting at `folder`) and saves a grant
     /// for it; yields the chosen path as the user chose it, or none.

@@ -87,8 +87,7 @@ QCoro::Task<ImageAccessFlowResult> runImageAccessFlow(ImageAccessController *con
     co_return ImageAccessFlowResult::declined;
 }
 
-QCoro::Task<ImageAccessFlowResult> runManualImageAccessFlow(ImageAccessController *controller,
-                                                            ImageAccessWindow window,
+QCoro::Task<ImageAccessFlowResult> runManualImageAccessFlow(ImageAccessController *controller, ImageAccessWindow window,
                                                             std::shared_ptr<EditorController> editor)
 {
     QCoro::Task<ImageAccessFlowResult> running = runImageAccessFlow(controller, window, editor, true);
@@ -104,10 +103,9 @@ QCoro::Task<ImageAccessFlowResult> runManualImageAccessFlow(ImageAccessControlle
 // --- automatic check -------------------------------------------------------------
 
 ImageAccessOnOpen::ImageAccessOnOpen(std::shared_ptr<EditorController> editor, ImageAccessController *controller,
-                                     ImageAccessWindow window, framework::FrameScheduler *frames,
-                                     SkipPredicate skip, QObject *parent)
-    : QObject(parent), m_controller(controller), m_window(std::move(window)), m_frames(frames),
-      m_skip(std::move(skip))
+                                     ImageAccessWindow window, framework::FrameScheduler *frames, SkipPredicate skip,
+                                     QObject *parent)
+    : QObject(parent), m_controller(controller), m_window(std::move(window)), m_frames(frames), m_skip(std::move(skip))
 {
     setEditor(std::move(editor));
 }
@@ -169,8 +167,8 @@ QCoro::Task<> ImageAccessOnOpen::runCheck(QString path)
             QCoro::Task<ImageAccessFlowResult> running = runImageAccessFlow(m_controller, m_window, m_editor);
             co_await running;
         } catch (const std::exception &error) {
-            qCWarning(lcImages).noquote() << "Image access check for " + path + " failed: "
-                                                 + QString::fromUtf8(error.what());
+            qCWarning(lcImages).noquote()
+                << "Image access check for " + path + " failed: " + QString::fromUtf8(error.what());
         }
     }
     if (!*alive)

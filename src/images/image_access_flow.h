@@ -32,9 +32,9 @@ struct ImageAccessChoice
 
 enum class ImageAccessFlowResult {
     nothingToGrant, ///< no unreadable image folders
-    notAsked,       ///< the document is on the don't-ask list
-    declined,       ///< no, dismissed, the document changed, or nothing became readable
-    granted,        ///< at least one folder became readable
+    notAsked, ///< the document is on the don't-ask list
+    declined, ///< no, dismissed, the document changed, or nothing became readable
+    granted, ///< at least one folder became readable
 };
 
 /// An observable boolean: the dialog closes itself once it becomes true.
@@ -83,8 +83,7 @@ QCoro::Task<ImageAccessFlowResult> runImageAccessFlow(ImageAccessController *con
 
 /// The "Grant file access…" command: the manual flow, and a message when
 /// every image is readable already.
-QCoro::Task<ImageAccessFlowResult> runManualImageAccessFlow(ImageAccessController *controller,
-                                                            ImageAccessWindow window,
+QCoro::Task<ImageAccessFlowResult> runManualImageAccessFlow(ImageAccessController *controller, ImageAccessWindow window,
                                                             std::shared_ptr<editor::EditorController> editor);
 
 /// Runs the flow automatically for each document a window opens, one check

@@ -16,11 +16,26 @@
 namespace nobrel::images {
 
 namespace image_failures {
-QString unsupportedFormat() { return QStringLiteral("Not a PNG, JPEG, GIF, WebP, BMP or SVG image"); }
-QString tooLarge() { return QStringLiteral("Too large to show"); }
-QString overBudget() { return QStringLiteral("Not shown: too many large images at once"); }
-QString unreadable() { return QStringLiteral("Couldn’t be read"); }
-QString svgWithPictures() { return QStringLiteral("Not shown: an SVG drawing with pictures inside"); }
+QString unsupportedFormat()
+{
+    return QStringLiteral("Not a PNG, JPEG, GIF, WebP, BMP or SVG image");
+}
+QString tooLarge()
+{
+    return QStringLiteral("Too large to show");
+}
+QString overBudget()
+{
+    return QStringLiteral("Not shown: too many large images at once");
+}
+QString unreadable()
+{
+    return QStringLiteral("Couldn’t be read");
+}
+QString svgWithPictures()
+{
+    return QStringLiteral("Not shown: an SVG drawing with pictures inside");
+}
 } // namespace image_failures
 
 namespace {

@@ -67,8 +67,7 @@ QSize fitWithin(const QSize &natural, const QSize &bound);
 /// many pixels, a format off the list, or a budget that stays full give the
 /// reason instead of an image; the dimensions are read from the header
 /// before anything is decoded.
-DecodedImage decodeImageData(const QByteArray &data, const QSize &bound = QSize(),
-                             ImageMemoryBudget *budget = nullptr);
+DecodedImage decodeImageData(const QByteArray &data, const QSize &bound = QSize(), ImageMemoryBudget *budget = nullptr);
 
 /// The same for the file at `path`; a file larger than
 /// `ImageLimits::maximumBytes` is refused unread.

@@ -70,7 +70,8 @@ ImageLoader::ImageLoader(ImageMemoryBudget *budget, QObject *parent)
     m_budget->setShortfallHandler([self](qint64 bytes) {
         // From a decoding thread: eviction runs on the loader's thread.
         QMetaObject::invokeMethod(
-            self.data(), [self, bytes] {
+            self.data(),
+            [self, bytes] {
                 if (self)
                     self->evict(bytes);
             },
@@ -283,7 +284,8 @@ void ImageLoader::evict(qint64 bytes)
         if (!it->image.isNull() && it->lastUse < recent)
             candidates.append(it);
     }
-    std::sort(candidates.begin(), candidates.end(), [](const auto &a, const auto &b) { return a->lastUse < b->lastUse; });
+    std::sort(candidates.begin(), candidates.end(),
+              [](const auto &a, const auto &b) { return a->lastUse < b->lastUse; });
     qint64 freed = 0;
     for (auto &it : candidates) {
         if (freed >= bytes)

@@ -35,7 +35,11 @@ class ImageLoader : public QObject
     Q_OBJECT
 
 public:
-    enum class State { loading, loaded, failed };
+    enum class State {
+        loading,
+        loaded,
+        failed
+    };
     /// What a view lays out by; the pixels come from `pixels`.
     struct Result
     {

@@ -45,7 +45,11 @@ using ImageSource = std::variant<NetworkImageSource, FileImageSource, Unsupporte
 
 /// Whether a local image can be read: `denied` means it exists but this
 /// process may not read it; `missing` covers everything else that fails.
-enum class ImageReadState { readable, denied, missing };
+enum class ImageReadState {
+    readable,
+    denied,
+    missing
+};
 
 /// Resolves an image's source text against the path of the document that
 /// holds it (none for an untitled document).
@@ -58,8 +62,7 @@ std::optional<QString> percentDecodeStrict(const QString &text);
 /// Probes a file synchronously (blocking; see `probeImageFile`). `openForReading`
 /// answers 0 or the errno of opening the file read-only; tests replace it
 /// because permission bits never stop root.
-ImageReadState probeImageFileNow(const QString &path,
-                                 const std::function<int(const QString &)> &openForReading = {});
+ImageReadState probeImageFileNow(const QString &path, const std::function<int(const QString &)> &openForReading = {});
 
 /// Probes a file off the UI thread. Folders and other non-files are `missing`;
 /// a "not found" from the type check is not trusted (a sandbox reports

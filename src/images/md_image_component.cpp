@@ -2,9 +2,9 @@
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
 #include "images/md_image_component.h"
 
-#include "theme/editor_stylesheet.h"
 #include "images/image_access_controller.h"
 #include "images/image_source.h"
+#include "theme/editor_stylesheet.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -48,8 +48,7 @@ bool MdImageComponentViewModel::equals(const framework::ViewModel &other) const
 {
     const auto *o = other.as<MdImageComponentViewModel>();
     return o && ImageViewModel::equals(other) && documentPath == o->documentPath && state == o->state
-           && imageKey == o->imageKey && naturalSize == o->naturalSize && failure == o->failure
-           && loader == o->loader;
+           && imageKey == o->imageKey && naturalSize == o->naturalSize && failure == o->failure && loader == o->loader;
 }
 
 MdImageComponent::MdImageComponent(const MdImageComponentViewModel &viewModel) : m_viewModel(viewModel) {}
@@ -81,8 +80,9 @@ qreal MdImageComponent::layout(qreal width)
         box = QSizeF(std::min(contentWidth, text.width() + 2), text.height() + 4);
         if (!m_viewModel.failure.isEmpty()) {
             const QFontMetricsF reason(reasonFont());
-            box = QSizeF(std::max(box.width(), std::min(contentWidth, reason.horizontalAdvance(m_viewModel.failure) + 2)),
-                         box.height() + reason.height() + 2);
+            box =
+                QSizeF(std::max(box.width(), std::min(contentWidth, reason.horizontalAdvance(m_viewModel.failure) + 2)),
+                       box.height() + reason.height() + 2);
         }
         break;
     }
@@ -120,7 +120,8 @@ void MdImageComponent::paint(QPainter &painter, const framework::PaintContext &c
     case ImageLoader::State::failed: {
         painter.save();
         painter.setFont(fallbackFont());
-        painter.setPen(m_viewModel.styles.color(editor::EditorStyleKeys::brokenImageTextColor).value_or(kFallbackColour));
+        painter.setPen(
+            m_viewModel.styles.color(editor::EditorStyleKeys::brokenImageTextColor).value_or(kFallbackColour));
         const QFontMetricsF reason(reasonFont());
         QRectF source = m_contentBox;
         if (!m_viewModel.failure.isEmpty())
@@ -130,13 +131,13 @@ void MdImageComponent::paint(QPainter &painter, const framework::PaintContext &c
             painter.setFont(reasonFont());
             painter.setPen(kReasonColour);
             painter.drawText(QRectF(m_contentBox.left(), source.bottom() + 2, m_contentBox.width(), reason.height()),
-                             Qt::TextSingleLine, reason.elidedText(m_viewModel.failure, Qt::ElideRight, m_contentBox.width()));
+                             Qt::TextSingleLine,
+                             reason.elidedText(m_viewModel.failure, Qt::ElideRight, m_contentBox.width()));
         }
         painter.restore();
         break;
     }
-    case ImageLoader::State::loading:
-        break;
+    case ImageLoader::State::loading: break;
     }
     paintSelection(painter, context);
 }
@@ -146,8 +147,7 @@ void MdImageComponent::paint(QPainter &painter, const framework::PaintContext &c
 MdImageComponentBuilder::MdImageComponentBuilder(std::function<std::optional<QString>()> documentPath,
                                                  images::ImageAccessController *imageAccess, ImageLoader &loader)
     : m_documentPath(std::move(documentPath)), m_imageAccess(imageAccess), m_loader(loader)
-{
-}
+{}
 
 framework::ViewModelPtr MdImageComponentBuilder::createViewModel(const framework::Block &block,
                                                                  const framework::ViewModelContext &context) const
@@ -197,8 +197,9 @@ framework::ViewModelPtr MdImageComponentBuilder::createViewModel(const framework
     return viewModel;
 }
 
-std::unique_ptr<framework::BlockComponent> MdImageComponentBuilder::createComponent(
-    const framework::ViewModel &viewModel, const framework::ComponentContext &) const
+std::unique_ptr<framework::BlockComponent>
+MdImageComponentBuilder::createComponent(const framework::ViewModel &viewModel,
+                                         const framework::ComponentContext &) const
 {
     const auto *image = viewModel.as<MdImageComponentViewModel>();
     if (!image)

@@ -72,8 +72,8 @@ public:
                             images::ImageAccessController *imageAccess, ImageLoader &loader);
     framework::ViewModelPtr createViewModel(const framework::Block &block,
                                             const framework::ViewModelContext &context) const override;
-    std::unique_ptr<framework::BlockComponent> createComponent(const framework::ViewModel &viewModel,
-                                                               const framework::ComponentContext &context) const override;
+    std::unique_ptr<framework::BlockComponent>
+    createComponent(const framework::ViewModel &viewModel, const framework::ComponentContext &context) const override;
 
 private:
     std::function<std::optional<QString>()> m_documentPath;

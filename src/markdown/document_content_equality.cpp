@@ -5,8 +5,8 @@
 #include "blocks/container_context.h"
 
 #include "blocks/markdown_keys.h"
-#include "markdown/markdown_writer.h"
 #include "blocks/md_table_node.h"
+#include "markdown/markdown_writer.h"
 
 namespace nobrel::editor {
 
@@ -83,8 +83,8 @@ QString describeMetadata(const framework::Metadata &metadata)
     QStringList parts;
     for (auto it = metadata.cbegin(); it != metadata.cend(); ++it) {
         const QVariant &value = it.value();
-        const QString text = value.type() == QVariant::StringList ? value.toStringList().join(QLatin1Char(','))
-                                                                   : value.toString();
+        const QString text =
+            value.type() == QVariant::StringList ? value.toStringList().join(QLatin1Char(',')) : value.toString();
         parts << it.key() + QLatin1Char('=') + text;
     }
     return QLatin1Char('{') + parts.join(QStringLiteral(", ")) + QLatin1Char('}');
@@ -119,7 +119,7 @@ QString firstContentDifference(const framework::EditorDocument &expected, const 
         const framework::Metadata metadataB = comparableMetadata(b);
         if (metadataA != metadataB)
             return where() + QStringLiteral("metadata ") + describeMetadata(metadataB) + QStringLiteral(" instead of ")
-                + describeMetadata(metadataA);
+                   + describeMetadata(metadataA);
     }
     if (expected.blockCount() != actual.blockCount()) {
         const bool more = actual.blockCount() > expected.blockCount();

@@ -5,6 +5,7 @@
 // does.
 #include "markdown/markdown_block_forms.h"
 
+#include "blocks/markdown_keys.h"
 #include "markdown/markdown_characters.h"
 #include "markdown/markdown_image_form.h"
 #include "markdown/markdown_inline_runs.h"
@@ -13,7 +14,6 @@
 #include "markdown/markdown_logging.h"
 #include "markdown/markdown_readback.h"
 #include "markdown/markdown_table_writer.h"
-#include "blocks/markdown_keys.h"
 
 #include <algorithm>
 #include <cstring>
@@ -137,8 +137,7 @@ QString textBlockMarkdown(const TextBlock &block, InlineWriteOptions options, It
         out += blockInlineMarkdown(item.text(), options);
         return out;
     }
-    default:
-        break;
+    default: break;
     }
     const QString type = block.kind() == BlockKind::Paragraph ? static_cast<const ParagraphBlock &>(block).blockType()
                                                               : BlockTypes::paragraph;
@@ -248,10 +247,9 @@ public:
         // pass below moves it out of indented code anyway: a line after a
         // break must be tried where the file will hold it, at the content
         // column, where a line such as ‹--:|› would make a table.
-        const bool nestedTaskLines = m_topLevel && m_block.kind() == BlockKind::Task
-                                     && m_block.text().text().contains(u'\n');
-        const TextBlock &trial =
-            m_topLevel && !nestedTaskLines ? static_cast<const TextBlock &>(*m_topLevel) : m_block;
+        const bool nestedTaskLines =
+            m_topLevel && m_block.kind() == BlockKind::Task && m_block.text().text().contains(u'\n');
+        const TextBlock &trial = m_topLevel && !nestedTaskLines ? static_cast<const TextBlock &>(*m_topLevel) : m_block;
         QString markdown = textBlockMarkdown(trial, options, m_place);
         if (own && !m_topLevel)
             *own = markdown;

@@ -14,7 +14,8 @@
 namespace nobrel::editor {
 
 // Where a list item or task stands among its neighbours, which changes its marker.
-struct ItemPlace {
+struct ItemPlace
+{
     /// A top-level list item that follows a task is written at the margin,
     /// because two spaces would nest it inside the task item above.
     bool atMargin = false;

@@ -25,8 +25,7 @@ struct NodeDeleter
 // renderer asks the extension, whatever the node's kind, so underlines keep
 // their kind and stay wherever emphasis may (table cells take no other
 // inline kinds of ours).
-void renderUnderline(cmark_syntax_extension *, cmark_html_renderer *renderer, cmark_node *,
-                     cmark_event_type event, int)
+void renderUnderline(cmark_syntax_extension *, cmark_html_renderer *renderer, cmark_node *, cmark_event_type event, int)
 {
     cmark_strbuf_puts(renderer->html, event == CMARK_EVENT_ENTER ? "<u>" : "</u>");
 }

@@ -48,12 +48,8 @@ QString escapedAltText(const QString &alt)
                 out += u'\\';
             out += c;
             break;
-        case 0x00AC:
-            out += QLatin1String("&not;");
-            break;
-        default:
-            out += c;
-            break;
+        case 0x00AC: out += QLatin1String("&not;"); break;
+        default: out += c; break;
         }
     }
     return out;

@@ -36,8 +36,7 @@ InlineReadBackRisk inlineReadBackRisk(const StyledText &text)
     const auto bracketsMatter = [&] {
         if (bracketsMatterKnown < 0)
             bracketsMatterKnown = hasLink || view.front() == u'[' || view.contains(QLatin1String("]("))
-                                  || view.contains(QLatin1String("]["))
-                                  || view.contains(QLatin1String("]:"));
+                                  || view.contains(QLatin1String("][")) || view.contains(QLatin1String("]:"));
         return bracketsMatterKnown == 1;
     };
     KeySet stack;
@@ -62,20 +61,15 @@ InlineReadBackRisk inlineReadBackRisk(const StyledText &text)
                 case u'`':
                 case u'~':
                 case u'\r':
-                case 0x00AC:
-                    risk.characters = true;
-                    break;
+                case 0x00AC: risk.characters = true; break;
                 case u'[':
-                case u']':
-                    risk.characters = bracketsMatter();
-                    break;
+                case u']': risk.characters = bracketsMatter(); break;
                 case u'<':
-                    risk.characters = i + 1 == length || !(view[i + 1] == u' ' || view[i + 1].isDigit()
-                                                            || view[i + 1] == u'=' || view[i + 1] == u'<');
+                    risk.characters = i + 1 == length
+                                      || !(view[i + 1] == u' ' || view[i + 1].isDigit() || view[i + 1] == u'='
+                                           || view[i + 1] == u'<');
                     break;
-                case u'&':
-                    risk.characters = startsEntity(view, i);
-                    break;
+                case u'&': risk.characters = startsEntity(view, i); break;
                 case u'_':
                     if (i == run.start || i + 1 == run.end || !view[i - 1].isLetterOrNumber()
                         || !view[i + 1].isLetterOrNumber())
@@ -173,7 +167,8 @@ bool plainFormCertainlyMisreads(const StyledText &text)
         for (int i = run.start; i < run.end; ++i) {
             const QChar c = view[i];
             if (c == u'*') {
-                const bool before = i == run.start ? (i == 0 || isAsciiWhitespace(view[i - 1])) : isAsciiWhitespace(view[i - 1]);
+                const bool before =
+                    i == run.start ? (i == 0 || isAsciiWhitespace(view[i - 1])) : isAsciiWhitespace(view[i - 1]);
                 const bool afterWord = i + 1 < run.end && view[i + 1].isLetterOrNumber();
                 if (opener >= 0 && i > opener + 1 && view[i - 1].isLetterOrNumber()
                     && (i + 1 == run.end || isAsciiWhitespace(view[i + 1])

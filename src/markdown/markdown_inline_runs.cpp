@@ -167,9 +167,9 @@ QVector<Run> computeRuns(const StyledText &text)
         const int start = cuts[c];
         while (next < spans.size() && spans[next].start <= start)
             active.append(&spans[next++]);
-        active.erase(std::remove_if(active.begin(), active.end(),
-                                    [start](const AttributionSpan *s) { return s->end < start; }),
-                     active.end());
+        active.erase(
+            std::remove_if(active.begin(), active.end(), [start](const AttributionSpan *s) { return s->end < start; }),
+            active.end());
         Run run;
         run.start = start;
         run.end = cuts[c + 1];

@@ -14,13 +14,20 @@
 namespace nobrel::editor::inline_runs {
 
 // Ranks order the markers: links outermost, code innermost.
-enum Rank { LinkRank = 0, BoldRank = 1, ItalicRank = 2, StrikeRank = 3, UnderlineRank = 4, CodeRank = 5 };
+enum Rank {
+    LinkRank = 0,
+    BoldRank = 1,
+    ItalicRank = 2,
+    StrikeRank = 3,
+    UnderlineRank = 4,
+    CodeRank = 5
+};
 
 struct StyleKey
 {
     int rank = 0;
     QString target; // links only
-    QString title;  // links only
+    QString title; // links only
 
     bool operator==(const StyleKey &other) const
     {

@@ -73,25 +73,20 @@ struct Writer
     QString openMarker(const StyleKey &key, bool afterClosers, QString &closer) const
     {
         switch (key.rank) {
-        case LinkRank:
-            closer = linkCloserMarkdown(key.target, key.title);
-            return QStringLiteral("[");
+        case LinkRank: closer = linkCloserMarkdown(key.target, key.title); return QStringLiteral("[");
         case BoldRank:
-            closer = (afterClosers && options.has(MarkerOption::UnderscoreReopen)) ? QStringLiteral("__") : QStringLiteral("**");
+            closer = (afterClosers && options.has(MarkerOption::UnderscoreReopen)) ? QStringLiteral("__")
+                                                                                   : QStringLiteral("**");
             return closer;
         case ItalicRank:
-            closer = ((afterClosers && options.has(MarkerOption::UnderscoreReopen)) || options.has(MarkerOption::MarkersApart)) ? QStringLiteral("_")
-                                                                                          : QStringLiteral("*");
+            closer = ((afterClosers && options.has(MarkerOption::UnderscoreReopen))
+                      || options.has(MarkerOption::MarkersApart))
+                         ? QStringLiteral("_")
+                         : QStringLiteral("*");
             return closer;
-        case StrikeRank:
-            closer = QStringLiteral("~");
-            return closer;
-        case UnderlineRank:
-            closer = QString(QChar(0x00AC));
-            return closer;
-        default:
-            closer.clear();
-            return QString();
+        case StrikeRank: closer = QStringLiteral("~"); return closer;
+        case UnderlineRank: closer = QString(QChar(0x00AC)); return closer;
+        default: closer.clear(); return QString();
         }
     }
 
@@ -150,9 +145,8 @@ struct Writer
             // it would render differently, and closing the link would close
             // and re-open it.
             const int linkExtent = extents[order.first()];
-            std::stable_partition(order.begin(), order.end(), [&](int k) {
-                return keys[k].rank != LinkRank && extents[k] >= linkExtent;
-            });
+            std::stable_partition(order.begin(), order.end(),
+                                  [&](int k) { return keys[k].rank != LinkRank && extents[k] >= linkExtent; });
         }
         if (options.has(MarkerOption::UnderlineInnermost)) {
             std::stable_partition(order.begin(), order.end(), [&](int k) { return keys[k].rank != UnderlineRank; });
@@ -257,8 +251,8 @@ struct Writer
             const QChar prev = i > 0 ? text[i - 1] : QChar(u' ');
             const QChar next = i + 1 < text.size() ? text[i + 1] : QChar(u' ');
             if (escaping == InlineEscaping::Full) {
-                if (options.has(MarkerOption::EdgeEntities) && ((first && markerBefore) || (last && markerAfter)) && isWordChar(c)
-                    && !c.isSurrogate()) {
+                if (options.has(MarkerOption::EdgeEntities) && ((first && markerBefore) || (last && markerAfter))
+                    && isWordChar(c) && !c.isSurrogate()) {
                     appendReference(c.unicode());
                 } else if (c == QChar(0x00AC)
                            && (options.has(MarkerOption::LiteralUnderline)
@@ -291,7 +285,7 @@ struct Writer
                 // A table cell's edges are trimmed on reading.
                 out += c == u' ' ? QStringLiteral("&#32;") : QStringLiteral("&#9;");
             } else if (needsCarefulEscape(i, c, prev, next, first, last, markerBefore, markerAfter, atLineStart, inLink,
-                                   nextOpensLink)) {
+                                          nextOpensLink)) {
                 if (c == QChar(0x00AC))
                     out += QStringLiteral("&not;");
                 else
@@ -335,42 +329,31 @@ struct Writer
         const bool prevOpen = (first && markerBefore) ? false : isAsciiWhitespace(prev);
         const bool nextOpen = (last && markerAfter) ? false : isAsciiWhitespace(next);
         switch (c.unicode()) {
-        case u'\\':
-            return last || isAsciiPunctuation(next) || next == u'\n';
+        case u'\\': return last || isAsciiPunctuation(next) || next == u'\n';
         case u'*':
         case u'~':
-        case 0x00AC:
-            return !(prevOpen && nextOpen);
+        case 0x00AC: return !(prevOpen && nextOpen);
         case u'_': {
             const bool intraword = !(first && markerBefore) && !(last && markerAfter) && prev.isLetterOrNumber()
                                    && next.isLetterOrNumber();
             return !(prevOpen && nextOpen) && !intraword;
         }
         case u'`':
-        case u'[':
-            return true;
-        case u']':
-            return inLink;
-        case u'!':
-            return last && nextOpensLink;
-        case u'<':
-            return atLineStart || next.isLetter() || next == u'/' || next == u'!' || next == u'?';
-        case u'&':
-            return startsEntity(text, i);
-        case u'#':
-            return atLineStart || ((options.place == InlinePlace::Heading) && trailingHashRun(i));
+        case u'[': return true;
+        case u']': return inLink;
+        case u'!': return last && nextOpensLink;
+        case u'<': return atLineStart || next.isLetter() || next == u'/' || next == u'!' || next == u'?';
+        case u'&': return startsEntity(text, i);
+        case u'#': return atLineStart || ((options.place == InlinePlace::Heading) && trailingHashRun(i));
         case u'-':
         case u'+':
         case u'=':
         case u'>':
         case u'|':
-        case u':':
-            return atLineStart;
+        case u':': return atLineStart;
         case u'.':
-        case u')':
-            return isOrderedMarkerDot(i);
-        default:
-            return false;
+        case u')': return isOrderedMarkerDot(i);
+        default: return false;
         }
     }
 
@@ -412,7 +395,8 @@ struct Writer
         // start at `extentStarts[r]`.
         QVarLengthArray<int, 64> extentTable;
         QVarLengthArray<int, 32> extentStarts;
-        const bool hasLinks = std::any_of(runs.begin(), runs.end(), [](const Run &run) { return hasRank(run.keys, LinkRank); });
+        const bool hasLinks =
+            std::any_of(runs.begin(), runs.end(), [](const Run &run) { return hasRank(run.keys, LinkRank); });
         const bool needExtents = options.has(MarkerOption::NestByExtent) || hasLinks;
         if (needExtents) {
             extentStarts.resize(runs.size() + 1);
@@ -437,8 +421,7 @@ struct Writer
                 needExtents ? std::span<const int>(extentTable.constData() + extentStarts[r], size_t(run.keys.size()))
                             : std::span<const int>();
             transition(run.keys, extents);
-            const bool markerBefore = int(out.size()) != before
-                                      || (r > 0 && hasRank(runs[r - 1].keys, CodeRank));
+            const bool markerBefore = int(out.size()) != before || (r > 0 && hasRank(runs[r - 1].keys, CodeRank));
             if (run.raw) {
                 out += text.mid(run.start, run.end - run.start);
             } else if (hasRank(run.keys, CodeRank)) {
@@ -495,11 +478,24 @@ QVector<InlineForm> arrangementTable()
     constexpr MarkerOptions edges = MarkerOption::LiteralUnderlineAtEdges;
     constexpr MarkerOptions tildes = MarkerOption::BareTildes;
     const MarkerOptions extra[] = {
-        entity | outside,         literal | outside,         entity | u | outside,     literal | u | outside,
-        entity | n | outside,     entity | u | n | outside,  entity | edges,           entity | u | edges,
-        entity | n | edges,       entity | u | n | edges,    entity | outside | edges, entity | u | outside | edges,
-        entity | n | outside | edges, entity | u | n | outside | edges, entity | tildes, literal | tildes,
-        entity | outside | tildes, entity | edges | tildes,
+        entity | outside,
+        literal | outside,
+        entity | u | outside,
+        literal | u | outside,
+        entity | n | outside,
+        entity | u | n | outside,
+        entity | edges,
+        entity | u | edges,
+        entity | n | edges,
+        entity | u | n | edges,
+        entity | outside | edges,
+        entity | u | outside | edges,
+        entity | n | outside | edges,
+        entity | u | n | outside | edges,
+        entity | tildes,
+        literal | tildes,
+        entity | outside | tildes,
+        entity | edges | tildes,
     };
     for (const MarkerOptions markers : extra)
         out.append(InlineForm{"", InlineEscaping::Full, markers});
@@ -630,11 +626,11 @@ QString linkDestinationMarkdown(const QString &target)
             out += c == u'\n' ? QStringLiteral("%0A") : QStringLiteral("%0D");
             continue;
         }
-        const bool escape = c == u'\\' ? (i + 1 == target.size() || isAsciiPunctuation(target[i + 1]))
-                            : c == u'&' ? startsEntity(target, i)
+        const bool escape = c == u'\\'                 ? (i + 1 == target.size() || isAsciiPunctuation(target[i + 1]))
+                            : c == u'&'                ? startsEntity(target, i)
                             : (c == u'<' || c == u'>') ? angle
                             : (c == u'(' || c == u')') ? (!angle && !balanced)
-                                                         : false;
+                                                       : false;
         if (escape)
             out += u'\\';
         out += c;

@@ -95,8 +95,9 @@ public:
     MarkdownLayout take(QVector<MarkdownLayout::Continuation> continuations)
     {
         m_out.continuations = std::move(continuations);
-        if (m_pieces.isEmpty() || (m_pieces.size() == 1 && m_pieces[0].start == 0 && !m_pieces[0].added
-                                   && m_pieces[0].length == int(m_input.size()))) {
+        if (m_pieces.isEmpty()
+            || (m_pieces.size() == 1 && m_pieces[0].start == 0 && !m_pieces[0].added
+                && m_pieces[0].length == int(m_input.size()))) {
             m_out.text = std::move(m_input); // nothing changed: not copied
         } else if (!moveInPlace()) {
             copyPieces();
@@ -147,8 +148,7 @@ private:
         }
         if (text.isEmpty())
             return;
-        if (!m_pieces.isEmpty() && !m_pieces.last().added
-            && m_pieces.last().start + m_pieces.last().length == start) {
+        if (!m_pieces.isEmpty() && !m_pieces.last().added && m_pieces.last().start + m_pieces.last().length == start) {
             m_pieces.last().length += int(text.size());
             return;
         }
@@ -425,7 +425,7 @@ MarkdownLayout indentNestedLists(MarkdownLayout input, MarkdownPassStorage *stor
             // column, or at the last one open when the list around them
             // holds no such item (they then stand under the nearest item).
             const MarkdownLayout::Continuation &continued = input.continuations[nextContinuation++];
-            const int column = columns.isEmpty() ? 0
+            const int column = columns.isEmpty()                       ? 0
                                : continued.itemIndent < columns.size() ? columns[continued.itemIndent]
                                                                        : columns.last();
             for (QStringView part : QStringView(continued.text).split(u'\n')) {

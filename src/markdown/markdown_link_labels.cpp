@@ -25,7 +25,8 @@ LinkLabels LinkLabels::of(const BlockList &blocks)
 {
     LinkLabels labels;
     for (const BlockPtr &block : blocks) {
-        if (!block || block->kind() != BlockKind::Paragraph || !block->metadataValue(MarkdownKeys::rawMarkdown).toBool())
+        if (!block || block->kind() != BlockKind::Paragraph
+            || !block->metadataValue(MarkdownKeys::rawMarkdown).toBool())
             continue;
         const QString &text = static_cast<const ParagraphBlock &>(*block).text().text();
         if (text.contains(QLatin1String("]:")))

@@ -23,7 +23,7 @@ constexpr int maxRetries = 8;
 /// One line of the source that may be read in pieces.
 struct LongLine
 {
-    int start = 0;  ///< offset of its first character
+    int start = 0; ///< offset of its first character
     int length = 0; ///< without a carriage return before the line feed
     int number = 0; ///< counted from 1, as the parser's source positions are
 };
@@ -261,11 +261,13 @@ ParsedDocument parseLongParagraphsInPieces(const QString &markdown,
             if (candidate.startLine == lines[i].number && candidate.endLine == lines[i].number && !candidate.container)
                 node = &candidate;
         }
-        const BlockPtr block = node && node->firstBlock < parsed.blocks.size() ? parsed.blocks[node->firstBlock] : nullptr;
+        const BlockPtr block =
+            node && node->firstBlock < parsed.blocks.size() ? parsed.blocks[node->firstBlock] : nullptr;
         const auto *paragraph = dynamic_cast<const ParagraphBlock *>(block.get());
         if (!paragraph || paragraph->blockType() != BlockTypes::paragraph || paragraph->text() != StyledText(words[i]))
             return parse(markdown);
-        const std::optional<StyledText> text = readInPieces(QStringView(markdown).mid(lines[i].start, lines[i].length), parse);
+        const std::optional<StyledText> text =
+            readInPieces(QStringView(markdown).mid(lines[i].start, lines[i].length), parse);
         if (!text)
             return parse(markdown);
         parsed.blocks[node->firstBlock] = paragraph->withText(*text);

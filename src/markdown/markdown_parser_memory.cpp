@@ -51,8 +51,8 @@ void markUsable(const void *from, size_t size)
 struct Region
 {
     Region *previous;
-    size_t size;        ///< bytes usable after this header
-    void *mapping;      ///< the mapping to unmap, or null when the region came from malloc
+    size_t size; ///< bytes usable after this header
+    void *mapping; ///< the mapping to unmap, or null when the region came from malloc
     size_t mappingSize;
 };
 constexpr size_t regionHeaderSize = roundUp(sizeof(Region));
@@ -101,7 +101,7 @@ struct ThreadRegions
     Region *current = nullptr;
     char *next = nullptr;
     char *end = nullptr;
-    char *last = nullptr;     ///< the most recent piece, which may grow or shrink in place
+    char *last = nullptr; ///< the most recent piece, which may grow or shrink in place
     char *zeroFrom = nullptr; ///< the current region is known to hold zeros from here on
     size_t nextRegionSize = firstRegionSize;
     Region *spare = nullptr; ///< one first-size region kept for the next short read
@@ -166,10 +166,7 @@ struct ThreadRegions
         return piece;
     }
 
-    static size_t sizeOf(void *piece)
-    {
-        return *reinterpret_cast<size_t *>(static_cast<char *>(piece) - headerSize);
-    }
+    static size_t sizeOf(void *piece) { return *reinterpret_cast<size_t *>(static_cast<char *>(piece) - headerSize); }
 
     void *reallocate(void *piece, size_t size)
     {

@@ -42,8 +42,7 @@ std::mutex &inlineParsingLock()
 
 } // namespace
 
-MarkdownParser::MarkdownParser(const QByteArray &input, int options, cmark_mem *allocator)
-    : m_input(input)
+MarkdownParser::MarkdownParser(const QByteArray &input, int options, cmark_mem *allocator) : m_input(input)
 {
     static std::once_flag registered;
     std::call_once(registered, [] { cmark_gfm_core_extensions_ensure_registered(); });

@@ -21,10 +21,9 @@ bool isWritable(const Attribution &attribution)
         return true;
     if (!attribution.isNamed())
         return false;
-    static const QStringList names{QStringLiteral("bold"),          QStringLiteral("italics"),
-                                   QStringLiteral("strikethrough"), QStringLiteral("underline"),
-                                   QStringLiteral("code"),          MarkdownKeys::rawMarkdown,
-                                   MarkdownKeys::softBreak};
+    static const QStringList names{
+        QStringLiteral("bold"), QStringLiteral("italics"), QStringLiteral("strikethrough"), QStringLiteral("underline"),
+        QStringLiteral("code"), MarkdownKeys::rawMarkdown, MarkdownKeys::softBreak};
     return names.contains(attribution.name());
 }
 
@@ -91,9 +90,8 @@ StyledText stylesThatReadBack(const StyledText &text, const std::function<bool(c
     // One span, the shortest first: the least styling lost.
     QVector<int> order(styles.size());
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        return styles[a].end - styles[a].start < styles[b].end - styles[b].start;
-    });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return styles[a].end - styles[a].start < styles[b].end - styles[b].start; });
     for (int dropped : std::as_const(order)) {
         const StyledText candidate = without([&](int i) { return i == dropped; });
         if (readsBack(candidate))
@@ -180,8 +178,7 @@ bool blockReadsBack(const QString &markdown, const Block &expected)
         const auto &want = static_cast<const ImageBlock &>(expected);
         return image.url() == want.url() && image.altText() == want.altText();
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -203,10 +200,9 @@ QVector<QVector<bool>> tableCellsReadBack(const QString &markdown, const MdTable
         for (int c = 0; c < want.size(); ++c) {
             // A literal "<br>" in code is written outside the code span.
             const bool same = c < got.size() && want[c] && got[c]
-                              && sameText(got[c]->text(),
-                                          want[c]->metadataValue(MdTableKeys::rawMarkdown).toBool()
-                                              ? want[c]->text()
-                                              : cellTextAsWritten(want[c]->text()))
+                              && sameText(got[c]->text(), want[c]->metadataValue(MdTableKeys::rawMarkdown).toBool()
+                                                              ? want[c]->text()
+                                                              : cellTextAsWritten(want[c]->text()))
                               && got[c]->metadataValue(MdTableKeys::rawMarkdown).toBool()
                                      == want[c]->metadataValue(MdTableKeys::rawMarkdown).toBool();
             mismatches[r][c] = !same;

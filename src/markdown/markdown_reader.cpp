@@ -4,8 +4,10 @@
 
 #include "markdown/markdown_long_paragraphs.h"
 
-#include "markdown/markdown_fence_tracker.h"
 #include "blocks/markdown_keys.h"
+#include "blocks/md_table_node.h"
+#include "framework/model/block_id.h"
+#include "markdown/markdown_fence_tracker.h"
 #include "markdown/markdown_logging.h"
 #include "markdown/markdown_long_paragraphs.h"
 #include "markdown/markdown_parser_memory.h"
@@ -14,8 +16,6 @@
 #include "markdown/markdown_stand_ins.h"
 #include "markdown/markdown_tree_converter.h"
 #include "markdown/markdown_underline_extension.h"
-#include "blocks/md_table_node.h"
-#include "framework/model/block_id.h"
 
 #include <cmark-gfm.h>
 
@@ -106,9 +106,9 @@ struct Insertion
 
 BlockPtr rawParagraph(const QString &text)
 {
-    return std::make_shared<ParagraphBlock>(newBlockId(), StyledText(text),
-                                            Metadata{{MetadataKeys::blockType, BlockTypes::paragraph},
-                                                     {MarkdownKeys::rawMarkdown, true}});
+    return std::make_shared<ParagraphBlock>(
+        newBlockId(), StyledText(text),
+        Metadata{{MetadataKeys::blockType, BlockTypes::paragraph}, {MarkdownKeys::rawMarkdown, true}});
 }
 
 // Definitions inside block quotes and list items leave no node either, and
@@ -172,8 +172,7 @@ int definitionLinesAtStart(const QVector<QStringView> &lines, int startLine, int
     // A definition whose title runs on for more lines than this is left to
     // the block, as before.
     constexpr int longestDefinitions = 32;
-    if (startLine < 1 || startLine > lines.size() || endLine <= startLine
-        || !startsDefinition(line(startLine)))
+    if (startLine < 1 || startLine > lines.size() || endLine <= startLine || !startsDefinition(line(startLine)))
         return 0;
     int found = 0;
     QString run;
@@ -314,8 +313,7 @@ QVector<TablePair> matchSourceTables(const QVector<ParsedTable> &tables, const Q
             ++atLine;
         const int lastLine = std::max(table.startLine, table.endLine) - 1;
         if (atLine < sources.size() && table.startLine > 0 && sources[atLine].headerLine <= lastLine
-            && !table.rows.isEmpty()
-            && sources[atLine].rows.first().size() == table.rows.first().size()) {
+            && !table.rows.isEmpty() && sources[atLine].rows.first().size() == table.rows.first().size()) {
             pairs[t] = {atLine, true};
             searchStart = atLine + 1;
             continue;
@@ -390,9 +388,8 @@ BlockPtr toTableNode(const ParsedTable &table, const SourceTable *source)
             const auto &parsed = table.rows[j][k];
             StyledText text = parsed->text();
             Metadata cellMetadata = parsed->metadata();
-            const QString *sourceCell = source && j < source->rows.size() && k < source->rows[j].size()
-                                            ? &source->rows[j][k]
-                                            : nullptr;
+            const QString *sourceCell =
+                source && j < source->rows.size() && k < source->rows[j].size() ? &source->rows[j][k] : nullptr;
             const bool rawCell = sourceCell && containsInlineImageStart(*sourceCell);
             if (rawCell) {
                 text = StyledText(*sourceCell);
@@ -559,8 +556,8 @@ EditorDocument safeMarkdownToDocumentWithParser(const QString &markdown)
     } catch (...) {
         error = QStringLiteral("unknown error");
     }
-    qCWarning(markdownLog).noquote() << QStringLiteral("Markdown parse error: the document could not be parsed (") + error
-                                            + QStringLiteral("). Showing its raw text instead.");
+    qCWarning(markdownLog).noquote() << QStringLiteral("Markdown parse error: the document could not be parsed (")
+                                            + error + QStringLiteral("). Showing its raw text instead.");
     return EditorDocument(BlockList{ParagraphBlock::make(newBlockId(), StyledText(markdown))});
 }
 

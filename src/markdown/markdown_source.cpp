@@ -66,8 +66,7 @@ public:
     explicit StyleOfFile(const QString &text)
         : m_lineEnding(text.contains(QLatin1String("\r\n")) ? QStringLiteral("\r\n") : QStringLiteral("\n")),
           m_finalLineEnding(text.endsWith(u'\n') || text.endsWith(u'\r'))
-    {
-    }
+    {}
 
     /// Normal-form text with the file's line endings.
     QString lines(QString normal) const
@@ -320,14 +319,14 @@ MarkdownToSave markdownToSave(const BlockList &blocks, const MarkdownSource &sou
     const QString difference = QStringLiteral("the normal form of lines %1 to %2 reads back otherwise")
                                    .arg(source.text.left(unit.start).count(u'\n') + 1)
                                    .arg(source.text.left(unit.end).count(u'\n') + 1);
-    qCWarning(markdownLog).noquote() << QStringLiteral("Markdown write check: %1; keeping their text as written.")
-                                            .arg(difference);
+    qCWarning(markdownLog).noquote()
+        << QStringLiteral("Markdown write check: %1; keeping their text as written.").arg(difference);
     const StyleOfFile style(source.text);
     // Those units as the file wrote them, the rest as the save would write
     // it; then every untouched unit as written. The reader gives back what
     // it gave for them, but where an edit beside them changes how they read.
-    const QString mixed = keepUntouched ? first : join(plan(blocks, source, unitAt, keepAsWritten), source, style,
-                                                       noteLabels);
+    const QString mixed =
+        keepUntouched ? first : join(plan(blocks, source, unitAt, keepAsWritten), source, style, noteLabels);
     if (untouchedDifference(mixed, blocks, source, untouchedBlocks()).isEmpty())
         return {mixed, difference};
     const QVector<bool> everyUnit(source.units.size(), true);
@@ -367,7 +366,8 @@ QString documentToMarkdownKeepingSource(const BlockList &blocks, const MarkdownS
         for (int s = 0; s < segments.size(); ++s) {
             if (segments[s].unit < 0)
                 continue;
-            const bool besideEdit = (s > 0 && segments[s - 1].unit < 0) || (s + 1 < segments.size() && segments[s + 1].unit < 0)
+            const bool besideEdit = (s > 0 && segments[s - 1].unit < 0)
+                                    || (s + 1 < segments.size() && segments[s + 1].unit < 0)
                                     || (s > 0 && segments[s - 1].unit + 1 != segments[s].unit);
             if (besideEdit && keepable[segments[s].unit]) {
                 keepable[segments[s].unit] = false;

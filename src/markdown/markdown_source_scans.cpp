@@ -24,7 +24,6 @@ bool isBlank(QStringView line)
     return true;
 }
 
-
 // The lower-cased letters and digits of a text, as code points. In source
 // text, numeric character references count as the character they stand
 // for: the writer
@@ -230,8 +229,7 @@ bool sourceTableMatches(const SourceTable &source, const QVector<QStringList> &p
     static const QString noCell;
     for (int row = 0; row < parsedCells.size(); ++row) {
         for (int column = 0; column < parsedCells[row].size(); ++column) {
-            const QString &sourceCell =
-                column < source.rows[row].size() ? source.rows[row][column] : noCell;
+            const QString &sourceCell = column < source.rows[row].size() ? source.rows[row][column] : noCell;
             const std::u32string parsed = letterDigitReduction(parsedCells[row][column], false);
             const std::u32string raw = letterDigitReduction(sourceCell, true);
             if (parsed.empty() && !raw.empty() && !containsInlineImageStart(sourceCell))

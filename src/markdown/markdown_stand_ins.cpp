@@ -81,7 +81,10 @@ bool caretInDisguiseAt(const QString &text, int at)
 // (‹[^*1*]›) but with its styles elsewhere; as brackets it reads the same in both.
 QString guardFootnoteBrackets(const QString &text, StandIns &standIns)
 {
-    enum class Kind { Caret, Disguised };
+    enum class Kind {
+        Caret,
+        Disguised
+    };
     struct Candidate
     {
         int open;
@@ -123,7 +126,8 @@ QString guardFootnoteBrackets(const QString &text, StandIns &standIns)
                 if (i + 1 < size && text[i + 1] == u'^') {
                     candidate = int(candidates.size());
                     candidates.append({i, Kind::Caret, lineStart});
-                } else if (i + 1 < size && (text[i + 1] == u'\\' || text[i + 1] == u'&') && caretInDisguiseAt(text, i + 1)) {
+                } else if (i + 1 < size && (text[i + 1] == u'\\' || text[i + 1] == u'&')
+                           && caretInDisguiseAt(text, i + 1)) {
                     candidate = int(candidates.size());
                     candidates.append({i, Kind::Disguised, lineStart});
                 }
@@ -292,7 +296,8 @@ BlockPtr restoreStandIns(const BlockPtr &block, const StandIns &standIns)
             for (MdTableCell &cell : row) {
                 if (!holdsStandIn(cell->text(), standIns))
                     continue;
-                cell = std::static_pointer_cast<const TextBlock>(cell->withText(restoreStandIns(cell->text(), standIns)));
+                cell =
+                    std::static_pointer_cast<const TextBlock>(cell->withText(restoreStandIns(cell->text(), standIns)));
                 restored = true;
             }
         }

@@ -5,8 +5,8 @@
 #include "markdown/markdown_characters.h"
 #include "markdown/markdown_image_form.h"
 
-#include "markdown/markdown_inline_writer.h"
 #include "blocks/markdown_keys.h"
+#include "markdown/markdown_inline_writer.h"
 #include "markdown/markdown_source_scans.h"
 #include "markdown/markdown_writer.h"
 
@@ -254,13 +254,11 @@ const QVector<InlineForm> &cellFallbackForms()
     // would otherwise follow the underline mark. The last forms try every
     // other arrangement of markers and escapes, for the rare cell where
     // punctuation, the underline mark and several markers all meet.
-    static const QVector<InlineForm> forms = QVector<InlineForm>{InlineForms::carefulUnderscoresNested,
-                                                                 InlineForms::full,
-                                                                 InlineForms::fullEdgeEntities,
-                                                                 InlineForms::fullByRank,
-                                                                 InlineForms::fullLiteralUnderline,
-                                                                 InlineForms::fullUnderlineInnermost}
-                                             + inlineFormArrangements();
+    static const QVector<InlineForm> forms =
+        QVector<InlineForm>{InlineForms::carefulUnderscoresNested, InlineForms::full,
+                            InlineForms::fullEdgeEntities,         InlineForms::fullByRank,
+                            InlineForms::fullLiteralUnderline,     InlineForms::fullUnderlineInnermost}
+        + inlineFormArrangements();
     return forms;
 }
 
@@ -292,15 +290,13 @@ bool tableCellMayNotReadBack(const TextBlock &cell)
         case u'<':
         case u'~':
         case u'!':
-        case 0x00AC:
-            return true;
+        case 0x00AC: return true;
         case u'&':
             // Only "&" that starts a character reference changes on reading.
             if (startsEntity(s, i))
                 return true;
             break;
-        default:
-            break;
+        default: break;
         }
     }
     if (!s.isEmpty() && (s.front().isSpace() || s.back().isSpace()))
@@ -328,8 +324,7 @@ QString tableToMarkdown(const MdTableNode &table, const CellForms &forms)
         for (int c = 0; c < row.size(); ++c) {
             if (c > 0)
                 line += QLatin1String(" | ");
-            const CellForm form =
-                r < forms.size() && c < forms[r].size() ? forms[r][c] : CellForm();
+            const CellForm form = r < forms.size() && c < forms[r].size() ? forms[r][c] : CellForm();
             if (row[c])
                 line += tableCellMarkdown(*row[c], form);
         }

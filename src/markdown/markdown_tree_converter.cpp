@@ -4,6 +4,8 @@
 
 #include "blocks/container_context.h"
 #include "blocks/markdown_keys.h"
+#include "blocks/md_table_node.h"
+#include "framework/model/block_id.h"
 #include "markdown/markdown_image_form.h"
 #include "markdown/markdown_inline_writer.h"
 #include "markdown/markdown_logging.h"
@@ -11,8 +13,6 @@
 #include "markdown/markdown_tree_nodes.h"
 #include "markdown/markdown_underline_extension.h"
 #include "markdown/markdown_writer.h"
-#include "blocks/md_table_node.h"
-#include "framework/model/block_id.h"
 
 #include <QUrl>
 
@@ -61,8 +61,8 @@ public:
                                                    cmark_node_get_type(node) == CMARK_NODE_BLOCK_QUOTE
                                                        || cmark_node_get_type(node) == CMARK_NODE_LIST});
                 else if (isLeafBlock(node))
-                    m_result.nestedLeaves.append({cmark_node_get_start_line(node), endLineOf(node),
-                                                  int(m_result.blocks.size())});
+                    m_result.nestedLeaves.append(
+                        {cmark_node_get_start_line(node), endLineOf(node), int(m_result.blocks.size())});
             }
             if (event == CMARK_EVENT_ENTER)
                 enter(iter, node);
@@ -138,8 +138,7 @@ private:
         case CMARK_NODE_HEADING:
         case CMARK_NODE_CODE_BLOCK:
         case CMARK_NODE_HTML_BLOCK:
-        case CMARK_NODE_THEMATIC_BREAK:
-            return true;
+        case CMARK_NODE_THEMATIC_BREAK: return true;
         default:
             return (cmark_node_get_type(node) & CMARK_NODE_TYPE_MASK) == CMARK_NODE_TYPE_BLOCK
                    && extensionKindOf(node) == ExtensionKind::Table;
@@ -149,8 +148,7 @@ private:
     void enter(cmark_iter *iter, cmark_node *node)
     {
         switch (cmark_node_get_type(node)) {
-        case CMARK_NODE_DOCUMENT:
-            break;
+        case CMARK_NODE_DOCUMENT: break;
         case CMARK_NODE_BLOCK_QUOTE:
             ++m_quoteDepth;
             m_containers.push_back({node, ContainerLevel{}});
@@ -160,36 +158,16 @@ private:
             m_tightLists.push_back(cmark_node_get_list_tight(node));
             m_looseAroundNested.push_back(!cmark_node_get_list_tight(node) && holdsNestedBlocks(node));
             break;
-        case CMARK_NODE_ITEM:
-            enterItem(node);
-            break;
-        case CMARK_NODE_PARAGRAPH:
-            enterParagraph(iter, node);
-            break;
-        case CMARK_NODE_HEADING:
-            m_text.reset();
-            break;
-        case CMARK_NODE_CODE_BLOCK:
-            emitCodeBlock(node);
-            break;
-        case CMARK_NODE_HTML_BLOCK:
-            emitHtmlBlock(node);
-            break;
-        case CMARK_NODE_THEMATIC_BREAK:
-            emit(m_arena.make<HorizontalRuleBlock>(newBlockId()));
-            break;
-        case CMARK_NODE_TEXT:
-            m_text.appendLiteral(node);
-            break;
-        case CMARK_NODE_SOFTBREAK:
-            m_text.appendStyled(QStringLiteral("\n"), m_softBreakStyle);
-            break;
-        case CMARK_NODE_LINEBREAK:
-            m_text.append(QChar(u'\n'));
-            break;
-        case CMARK_NODE_CODE:
-            m_text.appendLiteralStyled(node, m_codeStyle);
-            break;
+        case CMARK_NODE_ITEM: enterItem(node); break;
+        case CMARK_NODE_PARAGRAPH: enterParagraph(iter, node); break;
+        case CMARK_NODE_HEADING: m_text.reset(); break;
+        case CMARK_NODE_CODE_BLOCK: emitCodeBlock(node); break;
+        case CMARK_NODE_HTML_BLOCK: emitHtmlBlock(node); break;
+        case CMARK_NODE_THEMATIC_BREAK: emit(m_arena.make<HorizontalRuleBlock>(newBlockId())); break;
+        case CMARK_NODE_TEXT: m_text.appendLiteral(node); break;
+        case CMARK_NODE_SOFTBREAK: m_text.appendStyled(QStringLiteral("\n"), m_softBreakStyle); break;
+        case CMARK_NODE_LINEBREAK: m_text.append(QChar(u'\n')); break;
+        case CMARK_NODE_CODE: m_text.appendLiteralStyled(node, m_codeStyle); break;
         case CMARK_NODE_FOOTNOTE_REFERENCE: {
             // Footnotes have no place in the model: the reference stays the
             // text it was written as.
@@ -200,29 +178,22 @@ private:
             m_text.append(label.startsWith(u'^') ? u'[' + label + u']' : QStringLiteral("[^") + label + u']');
             break;
         }
-        case CMARK_NODE_HTML_INLINE:
-            m_text.appendLiteralStyled(node, m_rawStyle);
-            break;
+        case CMARK_NODE_HTML_INLINE: m_text.appendLiteralStyled(node, m_rawStyle); break;
         case CMARK_NODE_EMPH:
             m_text.open(MarkdownUnderline::isUnderline(node) ? m_underlineStyle : m_italicsStyle);
             break;
-        case CMARK_NODE_STRONG:
-            m_text.open(m_boldStyle);
-            break;
+        case CMARK_NODE_STRONG: m_text.open(m_boldStyle); break;
         case CMARK_NODE_LINK:
             // Only the start is kept; the span is added on exit, once the
             // target is known to be an address.
             m_text.open(m_rawStyle);
             break;
         case CMARK_NODE_IMAGE:
-            m_text.appendStyled(imageSource(plainTextOf(node), urlOf(node),
-                                            fromParser(cmark_node_get_title(node))),
+            m_text.appendStyled(imageSource(plainTextOf(node), urlOf(node), fromParser(cmark_node_get_title(node))),
                                 m_rawStyle);
             cmark_iter_reset(iter, node, CMARK_EVENT_EXIT);
             break;
-        default:
-            enterExtensionNode(node);
-            break;
+        default: enterExtensionNode(node); break;
         }
     }
 
@@ -238,26 +209,16 @@ private:
             m_tightLists.pop_back();
             m_looseAroundNested.pop_back();
             break;
-        case CMARK_NODE_ITEM:
-            m_containers.pop_back();
-            break;
-        case CMARK_NODE_PARAGRAPH:
-            exitParagraph(node);
-            break;
+        case CMARK_NODE_ITEM: m_containers.pop_back(); break;
+        case CMARK_NODE_PARAGRAPH: exitParagraph(node); break;
         case CMARK_NODE_HEADING:
             emit(ParagraphBlock::make(m_arena, newBlockId(), m_text.take(),
                                       BlockTypes::header(cmark_node_get_heading_level(node))));
             break;
         case CMARK_NODE_EMPH:
-        case CMARK_NODE_STRONG:
-            m_text.close();
-            break;
-        case CMARK_NODE_LINK:
-            exitLink(node);
-            break;
-        default:
-            exitExtensionNode(node);
-            break;
+        case CMARK_NODE_STRONG: m_text.close(); break;
+        case CMARK_NODE_LINK: exitLink(node); break;
+        default: exitExtensionNode(node); break;
         }
     }
 
@@ -280,12 +241,8 @@ private:
             m_table.rows.append(QVector<std::shared_ptr<const TextBlock>>());
             m_table.rowLines.append(cmark_node_get_start_line(node));
             break;
-        case ExtensionKind::TableCell:
-            m_text.reset();
-            break;
-        case ExtensionKind::Strikethrough:
-            m_text.open(m_strikeStyle);
-            break;
+        case ExtensionKind::TableCell: m_text.reset(); break;
+        case ExtensionKind::Strikethrough: m_text.open(m_strikeStyle); break;
         case ExtensionKind::Unknown:
             // Inline content of a kind this reader does not know: keep its text.
             if (const char *literal = cmark_node_get_literal(node))
@@ -328,11 +285,8 @@ private:
                 m_table.rows.last().append(cell);
             break;
         }
-        case ExtensionKind::Strikethrough:
-            m_text.close();
-            break;
-        default:
-            break;
+        case ExtensionKind::Strikethrough: m_text.close(); break;
+        default: break;
         }
     }
 
@@ -383,8 +337,8 @@ private:
         };
         for (cmark_node *item = cmark_node_first_child(list); item; item = cmark_node_next(item)) {
             for (cmark_node *child = cmark_node_first_child(item); child; child = cmark_node_next(child)) {
-                if (holdsBlock(child) && (child != cmark_node_first_child(item)
-                                          || cmark_node_get_type(child) != CMARK_NODE_PARAGRAPH))
+                if (holdsBlock(child)
+                    && (child != cmark_node_first_child(item) || cmark_node_get_type(child) != CMARK_NODE_PARAGRAPH))
                     return true;
             }
         }
@@ -484,8 +438,8 @@ private:
             emitAsIs(m_arena.make<TaskBlock>(newBlockId(), item.checked, indent, std::move(text), metadata));
         else
             emitAsIs(m_arena.make<ListItemBlock>(newBlockId(),
-                                                 item.ordered ? ListItemType::Ordered : ListItemType::Unordered,
-                                                 indent, std::move(text), metadata));
+                                                 item.ordered ? ListItemType::Ordered : ListItemType::Unordered, indent,
+                                                 std::move(text), metadata));
     }
 
     void enterParagraph(cmark_iter *iter, cmark_node *node)
@@ -572,9 +526,9 @@ private:
             emit(ParagraphBlock::make(m_arena, newBlockId(), code, BlockTypes::code));
             return;
         }
-        emit(m_arena.make<ParagraphBlock>(newBlockId(), code,
-                                          Metadata{{MetadataKeys::blockType, BlockTypes::code},
-                                                   {MarkdownKeys::codeLanguage, language}}));
+        emit(m_arena.make<ParagraphBlock>(
+            newBlockId(), code,
+            Metadata{{MetadataKeys::blockType, BlockTypes::code}, {MarkdownKeys::codeLanguage, language}}));
     }
 
     void emitHtmlBlock(cmark_node *node)
@@ -593,9 +547,9 @@ private:
             if (more)
                 html.truncate(lineStart);
         }
-        emit(m_arena.make<ParagraphBlock>(newBlockId(), StyledText(html),
-                                              Metadata{{MetadataKeys::blockType, BlockTypes::paragraph},
-                                                       {MarkdownKeys::rawMarkdown, true}}));
+        emit(m_arena.make<ParagraphBlock>(
+            newBlockId(), StyledText(html),
+            Metadata{{MetadataKeys::blockType, BlockTypes::paragraph}, {MarkdownKeys::rawMarkdown, true}}));
     }
 
     // `metadata` with the context of a block standing in the first `count`
@@ -634,8 +588,8 @@ private:
         // The first level where this block stands in another container than
         // the block before.
         size_t shared = 0;
-        while (shared < nodes.size() && shared < m_lastNodes.size() && context[int(shared)] == m_lastContext[int(shared)]
-               && nodes[shared] == m_lastNodes[shared])
+        while (shared < nodes.size() && shared < m_lastNodes.size()
+               && context[int(shared)] == m_lastContext[int(shared)] && nodes[shared] == m_lastNodes[shared])
             ++shared;
         const bool differs = shared < nodes.size() && shared < m_lastNodes.size()
                              && context[int(shared)] == m_lastContext[int(shared)] && context[int(shared)] == u'>';
@@ -665,7 +619,6 @@ private:
         m_lastItemIndent = -1;
         emitAsIs(std::move(block));
     }
-
 
     void emitAsIs(BlockPtr block)
     {

@@ -91,12 +91,9 @@ const cmark_chunk *literalChunkOf(cmark_node *node)
     case CMARK_NODE_HTML_INLINE:
     case CMARK_NODE_HTML_BLOCK:
     case CMARK_NODE_FOOTNOTE_REFERENCE:
-    case CMARK_NODE_FOOTNOTE_DEFINITION:
-        return &node->as.literal;
-    case CMARK_NODE_CODE_BLOCK:
-        return &node->as.code.literal;
-    default:
-        return nullptr;
+    case CMARK_NODE_FOOTNOTE_DEFINITION: return &node->as.literal;
+    case CMARK_NODE_CODE_BLOCK: return &node->as.code.literal;
+    default: return nullptr;
     }
 }
 
@@ -172,15 +169,10 @@ QString plainTextOf(cmark_node *node)
         switch (cmark_node_get_type(current)) {
         case CMARK_NODE_TEXT:
         case CMARK_NODE_CODE:
-        case CMARK_NODE_HTML_INLINE:
-            text += literalOf(current);
-            break;
+        case CMARK_NODE_HTML_INLINE: text += literalOf(current); break;
         case CMARK_NODE_SOFTBREAK:
-        case CMARK_NODE_LINEBREAK:
-            text += u'\n';
-            break;
-        default:
-            break;
+        case CMARK_NODE_LINEBREAK: text += u'\n'; break;
+        default: break;
         }
     }
     cmark_iter_free(iter);

@@ -28,7 +28,13 @@ QString literalOf(cmark_node *node);
 QString urlOf(cmark_node *node);
 
 /// The node kinds that extensions add, told apart by their type names.
-enum class ExtensionKind { Unknown, Table, TableRow, TableCell, Strikethrough };
+enum class ExtensionKind {
+    Unknown,
+    Table,
+    TableRow,
+    TableCell,
+    Strikethrough
+};
 ExtensionKind extensionKindOf(cmark_node *node);
 
 /// The last source line of a block.

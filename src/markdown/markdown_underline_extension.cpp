@@ -35,7 +35,10 @@ const char underlineMarker = 0;
 
 // Until it pairs, a run's text node carries which of its neighbouring
 // emphasis runs meet punctuation on their far side (see `Neighbours`).
-enum Neighbours { RunBeforeMayClose = 1, RunAfterMayOpen = 2 };
+enum Neighbours {
+    RunBeforeMayClose = 1,
+    RunAfterMayOpen = 2
+};
 const char neighbourMarkers[4] = {};
 
 // The code point that ends just before `pos`, or a line feed at the start.
@@ -77,7 +80,6 @@ bool isPunctuation(uint c)
         return std::strchr("!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~", int(c)) != nullptr && c != 0;
     return QChar::isPunct(c);
 }
-
 
 bool isEmphasisRunChar(unsigned char c)
 {
@@ -183,8 +185,8 @@ delimiter *insertEmphasis(cmark_inline_parser *inlineParser, delimiter *opener, 
         d = previous;
     }
     // New nodes take the parse's allocator: the tree is freed through it.
-    cmark_node *emphasis = cmark_node_new_with_mem(used == 1 ? CMARK_NODE_EMPH : CMARK_NODE_STRONG,
-                                                   cmark_node_mem(opener->inl_text));
+    cmark_node *emphasis =
+        cmark_node_new_with_mem(used == 1 ? CMARK_NODE_EMPH : CMARK_NODE_STRONG, cmark_node_mem(opener->inl_text));
     for (cmark_node *child = cmark_node_next(opener->inl_text); child && child != closer->inl_text;) {
         cmark_node *following = cmark_node_next(child);
         cmark_node_append_child(emphasis, child);
@@ -245,10 +247,8 @@ cmark_node *matchUnderline(cmark_syntax_extension *, cmark_parser *, cmark_node 
     // Flanking as CommonMark defines it for emphasis runs.
     const uint before = codePointBefore(input, start);
     const uint after = codePointAt(input, end);
-    const bool leftFlanking =
-        !isSpace(after) && (!isPunctuation(after) || isSpace(before) || isPunctuation(before));
-    const bool rightFlanking =
-        !isSpace(before) && (!isPunctuation(before) || isSpace(after) || isPunctuation(after));
+    const bool leftFlanking = !isSpace(after) && (!isPunctuation(after) || isSpace(before) || isPunctuation(before));
+    const bool rightFlanking = !isSpace(before) && (!isPunctuation(before) || isSpace(after) || isPunctuation(after));
 
     cmark_inline_parser_set_offset(inlineParser, end);
     std::string literal;

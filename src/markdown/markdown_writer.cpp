@@ -2,9 +2,9 @@
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
 #include "markdown/markdown_writer.h"
 
-#include "markdown/markdown_block_forms.h"
 #include "blocks/container_context.h"
 #include "blocks/markdown_keys.h"
+#include "markdown/markdown_block_forms.h"
 #include "markdown/markdown_layout_passes.h"
 
 #include <algorithm>
@@ -24,7 +24,11 @@ namespace {
 class BlockTextBuilder
 {
 public:
-    explicit BlockTextBuilder(int sizeHint) { m_layout.text.reserve(sizeHint); m_layout.verbatim.append(false); }
+    explicit BlockTextBuilder(int sizeHint)
+    {
+        m_layout.text.reserve(sizeHint);
+        m_layout.verbatim.append(false);
+    }
 
     void newline()
     {
@@ -125,8 +129,8 @@ bool emptyLineAfter(const Block &block, const Block *next)
         const auto *nextItem =
             next && next->kind() == BlockKind::ListItem ? static_cast<const ListItemBlock *>(next) : nullptr;
         const auto *nextTask = next && next->kind() == BlockKind::Task ? static_cast<const TaskBlock *>(next) : nullptr;
-        const bool nestedNext = (nextItem && nextItem->indent() > item.indent())
-                                || (nextTask && nextTask->indent() > item.indent());
+        const bool nestedNext =
+            (nextItem && nextItem->indent() > item.indent()) || (nextTask && nextTask->indent() > item.indent());
         // An empty item ends at an empty line, so an item or task nested
         // under it must follow on the next line (else it reads as indented
         // code, or as a list of its own).
@@ -146,10 +150,8 @@ bool emptyLineAfter(const Block &block, const Block *next)
         // next line too: an empty line there would make the item's list loose.
         return next && (!nextItem || (nextItem->isOrdered() != item.isOrdered() && !nestedNext));
     }
-    case BlockKind::Text:
-        return next != nullptr;
-    default:
-        return false;
+    case BlockKind::Text: return next != nullptr;
+    default: return false;
     }
 }
 
@@ -190,7 +192,8 @@ bool continuesOuterList(const Block &previous, const Block &block, const QVector
 
 bool isQuoteParagraph(const Block &block)
 {
-    const auto *paragraph = block.kind() == BlockKind::Paragraph ? static_cast<const ParagraphBlock *>(&block) : nullptr;
+    const auto *paragraph =
+        block.kind() == BlockKind::Paragraph ? static_cast<const ParagraphBlock *>(&block) : nullptr;
     return paragraph && paragraph->blockType() == BlockTypes::blockquote
            && !paragraph->metadataValue(MarkdownKeys::rawMarkdown).toBool();
 }
@@ -226,12 +229,8 @@ void writeBlock(BlockTextBuilder &out, const Block &block, bool first, ItemPlace
     case BlockKind::Text:
         out.add(soundTextBlockMarkdown(static_cast<const TextBlock &>(block), {}, labels), false);
         return;
-    case BlockKind::Image:
-        out.addImage(soundImageMarkdown(static_cast<const ImageBlock &>(block)));
-        return;
-    case BlockKind::HorizontalRule:
-        out.add(QStringLiteral("---"), false);
-        return;
+    case BlockKind::Image: out.addImage(soundImageMarkdown(static_cast<const ImageBlock &>(block))); return;
+    case BlockKind::HorizontalRule: out.add(QStringLiteral("---"), false); return;
     case BlockKind::Custom:
         if (const auto *table = block.as<MdTableNode>())
             out.addTable(soundTableMarkdown(*table, labels));
@@ -310,7 +309,8 @@ bool interruptsParagraph(const Block &block, int depth)
     const QString context = writtenContext(block, depth);
     if (context.size() > depth)
         return context[depth] == u'>';
-    const auto *paragraph = block.kind() == BlockKind::Paragraph ? static_cast<const ParagraphBlock *>(&block) : nullptr;
+    const auto *paragraph =
+        block.kind() == BlockKind::Paragraph ? static_cast<const ParagraphBlock *>(&block) : nullptr;
     if (!paragraph || paragraph->metadataValue(MarkdownKeys::rawMarkdown).toBool())
         return false;
     const QString type = paragraph->blockType();
@@ -515,9 +515,10 @@ private:
                         && listIndentOf(*previous) == level.itemIndent && readsAsParagraph(*block, depth + 1))
                         builder.add(QStringLiteral(">"), false);
                     builder.newline();
-                    const bool tight = level.kind == ContainerLevel::Kind::Item && isListLike(*previous)
-                                       && ((hasEmptyText(*previous) && listIndentOf(*previous) == level.itemIndent)
-                                           || (level.tight && previousRun.isNull() && interruptsParagraph(*block, depth + 1)));
+                    const bool tight =
+                        level.kind == ContainerLevel::Kind::Item && isListLike(*previous)
+                        && ((hasEmptyText(*previous) && listIndentOf(*previous) == level.itemIndent)
+                            || (level.tight && previousRun.isNull() && interruptsParagraph(*block, depth + 1)));
                     if (!tight)
                         emptyLineBetween();
                 }
@@ -568,7 +569,8 @@ private:
                     // line, as in a tight list.
                     if (separatesLooseItems(*previous, *block, itemsApart()))
                         emptyLineBetween();
-                } else if (emptyLineAfter(*previous, block.get()) || separatesLooseItems(*previous, *block, itemsApart())) {
+                } else if (emptyLineAfter(*previous, block.get())
+                           || separatesLooseItems(*previous, *block, itemsApart())) {
                     emptyLineBetween();
                 }
             }
@@ -634,7 +636,8 @@ private:
     /// continues an item inside it does not.
     QHash<int, QChar> listMarkers(int begin, int end, int depth) const
     {
-        struct List {
+        struct List
+        {
             int indent;
             bool ordered;
             QChar after; ///< the marker of the list this one follows, if any

@@ -14,10 +14,8 @@ class FileOperationException : public std::runtime_error
 {
 public:
     explicit FileOperationException(const QString &message)
-        : std::runtime_error(message.toStdString())
-        , m_message(message)
-    {
-    }
+        : std::runtime_error(message.toStdString()), m_message(message)
+    {}
     QString message() const { return m_message; }
 
 private:

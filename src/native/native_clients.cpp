@@ -79,16 +79,13 @@ const QString kTrashUnavailable = QStringLiteral("Moving to the Trash isn't avai
 
 // --- NativeFileAccess ---------------------------------------------------
 
-NativeFileAccess::NativeFileAccess(channel::BinaryMessenger *messenger)
-    : m_channel(messenger, channels::fileAccess)
-{
-}
+NativeFileAccess::NativeFileAccess(channel::BinaryMessenger *messenger) : m_channel(messenger, channels::fileAccess) {}
 
 QCoro::Task<bool> NativeFileAccess::saveBookmark(QString id, QString path)
 {
     MethodChannel channel = m_channel;
     const MethodReply reply = co_await channel.call(kSaveBookmark, twoEntryMap(kId, id, kPath, path));
-    co_return reply.isSuccess() && reply.value.userType() == QMetaType::Bool && reply.value.toBool();
+    co_return reply.isSuccess() && reply.value.userType() == QMetaType::Bool &&reply.value.toBool();
 }
 
 QCoro::Task<BookmarkResolution> NativeFileAccess::resolveBookmark(QString id)
@@ -162,8 +159,7 @@ std::optional<FileOpenRequest> requestOf(const MethodCall &call)
 } // namespace
 
 NativeFileOpen::NativeFileOpen(channel::BinaryMessenger *messenger, OpenRequest open)
-    : m_channel(messenger, channels::fileOpen)
-    , m_open(std::move(open))
+    : m_channel(messenger, channels::fileOpen), m_open(std::move(open))
 {
     // The handler holds its own copy of the open operation, so a request
     // that is already queued stays harmless whatever happens to this client.
@@ -186,12 +182,11 @@ NativeFileOpen::NativeFileOpen(channel::BinaryMessenger *messenger, OpenRequest 
 
 NativeFileOpen::NativeFileOpen(channel::BinaryMessenger *messenger, OpenFromFinder openFromFinder)
     : NativeFileOpen(messenger, [openFromFinder](FileOpenRequest request) -> QCoro::Task<> {
-        for (const QString &path : request.paths) {
-            co_await openFromFinder(path);
-        }
-    })
-{
-}
+          for (const QString &path : request.paths) {
+              co_await openFromFinder(path);
+          }
+      })
+{}
 
 NativeFileOpen::~NativeFileOpen()
 {
@@ -221,10 +216,7 @@ QCoro::Task<bool> NativeFileOpen::openInitialFileIfAny()
 
 // --- NativeFinder -------------------------------------------------------
 
-NativeFinder::NativeFinder(channel::BinaryMessenger *messenger)
-    : m_channel(messenger, channels::fileFinder)
-{
-}
+NativeFinder::NativeFinder(channel::BinaryMessenger *messenger) : m_channel(messenger, channels::fileFinder) {}
 
 QCoro::Task<> NativeFinder::reveal(QString path)
 {
@@ -257,8 +249,7 @@ QCoro::Task<> NativeFinder::setTags(QString path, QStringList tags)
 
 NativeFolderBookmark::NativeFolderBookmark(channel::BinaryMessenger *messenger)
     : m_channel(messenger, channels::folderAccess)
-{
-}
+{}
 
 QCoro::Task<std::optional<QString>> NativeFolderBookmark::getBookmarkedFolder()
 {
@@ -278,10 +269,7 @@ QCoro::Task<> NativeFolderBookmark::bookmarkFolder(QString path)
 
 // --- NativeTrash --------------------------------------------------------
 
-NativeTrash::NativeTrash(channel::BinaryMessenger *messenger)
-    : m_channel(messenger, channels::trash)
-{
-}
+NativeTrash::NativeTrash(channel::BinaryMessenger *messenger) : m_channel(messenger, channels::trash) {}
 
 QCoro::Task<> NativeTrash::trash(QString path)
 {
@@ -292,10 +280,7 @@ QCoro::Task<> NativeTrash::trash(QString path)
 
 // --- NativeUpdater ------------------------------------------------------
 
-NativeUpdater::NativeUpdater(channel::BinaryMessenger *messenger)
-    : m_channel(messenger, channels::updater)
-{
-}
+NativeUpdater::NativeUpdater(channel::BinaryMessenger *messenger) : m_channel(messenger, channels::updater) {}
 
 QCoro::Task<> NativeUpdater::checkForUpdates()
 {
@@ -309,8 +294,7 @@ QCoro::Task<> NativeUpdater::checkForUpdates()
 
 NativeWindowChrome::NativeWindowChrome(channel::BinaryMessenger *messenger)
     : m_channel(messenger, channels::windowChrome)
-{
-}
+{}
 
 QCoro::Task<> NativeWindowChrome::startDrag()
 {
@@ -326,10 +310,8 @@ QCoro::Task<> NativeWindowChrome::zoom()
 
 // --- NativeImageAccess --------------------------------------------------
 
-NativeImageAccess::NativeImageAccess(channel::BinaryMessenger *messenger)
-    : m_channel(messenger, channels::imageAccess)
-{
-}
+NativeImageAccess::NativeImageAccess(channel::BinaryMessenger *messenger) : m_channel(messenger, channels::imageAccess)
+{}
 
 QCoro::Task<QStringList> NativeImageAccess::restoreGrants()
 {

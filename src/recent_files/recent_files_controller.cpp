@@ -38,8 +38,7 @@ QString recentFailureMessage(RecentFailure failure)
     case RecentFailure::accessDenied:
         return QStringLiteral("Nobrel no longer has permission to open this file. It has been removed from this "
                               "list; open it with File > Open to add it back.");
-    case RecentFailure::gone:
-        break;
+    case RecentFailure::gone: break;
     }
     return QStringLiteral("The file may have been moved or deleted. It has been removed from this list.");
 }
@@ -208,7 +207,8 @@ QCoro::Task<> RecentFilesController::clear()
 
 FileLocation RecentFilesController::fileLocationOf(const QString &path)
 {
-    if (path.contains(QLatin1String("/Library/CloudStorage/")) || path.contains(QLatin1String("/Library/Mobile Documents/")))
+    if (path.contains(QLatin1String("/Library/CloudStorage/"))
+        || path.contains(QLatin1String("/Library/Mobile Documents/")))
         return FileLocation::cloud;
     for (const QString &component : path.split(QLatin1Char('/'))) {
         if (component.startsWith(QLatin1String("OneDrive")) || component == QLatin1String("Dropbox")
@@ -236,8 +236,7 @@ std::optional<QString> RecentFilesController::timedOutOpenMessage(const std::exc
     case FileLocation::volume:
         return QStringLiteral("The drive this file is on isn’t responding. Check that it is connected and try "
                               "again. It stays in this list.");
-    case FileLocation::other:
-        break;
+    case FileLocation::other: break;
     }
     return QStringLiteral("The file couldn’t be opened in time (the operation timed out). Try again in a moment. "
                           "It stays in this list.");

@@ -22,18 +22,22 @@
 namespace nobrel::recent_files {
 
 enum class RecentOpenOutcome {
-    ready,       ///< the file can be opened; a path is given
-    removed,     ///< the entry is gone; nothing to tell the user
+    ready, ///< the file can be opened; a path is given
+    removed, ///< the entry is gone; nothing to tell the user
     unavailable, ///< the file cannot be opened; a failure is given
 };
 
 enum class RecentFailure {
     volumeUnavailable, ///< its drive is not mounted; the entry stays
-    accessDenied,      ///< permission lost; the entry was removed
-    gone,              ///< moved, deleted or in the Trash; the entry was removed
+    accessDenied, ///< permission lost; the entry was removed
+    gone, ///< moved, deleted or in the Trash; the entry was removed
 };
 
-enum class FileLocation { cloud, volume, other };
+enum class FileLocation {
+    cloud,
+    volume,
+    other
+};
 
 /// What `prepareOpen` found.
 struct RecentPrepareResult
@@ -81,8 +85,7 @@ public:
     static FileLocation fileLocationOf(const QString &path);
     /// The message for a file that could not be opened in time, or none
     /// when `error` is not a time-out of the file system.
-    static std::optional<QString> timedOutOpenMessage(const std::exception &error,
-                                                      const std::optional<QString> &path);
+    static std::optional<QString> timedOutOpenMessage(const std::exception &error, const std::optional<QString> &path);
 
 Q_SIGNALS:
     void changed();

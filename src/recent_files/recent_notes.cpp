@@ -49,8 +49,7 @@ std::optional<RecentNote> noteFrom(const QJsonValue &value)
 
 RecentNotes::RecentNotes(QSettings *settings, int limit, QString prefsKey, QObject *parent)
     : QObject(parent), m_settings(settings), m_limit(limit), m_prefsKey(std::move(prefsKey))
-{
-}
+{}
 
 void RecentNotes::ensureLoaded() const
 {
@@ -92,9 +91,9 @@ void RecentNotes::save()
 
 QString RecentNotes::makeId()
 {
-    const qint64 micros = std::chrono::duration_cast<std::chrono::microseconds>(
-                              std::chrono::system_clock::now().time_since_epoch())
-                              .count();
+    const qint64 micros =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     return QStringLiteral("n%1-%2").arg(micros).arg(idCounter++);
 }
 
@@ -160,9 +159,9 @@ void RecentNotes::remove(const QString &id)
 {
     ensureLoaded();
     const int before = m_entries.size();
-    m_entries.erase(std::remove_if(m_entries.begin(), m_entries.end(),
-                                   [&id](const RecentNote &note) { return note.id == id; }),
-                    m_entries.end());
+    m_entries.erase(
+        std::remove_if(m_entries.begin(), m_entries.end(), [&id](const RecentNote &note) { return note.id == id; }),
+        m_entries.end());
     if (m_entries.size() != before)
         save();
 }

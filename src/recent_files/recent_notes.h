@@ -31,8 +31,8 @@ struct RecentNote
 struct RecentRecordResult
 {
     QStringList evicted; ///< ids that left the list
-    QString id;          ///< the recorded entry's id
-    bool isNew = false;  ///< no existing entry was reused
+    QString id; ///< the recorded entry's id
+    bool isNew = false; ///< no existing entry was reused
 };
 
 /// The persistent list. The stored value is a JSON array of objects with the

@@ -59,11 +59,8 @@ struct ResolvedGrant
 } // namespace
 
 NativeChannels::NativeChannels(HostStore *store, HostServices services, QObject *parent)
-    : QObject(parent)
-    , m_store(store)
-    , m_services(std::move(services))
-{
-}
+    : QObject(parent), m_store(store), m_services(std::move(services))
+{}
 
 bool NativeChannels::startAccess(const QString &path) const
 {
@@ -152,7 +149,8 @@ QVariantMap NativeChannels::resolveFileBookmark(const QString &id)
             return errorAnswer(QStringLiteral("volumeUnavailable"));
         }
         qCDebug(lcNobrelHost).noquote() << "File access: could not resolve bookmark " + id + ": " + resolved.error;
-        return errorAnswer(resolved.errorNumber == ENOENT ? QStringLiteral("notFound") : QStringLiteral("unresolvable"));
+        return errorAnswer(resolved.errorNumber == ENOENT ? QStringLiteral("notFound")
+                                                          : QStringLiteral("unresolvable"));
     }
 
     const QString path = resolved.path;
@@ -260,7 +258,7 @@ void NativeChannels::attachImageAccess(channel::BinaryMessenger *messenger)
                     return;
                 }
                 const int error = self->m_services.openForReading(call.arguments.toString());
-                result.success(error == 0 ? QStringLiteral("readable")
+                result.success(error == 0                          ? QStringLiteral("readable")
                                : error == EACCES || error == EPERM ? QStringLiteral("denied")
                                                                    : QStringLiteral("missing"));
             } else {

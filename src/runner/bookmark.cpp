@@ -66,10 +66,7 @@ QString unescapeMountInfo(const QByteArray &field)
 class InodeSearch
 {
 public:
-    explicit InodeSearch(const BookmarkRecord &record)
-        : m_record(record)
-    {
-    }
+    explicit InodeSearch(const BookmarkRecord &record) : m_record(record) {}
 
     /// Looks at the entries of `folder`; returns the path of the match.
     std::optional<QString> scan(const QString &folder, QStringList *subfolders)
@@ -158,19 +155,15 @@ std::optional<QString> findMovedItem(const BookmarkRecord &record)
 
 MountTable::MountTable()
     : m_reader([] {
-        QFile file(QStringLiteral("/proc/self/mountinfo"));
-        if (!file.open(QIODevice::ReadOnly)) {
-            return QStringList{QStringLiteral("/")};
-        }
-        return parseMountInfo(file.readAll());
-    })
-{
-}
+          QFile file(QStringLiteral("/proc/self/mountinfo"));
+          if (!file.open(QIODevice::ReadOnly)) {
+              return QStringList{QStringLiteral("/")};
+          }
+          return parseMountInfo(file.readAll());
+      })
+{}
 
-MountTable::MountTable(Reader reader)
-    : m_reader(std::move(reader))
-{
-}
+MountTable::MountTable(Reader reader) : m_reader(std::move(reader)) {}
 
 QStringList MountTable::parseMountInfo(const QByteArray &text)
 {
@@ -205,7 +198,9 @@ QString MountTable::mountPointOf(const QString &path) const
     QString best = QStringLiteral("/");
     const QStringList points = mountPoints();
     for (const QString &point : points) {
-        const bool contains = canonical == point || canonical.startsWith(point.endsWith(QLatin1Char('/')) ? point : point + QLatin1Char('/'));
+        const bool contains =
+            canonical == point
+            || canonical.startsWith(point.endsWith(QLatin1Char('/')) ? point : point + QLatin1Char('/'));
         if (contains && point.size() > best.size()) {
             best = point;
         }
@@ -257,8 +252,12 @@ BookmarkResult createBookmark(const QString &path, const MountTable &mounts)
         result.error = systemError(result.errorNumber);
         return result;
     }
-    BookmarkRecord record{absolute, quint64(info.st_dev), quint64(info.st_ino), mounts.mountPointOf(absolute),
-                          S_ISDIR(info.st_mode), birthTimeNs(absolute)};
+    BookmarkRecord record{absolute,
+                          quint64(info.st_dev),
+                          quint64(info.st_ino),
+                          mounts.mountPointOf(absolute),
+                          S_ISDIR(info.st_mode),
+                          birthTimeNs(absolute)};
     result.ok = true;
     result.path = absolute;
     result.data = record.toData();

@@ -59,11 +59,11 @@ struct BookmarkRecord
 struct BookmarkResult
 {
     bool ok = false;
-    QString path;        ///< the item's current path
-    bool stale = false;  ///< found, but not where or as what the record says
-    QByteArray data;     ///< the new bookmark (creation only)
+    QString path; ///< the item's current path
+    bool stale = false; ///< found, but not where or as what the record says
+    QByteArray data; ///< the new bookmark (creation only)
     int errorNumber = 0; ///< the system error number of a failure
-    QString error;       ///< its text
+    QString error; ///< its text
 };
 
 /// Records `path`. Fails with the system's error when nothing is there.

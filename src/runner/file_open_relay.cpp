@@ -13,10 +13,7 @@ using channel::MethodCall;
 using channel::MethodReply;
 using channel::MethodResult;
 
-FileOpenRelay::FileOpenRelay(QObject *parent)
-    : QObject(parent)
-{
-}
+FileOpenRelay::FileOpenRelay(QObject *parent) : QObject(parent) {}
 
 void FileOpenRelay::attachFileOpenChannel(channel::BinaryMessenger *messenger)
 {

@@ -11,10 +11,7 @@
 
 namespace nobrel::runner {
 
-LastWindowWatcher::LastWindowWatcher(QObject *parent)
-    : QObject(parent)
-{
-}
+LastWindowWatcher::LastWindowWatcher(QObject *parent) : QObject(parent) {}
 
 bool LastWindowWatcher::eventFilter(QObject *watched, QEvent *event)
 {
@@ -36,11 +33,9 @@ bool LastWindowWatcher::eventFilter(QObject *watched, QEvent *event)
 }
 
 HostApplication::HostApplication(HostStore *store, HostServices services, QObject *parent)
-    : QObject(parent)
-    , m_fileOpen(new FileOpenRelay(this))
-    , m_handlers(new NativeChannels(store, std::move(services), this))
-{
-}
+    : QObject(parent), m_fileOpen(new FileOpenRelay(this)),
+      m_handlers(new NativeChannels(store, std::move(services), this))
+{}
 
 HostApplication::~HostApplication() = default;
 
@@ -66,8 +61,8 @@ QStringList HostApplication::libraryCandidates()
     }
     const QDir programFolder(QCoreApplication::applicationDirPath());
     candidates.append(QDir::cleanPath(programFolder.filePath(QStringLiteral("../lib/libnobrel_app.so"))));
-    candidates.append(QDir::cleanPath(
-        programFolder.filePath(QStringLiteral("../" NOBREL_INSTALL_APP_LIBDIR "/libnobrel_app.so"))));
+    candidates.append(
+        QDir::cleanPath(programFolder.filePath(QStringLiteral("../" NOBREL_INSTALL_APP_LIBDIR "/libnobrel_app.so"))));
     candidates.append(programFolder.filePath(QStringLiteral("libnobrel_app.so")));
     return candidates;
 }

@@ -8,8 +8,8 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDesktopServices>
-#include <QFile>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QUrl>
@@ -138,7 +138,9 @@ ServiceError systemMoveToTrash(const QString &path)
     }
     if (!moved) {
         const QString reason = file.errorString();
-        return QStringLiteral("“%1” couldn’t be moved to the Trash. %2").arg(QFileInfo(path).fileName(), reason).trimmed();
+        return QStringLiteral("“%1” couldn’t be moved to the Trash. %2")
+            .arg(QFileInfo(path).fileName(), reason)
+            .trimmed();
     }
     return std::nullopt;
 }
@@ -149,13 +151,12 @@ QString describeFileError(const QString &path, int errorNumber)
 {
     const QString name = QFileInfo(path).fileName();
     switch (errorNumber) {
-    case ENOENT:
-        return QStringLiteral("The file “%1” couldn’t be opened because there is no such file.").arg(name);
+    case ENOENT: return QStringLiteral("The file “%1” couldn’t be opened because there is no such file.").arg(name);
     case EACCES:
     case EPERM:
-        return QStringLiteral("The file “%1” couldn’t be changed because you don’t have permission to access it.").arg(name);
-    case EROFS:
-        return QStringLiteral("The file “%1” couldn’t be changed because the volume is read only.").arg(name);
+        return QStringLiteral("The file “%1” couldn’t be changed because you don’t have permission to access it.")
+            .arg(name);
+    case EROFS: return QStringLiteral("The file “%1” couldn’t be changed because the volume is read only.").arg(name);
     default:
         return QStringLiteral("The operation couldn’t be completed on “%1”. %2")
             .arg(name, QString::fromLocal8Bit(std::strerror(errorNumber)));

@@ -8,15 +8,9 @@ namespace {
 const QString kGroup = QStringLiteral("host/");
 }
 
-HostStore::HostStore()
-    : m_settings(std::make_unique<QSettings>(QStringLiteral("Nobrel"), QStringLiteral("Nobrel")))
-{
-}
+HostStore::HostStore() : m_settings(std::make_unique<QSettings>(QStringLiteral("Nobrel"), QStringLiteral("Nobrel"))) {}
 
-HostStore::HostStore(const QString &path)
-    : m_settings(std::make_unique<QSettings>(path, QSettings::IniFormat))
-{
-}
+HostStore::HostStore(const QString &path) : m_settings(std::make_unique<QSettings>(path, QSettings::IniFormat)) {}
 
 QMap<QString, QByteArray> HostStore::bookmarks(const QString &key) const
 {

@@ -32,7 +32,8 @@ constexpr char kAcknowledge = 'k';
 
 bool peerIsThisUser(const QLocalSocket &socket)
 {
-    struct ucred credentials {};
+    struct ucred credentials
+    {};
     socklen_t length = sizeof(credentials);
     if (::getsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0) {
         return false;
@@ -48,8 +49,7 @@ void prepare(QDataStream &stream)
 } // namespace
 
 SingleInstance::SingleInstance(QString socketPath, QObject *parent)
-    : QObject(parent)
-    , m_socketPath(socketPath.isEmpty() ? defaultSocketPath() : std::move(socketPath))
+    : QObject(parent), m_socketPath(socketPath.isEmpty() ? defaultSocketPath() : std::move(socketPath))
 {
     connect(&m_server, &QLocalServer::newConnection, this, [this] {
         while (m_server.hasPendingConnections()) {
@@ -77,7 +77,8 @@ QStringList SingleInstance::absolutePaths(const QStringList &arguments)
             continue;
         }
         const QUrl url(argument);
-        const QString path = url.isLocalFile() && argument.startsWith(QLatin1String("file:")) ? url.toLocalFile() : argument;
+        const QString path =
+            url.isLocalFile() && argument.startsWith(QLatin1String("file:")) ? url.toLocalFile() : argument;
         paths.append(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
     }
     return paths;

@@ -9,7 +9,6 @@
 
 #include <Sonnet/Speller>
 
-
 namespace nobrel::spelling {
 
 /// The speller, made and touched only on the pool's one thread.

@@ -16,20 +16,34 @@ using namespace framework;
 
 namespace {
 // Outside the coroutine: GCC 12 cannot compile QStringLiteral inside one.
-QString suggestionName() { return QStringLiteral("spelling-suggestion"); }
+QString suggestionName()
+{
+    return QStringLiteral("spelling-suggestion");
+}
 } // namespace
 
 namespace spelling_texts {
-QString addToDictionary() { return QStringLiteral("Add to Dictionary"); }
-QString ignore() { return QStringLiteral("Ignore"); }
-QString noSuggestions() { return QStringLiteral("No Suggestions"); }
-QString lookingForSuggestions() { return QStringLiteral("Looking for Suggestions…"); }
+QString addToDictionary()
+{
+    return QStringLiteral("Add to Dictionary");
+}
+QString ignore()
+{
+    return QStringLiteral("Ignore");
+}
+QString noSuggestions()
+{
+    return QStringLiteral("No Suggestions");
+}
+QString lookingForSuggestions()
+{
+    return QStringLiteral("Looking for Suggestions…");
+}
 } // namespace spelling_texts
 
 SpellingDecorations::SpellingDecorations(SpellChecker *checker, QColor colour)
     : m_checker(checker), m_colour(std::move(colour))
-{
-}
+{}
 
 QVector<SpellingWord> SpellingDecorations::misspeltWords(const Block &block) const
 {

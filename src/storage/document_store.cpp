@@ -8,8 +8,8 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -79,8 +79,7 @@ uint qHash(const DocumentVersion &version, uint seed)
 DocumentConflictException::DocumentConflictException(const QString &path)
     : std::runtime_error(QStringLiteral("DocumentConflictException: %1 changed on disk").arg(path).toStdString()),
       m_path(path)
-{
-}
+{}
 
 QString DocumentConflictException::toString() const
 {
@@ -109,21 +108,22 @@ DocumentVersion FileDocumentStore::writeBlocking(const QString &path, const QStr
 
 std::optional<DocumentVersion> FileDocumentStore::versionOfBlocking(const QString &path)
 {
-    struct stat status {};
+    struct stat status
+    {};
     const QByteArray native = QFile::encodeName(path);
     if (::stat(native.constData(), &status) != 0) {
         if (errno == ENOENT || errno == ENOTDIR)
             return std::nullopt;
         throw FileSystemError(QString::fromLocal8Bit(std::strerror(errno)), path, errno);
     }
-    return DocumentVersion{qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec,
-                           qint64(status.st_size)};
+    return DocumentVersion{qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec, qint64(status.st_size)};
 }
 
 std::optional<FileIdentity> FileDocumentStore::identityOfBlocking(const QString &path)
 {
     const QByteArray native = QFile::encodeName(path);
-    struct stat entry {};
+    struct stat entry
+    {};
     if (::lstat(native.constData(), &entry) != 0)
         return std::nullopt;
     FileIdentity identity;
@@ -148,7 +148,8 @@ std::optional<QString> FileDocumentStore::locateBlocking(const QString &path, co
         if (name.endsWith(QLatin1String(".nobrel-save")) || name.contains(QLatin1String(".nobrel-recovered")))
             continue;
         const QString candidate = folder.filePath(name);
-        struct stat entry {};
+        struct stat entry
+        {};
         if (::lstat(QFile::encodeName(candidate).constData(), &entry) != 0 || !S_ISREG(entry.st_mode))
             continue;
         if (quint64(entry.st_dev) == identity.device && quint64(entry.st_ino) == identity.inode)

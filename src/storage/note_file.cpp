@@ -31,8 +31,9 @@ QString quotedName(const QString &path)
 
 [[noreturn]] void throwTooLarge(const QString &path)
 {
-    throw FileSystemError(quotedName(path) + QStringLiteral(" is too large to open as a note (over %1 MB)")
-                              .arg(NoteFileLimits::maximumBytes / (1024 * 1024)),
+    throw FileSystemError(quotedName(path)
+                              + QStringLiteral(" is too large to open as a note (over %1 MB)")
+                                    .arg(NoteFileLimits::maximumBytes / (1024 * 1024)),
                           path, EFBIG);
 }
 
@@ -83,7 +84,8 @@ private:
 
 void checkNoteFile(const QString &path)
 {
-    struct stat status {};
+    struct stat status
+    {};
     if (::stat(QFile::encodeName(path).constData(), &status) != 0)
         throwSystemError(errno, path);
     checkStatus(status, path);
@@ -96,7 +98,8 @@ QString readNoteText(const QString &path)
     if (fd < 0)
         throwSystemError(errno, path);
     const Descriptor file(fd);
-    struct stat status {};
+    struct stat status
+    {};
     if (::fstat(fd, &status) != 0)
         throwSystemError(errno, path);
     checkStatus(status, path);

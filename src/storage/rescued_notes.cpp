@@ -64,7 +64,8 @@ QString writeRescueCopy(const QString &notePath, const QByteArray &text, const Q
         base.chop(1);
     const QString stem = base + QStringLiteral(" (rescued ") + now.toString(QStringLiteral("yyyy-MM-dd HHmmss"));
     for (int attempt = 1; attempt <= maxAttempts; ++attempt) {
-        const QString name = stem + (attempt > 1 ? QStringLiteral("-%1").arg(attempt) : QString()) + QStringLiteral(").md");
+        const QString name =
+            stem + (attempt > 1 ? QStringLiteral("-%1").arg(attempt) : QString()) + QStringLiteral(").md");
         const QString path = QDir(folder).filePath(name);
         const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0) {
@@ -95,7 +96,8 @@ QString writeRescueCopy(const QString &notePath, const QByteArray &text, const Q
         ::close(fd);
         syncFolder(folder);
         qCWarning(lcRescue).noquote() << QStringLiteral("Rescued: the unsaved text of %1 is kept in %2")
-                                              .arg(notePath.isEmpty() ? QStringLiteral("an untitled note") : notePath, path);
+                                             .arg(notePath.isEmpty() ? QStringLiteral("an untitled note") : notePath,
+                                                  path);
         return path;
     }
     fail(EEXIST, QDir(folder).filePath(stem));
@@ -105,7 +107,8 @@ QStringList rescuedNotes()
 {
     QStringList notes;
     const QFileInfoList entries =
-        QDir(rescueFolder()).entryInfoList({QStringLiteral("*.md")}, QDir::Files | QDir::Hidden, QDir::Time | QDir::Reversed);
+        QDir(rescueFolder())
+            .entryInfoList({QStringLiteral("*.md")}, QDir::Files | QDir::Hidden, QDir::Time | QDir::Reversed);
     for (const QFileInfo &entry : entries)
         notes.append(entry.absoluteFilePath());
     return notes;

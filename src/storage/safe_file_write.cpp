@@ -50,8 +50,10 @@ public:
             return result;
         // No reservation on this file system: at least refuse a growth that
         // cannot fit, which is the full disk that would cut the file short.
-        struct stat status {};
-        struct statvfs space {};
+        struct stat status
+        {};
+        struct statvfs space
+        {};
         if (::fstat(fd, &status) < 0 || ::fstatvfs(fd, &space) < 0)
             return -1;
         const qint64 growth = qint64(length) - qint64(status.st_blocks) * 512;
@@ -221,8 +223,8 @@ QString sidecarPathFor(const QString &path)
     if (QFile::encodeName(sidecarName).size() > maxFileNameBytes) {
         // Keep the name recognisable and unique: a shortened name plus a
         // digest of the full one.
-        const QString digest = QString::fromLatin1(
-            QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha1).toHex().left(8));
+        const QString digest =
+            QString::fromLatin1(QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha1).toHex().left(8));
         const QString tail = QLatin1Char('~') + digest + sidecarSuffix;
         QString kept = name;
         while (!kept.isEmpty() && QFile::encodeName(QLatin1Char('.') + kept + tail).size() > maxFileNameBytes) {
@@ -238,7 +240,8 @@ QString sidecarPathFor(const QString &path)
 std::optional<QString> leftoverSidecarFor(const QString &path, FileLayer &layer)
 {
     const QString sidecar = sidecarPathFor(path);
-    struct stat status {};
+    struct stat status
+    {};
     if (layer.lstat(QFile::encodeName(sidecar), &status) == 0)
         return sidecar;
     return std::nullopt;
@@ -251,7 +254,8 @@ QByteArray readFileBytes(const QString &path, FileLayer &layer)
     if (fd < 0)
         throwSystemError(errno, path);
     Descriptor file(layer, fd);
-    struct stat status {};
+    struct stat status
+    {};
     if (layer.fstat(fd, &status) < 0)
         throwSystemError(errno, path);
     if (S_ISDIR(status.st_mode))
@@ -354,7 +358,8 @@ void completeUnfinishedSave(const QString &path, const QByteArray &text, FileLay
     bool created = false;
     Descriptor file(layer, openForRewrite(layer, path, 0, &created));
     const int fd = file.fd();
-    struct stat status {};
+    struct stat status
+    {};
     if (layer.fstat(fd, &status) < 0)
         throwSystemError(errno, path);
     if (!S_ISREG(status.st_mode))
@@ -367,8 +372,7 @@ void completeUnfinishedSave(const QString &path, const QByteArray &text, FileLay
     layer.unlink(QFile::encodeName(sidecarPathFor(path)));
 }
 
-SafeWriteResult safeWriteFile(const QString &path, const QByteArray &bytes, LeftoverSidecar leftover,
-                              FileLayer &layer)
+SafeWriteResult safeWriteFile(const QString &path, const QByteArray &bytes, LeftoverSidecar leftover, FileLayer &layer)
 {
     SafeWriteOptions options;
     options.leftover = leftover;
@@ -383,7 +387,8 @@ SafeWriteResult safeWriteFile(const QString &path, const QByteArray &bytes, cons
     const QByteArray sidecarName = QFile::encodeName(sidecar);
 
     if (options.link == LinkAtPath::Replace) {
-        struct stat status {};
+        struct stat status
+        {};
         if (layer.lstat(target, &status) == 0 && S_ISLNK(status.st_mode) && layer.unlink(target) < 0)
             throwSystemError(errno, path);
     }
@@ -408,7 +413,8 @@ SafeWriteResult safeWriteFile(const QString &path, const QByteArray &bytes, cons
         throwSystemError(error, path);
     };
 
-    struct stat status {};
+    struct stat status
+    {};
     if (layer.fstat(fd, &status) < 0)
         failBeforeRewrite(errno);
     if (!S_ISREG(status.st_mode))
@@ -437,8 +443,9 @@ SafeWriteResult safeWriteFile(const QString &path, const QByteArray &bytes, cons
                     same = false;
                 }
                 if (!same)
-                    failBeforeRewrite(EEXIST, QStringLiteral("An earlier save of this file did not finish; its text is kept in ")
-                                                  + sidecar);
+                    failBeforeRewrite(
+                        EEXIST,
+                        QStringLiteral("An earlier save of this file did not finish; its text is kept in ") + sidecar);
             }
         }
         // A partial journal's save never touched the file: it is dropped.

@@ -41,7 +41,8 @@ std::optional<QByteArray> bytesOf(const QString &path)
 /// Nanoseconds since the epoch of the entry's modification; -1 when missing.
 qint64 modifiedNs(const QString &path)
 {
-    struct stat status {};
+    struct stat status
+    {};
     if (::stat(QFile::encodeName(path).constData(), &status) != 0)
         return -1;
     return qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;

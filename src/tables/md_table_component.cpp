@@ -6,9 +6,9 @@
 #include "tables/md_table_resize.h"
 
 #include "blocks/md_table_node.h"
-#include "theme/selected_link_color.h"
 #include "framework/edit/edit_pipeline.h"
 #include "framework/edit/edit_requests.h"
+#include "theme/selected_link_color.h"
 
 #include <QMenu>
 #include <QPainter>
@@ -131,8 +131,8 @@ bool MdTableComponentViewModel::equals(const framework::ViewModel &other) const
 
 // --- component -----------------------------------------------------------------
 
-MdTableComponent::MdTableComponent(const MdTableComponentViewModel &viewModel, const framework::ComponentContext &context,
-                                   MdTableMouse mouse)
+MdTableComponent::MdTableComponent(const MdTableComponentViewModel &viewModel,
+                                   const framework::ComponentContext &context, MdTableMouse mouse)
     : m_blockId(viewModel.blockId), m_context(context), m_viewModel(viewModel), m_mouse(std::move(mouse)),
       m_tap(context.editor, m_mouse.openLink)
 {
@@ -166,8 +166,8 @@ MdTableComponent::MdTableComponent(const MdTableComponentViewModel &viewModel, c
                 cell.text->setDecorations(std::move(decorations));
             }
             (*kept)[size_t(row)].push_back(cell.text);
-            const auto alignment = column < viewModel.columnAlignments.size() ? viewModel.columnAlignments[column]
-                                                                              : std::nullopt;
+            const auto alignment =
+                column < viewModel.columnAlignments.size() ? viewModel.columnAlignments[column] : std::nullopt;
             cell.text->setAlignment(alignment.value_or(Qt::AlignLeft));
             m_cells[size_t(row)].push_back(std::move(cell));
         }
@@ -213,8 +213,9 @@ qreal MdTableComponent::layout(qreal width)
     // but never so little that a word breaks at every letter: a table too
     // wide for the window is drawn wider than it.
     const framework::Padding &pad = m_viewModel.cellPadding;
-    const qreal readable = std::max(minimumColumnWidth, minimumCellCharacters * QFontMetricsF(m_viewModel.textStyle.font()).averageCharWidth()
-                                                            + pad.leftOr0() + pad.rightOr0());
+    const qreal readable = std::max(
+        minimumColumnWidth, minimumCellCharacters * QFontMetricsF(m_viewModel.textStyle.font()).averageCharWidth()
+                                + pad.leftOr0() + pad.rightOr0());
     QVector<qreal> widths(columns, 0);
     qreal fixed = 0;
     int shared = 0;
@@ -285,13 +286,15 @@ MdTableCellPosition MdTableComponent::clamped(const NodePosition &position) cons
 {
     const MdTableCellPosition *at = cellPositionOf(position);
     if (!at) {
-        throw std::invalid_argument(
-            QStringLiteral("A table has no position of the kind %1: %2").arg(position.kindName(), position.toString()).toStdString());
+        throw std::invalid_argument(QStringLiteral("A table has no position of the kind %1: %2")
+                                        .arg(position.kindName(), position.toString())
+                                        .toStdString());
     }
     const int row = std::clamp(at->row(), 0, std::max(0, rowCount() - 1));
     const int column = std::clamp(at->column(), 0, std::max(0, columnCount(row) - 1));
     const int length = columnCount(row) ? m_cells[size_t(row)][size_t(column)].text->length() : 0;
-    return MdTableCellPosition(row, column, TextOffsetPosition{std::clamp(at->offset(), 0, length), at->cell().affinity});
+    return MdTableCellPosition(row, column,
+                               TextOffsetPosition{std::clamp(at->offset(), 0, length), at->cell().affinity});
 }
 
 NodePosition MdTableComponent::cellPosition(int row, int column, const TextOffsetPosition &at) const
@@ -364,7 +367,8 @@ QVector<QRectF> MdTableComponent::rectsForRange(const NodePosition &start, const
     const MdTableCellPosition b = clamped(end);
     if (a.row() == b.row() && a.column() == b.column()) {
         const Cell &found = cell(a.row(), a.column());
-        QVector<QRectF> rects = found.text->rectsForRange(std::min(a.offset(), b.offset()), std::max(a.offset(), b.offset()));
+        QVector<QRectF> rects =
+            found.text->rectsForRange(std::min(a.offset(), b.offset()), std::max(a.offset(), b.offset()));
         for (QRectF &rect : rects)
             rect.translate(found.textOrigin);
         return rects;
@@ -397,7 +401,8 @@ std::optional<NodePosition> MdTableComponent::move(const NodePosition &position,
     }
     if (movement == CaretMovement::Left || movement == CaretMovement::WordLeft) {
         if (at.column() > 0)
-            return cellNodePosition(at.row(), at.column() - 1, m_cells[size_t(at.row())][size_t(at.column() - 1)].text->length());
+            return cellNodePosition(at.row(), at.column() - 1,
+                                    m_cells[size_t(at.row())][size_t(at.column() - 1)].text->length());
         if (at.row() > 0 && columnCount(at.row() - 1) > 0) {
             const int last = columnCount(at.row() - 1) - 1;
             return cellNodePosition(at.row() - 1, last, m_cells[size_t(at.row() - 1)][size_t(last)].text->length());
@@ -741,8 +746,8 @@ void MdTableComponent::paintCells(QPainter &painter, const PaintContext &context
             if (clipped && !found.rect.intersects(context.exposed))
                 continue;
             // Only the exposed lines of a cell are drawn: a cell may hold a huge text.
-            const std::optional<QRectF> exposed = clipped ? std::optional<QRectF>(context.exposed.translated(-found.textOrigin))
-                                                          : std::nullopt;
+            const std::optional<QRectF> exposed =
+                clipped ? std::optional<QRectF>(context.exposed.translated(-found.textOrigin)) : std::nullopt;
             std::optional<std::pair<int, int>> selected;
             if (from) {
                 const MdTableCellPosition here(r, c);
@@ -768,8 +773,8 @@ void MdTableComponent::paintCells(QPainter &painter, const PaintContext &context
                     text.setText(recoloured, found.text->baseStyle(), m_viewModel.inlineTextStyler);
                     text.setDecorations(found.text->decorations());
                     text.layout(found.text->width());
-                    text.paint(painter, found.textOrigin, selected, context.selectionColor,
-                               context.selectedTextColor, wholeEmpty);
+                    text.paint(painter, found.textOrigin, selected, context.selectionColor, context.selectedTextColor,
+                               wholeEmpty);
                     painter.restore();
                     continue;
                 }
@@ -838,8 +843,9 @@ framework::ViewModelPtr MdTableComponentBuilder::createViewModel(const framework
     return viewModel;
 }
 
-std::unique_ptr<framework::BlockComponent> MdTableComponentBuilder::createComponent(
-    const framework::ViewModel &viewModel, const framework::ComponentContext &context) const
+std::unique_ptr<framework::BlockComponent>
+MdTableComponentBuilder::createComponent(const framework::ViewModel &viewModel,
+                                         const framework::ComponentContext &context) const
 {
     const auto *table = viewModel.as<MdTableComponentViewModel>();
     if (!table)

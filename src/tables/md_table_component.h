@@ -2,13 +2,13 @@
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
 #pragma once
 
-#include "theme/editor_stylesheet.h"
 #include "blocks/md_table_cell_position.h"
 #include "blocks/table_size_overrides.h"
-#include "tables/md_table_context_menu.h"
-#include "tables/md_table_tap_delegate.h"
 #include "framework/view/component_builder.h"
 #include "framework/view/text_component.h"
+#include "tables/md_table_context_menu.h"
+#include "tables/md_table_tap_delegate.h"
+#include "theme/editor_stylesheet.h"
 
 #include <QMap>
 
@@ -99,18 +99,20 @@ public:
     framework::NodePosition positionAt(const QPointF &point) const override;
     framework::NodePosition caretPositionNear(const QPointF &point) const override;
     QRectF caretRect(const framework::NodePosition &position) const override;
-    QVector<QRectF> rectsForRange(const framework::NodePosition &start, const framework::NodePosition &end) const override;
+    QVector<QRectF> rectsForRange(const framework::NodePosition &start,
+                                  const framework::NodePosition &end) const override;
     std::optional<framework::NodePosition> move(const framework::NodePosition &position,
                                                 framework::CaretMovement movement) const override;
     std::optional<framework::NodePosition> moveUp(const framework::NodePosition &position, qreal x) const override;
     std::optional<framework::NodePosition> moveDown(const framework::NodePosition &position, qreal x) const override;
     framework::NodePosition firstPositionNearX(qreal x) const override;
     framework::NodePosition lastPositionNearX(qreal x) const override;
-    std::pair<framework::NodePosition, framework::NodePosition> wordAt(const framework::NodePosition &position) const override;
+    std::pair<framework::NodePosition, framework::NodePosition>
+    wordAt(const framework::NodePosition &position) const override;
     Qt::CursorShape cursorShapeAt(const QPointF &point) const override;
     bool handlePress(const QPointF &point, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) override;
-    std::pair<framework::NodePosition, framework::NodePosition> tripleClickRange(
-        const framework::NodePosition &position) const override;
+    std::pair<framework::NodePosition, framework::NodePosition>
+    tripleClickRange(const framework::NodePosition &position) const override;
     QRegion hoverMove(const QPointF &point) override;
     QRegion hoverLeave() override;
     std::unique_ptr<framework::PointerDrag> startDrag(const QPointF &point, const QPointF &documentPoint) override;
@@ -149,7 +151,7 @@ private:
         /// Shared with the table's previous component while that one goes
         /// away, so that an unchanged cell keeps its shaped text.
         std::shared_ptr<framework::TextComponent> text;
-        QRectF rect;       ///< border to border
+        QRectF rect; ///< border to border
         QPointF textOrigin;
     };
 
@@ -187,11 +189,12 @@ public:
     /// `sizes` may be empty (no manual sizes); `selectedLink` is the
     /// palette's colour for links inside a selection.
     MdTableComponentBuilder(TableSizeLookup sizes, std::optional<QColor> selectedLink, MdTableMouse mouse = {})
-        : m_sizes(std::move(sizes)), m_selectedLink(std::move(selectedLink)), m_mouse(std::move(mouse)) {}
+        : m_sizes(std::move(sizes)), m_selectedLink(std::move(selectedLink)), m_mouse(std::move(mouse))
+    {}
     framework::ViewModelPtr createViewModel(const framework::Block &block,
                                             const framework::ViewModelContext &context) const override;
-    std::unique_ptr<framework::BlockComponent> createComponent(const framework::ViewModel &viewModel,
-                                                               const framework::ComponentContext &context) const override;
+    std::unique_ptr<framework::BlockComponent>
+    createComponent(const framework::ViewModel &viewModel, const framework::ComponentContext &context) const override;
 
 private:
     TableSizeLookup m_sizes;

@@ -2,11 +2,11 @@
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
 #include "tables/md_table_context_menu.h"
 
+#include "blocks/md_table_node.h"
+#include "framework/edit/edit_pipeline.h"
 #include "tables/md_table_editing.h"
 #include "tables/md_table_navigation.h"
 #include "tables/md_table_structure.h"
-#include "blocks/md_table_node.h"
-#include "framework/edit/edit_pipeline.h"
 
 #include <QLoggingCategory>
 #include <QMenu>
@@ -58,9 +58,8 @@ void replaceTableCellLink(framework::EditPipeline &editor, const TableMenuTarget
     });
     if (!still)
         return;
-    editor.submit(framework::makeRequest(ReplaceTableCellTextRequest(target.tableId, target.row, target.column,
-                                                                     link.start, link.end,
-                                                                     linkedAttributedText(address, text))));
+    editor.submit(framework::makeRequest(ReplaceTableCellTextRequest(
+        target.tableId, target.row, target.column, link.start, link.end, linkedAttributedText(address, text))));
 }
 
 QMenu *makeTableContextMenu(framework::EditPipeline &editor, const TableMenuTarget &target,

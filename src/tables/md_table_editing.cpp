@@ -2,10 +2,10 @@
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
 #include "tables/md_table_editing.h"
 
-#include "typing/inline_typing_rules.h"
 #include "framework/edit/core_commands.h"
 #include "framework/edit/default_handlers.h"
 #include "framework/model/block_id.h"
+#include "typing/inline_typing_rules.h"
 
 #include <algorithm>
 
@@ -28,8 +28,8 @@ bool holdsCell(const MdTableNode &table, const MdTableCellPosition &position)
 void placeCaret(CommandExecutor &executor, const QString &tableId, int row, int column, int offset,
                 SelectionChangeKind kind = SelectionChangeKind::contentInsertion)
 {
-    executor.execute(SetSelectionCommand(DocSelection::collapsed({tableId, cellNodePosition(row, column, offset)}), kind,
-                                         SelectionReasons::userInteraction));
+    executor.execute(SetSelectionCommand(DocSelection::collapsed({tableId, cellNodePosition(row, column, offset)}),
+                                         kind, SelectionReasons::userInteraction));
 }
 
 /// The composer's caret inside a cell of a table that holds it.
@@ -85,8 +85,8 @@ void addReplacingSameKind(StyledText &text, const Attribution &attribution, int 
     if (!attribution.isNamed()) {
         QVector<Attribution> others;
         for (const AttributionSpan &span : text.spans()) {
-            if (span.attribution.type() == attribution.type() && span.attribution != attribution
-                && span.start < to && span.end >= from && !others.contains(span.attribution))
+            if (span.attribution.type() == attribution.type() && span.attribution != attribution && span.start < to
+                && span.end >= from && !others.contains(span.attribution))
                 others.append(span.attribution);
         }
         for (const Attribution &other : std::as_const(others))
@@ -99,13 +99,11 @@ void addReplacingSameKind(StyledText &text, const Attribution &attribution, int 
 
 ReplaceTableWithParagraphRequest::ReplaceTableWithParagraphRequest(QString tableId, const QString &text)
     : ReplaceTableWithParagraphRequest(std::move(tableId), StyledText(text))
-{
-}
+{}
 
 ReplaceTableWithParagraphRequest::ReplaceTableWithParagraphRequest(QString tableId, StyledText attributedText)
     : tableId(std::move(tableId)), attributedText(std::move(attributedText)), newParagraphId(newBlockId())
-{
-}
+{}
 
 // ---------------------------------------------------------------------------
 // Commands
@@ -231,13 +229,13 @@ void ReplaceTableWithParagraphCommand::execute(EditContext &context, CommandExec
     if (!table)
         return;
     // Never remove the table unless the paragraph can take its place.
-    const QString id = r.newParagraphId.isEmpty() || context.document().contains(r.newParagraphId) ? newBlockId()
-                                                                                                   : r.newParagraphId;
+    const QString id =
+        r.newParagraphId.isEmpty() || context.document().contains(r.newParagraphId) ? newBlockId() : r.newParagraphId;
     const int index = context.document().indexOf(r.tableId);
     context.removeBlock(r.tableId);
     context.insertBlockAt(index, ParagraphBlock::make(id, r.attributedText));
-    const SelectionChangeKind kind = r.attributedText.isEmpty() ? SelectionChangeKind::contentDeletion
-                                                                : SelectionChangeKind::contentInsertion;
+    const SelectionChangeKind kind =
+        r.attributedText.isEmpty() ? SelectionChangeKind::contentDeletion : SelectionChangeKind::contentInsertion;
     executor.execute(SetSelectionCommand(DocSelection::collapsed({id, NodePosition::text(r.attributedText.length())}),
                                          kind, SelectionReasons::userInteraction));
 }
@@ -247,7 +245,8 @@ void ReplaceTableWithParagraphCommand::execute(EditContext &context, CommandExec
 
 RequestHandler tableCellInsertTextHandler()
 {
-    return {QStringLiteral("tableCellInsertTextHandler"), [](EditPipeline &editor, const EditRequest &request) -> EditCommandPtr {
+    return {QStringLiteral("tableCellInsertTextHandler"),
+            [](EditPipeline &editor, const EditRequest &request) -> EditCommandPtr {
                 const auto *insert = request.as<InsertTextAtCaretRequest>();
                 const OptionalSelection &selection = editor.composer().selection();
                 if (!insert || !selection)
@@ -270,13 +269,15 @@ RequestHandler tableCellInsertTextHandler()
                 const MdTableCellPosition *caret = cellPositionOf(selection->extent.position);
                 if (!caret)
                     return nullptr;
-                return std::make_unique<InsertPlainTextInTableCellCommand>(selection->extent.blockId, *caret, insert->text);
+                return std::make_unique<InsertPlainTextInTableCellCommand>(selection->extent.blockId, *caret,
+                                                                           insert->text);
             }};
 }
 
 RequestHandler tableToggleAttributionsHandler()
 {
-    return {QStringLiteral("tableToggleAttributionsHandler"), [](EditPipeline &editor, const EditRequest &request) -> EditCommandPtr {
+    return {QStringLiteral("tableToggleAttributionsHandler"),
+            [](EditPipeline &editor, const EditRequest &request) -> EditCommandPtr {
                 const auto *toggle = request.as<ToggleStylesRequest>();
                 if (!toggle || toggle->range.start.blockId != toggle->range.end.blockId)
                     return nullptr;
@@ -307,31 +308,30 @@ RequestHandler replaceTableCellTextHandler()
 
 RequestHandler tableCellPasteHandler()
 {
-    return {QStringLiteral("tableCellPasteHandler"), [](EditPipeline &, const EditRequest &request) -> EditCommandPtr {
-                const auto *paste = request.as<PasteRequest>();
-                const MdTableCellPosition *at = paste ? cellPositionOf(paste->position.position) : nullptr;
-                if (!at)
-                    return nullptr;
-                QString text = paste->text;
-                text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-                return std::make_unique<PasteTextInTableCellCommand>(paste->position.blockId, *at, text);
-            }};
+    return {
+        QStringLiteral("tableCellPasteHandler"), [](EditPipeline &, const EditRequest &request) -> EditCommandPtr {
+            const auto *paste = request.as<PasteRequest>();
+            const MdTableCellPosition *at = paste ? cellPositionOf(paste->position.position) : nullptr;
+            if (!at)
+                return nullptr;
+            QString text = paste->text;
+            text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+            return std::make_unique<PasteTextInTableCellCommand>(paste->position.blockId, *at, text);
+        }};
 }
 
 RequestHandler pasteAttributedTextInTableHandler()
 {
-    return handlerFor<PasteAttributedTextInTableRequest>(QStringLiteral("pasteAttributedTextInTableHandler"),
-                                                         [](const auto &r) {
-                                                             return std::make_unique<PasteAttributedTextInTableCommand>(r);
-                                                         });
+    return handlerFor<PasteAttributedTextInTableRequest>(
+        QStringLiteral("pasteAttributedTextInTableHandler"),
+        [](const auto &r) { return std::make_unique<PasteAttributedTextInTableCommand>(r); });
 }
 
 RequestHandler replaceTableWithParagraphHandler()
 {
-    return handlerFor<ReplaceTableWithParagraphRequest>(QStringLiteral("replaceTableWithParagraphHandler"),
-                                                        [](const auto &r) {
-                                                            return std::make_unique<ReplaceTableWithParagraphCommand>(r);
-                                                        });
+    return handlerFor<ReplaceTableWithParagraphRequest>(
+        QStringLiteral("replaceTableWithParagraphHandler"),
+        [](const auto &r) { return std::make_unique<ReplaceTableWithParagraphCommand>(r); });
 }
 
 StyledText linkedAttributedText(const QString &url, const QString &text)
@@ -363,7 +363,8 @@ void TableCellComposerStylesReaction::react(EditPipeline &editor, const ChangeLi
         for (const Attribution &attribution : text.attributionsAt(index)) {
             if (isKeptComposerStyle(attribution))
                 styles.append(attribution);
-            else if (attribution.isLink() && offset > 0 && offset < text.length() && text.hasAttributionAt(attribution, offset))
+            else if (attribution.isLink() && offset > 0 && offset < text.length()
+                     && text.hasAttributionAt(attribution, offset))
                 styles.append(attribution);
         }
     }
@@ -382,9 +383,9 @@ void TableCellLinkConversionReaction::react(EditPipeline &editor, const ChangeLi
     const QRegularExpressionMatch match = typedLinkMarkdown().match(before.text());
     if (!match.hasMatch())
         return;
-    editor.submit(makeRequest(ReplaceTableCellTextRequest(caret->table->id(), at.row(), at.column(),
-                                                          int(match.capturedStart(0)), at.offset(),
-                                                          linkFromTypedMarkdown(before, match))));
+    editor.submit(
+        makeRequest(ReplaceTableCellTextRequest(caret->table->id(), at.row(), at.column(), int(match.capturedStart(0)),
+                                                at.offset(), linkFromTypedMarkdown(before, match))));
 }
 
 void TableCellInlineStyleReaction::react(EditPipeline &editor, const ChangeList &changes)
@@ -399,8 +400,8 @@ void TableCellInlineStyleReaction::react(EditPipeline &editor, const ChangeList 
         return;
     StyledText styled = text.copyText(typed->contentStart, typed->contentEnd);
     styled.addAttribution(typed->attribution, 0, styled.length() - 1);
-    editor.submit(makeRequest(ReplaceTableCellTextRequest(caret->table->id(), at.row(), at.column(), typed->openingStart,
-                                                          at.offset(), styled)));
+    editor.submit(makeRequest(ReplaceTableCellTextRequest(caret->table->id(), at.row(), at.column(),
+                                                          typed->openingStart, at.offset(), styled)));
 }
 
 QVector<EditReactionPtr> tableCellReactions()

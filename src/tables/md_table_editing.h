@@ -25,8 +25,11 @@ namespace nobrel::editor {
 struct ReplaceTableCellTextRequest : framework::EditRequest
 {
     NOBREL_EDIT_REQUEST(ReplaceTableCellTextRequest)
-    ReplaceTableCellTextRequest(QString tableId, int row, int column, int start, int end, framework::StyledText replacement)
-        : tableId(std::move(tableId)), row(row), column(column), start(start), end(end), replacement(std::move(replacement)) {}
+    ReplaceTableCellTextRequest(QString tableId, int row, int column, int start, int end,
+                                framework::StyledText replacement)
+        : tableId(std::move(tableId)), row(row), column(column), start(start), end(end),
+          replacement(std::move(replacement))
+    {}
     QString tableId;
     int row, column;
     int start, end; ///< end exclusive
@@ -40,7 +43,8 @@ struct PasteAttributedTextInTableRequest : framework::EditRequest
     NOBREL_EDIT_REQUEST(PasteAttributedTextInTableRequest)
     PasteAttributedTextInTableRequest(QString tableId, MdTableCellPosition base, MdTableCellPosition extent,
                                       framework::StyledText text)
-        : tableId(std::move(tableId)), base(std::move(base)), extent(std::move(extent)), text(std::move(text)) {}
+        : tableId(std::move(tableId)), base(std::move(base)), extent(std::move(extent)), text(std::move(text))
+    {}
     QString tableId;
     MdTableCellPosition base, extent;
     framework::StyledText text;
@@ -66,7 +70,8 @@ class InsertPlainTextInTableCellCommand final : public framework::EditCommand
 {
 public:
     InsertPlainTextInTableCellCommand(QString tableId, MdTableCellPosition position, QString text)
-        : m_tableId(std::move(tableId)), m_position(std::move(position)), m_text(std::move(text)) {}
+        : m_tableId(std::move(tableId)), m_position(std::move(position)), m_text(std::move(text))
+    {}
     void execute(framework::EditContext &context, framework::CommandExecutor &executor) override;
 
 private:
@@ -81,7 +86,8 @@ class ReplaceTableTextRangeCommand final : public framework::EditCommand
 {
 public:
     ReplaceTableTextRangeCommand(QString tableId, MdTableCellPosition base, MdTableCellPosition extent, QString text)
-        : m_tableId(std::move(tableId)), m_base(std::move(base)), m_extent(std::move(extent)), m_text(std::move(text)) {}
+        : m_tableId(std::move(tableId)), m_base(std::move(base)), m_extent(std::move(extent)), m_text(std::move(text))
+    {}
     void execute(framework::EditContext &context, framework::CommandExecutor &executor) override;
 
 private:
@@ -95,8 +101,10 @@ private:
 class ToggleTableAttributionsCommand final : public framework::EditCommand
 {
 public:
-    ToggleTableAttributionsCommand(QString tableId, MdTableCellSelection selection, QVector<framework::Attribution> styles)
-        : m_tableId(std::move(tableId)), m_selection(std::move(selection)), m_styles(std::move(styles)) {}
+    ToggleTableAttributionsCommand(QString tableId, MdTableCellSelection selection,
+                                   QVector<framework::Attribution> styles)
+        : m_tableId(std::move(tableId)), m_selection(std::move(selection)), m_styles(std::move(styles))
+    {}
     void execute(framework::EditContext &context, framework::CommandExecutor &executor) override;
 
 private:
@@ -120,7 +128,8 @@ class PasteTextInTableCellCommand final : public framework::EditCommand
 {
 public:
     PasteTextInTableCellCommand(QString tableId, MdTableCellPosition position, QString text)
-        : m_tableId(std::move(tableId)), m_position(std::move(position)), m_text(std::move(text)) {}
+        : m_tableId(std::move(tableId)), m_position(std::move(position)), m_text(std::move(text))
+    {}
     void execute(framework::EditContext &context, framework::CommandExecutor &executor) override;
 
 private:
@@ -132,7 +141,9 @@ private:
 class PasteAttributedTextInTableCommand final : public framework::EditCommand
 {
 public:
-    explicit PasteAttributedTextInTableCommand(PasteAttributedTextInTableRequest request) : m_request(std::move(request)) {}
+    explicit PasteAttributedTextInTableCommand(PasteAttributedTextInTableRequest request)
+        : m_request(std::move(request))
+    {}
     void execute(framework::EditContext &context, framework::CommandExecutor &executor) override;
 
 private:
@@ -142,7 +153,8 @@ private:
 class ReplaceTableWithParagraphCommand final : public framework::EditCommand
 {
 public:
-    explicit ReplaceTableWithParagraphCommand(ReplaceTableWithParagraphRequest request) : m_request(std::move(request)) {}
+    explicit ReplaceTableWithParagraphCommand(ReplaceTableWithParagraphRequest request) : m_request(std::move(request))
+    {}
     void execute(framework::EditContext &context, framework::CommandExecutor &executor) override;
 
 private:

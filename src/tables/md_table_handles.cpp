@@ -2,10 +2,10 @@
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
 #include "tables/md_table_handles.h"
 
+#include "framework/edit/edit_pipeline.h"
 #include "tables/md_table_component.h"
 #include "tables/md_table_resize.h"
 #include "tables/md_table_structure.h"
-#include "framework/edit/edit_pipeline.h"
 
 #include <QPainter>
 
@@ -40,14 +40,10 @@ QRectF columnGroupRect(const MdTableComponent &table, int row, int column)
 QString TableHandle::identifier() const
 {
     switch (kind) {
-    case Kind::RemoveRow:
-        return QStringLiteral("md-table-remove-row-%1").arg(index);
-    case Kind::InsertRowAfter:
-        return QStringLiteral("md-table-insert-row-after-%1").arg(index);
-    case Kind::RemoveColumn:
-        return QStringLiteral("md-table-remove-column-%1").arg(index);
-    case Kind::InsertColumnAfter:
-        return QStringLiteral("md-table-insert-column-after-%1").arg(index);
+    case Kind::RemoveRow: return QStringLiteral("md-table-remove-row-%1").arg(index);
+    case Kind::InsertRowAfter: return QStringLiteral("md-table-insert-row-after-%1").arg(index);
+    case Kind::RemoveColumn: return QStringLiteral("md-table-remove-column-%1").arg(index);
+    case Kind::InsertColumnAfter: return QStringLiteral("md-table-insert-column-after-%1").arg(index);
     }
     return {};
 }
@@ -55,14 +51,10 @@ QString TableHandle::identifier() const
 QString TableHandle::label() const
 {
     switch (kind) {
-    case Kind::RemoveRow:
-        return QStringLiteral("Remove row");
-    case Kind::InsertRowAfter:
-        return QStringLiteral("Insert row below");
-    case Kind::RemoveColumn:
-        return QStringLiteral("Remove column");
-    case Kind::InsertColumnAfter:
-        return QStringLiteral("Insert column after");
+    case Kind::RemoveRow: return QStringLiteral("Remove row");
+    case Kind::InsertRowAfter: return QStringLiteral("Insert row below");
+    case Kind::RemoveColumn: return QStringLiteral("Remove column");
+    case Kind::InsertColumnAfter: return QStringLiteral("Insert column after");
     }
     return {};
 }
@@ -70,14 +62,10 @@ QString TableHandle::label() const
 framework::EditRequestPtr TableHandle::request(const QString &tableId) const
 {
     switch (kind) {
-    case Kind::RemoveRow:
-        return framework::makeRequest(RemoveTableRowRequest(tableId, index));
-    case Kind::InsertRowAfter:
-        return framework::makeRequest(InsertTableRowRequest(tableId, index + 1));
-    case Kind::RemoveColumn:
-        return framework::makeRequest(RemoveTableColumnRequest(tableId, index));
-    case Kind::InsertColumnAfter:
-        return framework::makeRequest(InsertTableColumnRequest(tableId, index + 1));
+    case Kind::RemoveRow: return framework::makeRequest(RemoveTableRowRequest(tableId, index));
+    case Kind::InsertRowAfter: return framework::makeRequest(InsertTableRowRequest(tableId, index + 1));
+    case Kind::RemoveColumn: return framework::makeRequest(RemoveTableColumnRequest(tableId, index));
+    case Kind::InsertColumnAfter: return framework::makeRequest(InsertTableColumnRequest(tableId, index + 1));
     }
     return nullptr;
 }
@@ -155,9 +143,9 @@ std::optional<TableResizeStrip> tableResizeStripAt(const MdTableComponent &table
         const qreal x = table.cellRect(0, c).right();
         if (point.x() >= x - half && point.x() < x + half && point.y() >= table.gridRect().top()
             && point.y() <= table.gridRect().bottom())
-            return TableResizeStrip{TableResizeStrip::Kind::Column, c,
-                                    QRectF(x - half, table.gridRect().top(), tableResizeStripThickness,
-                                           table.gridRect().height())};
+            return TableResizeStrip{
+                TableResizeStrip::Kind::Column, c,
+                QRectF(x - half, table.gridRect().top(), tableResizeStripThickness, table.gridRect().height())};
     }
     const int row = table.rowNearY(point.y());
     for (int r = std::max(0, row - 1); r <= std::min(table.rowCount() - 1, row + 1); ++r) {
@@ -173,9 +161,8 @@ std::optional<TableResizeStrip> tableResizeStripAt(const MdTableComponent &table
     return std::nullopt;
 }
 
-QVector<framework::AccessibleControl> tableAccessibleControls(const MdTableComponent &table,
-                                                              framework::EditPipeline *editor,
-                                                              const TableSizeSetters &sizes)
+QVector<framework::AccessibleControl>
+tableAccessibleControls(const MdTableComponent &table, framework::EditPipeline *editor, const TableSizeSetters &sizes)
 {
     QVector<framework::AccessibleControl> controls;
     if (!table.isHovering())
@@ -240,8 +227,8 @@ void paintTableHandles(QPainter &painter, const QVector<TableHandle> &handles, c
         const QPointF c = handle.rect.center();
         const qreal arm = tableHandleIconSize / 2 - 3;
         painter.drawLine(QPointF(c.x() - arm, c.y()), QPointF(c.x() + arm, c.y()));
-        const bool add = handle.kind == TableHandle::Kind::InsertRowAfter
-                         || handle.kind == TableHandle::Kind::InsertColumnAfter;
+        const bool add =
+            handle.kind == TableHandle::Kind::InsertRowAfter || handle.kind == TableHandle::Kind::InsertColumnAfter;
         if (add)
             painter.drawLine(QPointF(c.x(), c.y() - arm), QPointF(c.x(), c.y() + arm));
     }

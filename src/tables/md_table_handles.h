@@ -28,7 +28,12 @@ class MdTableComponent;
 /// One button in a gutter of the table.
 struct TableHandle
 {
-    enum class Kind { RemoveRow, InsertRowAfter, RemoveColumn, InsertColumnAfter };
+    enum class Kind {
+        RemoveRow,
+        InsertRowAfter,
+        RemoveColumn,
+        InsertColumnAfter
+    };
     Kind kind;
     /// The row or column the button belongs to.
     int index = 0;
@@ -46,7 +51,10 @@ struct TableHandle
 /// A strip over a column's right edge or a row's bottom edge.
 struct TableResizeStrip
 {
-    enum class Kind { Column, Row };
+    enum class Kind {
+        Column,
+        Row
+    };
     Kind kind;
     int index = 0;
     QRectF rect;
@@ -78,9 +86,8 @@ std::optional<TableResizeStrip> tableResizeStripAt(const MdTableComponent &table
 /// affordances: the buttons of the hovered cell, which submit their edits to
 /// `editor` (none without one), and every resize strip, whose size is a value
 /// set through `sizes` (none without setters).
-QVector<framework::AccessibleControl> tableAccessibleControls(const MdTableComponent &table,
-                                                              framework::EditPipeline *editor,
-                                                              const TableSizeSetters &sizes);
+QVector<framework::AccessibleControl>
+tableAccessibleControls(const MdTableComponent &table, framework::EditPipeline *editor, const TableSizeSetters &sizes);
 /// Draws the buttons: a round face with a minus or plus sign.
 void paintTableHandles(QPainter &painter, const QVector<TableHandle> &handles, const QColor &face, const QColor &sign);
 

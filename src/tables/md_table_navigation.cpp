@@ -2,8 +2,8 @@
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
 #include "tables/md_table_navigation.h"
 
-#include "tables/md_table_editing.h"
 #include "framework/model/block_id.h"
+#include "tables/md_table_editing.h"
 
 namespace nobrel::editor {
 
@@ -59,8 +59,9 @@ bool isSelectionInOneTable(const EditPipeline &editor)
 
 void submitCaret(EditPipeline &editor, const QString &tableId, int row, int column, int offset)
 {
-    editor.submit(makeRequest(SetSelectionRequest(DocSelection::collapsed({tableId, cellNodePosition(row, column, offset)}),
-                                                  SelectionChangeKind::caretPlacement, SelectionReasons::userInteraction)));
+    editor.submit(
+        makeRequest(SetSelectionRequest(DocSelection::collapsed({tableId, cellNodePosition(row, column, offset)}),
+                                        SelectionChangeKind::caretPlacement, SelectionReasons::userInteraction)));
 }
 
 bool isEnter(const KeyInput &key)
@@ -159,8 +160,9 @@ void InsertTableRowWithCellsCommand::execute(EditContext &context, CommandExecut
 
 std::unique_ptr<SetSelectionCommand> placeCaretInCell(const QString &tableId, int row, int column, int offset)
 {
-    return std::make_unique<SetSelectionCommand>(DocSelection::collapsed({tableId, cellNodePosition(row, column, offset)}),
-                                                 SelectionChangeKind::caretPlacement, SelectionReasons::userInteraction);
+    return std::make_unique<SetSelectionCommand>(
+        DocSelection::collapsed({tableId, cellNodePosition(row, column, offset)}), SelectionChangeKind::caretPlacement,
+        SelectionReasons::userInteraction);
 }
 
 void deleteTableAndPlaceCaret(EditPipeline &editor, const QString &tableId)
@@ -168,8 +170,8 @@ void deleteTableAndPlaceCaret(EditPipeline &editor, const QString &tableId)
     editor.submit(makeRequest(ReplaceTableWithParagraphRequest(tableId)));
 }
 
-void insertRowAndPlaceCaret(EditPipeline &editor, FrameScheduler &frames, const QString &tableId, const MdTableNode &table,
-                            int column)
+void insertRowAndPlaceCaret(EditPipeline &editor, FrameScheduler &frames, const QString &tableId,
+                            const MdTableNode &table, int column)
 {
     MdTableRow cells;
     for (int i = 0; i < table.columnCount(); ++i)
@@ -249,16 +251,17 @@ KeyboardAction addLineBelowTrailingTableOnArrow()
                     return KeyResult::notHandled;
                 const QString id = newBlockId();
                 context.editor.submit({makeRequest(InsertBlockAfterRequest(table.id(), ParagraphBlock::make(id, {}))),
-                                       makeRequest(SetSelectionRequest(DocSelection::collapsed({id, NodePosition::text(0)}),
-                                                                       SelectionChangeKind::caretPlacement,
-                                                                       SelectionReasons::userInteraction))});
+                                       makeRequest(SetSelectionRequest(
+                                           DocSelection::collapsed({id, NodePosition::text(0)}),
+                                           SelectionChangeKind::caretPlacement, SelectionReasons::userInteraction))});
                 return KeyResult::handled;
             }};
 }
 
 KeyboardAction insertLineBreakInTableCellOnShiftEnter()
 {
-    return {QStringLiteral("insertLineBreakInTableCellOnShiftEnter"), [](KeyboardContext &context, const KeyInput &key) {
+    return {QStringLiteral("insertLineBreakInTableCellOnShiftEnter"),
+            [](KeyboardContext &context, const KeyInput &key) {
                 if (!key.isPressOrRepeat() || !isEnter(key) || !key.has(Qt::ShiftModifier))
                     return KeyResult::notHandled;
                 if (!currentCellPosition(context.editor) && !isSelectionInOneTable(context.editor))
@@ -303,7 +306,8 @@ KeyboardAction deleteBlockSelectedTable()
     return {QStringLiteral("deleteBlockSelectedTable"), [](KeyboardContext &context, const KeyInput &key) {
                 if (!key.isPressOrRepeat() || (key.key != Qt::Key_Backspace && key.key != Qt::Key_Delete))
                     return KeyResult::notHandled;
-                const auto tableId = selectionCoversWholeTable(context.editor.document(), context.editor.composer().selection());
+                const auto tableId =
+                    selectionCoversWholeTable(context.editor.document(), context.editor.composer().selection());
                 if (!tableId)
                     return KeyResult::notHandled;
                 deleteTableAndPlaceCaret(context.editor, *tableId);
@@ -313,9 +317,12 @@ KeyboardAction deleteBlockSelectedTable()
 
 QVector<KeyboardAction> tableKeyboardActions(FrameScheduler &frames)
 {
-    return {moveTableCellSelectionOnTab(frames),       moveTableCellToNextRowOnEnter(frames),
-            addLineBelowTrailingTableOnArrow(),        insertLineBreakInTableCellOnShiftEnter(),
-            moveCaretOnBackspaceAtCellBoundary(),      moveCaretOnDeleteAtCellBoundary(),
+    return {moveTableCellSelectionOnTab(frames),
+            moveTableCellToNextRowOnEnter(frames),
+            addLineBelowTrailingTableOnArrow(),
+            insertLineBreakInTableCellOnShiftEnter(),
+            moveCaretOnBackspaceAtCellBoundary(),
+            moveCaretOnDeleteAtCellBoundary(),
             deleteBlockSelectedTable()};
 }
 

@@ -27,7 +27,8 @@ struct InsertTableRowWithCellsRequest : framework::EditRequest
 {
     NOBREL_EDIT_REQUEST(InsertTableRowWithCellsRequest)
     InsertTableRowWithCellsRequest(QString tableId, int index, MdTableRow cells)
-        : tableId(std::move(tableId)), index(index), cells(std::move(cells)) {}
+        : tableId(std::move(tableId)), index(index), cells(std::move(cells))
+    {}
     QString tableId;
     int index;
     MdTableRow cells;
@@ -37,7 +38,8 @@ class InsertTableRowWithCellsCommand final : public framework::EditCommand
 {
 public:
     InsertTableRowWithCellsCommand(QString tableId, int index, MdTableRow cells)
-        : m_tableId(std::move(tableId)), m_index(index), m_cells(std::move(cells)) {}
+        : m_tableId(std::move(tableId)), m_index(index), m_cells(std::move(cells))
+    {}
     void execute(framework::EditContext &context, framework::CommandExecutor &executor) override;
 
 private:
@@ -54,7 +56,8 @@ public:
 };
 
 /// A caret at (row, column, offset) of a table, as a user placement.
-std::unique_ptr<framework::SetSelectionCommand> placeCaretInCell(const QString &tableId, int row, int column, int offset);
+std::unique_ptr<framework::SetSelectionCommand> placeCaretInCell(const QString &tableId, int row, int column,
+                                                                 int offset);
 
 /// Replaces the table by one empty paragraph holding the caret.
 void deleteTableAndPlaceCaret(framework::EditPipeline &editor, const QString &tableId);

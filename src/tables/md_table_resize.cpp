@@ -12,8 +12,7 @@ TableResizeDrag::TableResizeDrag(TableSizeSetters setters, QString tableId, Tabl
                                  double current, const QPointF &documentPoint)
     : m_setters(std::move(setters)), m_tableId(std::move(tableId)), m_kind(kind), m_index(index), m_size(current),
       m_last(documentPoint)
-{
-}
+{}
 
 void TableResizeDrag::moveTo(const QPointF &documentPoint)
 {

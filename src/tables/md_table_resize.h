@@ -7,8 +7,8 @@
 // table again with a new component, while the drag goes on.
 
 #include "blocks/table_size_overrides.h"
-#include "tables/md_table_handles.h"
 #include "framework/view/block_component.h"
+#include "tables/md_table_handles.h"
 
 namespace nobrel::editor {
 

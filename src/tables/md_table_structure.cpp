@@ -65,11 +65,12 @@ void followSelection(EditContext &context, CommandExecutor &executor, const QStr
             };
             const DocSelection interim{clampIn(selection->base), clampIn(selection->extent)};
             if (interim != *selection)
-                executor.execute(SetSelectionCommand(interim, SelectionChangeKind::caretPlacement, SelectionReasons::contentChange));
+                executor.execute(
+                    SetSelectionCommand(interim, SelectionChangeKind::caretPlacement, SelectionReasons::contentChange));
         }
         frames->afterNextFrame([editor, next] {
-            editor->submit(makeRequest(SetSelectionRequest(next, SelectionChangeKind::caretPlacement,
-                                                           SelectionReasons::contentChange)));
+            editor->submit(makeRequest(
+                SetSelectionRequest(next, SelectionChangeKind::caretPlacement, SelectionReasons::contentChange)));
         });
         return;
     }
@@ -95,16 +96,20 @@ void InsertTableRowCommand::execute(EditContext &context, CommandExecutor &execu
     const MdTableNodePtr changed = table->withInsertedRow(m_index, newCells(table->columnCount()));
     context.updateBlock(m_tableId, changed);
     const int index = m_index;
-    followSelection(context, executor, m_tableId, [&](const MdTableCellPosition &p) -> std::optional<ShiftedPosition> {
-        if (m_caretIntoNew)
-            return ShiftedPosition{MdTableCellPosition(index, p.column(), {0}), index >= oldRowCount};
-        if (p.row() < index)
-            return std::nullopt;
-        const int row = p.row() + 1;
-        return ShiftedPosition{MdTableCellPosition(row, p.column(), {clampedOffset(*changed, row, p.column(), p.offset()),
-                                                                     p.cell().affinity}),
-                               row >= oldRowCount};
-    }, &m_editor, &m_frames);
+    followSelection(
+        context, executor, m_tableId,
+        [&](const MdTableCellPosition &p) -> std::optional<ShiftedPosition> {
+            if (m_caretIntoNew)
+                return ShiftedPosition{MdTableCellPosition(index, p.column(), {0}), index >= oldRowCount};
+            if (p.row() < index)
+                return std::nullopt;
+            const int row = p.row() + 1;
+            return ShiftedPosition{
+                MdTableCellPosition(row, p.column(),
+                                    {clampedOffset(*changed, row, p.column(), p.offset()), p.cell().affinity}),
+                row >= oldRowCount};
+        },
+        &m_editor, &m_frames);
 }
 
 void RemoveTableRowCommand::execute(EditContext &context, CommandExecutor &executor)
@@ -120,11 +125,12 @@ void RemoveTableRowCommand::execute(EditContext &context, CommandExecutor &execu
             return std::nullopt;
         if (p.row() == removed) {
             const int row = removed - 1;
-            return ShiftedPosition{MdTableCellPosition(row, p.column(), {std::max(0, changed->cellLength(row, p.column()))})};
+            return ShiftedPosition{
+                MdTableCellPosition(row, p.column(), {std::max(0, changed->cellLength(row, p.column()))})};
         }
         const int row = p.row() - 1;
-        return ShiftedPosition{MdTableCellPosition(row, p.column(), {clampedOffset(*changed, row, p.column(), p.offset()),
-                                                                     p.cell().affinity})};
+        return ShiftedPosition{MdTableCellPosition(
+            row, p.column(), {clampedOffset(*changed, row, p.column(), p.offset()), p.cell().affinity})};
     });
 }
 
@@ -137,16 +143,20 @@ void InsertTableColumnCommand::execute(EditContext &context, CommandExecutor &ex
     const MdTableNodePtr changed = table->withInsertedColumn(m_index, newCells(table->rowCount()));
     context.updateBlock(m_tableId, changed);
     const int index = m_index;
-    followSelection(context, executor, m_tableId, [&](const MdTableCellPosition &p) -> std::optional<ShiftedPosition> {
-        if (m_caretIntoNew)
-            return ShiftedPosition{MdTableCellPosition(p.row(), index, {0}), index >= oldColumnCount};
-        if (p.column() < index)
-            return std::nullopt;
-        const int column = p.column() + 1;
-        return ShiftedPosition{MdTableCellPosition(p.row(), column, {clampedOffset(*changed, p.row(), column, p.offset()),
-                                                                     p.cell().affinity}),
-                               column >= oldColumnCount};
-    }, &m_editor, &m_frames);
+    followSelection(
+        context, executor, m_tableId,
+        [&](const MdTableCellPosition &p) -> std::optional<ShiftedPosition> {
+            if (m_caretIntoNew)
+                return ShiftedPosition{MdTableCellPosition(p.row(), index, {0}), index >= oldColumnCount};
+            if (p.column() < index)
+                return std::nullopt;
+            const int column = p.column() + 1;
+            return ShiftedPosition{
+                MdTableCellPosition(p.row(), column,
+                                    {clampedOffset(*changed, p.row(), column, p.offset()), p.cell().affinity}),
+                column >= oldColumnCount};
+        },
+        &m_editor, &m_frames);
 }
 
 void RemoveTableColumnCommand::execute(EditContext &context, CommandExecutor &executor)
@@ -163,11 +173,12 @@ void RemoveTableColumnCommand::execute(EditContext &context, CommandExecutor &ex
         if (p.column() == removed) {
             // Column 0 going leaves the caret in the former column 1, now column 0.
             const int column = std::max(0, removed - 1);
-            return ShiftedPosition{MdTableCellPosition(p.row(), column, {std::max(0, changed->cellLength(p.row(), column))})};
+            return ShiftedPosition{
+                MdTableCellPosition(p.row(), column, {std::max(0, changed->cellLength(p.row(), column))})};
         }
         const int column = p.column() - 1;
-        return ShiftedPosition{MdTableCellPosition(p.row(), column, {clampedOffset(*changed, p.row(), column, p.offset()),
-                                                                     p.cell().affinity})};
+        return ShiftedPosition{MdTableCellPosition(
+            p.row(), column, {clampedOffset(*changed, p.row(), column, p.offset()), p.cell().affinity})};
     });
 }
 
@@ -216,8 +227,8 @@ void alignTableColumn(EditPipeline &editor, const QString &tableId, int column, 
     if (alignments[column] == alignment)
         return;
     alignments[column] = alignment;
-    editor.submit(makeRequest(
-        ReplaceBlockRequest(tableId, table->withMetadataValue(MdTableKeys::tableAlignments, alignments))));
+    editor.submit(
+        makeRequest(ReplaceBlockRequest(tableId, table->withMetadataValue(MdTableKeys::tableAlignments, alignments))));
 }
 
 RequestHandler removeTableColumnHandler()

@@ -23,7 +23,8 @@ struct InsertTableRowRequest : framework::EditRequest
 {
     NOBREL_EDIT_REQUEST(InsertTableRowRequest)
     InsertTableRowRequest(QString tableId, int index, bool caretIntoNewRow = false)
-        : tableId(std::move(tableId)), index(index), caretIntoNewRow(caretIntoNewRow) {}
+        : tableId(std::move(tableId)), index(index), caretIntoNewRow(caretIntoNewRow)
+    {}
     QString tableId;
     int index;
     /// The caret goes into the new row, in its column (the Table menu and
@@ -45,7 +46,8 @@ struct InsertTableColumnRequest : framework::EditRequest
 {
     NOBREL_EDIT_REQUEST(InsertTableColumnRequest)
     InsertTableColumnRequest(QString tableId, int index, bool caretIntoNewColumn = false)
-        : tableId(std::move(tableId)), index(index), caretIntoNewColumn(caretIntoNewColumn) {}
+        : tableId(std::move(tableId)), index(index), caretIntoNewColumn(caretIntoNewColumn)
+    {}
     QString tableId;
     int index;
     /// As for rows: the caret goes into the new column, in its row.
@@ -63,9 +65,11 @@ struct RemoveTableColumnRequest : framework::EditRequest
 class InsertTableRowCommand final : public framework::EditCommand
 {
 public:
-    InsertTableRowCommand(QString tableId, int index, framework::EditPipeline &editor, framework::FrameScheduler &frames,
-                          bool caretIntoNew = false)
-        : m_tableId(std::move(tableId)), m_index(index), m_editor(editor), m_frames(frames), m_caretIntoNew(caretIntoNew) {}
+    InsertTableRowCommand(QString tableId, int index, framework::EditPipeline &editor,
+                          framework::FrameScheduler &frames, bool caretIntoNew = false)
+        : m_tableId(std::move(tableId)), m_index(index), m_editor(editor), m_frames(frames),
+          m_caretIntoNew(caretIntoNew)
+    {}
     void execute(framework::EditContext &context, framework::CommandExecutor &executor) override;
 
 private:
@@ -90,9 +94,11 @@ private:
 class InsertTableColumnCommand final : public framework::EditCommand
 {
 public:
-    InsertTableColumnCommand(QString tableId, int index, framework::EditPipeline &editor, framework::FrameScheduler &frames,
-                             bool caretIntoNew = false)
-        : m_tableId(std::move(tableId)), m_index(index), m_editor(editor), m_frames(frames), m_caretIntoNew(caretIntoNew) {}
+    InsertTableColumnCommand(QString tableId, int index, framework::EditPipeline &editor,
+                             framework::FrameScheduler &frames, bool caretIntoNew = false)
+        : m_tableId(std::move(tableId)), m_index(index), m_editor(editor), m_frames(frames),
+          m_caretIntoNew(caretIntoNew)
+    {}
     void execute(framework::EditContext &context, framework::CommandExecutor &executor) override;
 
 private:

@@ -2,10 +2,10 @@
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
 #include "tables/md_table_tap_delegate.h"
 
-#include "tables/md_table_component.h"
-#include "tables/md_table_context_menu.h"
 #include "framework/edit/edit_pipeline.h"
 #include "framework/edit/edit_requests.h"
+#include "tables/md_table_component.h"
+#include "tables/md_table_context_menu.h"
 
 #include <QDesktopServices>
 #include <QUrl>

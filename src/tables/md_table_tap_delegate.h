@@ -43,8 +43,8 @@ public:
     bool singleClick(const MdTableComponent &table, const QPointF &point, Qt::KeyboardModifiers modifiers) const;
     /// What a triple click selects: the cell's whole text, or the whole table
     /// outside the cells.
-    std::pair<framework::NodePosition, framework::NodePosition> tripleClickRange(
-        const MdTableComponent &table, const framework::NodePosition &position) const;
+    std::pair<framework::NodePosition, framework::NodePosition>
+    tripleClickRange(const MdTableComponent &table, const framework::NodePosition &position) const;
     /// The pointer over `point`: a pointing hand over a link in interaction
     /// mode, a text beam over cells, an arrow elsewhere.
     Qt::CursorShape cursorShapeAt(const MdTableComponent &table, const QPointF &point) const;

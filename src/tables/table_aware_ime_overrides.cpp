@@ -52,9 +52,9 @@ bool commitInCell(EditPipeline &editor, const DocPosition &caret, const MdTableC
     if (end > start || start != offset) {
         const DocSelection range{{caret.blockId, cellNodePosition(cell.row(), cell.column(), start)},
                                  {caret.blockId, cellNodePosition(cell.row(), cell.column(), end)}};
-        editor.submit(makeRequest(SetSelectionRequest(range, end > start ? SelectionChangeKind::selectionExpansion
-                                                                           : SelectionChangeKind::caretPlacement,
-                                                      SelectionReasons::userInteraction)));
+        editor.submit(makeRequest(SetSelectionRequest(
+            range, end > start ? SelectionChangeKind::selectionExpansion : SelectionChangeKind::caretPlacement,
+            SelectionReasons::userInteraction)));
     }
     // An empty commit over a range deletes it: the table replaces the range with nothing.
     if (!input.commitString.isEmpty() || end > start)

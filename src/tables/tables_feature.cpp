@@ -22,8 +22,8 @@ TableMenuExtraActions extraItems(const ViewContext &context)
 {
     if (!context.linkMenuActions && !context.clipboardMenuActions)
         return {};
-    return [actions = context.linkMenuActions, clipboard = context.clipboardMenuActions](
-               const TableMenuTarget &target, QMenu *menu) -> QList<QAction *> {
+    return [actions = context.linkMenuActions,
+            clipboard = context.clipboardMenuActions](const TableMenuTarget &target, QMenu *menu) -> QList<QAction *> {
         QList<QAction *> items = clipboard ? clipboard(menu) : QList<QAction *>();
         if (!target.link || !actions)
             return items;
@@ -59,9 +59,7 @@ EditorFeature tablesFeature()
 {
     EditorFeature feature;
     feature.name = QStringLiteral("tables");
-    auto fixed = [](RequestHandler (*make)()) {
-        return [make](const FeatureContext &) { return make(); };
-    };
+    auto fixed = [](RequestHandler (*make)()) { return [make](const FeatureContext &) { return make(); }; };
     auto handler = [&feature](const char *name, Precedence precedence, EditorFeature::HandlerFactory make) {
         feature.handlers.append({QString::fromLatin1(name), precedence, std::move(make)});
     };
@@ -77,13 +75,11 @@ EditorFeature tablesFeature()
     handler("pasteAttributedTextInTableHandler", Precedence::low, fixed(pasteAttributedTextInTableHandler));
     handler("insertTableRowHandler", Precedence::low, fixed(insertTableRowHandler));
     handler("replaceTableWithParagraphHandler", Precedence::low, fixed(replaceTableWithParagraphHandler));
-    handler("insertTableRowStructureHandler", Precedence::low, [](const FeatureContext &context) {
-        return insertTableRowStructureHandler(context.frames);
-    });
+    handler("insertTableRowStructureHandler", Precedence::low,
+            [](const FeatureContext &context) { return insertTableRowStructureHandler(context.frames); });
     handler("removeTableRowHandler", Precedence::low, fixed(removeTableRowHandler));
-    handler("insertTableColumnHandler", Precedence::low, [](const FeatureContext &context) {
-        return insertTableColumnHandler(context.frames);
-    });
+    handler("insertTableColumnHandler", Precedence::low,
+            [](const FeatureContext &context) { return insertTableColumnHandler(context.frames); });
     handler("removeTableColumnHandler", Precedence::low, fixed(removeTableColumnHandler));
     // After find's replacement of text matches, which stands at `low`.
     handler("replaceTableCellTextHandler", Precedence::lowest, fixed(replaceTableCellTextHandler));
@@ -94,10 +90,9 @@ EditorFeature tablesFeature()
 
     feature.keyActions = [](FrameScheduler &frames) { return tableKeyboardActions(frames); };
     feature.components = [](const ViewContext &context) {
-        return QVector<ComponentBuilderPtr>{
-            std::make_shared<MdTableComponentBuilder>(context.tableSizes, context.palette.selectedLink,
-                                                      MdTableMouse{context.tableSizeSetters, extraItems(context),
-                                                                   linkOpener(context)})};
+        return QVector<ComponentBuilderPtr>{std::make_shared<MdTableComponentBuilder>(
+            context.tableSizes, context.palette.selectedLink,
+            MdTableMouse{context.tableSizeSetters, extraItems(context), linkOpener(context)})};
     };
     return feature;
 }

@@ -123,9 +123,9 @@ QColor hintTextColor(const QColor &placeholder, const QColor &background)
 {
     const qreal alpha = placeholder.alphaF();
     const auto over = [&](qreal fore, qreal back) { return alpha * fore + (1 - alpha) * back; };
-    const QColor drawn = QColor::fromRgbF(over(placeholder.redF(), background.redF()),
-                                          over(placeholder.greenF(), background.greenF()),
-                                          over(placeholder.blueF(), background.blueF()));
+    const QColor drawn =
+        QColor::fromRgbF(over(placeholder.redF(), background.redF()), over(placeholder.greenF(), background.greenF()),
+                         over(placeholder.blueF(), background.blueF()));
     constexpr qreal kMinimumContrast = 4.5;
     if (contrastRatio(drawn, background) >= kMinimumContrast)
         return drawn;

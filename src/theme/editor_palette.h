@@ -9,7 +9,10 @@
 namespace nobrel::editor {
 
 /// Whether the theme is light or dark.
-enum class Brightness { light, dark };
+enum class Brightness {
+    light,
+    dark
+};
 
 /// The editor's colours. One variant for the light appearance and one
 /// for the dark; every colour is opaque.

@@ -2,11 +2,11 @@
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
 #include "theme/editor_stylesheet.h"
 
-#include "theme/syntax_colors.h"
 #include "blocks/container_context.h"
 #include "blocks/markdown_keys.h"
 #include "blocks/md_table_node.h"
 #include "framework/view/default_components.h"
+#include "theme/syntax_colors.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -88,9 +88,10 @@ QStringList monospaceFontFamilies()
     // theme Qt names its general font there, which is no face for code.
     const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     const QString desktop = QFontInfo(fixed).fixedPitch() ? fixed.family() : QString();
-    families.erase(std::remove_if(families.begin(), families.end(),
-                                  [&](const QString &family) { return family.compare(desktop, Qt::CaseInsensitive) == 0; }),
-                   families.end());
+    families.erase(
+        std::remove_if(families.begin(), families.end(),
+                       [&](const QString &family) { return family.compare(desktop, Qt::CaseInsensitive) == 0; }),
+        families.end());
     if (!desktop.isEmpty())
         families.prepend(desktop);
     return families;
@@ -238,7 +239,7 @@ NoteFont desktopNoteFont()
 }
 
 Stylesheet buildEditorStylesheet(Brightness brightness, qreal gutterWidth, const std::optional<NoteFont> &noteFont,
-                                  bool showSourceLineBreaks)
+                                 bool showSourceLineBreaks)
 {
     const EditorPalette &palette = EditorPalette::forBrightness(brightness);
     // Asked of the desktop once per stylesheet: matching the fixed font is
@@ -291,7 +292,8 @@ Stylesheet buildEditorStylesheet(Brightness brightness, qreal gutterWidth, const
     };
     for (const BlockSelector &item : {listItem, task}) {
         const Styles apart = Styles().withPadding(topOnly(EditorSpacing::paragraph));
-        sheet.addRule(StyleRule::computed(item, [=](const Block &block) { return startsList(block) ? apart : Styles(); }));
+        sheet.addRule(
+            StyleRule::computed(item, [=](const Block &block) { return startsList(block) ? apart : Styles(); }));
     }
     sheet.setListStart(startsList);
     for (const QString &edge : {framework::BlockTypeNames::image, framework::BlockTypeNames::horizontalRule}) {
@@ -307,7 +309,8 @@ Stylesheet buildEditorStylesheet(Brightness brightness, qreal gutterWidth, const
     const std::optional<qreal> tops[] = {std::nullopt, std::nullopt, std::nullopt, 24, 20};
     for (int level = 1; level <= 5; ++level) {
         sheet.addRule({BlockSelector::of(framework::BlockTypes::header(level)),
-                       headingStyles(palette, sizes[level - 1] * bodySize, tops[level - 1]), {}});
+                       headingStyles(palette, sizes[level - 1] * bodySize, tops[level - 1]),
+                       {}});
     }
     {
         // The smallest heading: the body size in the muted colour, set apart
@@ -329,7 +332,8 @@ Stylesheet buildEditorStylesheet(Brightness brightness, qreal gutterWidth, const
         TextStyle quote;
         quote.color = palette.blockquoteText;
         sheet.addRule({BlockSelector::of(framework::BlockTypes::blockquote),
-                       Styles().withTextStyle(quote).withPadding(topAndBottom(EditorSpacing::paragraph, 0)), {}});
+                       Styles().withTextStyle(quote).withPadding(topAndBottom(EditorSpacing::paragraph, 0)),
+                       {}});
     }
     {
         TextStyle code;

@@ -2,8 +2,8 @@
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
 #pragma once
 
-#include "theme/editor_palette.h"
 #include "framework/view/stylesheet.h"
+#include "theme/editor_palette.h"
 
 #include <QColor>
 #include <QMetaType>

@@ -35,8 +35,8 @@ protected:
             candidate = next ? candidate->nextInFocusChain() : candidate->previousInFocusChain();
             if (!candidate || candidate == current)
                 return true;
-            if (candidate != this && isAncestorOf(candidate) && candidate->isVisibleTo(this)
-                && candidate->isEnabled() && (candidate->focusPolicy() & Qt::TabFocus)) {
+            if (candidate != this && isAncestorOf(candidate) && candidate->isVisibleTo(this) && candidate->isEnabled()
+                && (candidate->focusPolicy() & Qt::TabFocus)) {
                 candidate->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
                 return true;
             }
@@ -97,9 +97,7 @@ private:
 } // namespace
 
 AnchoredPopover::AnchoredPopover(QWidget *anchor, PopoverBuilder builder, PopoverOptions options)
-    : QWidget(anchor->window())
-    , m_anchor(anchor)
-    , m_options(std::move(options))
+    : QWidget(anchor->window()), m_anchor(anchor), m_options(std::move(options))
 {
     setObjectName(QStringLiteral("anchored-popover-layer"));
     m_focusBefore = QApplication::focusWidget();
@@ -202,11 +200,8 @@ bool AnchoredPopover::eventFilter(QObject *watched, QEvent *event)
     case QEvent::Move:
     case QEvent::Show:
     case QEvent::Hide:
-    case QEvent::LayoutRequest:
-        place();
-        break;
-    default:
-        break;
+    case QEvent::LayoutRequest: place(); break;
+    default: break;
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -223,8 +218,8 @@ void AnchoredPopover::place()
     m_panel->adjustSize();
     const QRect anchorRect(m_anchor->mapTo(parentWidget(), QPoint(0, 0)), m_anchor->size());
     const QSize size = m_panel->sizeHint().expandedTo(m_panel->minimumSize());
-    const int x = m_options.alignEnd ? anchorRect.right() + 1 - size.width()
-                                     : anchorRect.center().x() + 1 - size.width() / 2;
+    const int x =
+        m_options.alignEnd ? anchorRect.right() + 1 - size.width() : anchorRect.center().x() + 1 - size.width() / 2;
     // Keep the panel inside the window when the anchor sits near its edge.
     const int maxX = std::max(0, width() - size.width());
     m_panel->setGeometry(std::clamp(x, 0, maxX), anchorRect.bottom() + 1 + gap, size.width(), size.height());

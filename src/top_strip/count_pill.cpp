@@ -18,9 +18,7 @@ public:
     static constexpr int checkColumn = 26;
 
     CountMenuRow(CountMode mode, bool current, QWidget *parent)
-        : QAbstractButton(parent)
-        , m_mode(mode)
-        , m_current(current)
+        : QAbstractButton(parent), m_mode(mode), m_current(current)
     {
         setObjectName(QStringLiteral("count-menu-") + countModeName(mode));
         setFocusPolicy(Qt::StrongFocus);
@@ -78,18 +76,11 @@ protected:
     {
         // Up and Down move between the rows as in a menu; Return chooses.
         switch (event->key()) {
-        case Qt::Key_Down:
-            focusNextChild();
-            return;
-        case Qt::Key_Up:
-            focusPreviousChild();
-            return;
+        case Qt::Key_Down: focusNextChild(); return;
+        case Qt::Key_Up: focusPreviousChild(); return;
         case Qt::Key_Return:
-        case Qt::Key_Enter:
-            click();
-            return;
-        default:
-            QAbstractButton::keyPressEvent(event);
+        case Qt::Key_Enter: click(); return;
+        default: QAbstractButton::keyPressEvent(event);
         }
     }
 
@@ -101,9 +92,7 @@ private:
 } // namespace
 
 CountPill::CountPill(CountedTextSource source, CountModePreference mode, QWidget *parent)
-    : StripControl(parent)
-    , m_mode(std::move(mode))
-    , m_counter(new DocumentCounter(std::move(source), this))
+    : StripControl(parent), m_mode(std::move(mode)), m_counter(new DocumentCounter(std::move(source), this))
 {
     setObjectName(QStringLiteral("count-pill"));
     QFont small = font();

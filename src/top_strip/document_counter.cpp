@@ -33,8 +33,7 @@ CountedTextSource countedTextOf(std::shared_ptr<editor::EditorController> editor
 }
 
 DocumentCounter::DocumentCounter(CountedTextSource source, QObject *parent)
-    : QObject(parent)
-    , m_source(std::move(source))
+    : QObject(parent), m_source(std::move(source))
 {
     m_timer.setSingleShot(true);
     m_timer.setInterval(recountDelayMs);

@@ -15,12 +15,21 @@ namespace {
 bool isScriptSpace(char32_t c)
 {
     switch (c) {
-    case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20:
-    case 0xA0: case 0x1680: case 0x2028: case 0x2029: case 0x202F: case 0x205F:
-    case 0x3000: case 0xFEFF:
-        return true;
-    default:
-        return c >= 0x2000 && c <= 0x200A;
+    case 0x09:
+    case 0x0A:
+    case 0x0B:
+    case 0x0C:
+    case 0x0D:
+    case 0x20:
+    case 0xA0:
+    case 0x1680:
+    case 0x2028:
+    case 0x2029:
+    case 0x202F:
+    case 0x205F:
+    case 0x3000:
+    case 0xFEFF: return true;
+    default: return c >= 0x2000 && c <= 0x200A;
     }
 }
 
@@ -37,10 +46,8 @@ bool isLetterOrNumber(char32_t c)
     case QChar::Letter_Other:
     case QChar::Number_DecimalDigit:
     case QChar::Number_Letter:
-    case QChar::Number_Other:
-        return true;
-    default:
-        return false;
+    case QChar::Number_Other: return true;
+    default: return false;
     }
 }
 
@@ -79,14 +86,10 @@ DocumentCounts DocumentCounts::fromText(QStringView text)
 QString countModeName(CountMode mode)
 {
     switch (mode) {
-    case CountMode::minutes:
-        return QStringLiteral("minutes");
-    case CountMode::lines:
-        return QStringLiteral("lines");
-    case CountMode::words:
-        return QStringLiteral("words");
-    case CountMode::characters:
-        return QStringLiteral("characters");
+    case CountMode::minutes: return QStringLiteral("minutes");
+    case CountMode::lines: return QStringLiteral("lines");
+    case CountMode::words: return QStringLiteral("words");
+    case CountMode::characters: return QStringLiteral("characters");
     }
     return QString();
 }
@@ -103,14 +106,10 @@ std::optional<CountMode> countModeFromName(const QString &name)
 QString unitWord(CountMode mode)
 {
     switch (mode) {
-    case CountMode::minutes:
-        return QStringLiteral("Minute");
-    case CountMode::lines:
-        return QStringLiteral("Line");
-    case CountMode::words:
-        return QStringLiteral("Word");
-    case CountMode::characters:
-        return QStringLiteral("Character");
+    case CountMode::minutes: return QStringLiteral("Minute");
+    case CountMode::lines: return QStringLiteral("Line");
+    case CountMode::words: return QStringLiteral("Word");
+    case CountMode::characters: return QStringLiteral("Character");
     }
     return QString();
 }
@@ -119,18 +118,10 @@ QString label(CountMode mode, const DocumentCounts &counts)
 {
     qint64 n = 0;
     switch (mode) {
-    case CountMode::minutes:
-        n = counts.minutes;
-        break;
-    case CountMode::lines:
-        n = counts.lines;
-        break;
-    case CountMode::words:
-        n = counts.words;
-        break;
-    case CountMode::characters:
-        n = counts.characters;
-        break;
+    case CountMode::minutes: n = counts.minutes; break;
+    case CountMode::lines: n = counts.lines; break;
+    case CountMode::words: n = counts.words; break;
+    case CountMode::characters: n = counts.characters; break;
     }
     if (mode == CountMode::minutes && n == 0)
         return QStringLiteral("< 1 Minute");

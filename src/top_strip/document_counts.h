@@ -35,7 +35,12 @@ struct DocumentCounts
 };
 
 /// Which count the pill shows, in the order of the count menu's rows.
-enum class CountMode { minutes, lines, words, characters };
+enum class CountMode {
+    minutes,
+    lines,
+    words,
+    characters
+};
 
 inline constexpr std::array<CountMode, 4> allCountModes = {CountMode::minutes, CountMode::lines, CountMode::words,
                                                            CountMode::characters};

@@ -123,12 +123,8 @@ QString FilePopover::explainRenameFailure(const QString &message)
 FilePopover::FilePopover(std::shared_ptr<editor::EditorController> editor,
                          folder_sidebar::FolderSidebarController *sidebar, std::shared_ptr<native::NativeFinder> finder,
                          PopoverClose close, QWidget *parent)
-    : QWidget(parent)
-    , m_editor(editor)
-    , m_sidebar(sidebar)
-    , m_finder(std::move(finder))
-    , m_close(std::move(close))
-    , m_path(editor->path().value_or(QString()))
+    : QWidget(parent), m_editor(editor), m_sidebar(sidebar), m_finder(std::move(finder)), m_close(std::move(close)),
+      m_path(editor->path().value_or(QString()))
 {
     setObjectName(QStringLiteral("file-popover"));
     setFixedWidth(popoverWidth);

@@ -36,8 +36,7 @@ QVector<OutlineEntry> outlineOf(const EditorDocument &document)
 }
 
 OutlineIndex::OutlineIndex(std::shared_ptr<editor::EditorController> editor, QObject *parent)
-    : QObject(parent)
-    , m_editor(editor)
+    : QObject(parent), m_editor(editor)
 {
     connect(editor.get(), &editor::EditorController::changed, this, &OutlineIndex::attach);
     attach();
@@ -116,8 +115,7 @@ void OutlineIndex::sortIfNeeded() const
     m_sorted.reserve(m_headings.size());
     for (const OutlineEntry &entry : m_headings)
         m_sorted.append({document.indexOf(entry.blockId), entry});
-    std::sort(m_sorted.begin(), m_sorted.end(),
-              [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::sort(m_sorted.begin(), m_sorted.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
     m_sortedStale = false;
 }
 

@@ -27,12 +27,8 @@ class OutlineModel : public QAbstractListModel
 {
 public:
     OutlineModel(QVector<OutlineEntry> entries, int current, int minLevel, QObject *parent)
-        : QAbstractListModel(parent)
-        , m_entries(std::move(entries))
-        , m_current(current)
-        , m_minLevel(minLevel)
-    {
-    }
+        : QAbstractListModel(parent), m_entries(std::move(entries)), m_current(current), m_minLevel(minLevel)
+    {}
 
     int rowCount(const QModelIndex &parent) const override { return parent.isValid() ? 0 : m_entries.size(); }
 
@@ -43,14 +39,11 @@ public:
         switch (role) {
         case Qt::DisplayRole:
         case Qt::ToolTipRole:
-        case Qt::AccessibleTextRole:
-            return m_entries.at(index.row()).title;
-        case CurrentRole:
-            return index.row() == m_current;
+        case Qt::AccessibleTextRole: return m_entries.at(index.row()).title;
+        case CurrentRole: return index.row() == m_current;
         case IndentRole:
             return OutlinePanel::indentStep + OutlinePanel::indentStep * (m_entries.at(index.row()).level - m_minLevel);
-        default:
-            return {};
+        default: return {};
         }
     }
 
@@ -98,8 +91,7 @@ public:
         const QRect textRect = r.adjusted(indent, 0, -12, 0);
         painter->setFont(font);
         painter->setPen(text);
-        const QString title = QFontMetrics(font).elidedText(index.data().toString(), Qt::ElideRight,
-                                                            textRect.width());
+        const QString title = QFontMetrics(font).elidedText(index.data().toString(), Qt::ElideRight, textRect.width());
         painter->drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, title);
         painter->restore();
     }
@@ -129,10 +121,9 @@ protected:
 
 } // namespace
 
-OutlinePanel::OutlinePanel(QVector<OutlineEntry> entries, int current,
-                           std::function<void(const OutlineEntry &)> action, QWidget *parent)
-    : QWidget(parent)
-    , m_entries(std::move(entries))
+OutlinePanel::OutlinePanel(QVector<OutlineEntry> entries, int current, std::function<void(const OutlineEntry &)> action,
+                           QWidget *parent)
+    : QWidget(parent), m_entries(std::move(entries))
 {
     setObjectName(QStringLiteral("outline-panel"));
     setFixedWidth(panelWidth);
@@ -202,9 +193,8 @@ int OutlinePanel::indentOf(int row) const
 }
 
 OutlineButton::OutlineButton(std::shared_ptr<editor::EditorController> editor, QWidget *parent)
-    : StripIconButton(StripIcon::outline, QStringLiteral("Show Outline"), parent)
-    , m_editor(editor)
-    , m_index(new OutlineIndex(editor, this))
+    : StripIconButton(StripIcon::outline, QStringLiteral("Show Outline"), parent), m_editor(editor),
+      m_index(new OutlineIndex(editor, this))
 {
     setObjectName(QStringLiteral("outline-button"));
     setOutlineEnabled(true);

@@ -22,8 +22,7 @@ bool hoveredOf(const QWidget *widget)
 }
 } // namespace TopStripScope
 
-StripControl::StripControl(QWidget *parent)
-    : QAbstractButton(parent)
+StripControl::StripControl(QWidget *parent) : QAbstractButton(parent)
 {
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
@@ -62,11 +61,8 @@ bool StripControl::event(QEvent *event)
     case QEvent::Enter:
     case QEvent::Leave:
     case QEvent::HoverEnter:
-    case QEvent::HoverLeave:
-        refreshHover();
-        break;
-    default:
-        break;
+    case QEvent::HoverLeave: refreshHover(); break;
+    default: break;
     }
     return handled;
 }
@@ -81,8 +77,7 @@ void StripControl::changeEvent(QEvent *event)
 }
 
 StripIconButton::StripIconButton(StripIcon icon, const QString &label, QWidget *parent)
-    : StripControl(parent)
-    , m_icon(icon)
+    : StripControl(parent), m_icon(icon)
 {
     setLabel(label);
     setEnabled(false);

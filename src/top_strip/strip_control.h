@@ -49,7 +49,11 @@ private:
 
 /// The icons the strip draws itself, in the palette's text colour, so they
 /// look the same on every desktop theme.
-enum class StripIcon { code, sidebar, outline };
+enum class StripIcon {
+    code,
+    sidebar,
+    outline
+};
 
 /// An icon button of the strip with its label as tooltip and accessible
 /// name. Without an action it is disabled.

@@ -76,7 +76,8 @@ protected:
             QColor faint = color;
             faint.setAlphaF(underMouse() ? 0.9 : 0.55);
             painter.setPen(QPen(faint, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-            painter.drawPolyline(QPolygonF({QPointF(cx - 3.5, cy - 2), QPointF(cx, cy + 1.5), QPointF(cx + 3.5, cy - 2)}));
+            painter.drawPolyline(
+                QPolygonF({QPointF(cx - 3.5, cy - 2), QPointF(cx, cy + 1.5), QPointF(cx + 3.5, cy - 2)}));
         }
         if (hasFocus()) {
             painter.setPen(QPen(palette().color(QPalette::Highlight), 1.5));
@@ -94,9 +95,7 @@ WindowGestures hostWindowGestures(std::shared_ptr<native::NativeWindowChrome> ch
     return {[chrome] { chrome->startDrag(); }, [chrome] { chrome->zoom(); }};
 }
 
-TopStrip::TopStrip(TopStripInputs inputs, QWidget *parent)
-    : QWidget(parent)
-    , m_in(std::move(inputs))
+TopStrip::TopStrip(TopStripInputs inputs, QWidget *parent) : QWidget(parent), m_in(std::move(inputs))
 {
     setObjectName(QStringLiteral("top-strip"));
     setAttribute(Qt::WA_Hover);
@@ -258,15 +257,10 @@ bool TopStrip::event(QEvent *event)
 {
     switch (event->type()) {
     case QEvent::Enter:
-    case QEvent::HoverEnter:
-        setHovered(true);
-        break;
+    case QEvent::HoverEnter: setHovered(true); break;
     case QEvent::Leave:
-    case QEvent::HoverLeave:
-        setHovered(false);
-        break;
-    default:
-        break;
+    case QEvent::HoverLeave: setHovered(false); break;
+    default: break;
     }
     return QWidget::event(event);
 }

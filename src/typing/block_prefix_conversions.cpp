@@ -133,12 +133,12 @@ void TaskConversionReaction::react(EditPipeline &editor, const ChangeList &chang
     Metadata metadata;
     if (typedItemStartsNewList(editor.document(), block, int(match.capturedEnd()), false))
         metadata.insert(MarkdownKeys::newList, true);
-    const auto task = std::make_shared<TaskBlock>(block.id(), checked, 0, block.text().copyText(int(match.capturedEnd())),
-                                                  metadata);
+    const auto task =
+        std::make_shared<TaskBlock>(block.id(), checked, 0, block.text().copyText(int(match.capturedEnd())), metadata);
     editor.submit({
         makeRequest(ReplaceBlockRequest(block.id(), task)),
-        makeRequest(SetSelectionRequest(DocSelection::collapsed(at(block.id(), 0)), SelectionChangeKind::contentDeletion,
-                                        SelectionReasons::contentChange)),
+        makeRequest(SetSelectionRequest(DocSelection::collapsed(at(block.id(), 0)),
+                                        SelectionChangeKind::contentDeletion, SelectionReasons::contentChange)),
     });
 }
 

@@ -69,5 +69,4 @@ public:
 /// quote conversion by `MdBlockquoteConversionReaction`.
 void installBlockPrefixConversions(framework::EditPipeline &editor);
 
-
 } // namespace nobrel::editor

@@ -20,9 +20,9 @@ struct InlineMarker
 const QVector<InlineMarker> &markers()
 {
     static const QVector<InlineMarker> list = {
-        {QStringLiteral("**"), Attribution::bold()},          {QStringLiteral("~~"), Attribution::strikethrough()},
-        {QStringLiteral("*"), Attribution::italics()},        {QStringLiteral("~"), Attribution::strikethrough()},
-        {QStringLiteral("_"), Attribution::italics()},        {QStringLiteral("`"), Attribution::code()},
+        {QStringLiteral("**"), Attribution::bold()},   {QStringLiteral("~~"), Attribution::strikethrough()},
+        {QStringLiteral("*"), Attribution::italics()}, {QStringLiteral("~"), Attribution::strikethrough()},
+        {QStringLiteral("_"), Attribution::italics()}, {QStringLiteral("`"), Attribution::code()},
     };
     return list;
 }

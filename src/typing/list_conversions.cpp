@@ -49,7 +49,8 @@ void convertToItem(EditPipeline &editor, const TextBlock &block, int prefixLengt
     Metadata metadata;
     if (typedItemStartsNewList(editor.document(), block, prefixLength, type == ListItemType::Ordered))
         metadata.insert(MarkdownKeys::newList, true);
-    const auto item = std::make_shared<ListItemBlock>(block.id(), type, 0, block.text().copyText(prefixLength), metadata);
+    const auto item =
+        std::make_shared<ListItemBlock>(block.id(), type, 0, block.text().copyText(prefixLength), metadata);
     editor.submit({
         makeRequest(ReplaceBlockRequest(block.id(), item)),
         makeRequest(SetSelectionRequest(DocSelection::collapsed({block.id(), NodePosition::text(0)}),
@@ -125,8 +126,8 @@ void MdBulletListConversionReaction::react(EditPipeline &editor, const ChangeLis
                    && selection->extent.blockId == below->id()) {
             // Enter at the start of a first item put the new item above it,
             // and that one is the first now.
-            requests.append(makeRequest(
-                ReplaceBlockRequest(block->id(), block->withMetadataValue(MarkdownKeys::newList, true))));
+            requests.append(
+                makeRequest(ReplaceBlockRequest(block->id(), block->withMetadataValue(MarkdownKeys::newList, true))));
             requests.append(makeRequest(ReplaceBlockRequest(below->id(), withoutNewList(*below))));
         }
     }

@@ -18,7 +18,7 @@ bool isEmptyPlainParagraph(const Block &block)
 {
     const auto *paragraph = block.as<ParagraphBlock>();
     return paragraph && block.kind() == BlockKind::Paragraph && paragraph->text().isEmpty()
-        && paragraph->blockType() == BlockTypes::paragraph;
+           && paragraph->blockType() == BlockTypes::paragraph;
 }
 
 } // namespace
@@ -57,7 +57,8 @@ void PasteParsedContentCommand::execute(EditContext &context, CommandExecutor &e
 
 RequestHandler pasteParsedContentHandler()
 {
-    return {QStringLiteral("_pasteParsedContentHandler"), [](EditPipeline &, const EditRequest &request) -> EditCommandPtr {
+    return {QStringLiteral("_pasteParsedContentHandler"),
+            [](EditPipeline &, const EditRequest &request) -> EditCommandPtr {
                 if (const auto *paste = request.as<PasteParsedContentRequest>())
                     return std::make_unique<PasteParsedContentCommand>(paste->position, paste->blocks);
                 return nullptr;

@@ -12,7 +12,8 @@ struct PasteParsedContentRequest : framework::EditRequest
 {
     NOBREL_EDIT_REQUEST(PasteParsedContentRequest)
     PasteParsedContentRequest(framework::DocPosition position, framework::BlockList blocks)
-        : position(std::move(position)), blocks(std::move(blocks)) {}
+        : position(std::move(position)), blocks(std::move(blocks))
+    {}
     framework::DocPosition position;
     framework::BlockList blocks;
 };
@@ -32,7 +33,8 @@ class PasteParsedContentCommand final : public framework::EditCommand
 {
 public:
     PasteParsedContentCommand(framework::DocPosition position, framework::BlockList blocks)
-        : m_position(std::move(position)), m_blocks(std::move(blocks)) {}
+        : m_position(std::move(position)), m_blocks(std::move(blocks))
+    {}
     void execute(framework::EditContext &context, framework::CommandExecutor &executor) override;
 
 private:

@@ -2,8 +2,8 @@
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
 #include "typing/paste_rules.h"
 
-#include "typing/inline_typing_rules.h"
 #include "framework/edit/document_positions.h"
+#include "typing/inline_typing_rules.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -24,7 +24,8 @@ std::optional<DocRange> rangeInOneTextBlock(const EditorDocument &document, cons
         || !isValidSelection(document, selection))
         return std::nullopt;
     const BlockPtr block = document.blockById(selection.base.blockId);
-    if (!textOf(*block) || isCodeBlock(*block) || !selection.base.position.isText() || !selection.extent.position.isText())
+    if (!textOf(*block) || isCodeBlock(*block) || !selection.base.position.isText()
+        || !selection.extent.position.isText())
         return std::nullopt;
     const DocRange range = orderedRange(document, selection);
     if (range.start.position.asText().offset == range.end.position.asText().offset)

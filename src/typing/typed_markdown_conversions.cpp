@@ -2,11 +2,11 @@
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
 #include "typing/typed_markdown_conversions.h"
 
-#include "typing/inline_typing_rules.h"
-#include "markdown/markdown_reader.h"
 #include "blocks/md_table_cell_position.h"
 #include "blocks/md_table_node.h"
 #include "framework/edit/typed_text.h"
+#include "markdown/markdown_reader.h"
+#include "typing/inline_typing_rules.h"
 
 #include <QLoggingCategory>
 #include <QRegularExpression>
@@ -55,8 +55,9 @@ bool convertTypedLink(EditPipeline &editor, const ChangeList &changes)
     // The pattern ends in ")" or ") " at the caret; checking that first spares
     // a long paragraph the copy and the search on every keystroke.
     const int end = caret->offset;
-    const bool closesLink = (end >= 1 && text.at(end - 1) == QLatin1Char(')'))
-                            || (end >= 2 && text.at(end - 1) == QLatin1Char(' ') && text.at(end - 2) == QLatin1Char(')'));
+    const bool closesLink =
+        (end >= 1 && text.at(end - 1) == QLatin1Char(')'))
+        || (end >= 2 && text.at(end - 1) == QLatin1Char(' ') && text.at(end - 2) == QLatin1Char(')'));
     if (!closesLink)
         return false;
     const QRegularExpressionMatch match = typedLinkMarkdown().match(text.text().left(end));
@@ -86,8 +87,8 @@ std::optional<InlineSyntaxMatch> MdStyleUpstreamMarkdownSyntaxParser::parse(cons
     const std::optional<TypedInlineStyle> style = typedInlineStyle(s);
     if (!style || style->attribution != Attribution::strikethrough())
         return std::nullopt;
-    return InlineSyntaxMatch{style->openingStart, style->contentStart, style->contentEnd, int(s.size()),
-                             {Attribution::strikethrough()}};
+    return InlineSyntaxMatch{
+        style->openingStart, style->contentStart, style->contentEnd, int(s.size()), {Attribution::strikethrough()}};
 }
 
 void CodeBlockSafeMarkdownInlineSyntaxReaction::react(EditPipeline &editor, const ChangeList &changes)
@@ -148,7 +149,8 @@ void ImageMarkdownConversionReaction::react(EditPipeline &editor, const ChangeLi
     if (!match.hasMatch())
         return;
     const QString id = submitted->block->id();
-    editor.submit(makeRequest(ReplaceBlockRequest(id, std::make_shared<ImageBlock>(id, match.captured(2), match.captured(1)))));
+    editor.submit(
+        makeRequest(ReplaceBlockRequest(id, std::make_shared<ImageBlock>(id, match.captured(2), match.captured(1)))));
 }
 
 namespace {
@@ -238,7 +240,8 @@ void PipeTableConversionReaction::react(EditPipeline &editor, const ChangeList &
         rules.append(QStringLiteral("---"));
         empties.append(QString());
     }
-    const QString markdown = row(*cells) + QLatin1Char('\n') + row(rules) + QLatin1Char('\n') + row(empties) + QLatin1Char('\n');
+    const QString markdown =
+        row(*cells) + QLatin1Char('\n') + row(rules) + QLatin1Char('\n') + row(empties) + QLatin1Char('\n');
     BlockPtr first;
     try {
         const EditorDocument parsed = markdownToDocument(markdown);

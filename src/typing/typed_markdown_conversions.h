@@ -75,5 +75,4 @@ public:
 /// kept as "\|"; nothing for fewer than two cells or a text that is no row.
 std::optional<QStringList> pipeRowCells(const QString &text);
 
-
 } // namespace nobrel::editor

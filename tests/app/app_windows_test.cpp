@@ -31,12 +31,12 @@
 
 using namespace nobrel;
 using namespace nobrel::app;
-using nobrel::testing::awaitTask;
 using editor::testing::markdownOf;
 using editor::testing::readFile;
 using editor::testing::setModifiedTime;
 using editor::testing::typeAtEnd;
 using editor::testing::writeFile;
+using nobrel::testing::awaitTask;
 
 namespace {
 
@@ -170,7 +170,8 @@ protected:
                     if (const SessionPtr session = self->lock(); session && guard)
                         guard->windowDestroyed(session);
                 });
-                auto session = std::make_shared<WindowSession>(editor::createEditorController(store), std::move(handle));
+                auto session =
+                    std::make_shared<WindowSession>(editor::createEditorController(store), std::move(handle));
                 *self = session;
                 return session;
             },
@@ -279,8 +280,8 @@ TEST_F(AppWindowsTest, FilesThatAreNotNotesAreRefusedAndTheWindowKeepsItsNote)
     ASSERT_EQ(::truncate(QFile::encodeName(huge).constData(), 3LL << 30), 0);
     const QString pipe = dir.filePath(QStringLiteral("pipe.md"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
-    const QStringList refused{note(QStringLiteral("latin1.md"), "caf\xe9"), note(QStringLiteral("wide.md"), "\xFF\xFE#\0"),
-                              huge, pipe};
+    const QStringList refused{note(QStringLiteral("latin1.md"), "caf\xe9"),
+                              note(QStringLiteral("wide.md"), "\xFF\xFE#\0"), huge, pipe};
     const SessionPtr window = windows->add();
     fake(window).setFocused(true);
     awaitTask(windows->openFile(kept, window));
@@ -404,7 +405,7 @@ TEST_F(AppWindowsTest, ClosingAskOnlyForUntitledText)
     struct Case
     {
         const char *name;
-        QString text;                      // typed into an untitled window
+        QString text; // typed into an untitled window
         std::deque<UnsavedChoice> answers;
         std::deque<std::optional<QString>> savePaths;
         bool closes;
@@ -416,9 +417,17 @@ TEST_F(AppWindowsTest, ClosingAskOnlyForUntitledText)
         {"blank lines only", QStringLiteral("   "), {}, {}, true, {}},
         {"don't save", QStringLiteral("Draft"), {UnsavedChoice::discard}, {}, true, {texts::unsavedTitle()}},
         {"cancel", QStringLiteral("Draft"), {UnsavedChoice::cancel}, {}, false, {texts::unsavedTitle()}},
-        {"save panel cancelled", QStringLiteral("Draft"), {UnsavedChoice::save}, {std::nullopt}, false,
+        {"save panel cancelled",
+         QStringLiteral("Draft"),
+         {UnsavedChoice::save},
+         {std::nullopt},
+         false,
          {texts::unsavedTitle()}},
-        {"saved where another window shows a file", QStringLiteral("Draft"), {UnsavedChoice::save}, {other}, false,
+        {"saved where another window shows a file",
+         QStringLiteral("Draft"),
+         {UnsavedChoice::save},
+         {other},
+         false,
          {texts::unsavedTitle(), texts::openElsewhere(QStringLiteral("other.md"))}},
         {"saved", QStringLiteral("Draft"), {UnsavedChoice::save}, {target}, true, {texts::unsavedTitle()}},
     };
@@ -675,9 +684,7 @@ TEST_F(AppWindowsTest, SoakEveryTypedCharacterIsOnDiskOrInAnOpenWindow)
             awaitTask(windows->requestClose(session));
             settle();
             break;
-        case 4:
-            awaitTask(windows->saveAll());
-            break;
+        case 4: awaitTask(windows->saveAll()); break;
         case 5:
             if (awaitTask(windows->confirmQuit())) {
                 for (int k = 0; k < 2; ++k) {
@@ -766,8 +773,8 @@ TEST_F(AppWindowsTest, AFailedSaveAtCloseOffersSaveAsOrClosingWithARescueCopy)
     awaitTask(windows->requestClose(session));
     settle();
     EXPECT_EQ(prompts->asked, QStringList{texts::saveFailedBeforeClosing()});
-    EXPECT_EQ(prompts->messages, QStringList{texts::saveFailedText(QStringLiteral("locked.md"),
-                                                                   qt_error_string(EACCES))});
+    EXPECT_EQ(prompts->messages,
+              QStringList{texts::saveFailedText(QStringLiteral("locked.md"), qt_error_string(EACCES))});
     EXPECT_TRUE(windows->sessions().contains(session));
 
     // Undoing every edit still may not trap the window: close without saving.
@@ -861,11 +868,13 @@ TEST_F(AppWindowsTest, AnOutsideChangeToOtherBlocksIsMergedWithoutAQuestion)
     ASSERT_TRUE(caret);
     const editor::EditorController &controller = *session->editor;
     EXPECT_EQ(caret->extent.blockId, controller.document().blockAt(controller.document().blockCount() - 1)->id());
-    EXPECT_EQ(caret->extent.position, framework::NodePosition::text(int(QStringLiteral("Last paragraph. Typed here.").size())));
+    EXPECT_EQ(caret->extent.position,
+              framework::NodePosition::text(int(QStringLiteral("Last paragraph. Typed here.").size())));
 
     // Undo puts this window's version back and asks, losing nothing.
     session->editor->undoMerge();
-    EXPECT_EQ(markdownOf(*session->editor), QStringLiteral("# Plan\n\nFirst paragraph.\n\nLast paragraph. Typed here."));
+    EXPECT_EQ(markdownOf(*session->editor),
+              QStringLiteral("# Plan\n\nFirst paragraph.\n\nLast paragraph. Typed here."));
     ASSERT_TRUE(session->editor->conflict());
     EXPECT_EQ(readFile(path), merged);
 
@@ -933,7 +942,9 @@ TEST(ChoiceDialogTest, EveryButtonHasItsOwnAltLetter)
 {
     QWidget parent;
     ChoiceDialog dialog(&parent, QStringLiteral("Save changes?"), QString(),
-                        {{QStringLiteral("Don’t Save"), 1}, {QStringLiteral("Cancel"), 2}, {QStringLiteral("Save"), 3},
+                        {{QStringLiteral("Don’t Save"), 1},
+                         {QStringLiteral("Cancel"), 2},
+                         {QStringLiteral("Save"), 3},
                          {QStringLiteral("S&kip"), 4}},
                         2);
     QSet<QChar> letters;

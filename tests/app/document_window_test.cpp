@@ -4,8 +4,6 @@
 // offscreen, with real clicks and keys.
 #include "app/app_windows.h"
 #include "app/document_window.h"
-#include "find_bar/find_bar.h"
-#include "folder_sidebar/folder_sidebar_view.h"
 #include "app/editor_screen.h"
 #include "app/image_access_dialogs.h"
 #include "app/md_root.h"
@@ -14,6 +12,8 @@
 #include "app/window_dialogs.h"
 #include "controller/editor_controller.h"
 #include "controller/raw_source_controller.h"
+#include "find_bar/find_bar.h"
+#include "folder_sidebar/folder_sidebar_view.h"
 #include "framework/view/document_view.h"
 #include "setup/editor_setup.h"
 #include "storage/safe_file_write.h"
@@ -41,11 +41,11 @@
 
 using namespace nobrel;
 using namespace nobrel::app;
-using nobrel::testing::awaitTask;
 using editor::testing::markdownOf;
 using editor::testing::setModifiedTime;
 using editor::testing::typeAtEnd;
 using editor::testing::writeFile;
+using nobrel::testing::awaitTask;
 
 namespace {
 
@@ -60,15 +60,15 @@ protected:
             [](AppWindows &registry) {
                 auto self = std::make_shared<std::weak_ptr<WindowSession>>();
                 QPointer<AppWindows> guard = &registry;
-                auto handle = std::make_unique<RegularWindowHandle>(RegularWindowHandle::Delegate{
-                    [self, guard] {
-                        if (auto session = self->lock(); session && guard)
-                            guard->requestClose(session);
-                    },
-                    [self, guard] {
-                        if (auto session = self->lock(); session && guard)
-                            guard->windowDestroyed(session);
-                    }});
+                auto handle = std::make_unique<RegularWindowHandle>(
+                    RegularWindowHandle::Delegate{[self, guard] {
+                                                      if (auto session = self->lock(); session && guard)
+                                                          guard->requestClose(session);
+                                                  },
+                                                  [self, guard] {
+                                                      if (auto session = self->lock(); session && guard)
+                                                          guard->windowDestroyed(session);
+                                                  }});
                 auto session = std::make_shared<WindowSession>(editor::createEditorController(), std::move(handle));
                 *self = session;
                 return session;
@@ -138,7 +138,8 @@ TEST_F(WindowFixture, TitleIsTheFileNameOrUntitledWithTheApplicationsName)
     auto *strip = window->findChild<QWidget *>(QStringLiteral("top-strip"));
     ASSERT_NE(strip, nullptr);
     EXPECT_TRUE(strip->isVisible());
-    EXPECT_EQ(window->findChild<nobrel::folder_sidebar::FolderSidebarView *>() != nullptr, session->sidebar() != nullptr);
+    EXPECT_EQ(window->findChild<nobrel::folder_sidebar::FolderSidebarView *>() != nullptr,
+              session->sidebar() != nullptr);
     auto *findBar = window->findChild<nobrel::find_bar::FindBar *>();
     ASSERT_NE(findBar, nullptr);
     EXPECT_FALSE(findBar->isVisible());
@@ -243,8 +244,8 @@ TEST_F(WindowFixture, TurningDarkFadesTheOldColoursOutOverTheNewOnes)
     ASSERT_NE(cover, nullptr);
     EXPECT_TRUE(cover->isVisible());
     EXPECT_EQ(cover->geometry(), window->centralWidget()->rect());
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return !window->findChild<QLabel *>(QStringLiteral("theme-cross-fade")); }, 5 * DocumentWindow::themeFadeMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->findChild<QLabel *>(QStringLiteral("theme-cross-fade")); },
+                                5 * DocumentWindow::themeFadeMs));
     // The application's palette is shared by every test.
     theme.setThemeMode(ThemeMode::light);
 }
@@ -297,9 +298,11 @@ TEST_F(WindowFixture, RawSourceEditsTheMarkdownAndIsReadOnlyWithTheNote)
 TEST(GrantImageAccessDialogTest, AsksForTheFoldersAndAnswersOnce)
 {
     EXPECT_EQ(GrantImageAccessDialog::introText(1), QStringLiteral("This document references images in this folder:"));
-    EXPECT_EQ(GrantImageAccessDialog::introText(2), QStringLiteral("This document references images in these folders:"));
-    EXPECT_EQ(GrantImageAccessDialog::grantText(2),
-              QStringLiteral("To display the images inline in the document, you need to grant access to these folders."));
+    EXPECT_EQ(GrantImageAccessDialog::introText(2),
+              QStringLiteral("This document references images in these folders:"));
+    EXPECT_EQ(
+        GrantImageAccessDialog::grantText(2),
+        QStringLiteral("To display the images inline in the document, you need to grant access to these folders."));
 
     auto dismiss = std::make_shared<images::DismissFlag>();
     GrantImageAccessDialog dialog(nullptr, {QStringLiteral("/pictures"), QStringLiteral("/more")}, dismiss);
@@ -314,7 +317,8 @@ TEST(GrantImageAccessDialogTest, AsksForTheFoldersAndAnswersOnce)
     EXPECT_FALSE(dialog.choice()->grant) << "the first answer stands";
 
     // The document changed under an open dialog: it closes with no answer.
-    GrantImageAccessDialog other(nullptr, {QStringLiteral("/pictures")}, dismiss = std::make_shared<images::DismissFlag>());
+    GrantImageAccessDialog other(nullptr, {QStringLiteral("/pictures")},
+                                 dismiss = std::make_shared<images::DismissFlag>());
     other.show();
     dismiss->set();
     EXPECT_FALSE(other.isVisible());
@@ -333,10 +337,12 @@ TEST(MdRootTest, StartsUntitledThenOffersTheWelcomeNoteOnlyOnTheFirstLaunch)
         MdRoot root(host.messenger(), &host.settings);
         root.start();
         ASSERT_EQ(root.appWindows().sessions().size(), 1);
-        EXPECT_TRUE(QTest::qWaitFor([&] {
-            const SessionPtr first = root.appWindows().sessions().value(0);
-            return first && root.windowOf(first) && first->editor->path() == welcome;
-        }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                const SessionPtr first = root.appWindows().sessions().value(0);
+                return first && root.windowOf(first) && first->editor->path() == welcome;
+            },
+            10000));
         EXPECT_FALSE(root.shouldRecordRecent(welcome));
         EXPECT_TRUE(root.shouldRecordRecent(host.path(QStringLiteral("elsewhere/Welcome to Nobrel.md"))));
         EXPECT_EQ(root.windowOf(root.appWindows().sessions().first())->windowTitleText(),
@@ -380,13 +386,16 @@ TEST_F(WindowFixture, AConflictDialogTakesNoKeysTypedAsItAppearsAndOffersKeeping
     QCoro::connect(prompts.askConflict(session, QStringLiteral("typed.md"), QString(), false), window.data(),
                    [&](ConflictChoice answer) { choice = answer; });
     ChoiceDialog *dialog = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        dialog = window->findChild<ChoiceDialog *>(QStringLiteral("conflict-dialog"));
-        return dialog && dialog->isVisible();
-    }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            dialog = window->findChild<ChoiceDialog *>(QStringLiteral("conflict-dialog"));
+            return dialog && dialog->isVisible();
+        },
+        2000));
     QWidget *focused = dialog->focusWidget();
     ASSERT_NE(focused, nullptr);
-    EXPECT_EQ(focused->objectName(), QStringLiteral("conflict-keep-both")) << "the focus is on the choice that loses nothing";
+    EXPECT_EQ(focused->objectName(), QStringLiteral("conflict-keep-both"))
+        << "the focus is on the choice that loses nothing";
 
     // The next keystrokes of the typing that was going on.
     for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter, Qt::Key_Tab, Qt::Key_Space})

@@ -58,9 +58,7 @@ struct DropFixture : Fixture
         actions.openNote = [this](const QString &path) { openedNotes << path; };
         actions.imageFolder = [this] { return imageFolder; };
         actions.now = [] { return QDateTime(QDate(2027, 1, 5), QTime(6, 15, 0)); };
-        actions.pickSaveLocation = [this](QWidget *) -> QCoro::Task<std::optional<QString>> {
-            co_return savePath;
-        };
+        actions.pickSaveLocation = [this](QWidget *) -> QCoro::Task<std::optional<QString>> { co_return savePath; };
         screen->setDropActions(actions);
     }
 
@@ -164,7 +162,8 @@ TEST(EditorDropsTest, NotesOpenOtherFilesAreLinkedAndLargeDropsAreBounded)
         many << report;
     const QString before = f.markdown();
     f.drop(many, 0, 0);
-    EXPECT_EQ(f.markdown().count(QStringLiteral("](")), before.count(QStringLiteral("](")) + nobrel::editor::kMaxDroppedFiles);
+    EXPECT_EQ(f.markdown().count(QStringLiteral("](")),
+              before.count(QStringLiteral("](")) + nobrel::editor::kMaxDroppedFiles);
     EXPECT_TRUE(f.takeMessage().contains(QStringLiteral("Only the first 50 of the 500 dropped files were added.")));
 }
 
@@ -215,7 +214,8 @@ TEST(EditorDropsTest, AnUntitledNoteIsSavedFirst)
     auto *save = question->findChild<QPushButton *>(QStringLiteral("drop-save-first"));
     ASSERT_TRUE(save);
     save->click();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return f.markdown().contains(QStringLiteral("![shot](assets/shot.png)")); }, 5000))
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return f.markdown().contains(QStringLiteral("![shot](assets/shot.png)")); }, 5000))
         << f.markdown().toStdString();
     EXPECT_EQ(f.controller->path(), saved);
     EXPECT_TRUE(QFileInfo::exists(f.dir.filePath(QStringLiteral("new/assets/shot.png"))));
@@ -243,7 +243,9 @@ TEST(EditorDropsTest, PastedPictureDataIsWrittenAsAPastedImageAndBadDataIsRefuse
     QTest::qWait(20);
     const QString name = QStringLiteral("Pasted image 2027-01-05 061500.png");
     EXPECT_EQ(contentsOf(f.noteFolder() + QStringLiteral("/assets/") + name), png);
-    EXPECT_EQ(f.markdown(), QStringLiteral("a\n\n![Pasted image 2027-01-05 061500](assets/Pasted%20image%202027-01-05%20061500.png)"));
+    EXPECT_EQ(
+        f.markdown(),
+        QStringLiteral("a\n\n![Pasted image 2027-01-05 061500](assets/Pasted%20image%202027-01-05%20061500.png)"));
     f.controller->paste();
     QTest::qWait(20);
     EXPECT_TRUE(QFileInfo::exists(f.noteFolder() + QStringLiteral("/assets/Pasted image 2027-01-05 061500 2.png")));

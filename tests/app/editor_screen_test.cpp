@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
 #include "app/editor_screen.h"
+#include "blocks/md_table_cell_position.h"
 #include "controller/editor_controller.h"
+#include "framework/view/document_view.h"
+#include "markdown/markdown_writer.h"
 #include "setup/editor_setup.h"
 #include "storage/document_store.h"
-#include "markdown/markdown_writer.h"
-#include "blocks/md_table_cell_position.h"
-#include "framework/view/document_view.h"
 
-#include "screen_fixture.h"
 #include "../support/await_task.h"
 #include "../support/qt_printers.h"
+#include "screen_fixture.h"
 
 #include <QApplication>
 #include <QFile>
@@ -106,7 +106,8 @@ TEST(EditorScreenTest, TabMovesThroughTableCellsIndentsCodeAndNestsListItems)
 
     f.placeCaret(1, NodePosition::text(0));
     QTest::keyClick(f.view(), Qt::Key_Tab);
-    EXPECT_TRUE(f.markdown().contains(QStringLiteral("```\n  code\n```")) || f.markdown().contains(QStringLiteral("```\n    code\n```"))
+    EXPECT_TRUE(f.markdown().contains(QStringLiteral("```\n  code\n```"))
+                || f.markdown().contains(QStringLiteral("```\n    code\n```"))
                 || f.markdown().contains(QStringLiteral("```\n\tcode\n```")))
         << f.markdown().toStdString();
 
@@ -170,7 +171,8 @@ TEST(EditorScreenTest, ClickingATableBorderSelectsTheTableForDelete)
     const QString tableId = f.controller->document().blockAt(1)->id();
     const std::optional<QRectF> rect = f.view()->blockRect(tableId);
     ASSERT_TRUE(rect);
-    const QPoint gutter = (rect->topLeft() + QPointF(60, 20)).toPoint() - QPoint(0, f.view()->verticalScrollBar()->value());
+    const QPoint gutter =
+        (rect->topLeft() + QPointF(60, 20)).toPoint() - QPoint(0, f.view()->verticalScrollBar()->value());
     QTest::mouseClick(f.view()->viewport(), Qt::LeftButton, Qt::NoModifier, gutter);
     ASSERT_TRUE(f.controller->selection());
     EXPECT_EQ(f.controller->selection()->base, (DocPosition{tableId, NodePosition::upstream()}));

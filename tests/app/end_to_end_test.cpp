@@ -91,7 +91,8 @@ protected:
             environment = QProcessEnvironment::systemEnvironment();
             environment.insert(QStringLiteral("DISPLAY"), display);
             environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-            environment.insert(QStringLiteral("NOBREL_INSTANCE_SOCKET"), dir.filePath(QStringLiteral("instance.socket")));
+            environment.insert(QStringLiteral("NOBREL_INSTANCE_SOCKET"),
+                               dir.filePath(QStringLiteral("instance.socket")));
             environment.insert(QStringLiteral("HOME"), dir.path());
             environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
             serverUp = !runTool(xdotool, {QStringLiteral("getdisplaygeometry")}, environment).isEmpty();
@@ -182,10 +183,11 @@ protected:
         QElapsedTimer timer;
         timer.start();
         while (timer.elapsed() < timeoutMs && app.state() == QProcess::Running) {
-            const QString found = runTool(xdotool, {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                    QStringLiteral("--name"), pattern},
-                                          environment)
-                                      .section(QLatin1Char('\n'), 0, 0);
+            const QString found =
+                runTool(xdotool,
+                        {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), pattern},
+                        environment)
+                    .section(QLatin1Char('\n'), 0, 0);
             if (!found.isEmpty())
                 return found;
             QTest::qWait(100);
@@ -253,9 +255,11 @@ TEST_F(EndToEnd, TypedHeadingListAndTableReachTheFile)
     QElapsedTimer timer;
     timer.start();
     while (window.isEmpty() && timer.elapsed() < 30000 && app.state() == QProcess::Running) {
-        window = runTool(xdotool, {QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("^typed\\.md\\*? — Nobrel$")},
-                         environment)
-                     .section(QLatin1Char('\n'), 0, 0);
+        window =
+            runTool(xdotool,
+                    {QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("^typed\\.md\\*? — Nobrel$")},
+                    environment)
+                .section(QLatin1Char('\n'), 0, 0);
         if (window.isEmpty())
             QTest::qWait(200);
     }
@@ -267,7 +271,9 @@ TEST_F(EndToEnd, TypedHeadingListAndTableReachTheFile)
     const auto type = [&](const QString &text) {
         xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("--"), text});
     };
-    const auto key = [&](const QString &name) { xdo({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("30"), name}); };
+    const auto key = [&](const QString &name) {
+        xdo({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("30"), name});
+    };
 
     type(QStringLiteral("# Shopping"));
     key(QStringLiteral("Return"));
@@ -293,7 +299,8 @@ TEST_F(EndToEnd, TypedHeadingListAndTableReachTheFile)
     }
     const QString text = QString::fromUtf8(saved);
     EXPECT_TRUE(text.startsWith(QStringLiteral("# Shopping\n"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("[*-] apples\\n\\s*[*-] pears\\n")))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("[*-] apples\\n\\s*[*-] pears\\n"))))
+        << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("| Item | Price |"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("| milk | 2 |"))) << text.toStdString();
 }
@@ -307,7 +314,9 @@ TEST_F(EndToEnd, TypedRuleAndDashesInCodeReachTheFileAsTyped)
         xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("--"), text});
         QTest::qWait(200);
     };
-    const auto key = [&](const QString &name) { xdo({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("40"), name}); };
+    const auto key = [&](const QString &name) {
+        xdo({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("40"), name});
+    };
 
     type(QStringLiteral("---"));
     key(QStringLiteral("Return"));
@@ -405,7 +414,8 @@ TEST_F(EndToEnd, SidebarRenamesTheOpenNoteAndTrashesTheNextOneItOpens)
     key(QStringLiteral("ctrl+a"));
     type(QStringLiteral("renamed"));
     key(QStringLiteral("Return"));
-    EXPECT_FALSE(findWindow(QStringLiteral("^renamed\\.md\\*? — Nobrel$"), 10000).isEmpty()) << "the title follows the new name";
+    EXPECT_FALSE(findWindow(QStringLiteral("^renamed\\.md\\*? — Nobrel$"), 10000).isEmpty())
+        << "the title follows the new name";
     EXPECT_EQ(waitForFile(notes.filePath(QStringLiteral("renamed.md")), {"alpha"}), QByteArray("# A\n\nalpha\n"));
     EXPECT_FALSE(notes.exists(QStringLiteral("a.md")));
 
@@ -516,8 +526,8 @@ TEST_F(EndToEnd, APersonsDayWithAFolderOfNotes)
     type(QStringLiteral("9am"));
     QByteArray text = waitForFile(day, {"9am"});
     // Lists are written with two spaces and "*" per level.
-    for (const char *part : {"# Day plan\n", "  * buy milk\n  * call Sam\n", "```sh\necho hi\n```\n",
-                             "| Task | When |", "| milk | 9am |"})
+    for (const char *part :
+         {"# Day plan\n", "  * buy milk\n  * call Sam\n", "```sh\necho hi\n```\n", "| Task | When |", "| milk | 9am |"})
         EXPECT_TRUE(text.contains(part)) << part << " in\n" << text.toStdString();
 
     // Find and replace: both matches, one after the other.
@@ -537,7 +547,8 @@ TEST_F(EndToEnd, APersonsDayWithAFolderOfNotes)
     key(QStringLiteral("ctrl+a"));
     type(QStringLiteral("today.md"));
     key(QStringLiteral("Return"));
-    EXPECT_FALSE(findWindow(QStringLiteral("^today\\.md\\*? — Nobrel$"), 10000).isEmpty()) << "the title follows the new name";
+    EXPECT_FALSE(findWindow(QStringLiteral("^today\\.md\\*? — Nobrel$"), 10000).isEmpty())
+        << "the title follows the new name";
     const QString today = notes.filePath(QStringLiteral("today.md"));
     EXPECT_EQ(waitForFile(today, {"buy juice"}), text);
     EXPECT_FALSE(QFile::exists(day));
@@ -578,12 +589,12 @@ TEST_F(EndToEnd, APersonsDayWithAFolderOfNotes)
     key(QStringLiteral("Escape"));
     QTest::qWait(500);
     EXPECT_EQ(app.state(), QProcess::Running) << "Cancel keeps everything open";
-    EXPECT_EQ(QDir(notes).entryList(QDir::Files), QStringList({QStringLiteral("second.md"), QStringLiteral("today.md")}));
+    EXPECT_EQ(QDir(notes).entryList(QDir::Files),
+              QStringList({QStringLiteral("second.md"), QStringLiteral("today.md")}));
 }
 
 class ConflictEndToEnd : public EndToEnd, public ::testing::WithParamInterface<bool>
-{
-};
+{};
 
 TEST_P(ConflictEndToEnd, ChangedOnDiskUnderTypingAsksAndTheChoiceReachesTheDisk)
 {
@@ -698,11 +709,14 @@ TEST_F(EndToEnd, FilesThatAreNotUtf8AreRefusedAndNothingOpensInTheirPlace)
 /// told to end (a read-only note and a full disk need a file system this
 /// test cannot make; the registry's test covers them with the system's
 /// answers).
-enum class Unsavable { conflictPending, folderGone, noteNowAFolder };
+enum class Unsavable {
+    conflictPending,
+    folderGone,
+    noteNowAFolder
+};
 
 class TerminateEndToEnd : public EndToEnd, public ::testing::WithParamInterface<Unsavable>
-{
-};
+{};
 
 TEST_P(TerminateEndToEnd, TerminatingWhenTheNoteCannotBeWrittenKeepsARescueCopyTheNextStartShows)
 {
@@ -741,7 +755,8 @@ TEST_P(TerminateEndToEnd, TerminatingWhenTheNoteCannotBeWrittenKeepsARescueCopyT
 }
 
 INSTANTIATE_TEST_SUITE_P(States, TerminateEndToEnd,
-                         ::testing::Values(Unsavable::conflictPending, Unsavable::folderGone, Unsavable::noteNowAFolder),
+                         ::testing::Values(Unsavable::conflictPending, Unsavable::folderGone,
+                                           Unsavable::noteNowAFolder),
                          [](const auto &info) {
                              switch (info.param) {
                              case Unsavable::conflictPending: return "ConflictPending";
@@ -788,8 +803,9 @@ protected:
     }
     bool isVisible(const QString &window)
     {
-        return runTool(xdotool, {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                                 QStringLiteral(".")},
+        return runTool(xdotool,
+                       {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                        QStringLiteral(".")},
                        environment)
             .split(QLatin1Char('\n'))
             .contains(window);

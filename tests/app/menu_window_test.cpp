@@ -16,8 +16,8 @@
 #include "controller/editor_controller.h"
 #include "controller/raw_source_controller.h"
 #include "folder_sidebar/folder_sidebar_controller.h"
-#include "tables/md_table_component.h"
 #include "framework/view/document_view.h"
+#include "tables/md_table_component.h"
 
 #include "../images/in_process_host.h"
 #include "../support/await_task.h"
@@ -64,9 +64,9 @@ TEST(MenuWindowTest, NoTwoActionsOfAWindowShareAKey)
     QHash<QKeySequence, QString> owners;
     for (QAction *action : f.window()->findChildren<QAction *>()) {
         for (const QKeySequence &key : action->shortcuts()) {
-            EXPECT_FALSE(owners.contains(key)) << key.toString().toStdString() << ": "
-                                               << owners.value(key).toStdString() << " and "
-                                               << action->objectName().toStdString();
+            EXPECT_FALSE(owners.contains(key))
+                << key.toString().toStdString() << ": " << owners.value(key).toStdString() << " and "
+                << action->objectName().toStdString();
             owners.insert(key, action->objectName());
         }
     }
@@ -311,7 +311,8 @@ TEST(MenuWindowTest, ALinkInATableCellOffersOpenCopyAndEditLink)
     dialog->urlField()->setText(QStringLiteral("sub/b.md"));
     dialog->textField()->setText(QStringLiteral("the notes"));
     dialog->saveButton()->click();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return markdownOf(f.editor()).contains(QStringLiteral("[the notes](sub/b.md)")); }));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return markdownOf(f.editor()).contains(QStringLiteral("[the notes](sub/b.md)")); }));
     EXPECT_TRUE(markdownOf(f.editor()).contains(QStringLiteral("| see [the notes](sub/b.md) | x |")))
         << "only the link changed: " << markdownOf(f.editor()).toStdString();
 
@@ -324,8 +325,8 @@ TEST(MenuWindowTest, ALinkInATableCellOffersOpenCopyAndEditLink)
     EXPECT_TRUE(QTest::qWaitFor([&] { return f.root->appWindows().sessions().size() == 2; }, 5000));
     const SessionPtr second = f.root->appWindows().sessions().value(1);
     ASSERT_TRUE(second);
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return second->editor->path() == f.host.path(QStringLiteral("notes/sub/b.md")); }, 5000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return second->editor->path() == f.host.path(QStringLiteral("notes/sub/b.md")); }, 5000));
 }
 
 TEST(MenuWindowTest, LinksOpenWithCtrlClickAndOfferTheirMenu)
@@ -371,8 +372,8 @@ TEST(MenuWindowTest, LinksOpenWithCtrlClickAndOfferTheirMenu)
     EXPECT_TRUE(QTest::qWaitFor([&] { return f.root->appWindows().sessions().size() == 2; }, 5000));
     const SessionPtr second = f.root->appWindows().sessions().value(1);
     ASSERT_TRUE(second);
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return second->editor->path() == f.host.path(QStringLiteral("notes/other.md")); }, 5000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return second->editor->path() == f.host.path(QStringLiteral("notes/other.md")); }, 5000));
 }
 
 TEST(MenuWindowTest, EditLinkKeepsAndEditsTheTitleInFieldsNamedTextAddressAndTitle)
@@ -423,15 +424,16 @@ TEST(MenuWindowTest, InsertedRowsAndColumnsTakeTheCaretAndTableItemsAreOffOutsid
         return enabled;
     };
     f.select(0, 2, 2);
-    for (const char *name : {"menu-insert-row-above", "menu-insert-column-right", "menu-delete-row", "menu-delete-table"})
+    for (const char *name :
+         {"menu-insert-row-above", "menu-insert-column-right", "menu-delete-row", "menu-delete-table"})
         EXPECT_FALSE(enabledWhenShown(QString::fromLatin1(name))) << name;
     EXPECT_TRUE(enabledWhenShown(QStringLiteral("menu-insert-table")));
 
     // The caret in cell "c" (row 1, column 0).
     const QString tableId = f.editor().document().blockAt(1)->id();
-    f.editor().editor().submit(fw::makeRequest(fw::SetSelectionRequest(
-        fw::DocSelection::collapsed({tableId, editor::cellNodePosition(1, 0, 1)}),
-        fw::SelectionChangeKind::caretPlacement, fw::SelectionReasons::userInteraction)));
+    f.editor().editor().submit(fw::makeRequest(
+        fw::SetSelectionRequest(fw::DocSelection::collapsed({tableId, editor::cellNodePosition(1, 0, 1)}),
+                                fw::SelectionChangeKind::caretPlacement, fw::SelectionReasons::userInteraction)));
     EXPECT_TRUE(enabledWhenShown(QStringLiteral("menu-insert-row-above")));
     f.key(Qt::Key_Down, Qt::AltModifier | Qt::ShiftModifier);
     QTest::qWait(20); // a new last row takes the caret after it is drawn
@@ -449,9 +451,9 @@ TEST(MenuWindowTest, TaskListKeyTurnsEveryParagraphOfTheSelectionIntoATaskAndBac
     f.openNote(QStringLiteral("one\n\ntwo\n\nthree"));
     const QString first = f.editor().document().blockAt(0)->id();
     const QString last = f.editor().document().blockAt(2)->id();
-    f.editor().editor().submit(fw::makeRequest(fw::SetSelectionRequest(
-        fw::DocSelection({first, fw::NodePosition::text(1)}, {last, fw::NodePosition::text(2)}),
-        fw::SelectionChangeKind::selectionExpansion, fw::SelectionReasons::userInteraction)));
+    f.editor().editor().submit(fw::makeRequest(
+        fw::SetSelectionRequest(fw::DocSelection({first, fw::NodePosition::text(1)}, {last, fw::NodePosition::text(2)}),
+                                fw::SelectionChangeKind::selectionExpansion, fw::SelectionReasons::userInteraction)));
     f.key(Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(markdownOf(f.editor()), QStringLiteral("- [ ] one\n- [ ] two\n- [ ] three"));
     f.key(Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
@@ -510,8 +512,8 @@ TEST(MenuWindowTest, TheTextMenuOffersTheClipboardItemsWhereTheyCanAct)
     f.editor().setReadOnly(true);
     QTest::qWait(0);
     f.select(0, 0, 2);
-    EXPECT_EQ(rightClick(), (QStringList{"Cut (off)", "Copy", "Paste (off)", "Paste as Plain Text (off)", "--",
-                                         "Select All"}));
+    EXPECT_EQ(rightClick(),
+              (QStringList{"Cut (off)", "Copy", "Paste (off)", "Paste as Plain Text (off)", "--", "Select All"}));
     menu->close();
 }
 
@@ -530,8 +532,8 @@ TEST(MenuWindowTest, ZoomKeysAndCtrlWheelChangeTheTextSizeOfEveryWindow)
     f.action(QStringLiteral("menu-zoom-reset"))->trigger();
     EXPECT_EQ(f.root->noteFont().zoom(), 100);
     QWidget *viewport = f.window()->editorScreen()->view()->viewport();
-    QWheelEvent up(QPointF(50, 50), QPointF(viewport->mapToGlobal(QPoint(50, 50))), QPoint(), QPoint(0, 120), Qt::NoButton,
-                   Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QWheelEvent up(QPointF(50, 50), QPointF(viewport->mapToGlobal(QPoint(50, 50))), QPoint(), QPoint(0, 120),
+                   Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(viewport, &up);
     EXPECT_EQ(f.root->noteFont().zoom(), 110);
     EXPECT_EQ(f.host.settings.value(QStringLiteral("textZoom")).toInt(), 110) << "remembered";

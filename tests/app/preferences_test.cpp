@@ -45,8 +45,9 @@ TEST_F(PreferencesTest, StoredValuesAreReadExactlyAndClamped)
         QVariant stored;
         double shown;
     };
-    for (const GutterCase &c : {GutterCase{500.0, 200.0}, GutterCase{2.0, 8.0}, GutterCase{QStringLiteral("wide"), 32.0},
-                                GutterCase{QVariant(), 32.0}, GutterCase{40.5, 40.5}}) {
+    for (const GutterCase &c :
+         {GutterCase{500.0, 200.0}, GutterCase{2.0, 8.0}, GutterCase{QStringLiteral("wide"), 32.0},
+          GutterCase{QVariant(), 32.0}, GutterCase{40.5, 40.5}}) {
         auto settings = settingsWith(GutterWidthController::key, c.stored);
         EXPECT_EQ(GutterWidthController(settings.get()).width(), c.shown) << c.stored.toString().toStdString();
     }
@@ -55,10 +56,9 @@ TEST_F(PreferencesTest, StoredValuesAreReadExactlyAndClamped)
         QString stored;
         ThemeMode mode;
     };
-    for (const ThemeCase &c : {ThemeCase{QStringLiteral("dark"), ThemeMode::dark},
-                               ThemeCase{QStringLiteral("Dark"), ThemeMode::system},
-                               ThemeCase{QStringLiteral("light"), ThemeMode::light},
-                               ThemeCase{QString(), ThemeMode::system}}) {
+    for (const ThemeCase &c :
+         {ThemeCase{QStringLiteral("dark"), ThemeMode::dark}, ThemeCase{QStringLiteral("Dark"), ThemeMode::system},
+          ThemeCase{QStringLiteral("light"), ThemeMode::light}, ThemeCase{QString(), ThemeMode::system}}) {
         auto settings = settingsWith(ThemeController::key, c.stored.isNull() ? QVariant() : QVariant(c.stored));
         EXPECT_EQ(ThemeController(settings.get(), nullptr).mode(), c.mode) << c.stored.toStdString();
     }

@@ -32,10 +32,8 @@ struct ProgramRun
     explicit ProgramRun(QSettings *settings)
         : theme(settings, nullptr), font(settings), keep(settings),
           restore(settings, QStringLiteral("restoreWindows"), true),
-          remote(settings, QStringLiteral("showRemoteImages"), false),
-          window({&theme, &font, &keep, &restore, &remote})
-    {
-    }
+          remote(settings, QStringLiteral("showRemoteImages"), false), window({&theme, &font, &keep, &restore, &remote})
+    {}
     template<typename T>
     T *control(const char *name)
     {

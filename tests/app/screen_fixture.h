@@ -3,10 +3,10 @@
 #pragma once
 
 #include "app/editor_screen.h"
-#include "setup/editor_setup.h"
 #include "controller/editor_controller.h"
-#include "markdown/markdown_writer.h"
 #include "framework/view/document_view.h"
+#include "markdown/markdown_writer.h"
+#include "setup/editor_setup.h"
 
 #include "../support/await_task.h"
 #include "../support/input_method_events.h"
@@ -55,14 +55,16 @@ struct Fixture
     void placeCaret(int blockIndex, NodePosition position)
     {
         const QString id = controller->document().blockAt(blockIndex)->id();
-        controller->editor().submit(makeRequest(SetSelectionRequest(
-            DocSelection::collapsed({id, position}), SelectionChangeKind::caretPlacement, SelectionReasons::userInteraction)));
+        controller->editor().submit(
+            makeRequest(SetSelectionRequest(DocSelection::collapsed({id, position}),
+                                            SelectionChangeKind::caretPlacement, SelectionReasons::userInteraction)));
     }
     void select(int blockIndex, NodePosition base, NodePosition extent)
     {
         const QString id = controller->document().blockAt(blockIndex)->id();
-        controller->editor().submit(makeRequest(SetSelectionRequest(
-            DocSelection{{id, base}, {id, extent}}, SelectionChangeKind::selectionExpansion, SelectionReasons::userInteraction)));
+        controller->editor().submit(makeRequest(SetSelectionRequest(DocSelection{{id, base}, {id, extent}},
+                                                                    SelectionChangeKind::selectionExpansion,
+                                                                    SelectionReasons::userInteraction)));
     }
     /// Sends one input-method event, as the platform's input method would.
     void ime(const QString &preedit, const QString &commit = {}, int replacementStart = 0, int replacementLength = 0)

@@ -117,9 +117,9 @@ TEST(TableImeTest, LineBreaksAndSelectionsOutsideOneTableAreLeftToTheFramework)
 
     const QString paragraph = f.controller->document().blockAt(0)->id();
     const QString table = f.controller->document().blockAt(1)->id();
-    f.controller->editor().submit(makeRequest(SetSelectionRequest(
-        DocSelection{{paragraph, NodePosition::text(2)}, {table, cellNodePosition(0, 0, 1)}},
-        SelectionChangeKind::selectionExpansion, SelectionReasons::userInteraction)));
+    f.controller->editor().submit(makeRequest(
+        SetSelectionRequest(DocSelection{{paragraph, NodePosition::text(2)}, {table, cellNodePosition(0, 0, 1)}},
+                            SelectionChangeKind::selectionExpansion, SelectionReasons::userInteraction)));
     EXPECT_FALSE(overrides->handle(f.controller->editor(), letter)) << "the selection spans two blocks";
 
     f.placeCaret(0, NodePosition::text(2));

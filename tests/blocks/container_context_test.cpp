@@ -13,17 +13,18 @@ using namespace nobrel::framework;
 TEST(ContainerContext, LevelsSurviveTheirStringAndTellQuotesAndItems)
 {
     const QVector<ContainerLevel> levels{
-        {ContainerLevel::Kind::Quote, 0, false},   {ContainerLevel::Kind::Item, 0, false},
-        {ContainerLevel::Kind::Item, 3, true},     {ContainerLevel::Kind::Item, 25, false},
-        {ContainerLevel::Kind::Item, 26, true},    {ContainerLevel::Kind::Item, 4000, false},
+        {ContainerLevel::Kind::Quote, 0, false}, {ContainerLevel::Kind::Item, 0, false},
+        {ContainerLevel::Kind::Item, 3, true},   {ContainerLevel::Kind::Item, 25, false},
+        {ContainerLevel::Kind::Item, 26, true},  {ContainerLevel::Kind::Item, 4000, false},
         {ContainerLevel::Kind::Quote, 0, false},
     };
     const QString context = containerString(levels);
     EXPECT_EQ(context.left(3), QStringLiteral(">aD"));
     EXPECT_EQ(containerLevels(context), levels);
 
-    const auto quote = ParagraphBlock::make(QStringLiteral("q"), StyledText(QStringLiteral("x")), BlockTypes::blockquote)
-                           ->withMetadataValue(MarkdownKeys::container, QStringLiteral(">b"));
+    const auto quote =
+        ParagraphBlock::make(QStringLiteral("q"), StyledText(QStringLiteral("x")), BlockTypes::blockquote)
+            ->withMetadataValue(MarkdownKeys::container, QStringLiteral(">b"));
     EXPECT_EQ(quoteDepthOf(*quote), 2);
     EXPECT_EQ(continuedItemIndentOf(*quote), 1);
     const auto plain = ParagraphBlock::make(QStringLiteral("p"), StyledText(QStringLiteral("x")));

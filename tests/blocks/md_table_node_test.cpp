@@ -38,17 +38,21 @@ TEST(MdTableStructureCopyTest, MisuseRaisesItsFixedMessage)
     const auto table = makeTable({{"h1", "h2"}, {"a", "b"}});
     const auto headerOnly = makeTable({{"h1", "h2"}});
     const auto oneColumn = makeTable({{"h"}, {"a"}});
-    const struct {
+    const struct
+    {
         const char *what;
         std::function<void()> call;
         QString message;
     } cases[] = {
         {"row too short", [&] { table->withInsertedRow(1, cells(1)); }, "A new row must have exactly 2 cells, got 1"},
         {"row too long", [&] { table->withInsertedRow(2, cells(3)); }, "A new row must have exactly 2 cells, got 3"},
-        {"header row", [&] { table->withRemovedRow(0); }, "Row 0 is the header row and cannot be removed -- delete the whole table instead"},
-        {"header of a one-row table", [&] { headerOnly->withRemovedRow(0); }, "Row 0 is the header row and cannot be removed -- delete the whole table instead"},
+        {"header row", [&] { table->withRemovedRow(0); },
+         "Row 0 is the header row and cannot be removed -- delete the whole table instead"},
+        {"header of a one-row table", [&] { headerOnly->withRemovedRow(0); },
+         "Row 0 is the header row and cannot be removed -- delete the whole table instead"},
         {"only row", [&] { headerOnly->withRemovedRow(1); }, "Cannot remove the only row in a table"},
-        {"column too short", [&] { table->withInsertedColumn(0, cells(1)); }, "A new column must have exactly 2 cells, got 1"},
+        {"column too short", [&] { table->withInsertedColumn(0, cells(1)); },
+         "A new column must have exactly 2 cells, got 1"},
         {"only column", [&] { oneColumn->withRemovedColumn(0); }, "Cannot remove the only column in a table"},
     };
     for (const auto &c : cases)
@@ -69,14 +73,17 @@ TEST(MdTableStructureCopyTest, RowsAndColumnsKeepIdAndAlignmentsFollowOnlyWhenWe
 
     const auto widened = table->withInsertedColumn(1, cells(2));
     EXPECT_EQ(gridOf(*widened), (QVector<QStringList>{{"h1", "", "h2"}, {"a", "", "b"}}));
-    EXPECT_EQ(widened->metadataValue(MdTableKeys::tableAlignments).toStringList(), (QStringList{"left", "none", "right"}));
+    EXPECT_EQ(widened->metadataValue(MdTableKeys::tableAlignments).toStringList(),
+              (QStringList{"left", "none", "right"}));
     const auto narrowed = table->withRemovedColumn(0);
     EXPECT_EQ(gridOf(*narrowed), (QVector<QStringList>{{"h2"}, {"b"}}));
     EXPECT_EQ(narrowed->metadataValue(MdTableKeys::tableAlignments).toStringList(), (QStringList{"right"}));
 
     const auto odd = makeTable({{"h1", "h2"}, {"a", "b"}}, "t", wrong);
-    EXPECT_EQ(odd->withInsertedColumn(0, cells(2))->metadataValue(MdTableKeys::tableAlignments).toStringList(), QStringList{"center"});
-    EXPECT_EQ(odd->withRemovedColumn(1)->metadataValue(MdTableKeys::tableAlignments).toStringList(), QStringList{"center"});
+    EXPECT_EQ(odd->withInsertedColumn(0, cells(2))->metadataValue(MdTableKeys::tableAlignments).toStringList(),
+              QStringList{"center"});
+    EXPECT_EQ(odd->withRemovedColumn(1)->metadataValue(MdTableKeys::tableAlignments).toStringList(),
+              QStringList{"center"});
     // The original never changes.
     EXPECT_EQ(gridOf(*table), (QVector<QStringList>{{"h1", "h2"}, {"a", "b"}}));
 }
@@ -91,7 +98,8 @@ TEST(MdTableCellPositionTest, OrderEqualityAndTextForm)
     EXPECT_LT(MdTableCellPosition(0, 5, {9}).compareTo(a), 0);
     EXPECT_LT(MdTableCellPosition(1, 1, {9}).compareTo(a), 0);
     EXPECT_GT(MdTableCellPosition(1, 2, {4}).compareTo(a), 0);
-    EXPECT_EQ(a.toString(), "MdTableCellPosition(row: 1, column: 2, cell: [TextOffsetPosition] - 3, affinity: downstream)");
+    EXPECT_EQ(a.toString(),
+              "MdTableCellPosition(row: 1, column: 2, cell: [TextOffsetPosition] - 3, affinity: downstream)");
 
     const MdTableCellSelection backwards(MdTableCellPosition(2, 0), MdTableCellPosition(0, 1, {1}));
     EXPECT_EQ(backwards.start().row(), 0);
@@ -127,7 +135,8 @@ TEST(MdTableEditableBlockTest, BoundsOrderAndSelections)
     EXPECT_TRUE(mixed->extent() == down);
 
     EXPECT_EQ(invalidArgumentMessage([&] { table->earlierOf(NodePosition::text(0), cell(0, 0, 0)); }),
-              "Expected MdTableCellPositions or EdgePositions in a table, but received a TextOffsetPosition and a MdTableCellPosition");
+              "Expected MdTableCellPositions or EdgePositions in a table, but received a TextOffsetPosition and a "
+              "MdTableCellPosition");
     EXPECT_EQ(invalidArgumentMessage([&] { table->deleteBackward(NodePosition::text(1)); }),
               "Expected an MdTableCellPosition for position but received a TextOffsetPosition");
     EXPECT_EQ(invalidArgumentMessage([&] { table->deleteRange(cell(0, 0, 0), NodePosition::text(1)); }),
@@ -140,7 +149,8 @@ TEST(MdTableEditableBlockTest, WholeTableTest)
 {
     const auto table = makeTable({{"ab", "c"}, {"", "xyz"}});
     const NodePosition up = NodePosition::upstream(), down = NodePosition::downstream();
-    const struct {
+    const struct
+    {
         NodePosition a, b;
         bool covers;
     } cases[] = {
@@ -155,11 +165,13 @@ TEST(MdTableEditableBlockTest, WholeTableTest)
         {NodePosition::text(0), cell(1, 1, 3), false},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(table->coversWholeTable(c.a, c.b), c.covers) << c.a.toString().toStdString() << " .. " << c.b.toString().toStdString();
+        EXPECT_EQ(table->coversWholeTable(c.a, c.b), c.covers)
+            << c.a.toString().toStdString() << " .. " << c.b.toString().toStdString();
 
     EditorDocument document({table});
     EXPECT_EQ(selectionCoversWholeTable(document, DocSelection{{"t", up}, {"t", down}}), QString("t"));
-    EXPECT_EQ(selectionCoversWholeTable(document, DocSelection{{"t", cell(1, 1, 3)}, {"t", cell(0, 0, 0)}}), QString("t"));
+    EXPECT_EQ(selectionCoversWholeTable(document, DocSelection{{"t", cell(1, 1, 3)}, {"t", cell(0, 0, 0)}}),
+              QString("t"));
     EXPECT_FALSE(selectionCoversWholeTable(document, DocSelection{{"t", cell(0, 0, 0)}, {"t", cell(1, 1, 2)}}));
     EXPECT_FALSE(selectionCoversWholeTable(document, std::nullopt));
     EXPECT_FALSE(selectionCoversWholeTable(document, DocSelection{{"t", up}, {"other", down}}));
@@ -192,7 +204,8 @@ TEST(MdTableEditableBlockTest, RangeDeletionEmptiesCellsButKeepsTheGrid)
     EXPECT_EQ(after->cellAt(0, 0), table->cellAt(0, 0));
     EXPECT_EQ(after->cellAt(1, 1)->id(), table->cellAt(1, 1)->id());
 
-    for (const auto &[a, b] : {std::pair{cell(0, 0, 0), cell(2, 2, 3)}, std::pair{NodePosition::upstream(), cell(1, 1, 1)}}) {
+    for (const auto &[a, b] :
+         {std::pair{cell(0, 0, 0), cell(2, 2, 3)}, std::pair{NodePosition::upstream(), cell(1, 1, 1)}}) {
         const BlockEditResult whole = table->deleteRange(a, b);
         ASSERT_TRUE(whole.block->as<ParagraphBlock>());
         EXPECT_EQ(whole.block->id(), "t");
@@ -208,7 +221,8 @@ TEST(MdTableEditableBlockTest, CharacterDeletionNeverMergesCells)
     // "👍🏽" is one grapheme cluster of four UTF-16 code units.
     const QString thumbs = QString::fromUtf8("\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD");
     const auto table = makeTable({{"ab", thumbs + "x"}, {"c", "d"}});
-    const struct {
+    const struct
+    {
         const char *what;
         bool backward;
         NodePosition at;
@@ -245,7 +259,8 @@ TEST(MdTableEditableBlockTest, InputMethodMapping)
     const auto table = makeTable({{"ab", ""}, {"c", "de"}});
     const QString e0 = QString(QChar(0xE000)), e1 = QString(QChar(0xE001));
     EXPECT_EQ(table->imeText(), "ab" + e0 + e1 + "c" + e0 + "de");
-    const struct {
+    const struct
+    {
         int imeOffset;
         NodePosition position;
     } cases[] = {
@@ -270,8 +285,11 @@ TEST(MdTableEditableBlockTest, InputMethodMapping)
 
 TEST(MdTableNodeTest, EqualityIgnoresMetadataAndCellIds)
 {
-    auto cell = [](const QString &id, const QString &text) { return std::make_shared<TextBlock>(id, StyledText(text)); };
-    const MdTableNode a("t", {{cell("1", "A")}, {cell("2", "b")}}, {{MdTableKeys::tableAlignments, QStringList{"left"}}});
+    auto cell = [](const QString &id, const QString &text) {
+        return std::make_shared<TextBlock>(id, StyledText(text));
+    };
+    const MdTableNode a("t", {{cell("1", "A")}, {cell("2", "b")}},
+                        {{MdTableKeys::tableAlignments, QStringList{"left"}}});
     const MdTableNode b("t", {{cell("x", "A")}, {cell("y", "b")}});
     EXPECT_TRUE(a.equals(b));
     EXPECT_FALSE(a.equals(MdTableNode("u", {{cell("1", "A")}, {cell("2", "b")}})));

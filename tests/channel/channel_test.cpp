@@ -6,8 +6,8 @@
 
 #include <QCoreApplication>
 #include <QDate>
-#include <QThread>
 #include <QTest>
+#include <QThread>
 
 #include <qcoro/qcorotask.h>
 
@@ -100,8 +100,8 @@ TEST(ChannelValue, RejectsValuesOutsideTheSet)
 
 TEST(ChannelValue, MalformedBytesAreRefusedWithoutCrashing)
 {
-    const QByteArray valid = encodeChannelValue(QVariantMap{
-        {QStringLiteral("path"), QStringLiteral("/home/a/b.md")}, {QStringLiteral("tags"), QVariantList{1, 2.0}}});
+    const QByteArray valid = encodeChannelValue(QVariantMap{{QStringLiteral("path"), QStringLiteral("/home/a/b.md")},
+                                                            {QStringLiteral("tags"), QVariantList{1, 2.0}}});
     for (int length = 0; length < valid.size(); ++length) {
         EXPECT_FALSE(decodeChannelValue(valid.left(length)).has_value()) << "prefix of " << length << " bytes";
     }
@@ -205,9 +205,8 @@ TEST_F(ChannelTest, UndecodableTrafficBecomesNotImplemented)
     EXPECT_FALSE(handlerRan);
     EXPECT_EQ(decodeMethodReply(*raw)->kind, MethodReply::Kind::NotImplemented);
 
-    link.host()->setMessageHandler(QStringLiteral("vedo/test"), [](const QByteArray &, BinaryReply reply) {
-        reply(QByteArray("\x07\x07"));
-    });
+    link.host()->setMessageHandler(QStringLiteral("vedo/test"),
+                                   [](const QByteArray &, BinaryReply reply) { reply(QByteArray("\x07\x07")); });
     EXPECT_EQ(waitForReply(appSide, QStringLiteral("m")).kind, MethodReply::Kind::NotImplemented);
 }
 

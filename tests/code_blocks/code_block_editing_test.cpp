@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
+#include "../support/typing_test_support.h"
 #include "code_blocks/code_block_editing.h"
 #include "code_blocks/code_highlighter.h"
 #include "markdown/markdown_writer.h"
-#include "../support/typing_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,8 @@ TestDoc codeIn(const QString &language, const QString &marked)
 
 TEST(CodeBlockEditingTest, AFenceAndEnterOpenACodeBlock)
 {
-    const struct {
+    const struct
+    {
         const char *what;
         QString typed;
         QString expected;
@@ -46,7 +47,8 @@ TEST(CodeBlockEditingTest, AFenceAndEnterOpenACodeBlock)
 
 TEST(CodeBlockEditingTest, EnterInsideACodeBlock)
 {
-    const struct {
+    const struct
+    {
         const char *what;
         QString marked;
         QString expected;
@@ -70,7 +72,8 @@ TEST(CodeBlockEditingTest, EnterInsideACodeBlock)
 
 TEST(CodeBlockEditingTest, AClosingFenceTypedInACodeBlockEndsIt)
 {
-    const struct {
+    const struct
+    {
         const char *what;
         QString marked;
         QString expected;
@@ -89,7 +92,8 @@ TEST(CodeBlockEditingTest, AClosingFenceTypedInACodeBlockEndsIt)
 
 TEST(CodeBlockEditingTest, TabIndentsOnlyInCodeBlocks)
 {
-    const struct {
+    const struct
+    {
         const char *what;
         TestDoc start;
         Qt::KeyboardModifiers modifiers;
@@ -97,7 +101,8 @@ TEST(CodeBlockEditingTest, TabIndentsOnlyInCodeBlocks)
     } cases[] = {
         {"caret in a code block", doc({code("x|")}), Qt::NoModifier, "code: x  |"},
         {"in a paragraph the framework decides", doc({para("x|")}), Qt::NoModifier, "p: x|"},
-        {"a list item is indented by the framework", doc({bullet("a"), bullet("b|")}), Qt::NoModifier, "ul0: a\nul1: b|"},
+        {"a list item is indented by the framework", doc({bullet("a"), bullet("b|")}), Qt::NoModifier,
+         "ul0: a\nul1: b|"},
         {"a selection in a code block", doc({code("^ab|")}), Qt::NoModifier, "code: ^ab|"},
     };
     for (const auto &c : cases) {

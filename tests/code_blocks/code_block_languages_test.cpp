@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
-#include "code_blocks/code_block_languages.h"
 #include "code_blocks/code_block_component.h"
+#include "code_blocks/code_block_languages.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -42,15 +42,15 @@ TEST(CodeBlockLanguagesTest, TheMenuOffersEveryLanguageCommonOnesFirstAndTicksAF
         EXPECT_FALSE(language.code.contains(QLatin1Char(' '))) << qPrintable(language.name);
 
     const QVector<std::pair<const char *, const char *>> sameLanguage = {
-        {"js", "javascript"}, {"ts", "typescript"}, {"sh", "bash"}, {"py", "python"},
+        {"js", "javascript"}, {"ts", "typescript"}, {"sh", "bash"},       {"py", "python"},
         {"c++", "cpp"},       {"yml", "yaml"},      {"JS", "javascript"},
     };
     for (const auto &[fence, entry] : sameLanguage)
         EXPECT_TRUE(isSameCodeLanguage(QString::fromLatin1(fence), QString::fromLatin1(entry))) << fence;
     EXPECT_FALSE(isSameCodeLanguage(QStringLiteral("js"), QStringLiteral("typescript")));
     EXPECT_FALSE(isSameCodeLanguage(QString(), QStringLiteral("python")));
-    const auto dockerfile = std::find_if(menu.begin(), menu.end(),
-                                         [](const CodeBlockLanguage &l) { return l.name == QStringLiteral("Dockerfile"); });
+    const auto dockerfile = std::find_if(
+        menu.begin(), menu.end(), [](const CodeBlockLanguage &l) { return l.name == QStringLiteral("Dockerfile"); });
     ASSERT_NE(dockerfile, menu.end());
     EXPECT_TRUE(isSameCodeLanguage(QStringLiteral("dockerfile"), dockerfile->code));
 }

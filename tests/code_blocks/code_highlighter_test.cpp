@@ -98,15 +98,41 @@ TEST(CodeHighlighterTest, EmptyOrUnknownLanguageLeavesCodeUnstyled)
 TEST(CodeHighlighterTest, LanguageWordsResolveRegardlessOfCase)
 {
     const std::pair<const char *, const char *> cases[] = {
-        {"js", "JavaScript"},   {"JavaScript", "JavaScript"}, {"JS", "JavaScript"}, {"ts", "TypeScript"},
-        {"py", "Python"},       {"PYTHON", "Python"},         {"sh", "Bash"},       {"bash", "Bash"},
-        {"zsh", "Zsh"},         {"yml", "YAML"},              {"yaml", "YAML"},     {"c++", "C++"},
-        {"cpp", "C++"},         {"CPP", "C++"},               {"cs", "C#"},         {"rb", "Ruby"},
-        {"rs", "Rust"},         {"kt", "Kotlin"},             {"md", "Markdown"},   {"json", "JSON"},
-        {"html", "HTML"},       {"xml", "XML"},               {"sql", "SQL"},       {"go", "Go"},
-        {"swift", "Swift"},     {"java", "Java"},             {"diff", "Diff"},     {"dockerfile", "Dockerfile"},
-        {"Dockerfile", "Dockerfile"}, {"toml", "TOML"},       {"ini", "INI Files"}, {"c", "C"},
-        {"hpp", "C++"},         {"markdown", "Markdown"},     {"jsx", "JavaScript React (JSX)"},
+        {"js", "JavaScript"},
+        {"JavaScript", "JavaScript"},
+        {"JS", "JavaScript"},
+        {"ts", "TypeScript"},
+        {"py", "Python"},
+        {"PYTHON", "Python"},
+        {"sh", "Bash"},
+        {"bash", "Bash"},
+        {"zsh", "Zsh"},
+        {"yml", "YAML"},
+        {"yaml", "YAML"},
+        {"c++", "C++"},
+        {"cpp", "C++"},
+        {"CPP", "C++"},
+        {"cs", "C#"},
+        {"rb", "Ruby"},
+        {"rs", "Rust"},
+        {"kt", "Kotlin"},
+        {"md", "Markdown"},
+        {"json", "JSON"},
+        {"html", "HTML"},
+        {"xml", "XML"},
+        {"sql", "SQL"},
+        {"go", "Go"},
+        {"swift", "Swift"},
+        {"java", "Java"},
+        {"diff", "Diff"},
+        {"dockerfile", "Dockerfile"},
+        {"Dockerfile", "Dockerfile"},
+        {"toml", "TOML"},
+        {"ini", "INI Files"},
+        {"c", "C"},
+        {"hpp", "C++"},
+        {"markdown", "Markdown"},
+        {"jsx", "JavaScript React (JSX)"},
     };
     for (const auto &[word, name] : cases)
         EXPECT_EQ(definitionNameFor(QString::fromUtf8(word)), QString::fromUtf8(name)) << word;
@@ -207,12 +233,12 @@ TEST(CodeBlockHighlightStateTest, RandomEditsMatchFullHighlighting)
     // Fragments chosen to open and close multi-line constructs (comments,
     // strings, here-documents, raw strings) so that edits move the states.
     const QStringList fragments = {
-        QStringLiteral("\n"), QStringLiteral("/*"), QStringLiteral("*/"), QStringLiteral("\""),
-        QStringLiteral("'''"), QStringLiteral("`"), QStringLiteral("//"), QStringLiteral("#"),
-        QStringLiteral("{"), QStringLiteral("}"), QStringLiteral("x"), QStringLiteral(" "),
-        QStringLiteral("return"), QStringLiteral("42"), QStringLiteral("R\"(") , QStringLiteral(")\""),
-        QStringLiteral("<<EOF\n"), QStringLiteral("\nEOF\n"), QStringLiteral("\\"), QStringLiteral("<!--"),
-        QStringLiteral("-->"), QStringLiteral("\t"), QStringLiteral("\u00e9"),
+        QStringLiteral("\n"),      QStringLiteral("/*"),      QStringLiteral("*/"),     QStringLiteral("\""),
+        QStringLiteral("'''"),     QStringLiteral("`"),       QStringLiteral("//"),     QStringLiteral("#"),
+        QStringLiteral("{"),       QStringLiteral("}"),       QStringLiteral("x"),      QStringLiteral(" "),
+        QStringLiteral("return"),  QStringLiteral("42"),      QStringLiteral("R\"("),   QStringLiteral(")\""),
+        QStringLiteral("<<EOF\n"), QStringLiteral("\nEOF\n"), QStringLiteral("\\"),     QStringLiteral("<!--"),
+        QStringLiteral("-->"),     QStringLiteral("\t"),      QStringLiteral("\u00e9"),
     };
     const char *languages[] = {"cpp", "python", "js", "bash", "html", "markdown", "rust"};
 
@@ -262,7 +288,8 @@ TEST(CodeBlockHighlightStateTest, RandomEditsMatchFullHighlighting)
             const StyledText full = highlightCode(code, language);
             ASSERT_EQ(incremental.text(), full.text());
             ASSERT_EQ(colorsByOffset(incremental), colorsByOffset(full))
-                << languageName << " after edit " << edit << ":\n" << qPrintable(code);
+                << languageName << " after edit " << edit << ":\n"
+                << qPrintable(code);
             ASSERT_EQ(incremental, full) << languageName << " after edit " << edit;
 
             ASSERT_EQ(document.text(), code);
@@ -272,7 +299,8 @@ TEST(CodeBlockHighlightStateTest, RandomEditsMatchFullHighlighting)
             } else {
                 ASSERT_TRUE(recolored.has_value()) << languageName << " after edit " << edit;
                 ASSERT_EQ(colorsByOffset(*recolored), colorsByOffset(full))
-                    << languageName << " after edit " << edit << ":\n" << qPrintable(code);
+                    << languageName << " after edit " << edit << ":\n"
+                    << qPrintable(code);
                 ASSERT_EQ(*recolored, full) << languageName << " after edit " << edit;
                 document = *recolored;
             }
@@ -285,8 +313,10 @@ TEST(CodeHighlighterTest, WorkerThreadsHighlightAlongsideEachOther)
     // Definitions load their rules lazily into shared data on first use, so
     // use languages no other test touches and start them all at once.
     const std::pair<const char *, const char *> cases[] = {
-        {"kotlin", "fun main() { val x = 1 /* c */ }"}, {"swift", "let s = \"x\" // c"},
-        {"go", "func f() int { return 0x1F }"},         {"toml", "[a]\nb = \"c\" # d"},
+        {"kotlin", "fun main() { val x = 1 /* c */ }"},
+        {"swift", "let s = \"x\" // c"},
+        {"go", "func f() int { return 0x1F }"},
+        {"toml", "[a]\nb = \"c\" # d"},
     };
     std::vector<StyledText> results(std::size(cases) * 3);
     std::vector<std::thread> threads;

@@ -3,17 +3,17 @@
 // The commands over one window of real controllers: the edit dispatcher,
 // find, New, Save, New Window, the failures of Open Recent, and the
 // dialogs of Insert Table and Insert Link.
+#include "base/file_system_error.h"
+#include "blocks/md_table_node.h"
 #include "commands/app_commands.h"
 #include "commands/insert_table_dialog.h"
 #include "commands/link_edit_dialog.h"
-#include "base/file_system_error.h"
-#include "blocks/md_table_node.h"
 #include "recent_files/recent_files_controller.h"
 
-#include "fake_command_window.h"
 #include "../images/in_process_host.h"
 #include "../support/await_task.h"
 #include "../support/controller_test_support.h"
+#include "fake_command_window.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -104,9 +104,9 @@ TEST(AppCommandsTest, TableItemsOutsideATableChangeNothing)
     Fixture f;
     f.open(QStringLiteral("plain text"));
     f.select(0, 2, 2);
-    for (EditAction action : {EditAction::insertRowAbove, EditAction::insertRowBelow, EditAction::insertColumnLeft,
-                              EditAction::insertColumnRight, EditAction::deleteRow, EditAction::deleteColumn,
-                              EditAction::deleteTable})
+    for (EditAction action :
+         {EditAction::insertRowAbove, EditAction::insertRowBelow, EditAction::insertColumnLeft,
+          EditAction::insertColumnRight, EditAction::deleteRow, EditAction::deleteColumn, EditAction::deleteTable})
         f.commands->edit(action);
     EXPECT_EQ(markdownOf(f.editor()), QStringLiteral("plain text"));
     f.commands->edit(EditAction::insertTable);
@@ -267,7 +267,8 @@ TEST(AppCommandsTest, OpenRecentOpensTheEntryAndExplainsEachFailure)
     EXPECT_EQ(f.editor().path(), f.host.path(QStringLiteral("ready.md")));
     EXPECT_TRUE(f.window().messages.isEmpty());
 
-    const QString moved = QStringLiteral("The file may have been moved or deleted. It has been removed from this list.");
+    const QString moved =
+        QStringLiteral("The file may have been moved or deleted. It has been removed from this list.");
     struct Case
     {
         const char *name;
@@ -364,9 +365,9 @@ TEST(AppCommandsTest, InsertTableAsksForColumnsAndRowsFromTheKeyboard)
     awaitTask(std::move(inserting));
     EXPECT_EQ(markdownOf(f.editor()), before);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    f.editor().editor().submit(fw::makeRequest(fw::SetSelectionRequest(
-        fw::DocSelection::collapsed({table->id(), editor::cellNodePosition(1, 1, 0)}),
-        fw::SelectionChangeKind::caretPlacement, fw::SelectionReasons::userInteraction)));
+    f.editor().editor().submit(fw::makeRequest(
+        fw::SetSelectionRequest(fw::DocSelection::collapsed({table->id(), editor::cellNodePosition(1, 1, 0)}),
+                                fw::SelectionChangeKind::caretPlacement, fw::SelectionReasons::userInteraction)));
     awaitTask(f.commands->insertTable());
     EXPECT_FALSE(f.window().widget->findChild<InsertTableDialog *>());
 }

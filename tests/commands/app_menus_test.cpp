@@ -48,8 +48,9 @@ QStringList titlesOf(const QMenu *menu)
     QStringList titles;
     for (QAction *action : menu->actions()) {
         QString title = action->text();
-        titles << (action->isSeparator() ? QStringLiteral("-")
-                                         : title.replace(QRegularExpression(QStringLiteral("&(.)")), QStringLiteral("\\1")));
+        titles << (action->isSeparator()
+                       ? QStringLiteral("-")
+                       : title.replace(QRegularExpression(QStringLiteral("&(.)")), QStringLiteral("\\1")));
     }
     return titles;
 }
@@ -106,9 +107,9 @@ TEST(AppMenusTest, EveryKeySequenceRunsExactlyOneItem)
     QHash<QKeySequence, QString> owners;
     for (QAction *action : allActions(&bar)) {
         for (const QKeySequence &key : action->shortcuts()) {
-            EXPECT_FALSE(owners.contains(key)) << key.toString().toStdString() << " is bound to "
-                                               << owners.value(key).toStdString() << " and "
-                                               << action->objectName().toStdString();
+            EXPECT_FALSE(owners.contains(key))
+                << key.toString().toStdString() << " is bound to " << owners.value(key).toStdString() << " and "
+                << action->objectName().toStdString();
             owners.insert(key, action->objectName());
         }
     }
@@ -127,7 +128,8 @@ TEST(AppMenusTest, EveryKeySequenceRunsExactlyOneItem)
     // The keys writers bring from other editors.
     EXPECT_EQ(owners.value(QKeySequence(int(Qt::CTRL) | Qt::Key_0)), QStringLiteral("menu-paragraph"));
     for (int level = 1; level <= 6; ++level)
-        EXPECT_EQ(owners.value(QKeySequence(int(Qt::CTRL) | (Qt::Key_0 + level))), QStringLiteral("menu-heading-%1").arg(level));
+        EXPECT_EQ(owners.value(QKeySequence(int(Qt::CTRL) | (Qt::Key_0 + level))),
+                  QStringLiteral("menu-heading-%1").arg(level));
     EXPECT_EQ(owners.value(QKeySequence(int(Qt::CTRL) | Qt::Key_K)), QStringLiteral("menu-insert-link"));
     EXPECT_EQ(owners.value(QKeySequence(int(Qt::CTRL | Qt::SHIFT) | Qt::Key_C)), QStringLiteral("menu-inline-code"));
     EXPECT_EQ(owners.value(QKeySequence(Qt::Key_F11)), QStringLiteral("menu-full-screen"));
@@ -160,21 +162,42 @@ TEST(AppMenusTest, TheMenusHoldTheDesktopsItemsInOrder)
     EXPECT_EQ(menus, (QStringList{"&File", "&Edit", "&View", "&Table", "&Window", "&Help"}));
     const auto menu = [&](int i) { return bar.actions()[i]->menu(); };
     // Outside a sandbox there are no folders to grant.
-    EXPECT_EQ(titlesOf(menu(0)), (QStringList{"New", "New Window", "Open…", "Open Recent", "Open Folder…",
-                                              "Welcome Note", "-", "Toggle Sidebar",
-                                              "Toggle Raw Source", "-", "Save", "Save As…", "Show in File Manager",
-                                              "-", "Export", "Print…", "-", "Close Window", "Quit"}));
-    EXPECT_EQ(titlesOf(menu(1)),
-              (QStringList{"Undo", "Redo", "-", "Cut", "Copy", "Paste", "Paste as Plain Text", "Select All", "-",
-                           "Find…", "Find Next", "Find Previous", "Use Selection for Find", "Replace…", "-", "Bold",
-                           "Italic", "Strikethrough", "Task List (Checkbox)", "Inline Code", "Insert Hyperlink…",
-                           "Heading", "-", "Spelling", "Keep Untouched Markdown as Written", "Preferences…"}));
+    EXPECT_EQ(titlesOf(menu(0)),
+              (QStringList{"New", "New Window", "Open…", "Open Recent", "Open Folder…", "Welcome Note", "-",
+                           "Toggle Sidebar", "Toggle Raw Source", "-", "Save", "Save As…", "Show in File Manager", "-",
+                           "Export", "Print…", "-", "Close Window", "Quit"}));
+    EXPECT_EQ(titlesOf(menu(1)), (QStringList{"Undo",
+                                              "Redo",
+                                              "-",
+                                              "Cut",
+                                              "Copy",
+                                              "Paste",
+                                              "Paste as Plain Text",
+                                              "Select All",
+                                              "-",
+                                              "Find…",
+                                              "Find Next",
+                                              "Find Previous",
+                                              "Use Selection for Find",
+                                              "Replace…",
+                                              "-",
+                                              "Bold",
+                                              "Italic",
+                                              "Strikethrough",
+                                              "Task List (Checkbox)",
+                                              "Inline Code",
+                                              "Insert Hyperlink…",
+                                              "Heading",
+                                              "-",
+                                              "Spelling",
+                                              "Keep Untouched Markdown as Written",
+                                              "Preferences…"}));
     EXPECT_EQ(titlesOf(bar.findChild<QMenu *>(QStringLiteral("menu-heading"))),
               (QStringList{"Paragraph", "Heading 1", "Heading 2", "Heading 3", "Heading 4", "Heading 5", "Heading 6"}));
-    EXPECT_EQ(titlesOf(menu(3)), (QStringList{"Insert Table…", "-", "Insert Row Above", "Insert Row Below",
-                                              "Insert Column Left", "Insert Column Right", "-", "Delete Row",
-                                              "Delete Column", "Delete Table", "-", "Align Column Left",
-                                              "Align Column Center", "Align Column Right"}));
+    EXPECT_EQ(titlesOf(menu(3)),
+              (QStringList{"Insert Table…", "-", "Insert Row Above", "Insert Row Below", "Insert Column Left",
+                           "Insert Column Right", "-", "Delete Row", "Delete Column", "Delete Table", "-",
+                           "Align Column Left", "Align Column Center", "Align Column Right"}));
     // Linux words: no "Zoom", no "Bring All to Front".
     EXPECT_EQ(titlesOf(menu(4)), (QStringList{"Minimize", "Maximize", "Full Screen"}));
     EXPECT_EQ(titlesOf(menu(5)), (QStringList{"Nobrel Support", "Show Data Folder", "-", "About Nobrel"}));
@@ -249,9 +272,7 @@ TEST(AppMenusTest, OpenRecentListsTheEntriesAndClearsThem)
     QMenuBar bar;
     menus.addMenuBar(&bar);
     menus.attach();
-    const auto recentTitles = [&] {
-        return titlesOf(bar.findChild<QMenu *>(QStringLiteral("menu-open-recent")));
-    };
+    const auto recentTitles = [&] { return titlesOf(bar.findChild<QMenu *>(QStringLiteral("menu-open-recent"))); };
 
     EXPECT_EQ(recentTitles(), (QStringList{"No Recent Documents", "-", "Clear Menu"}));
     EXPECT_FALSE(actionNamed(bar, QStringLiteral("menu-no-recent-documents"))->isEnabled());

@@ -5,9 +5,9 @@
 #include "commands/app_commands.h"
 #include "commands/app_menus.h"
 
-#include "fake_command_window.h"
 #include "../support/await_task.h"
 #include "../support/controller_test_support.h"
+#include "fake_command_window.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -29,7 +29,8 @@ struct ExportFixture
     {
         AppCommandsCollaborators c;
         c.activeWindow = [this]() -> std::shared_ptr<CommandWindow> { return active; };
-        c.exportPicker = [this](QWidget *, QString suggested, QStringList kinds) -> QCoro::Task<std::optional<ExportTarget>> {
+        c.exportPicker = [this](QWidget *, QString suggested,
+                                QStringList kinds) -> QCoro::Task<std::optional<ExportTarget>> {
             offered.append(suggested);
             offeredKinds = kinds;
             co_return std::optional<ExportTarget>(target);

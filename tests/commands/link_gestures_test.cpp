@@ -10,9 +10,9 @@
 #include "images/image_access_controller.h"
 #include "markdown/markdown_writer.h"
 
-#include "fake_command_window.h"
 #include "../images/in_process_host.h"
 #include "../support/await_task.h"
+#include "fake_command_window.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -61,8 +61,7 @@ struct GestureFixture
         view = new fw::DocumentView(window->editor()->editor(), window->editor()->operations(), screen.get());
         layout->addWidget(view);
         gestures = new LinkGestures(
-            screen.get(), [this] { return view.data(); }, [this] { return window; }, LinkOpeners{},
-            imageAccess.get());
+            screen.get(), [this] { return view.data(); }, [this] { return window; }, LinkOpeners{}, imageAccess.get());
         screen->resize(800, 600);
         screen->show();
         screen->activateWindow();
@@ -170,9 +169,9 @@ TEST(LinkGesturesTest, TheMenuKeyOpensTheTextMenuAtTheCaretWithTheItemsPutFirst)
         return {new QAction(QStringLiteral("first"), menu)};
     });
     const QString id = f.window->editor()->document().blockAt(0)->id();
-    f.window->editor()->editor().submit(fw::makeRequest(fw::SetSelectionRequest(
-        fw::DocSelection::collapsed({id, fw::NodePosition::text(5)}), fw::SelectionChangeKind::caretPlacement,
-        fw::SelectionReasons::userInteraction)));
+    f.window->editor()->editor().submit(fw::makeRequest(
+        fw::SetSelectionRequest(fw::DocSelection::collapsed({id, fw::NodePosition::text(5)}),
+                                fw::SelectionChangeKind::caretPlacement, fw::SelectionReasons::userInteraction)));
     const QPoint caret = f.view->caretRectFor({id, fw::NodePosition::text(5)})->center().toPoint();
     QContextMenuEvent key(QContextMenuEvent::Keyboard, f.viewport()->mapTo(f.view, caret));
     QApplication::sendEvent(f.view, &key);
@@ -226,8 +225,8 @@ TEST(LinkGesturesTest, ALongTouchOrPenPressOnALinkOpensItsMenuAndAMouseDoesNot)
     const auto global = [&](const QPoint &point) { return f.viewport()->mapToGlobal(point); };
     const auto tablet = [&](QEvent::Type type, const QPoint &point) {
         QTabletEvent event(type, point, global(point), QTabletEvent::Stylus, QTabletEvent::Pen,
-                           type == QEvent::TabletRelease ? 0 : 0.5, 0, 0, 0, 0, 0, Qt::NoModifier, 1,
-                           Qt::LeftButton, type == QEvent::TabletRelease ? Qt::NoButton : Qt::LeftButton);
+                           type == QEvent::TabletRelease ? 0 : 0.5, 0, 0, 0, 0, 0, Qt::NoModifier, 1, Qt::LeftButton,
+                           type == QEvent::TabletRelease ? Qt::NoButton : Qt::LeftButton);
         QApplication::sendEvent(f.viewport(), &event);
     };
     const auto systemMouse = [&](QEvent::Type type, const QPoint &point) {
@@ -382,6 +381,7 @@ TEST(LinkGesturesTest, AnImagesMenuEditsItsAddressAndDescriptionAndCopiesItsAddr
     QTest::keyClicks(dialog->descriptionField(), QStringLiteral("another"));
     dialog->saveButton()->click();
     EXPECT_TRUE(QTest::qWaitFor([&] {
-        return editor::documentToMarkdown(f.window->editor()->document()).startsWith(QStringLiteral("![another](pics/other.png)\n"));
+        return editor::documentToMarkdown(f.window->editor()->document())
+            .startsWith(QStringLiteral("![another](pics/other.png)\n"));
     })) << editor::documentToMarkdown(f.window->editor()->document()).toStdString();
 }

@@ -4,9 +4,9 @@
 #include "commands/link_edit_dialog.h"
 #include "commands/link_opening.h"
 
-#include "fake_command_window.h"
 #include "../support/await_task.h"
 #include "../support/controller_test_support.h"
+#include "fake_command_window.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,7 +41,10 @@ TEST(LinksTest, EachKindOfAddressGoesToItsOwnPlaceAndNothingLocalIsRun)
         file(QStringLiteral("run.desktop"), "[Desktop Entry]\nType=Application\nExec=touch /tmp/nobrel-pwned\n");
     const QString script = file(QStringLiteral("run.sh"), "#!/bin/sh\ntouch /tmp/nobrel-pwned\n", true);
     const QString picture = file(QStringLiteral("pictures/a.png"), "png");
-    const QString binary = file(QStringLiteral("tool"), "\x7f" "ELF\2\1\1", true);
+    const QString binary = file(QStringLiteral("tool"),
+                                "\x7f"
+                                "ELF\2\1\1",
+                                true);
     // A FAT drive marks every file executable: a picture is still shown.
     const QString marked = file(QStringLiteral("pictures/marked.png"), "\x89PNG", true);
     const QString program = QStringLiteral(" is a program, and links never start programs.");
@@ -119,7 +122,8 @@ TEST(LinksTest, EachKindOfAddressGoesToItsOwnPlaceAndNothingLocalIsRun)
 TEST(LinksTest, TheQuestionShowsTheWholeAddressElidedInTheMiddle)
 {
     const QUrl shortUrl(QStringLiteral("zoommtg://zoom.us/join?confno=123"));
-    EXPECT_TRUE(otherApplicationText(QStringLiteral("zoommtg"), shortUrl).startsWith(QStringLiteral("“zoommtg://zoom.us/join?confno=123”")));
+    EXPECT_TRUE(otherApplicationText(QStringLiteral("zoommtg"), shortUrl)
+                    .startsWith(QStringLiteral("“zoommtg://zoom.us/join?confno=123”")));
 
     const QString tail = QStringLiteral("&then=the-part-that-matters");
     const QUrl longUrl(QStringLiteral("steam://run/") + QString(400, QLatin1Char('a')) + tail);

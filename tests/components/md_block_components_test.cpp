@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
 #include "../support/controller_test_support.h"
-#include "setup/editor_setup.h"
 #include "code_blocks/code_block_component.h"
-#include "controller/editor_controller.h"
-#include "theme/editor_stylesheet.h"
 #include "components/md_blockquote_component.h"
 #include "components/md_heading_hairline_component.h"
 #include "components/md_inline_code_component.h"
 #include "components/md_list_item_bullet_component.h"
+#include "controller/editor_controller.h"
 #include "markdown/markdown_reader.h"
+#include "setup/editor_setup.h"
+#include "theme/editor_stylesheet.h"
 
 #include <QImage>
 #include <QPainter>
@@ -27,7 +27,8 @@ QVector<ComponentBuilderPtr> builders(const EditorPalette &palette)
 {
     QVector<ComponentBuilderPtr> list;
     list << std::make_shared<CodeBlockComponentBuilder>() << std::make_shared<MdInlineCodeComponentBuilder>(palette)
-         << std::make_shared<MdListItemBulletFixComponentBuilder>() << std::make_shared<MdBlockquoteComponentBuilder>(palette)
+         << std::make_shared<MdListItemBulletFixComponentBuilder>()
+         << std::make_shared<MdBlockquoteComponentBuilder>(palette)
          << std::make_shared<MdHeadingHairlineComponentBuilder>(palette) << std::make_shared<TaskComponentBuilder>();
     return list + defaultComponentBuilders();
 }
@@ -89,7 +90,8 @@ TEST(MdBlockComponentsTest, CodeBlockShowsItsLanguageAndChangesItThroughTheEdito
     });
     EXPECT_TRUE(code->handlePress(code->languageControlRect().center(), Qt::LeftButton, Qt::NoModifier));
     CodeBlockComponent::setLanguageMenu({});
-    EXPECT_TRUE(markdownOf(*controller).startsWith(QStringLiteral("```\nprint(1)\n```"))) << markdownOf(*controller).toStdString();
+    EXPECT_TRUE(markdownOf(*controller).startsWith(QStringLiteral("```\nprint(1)\n```")))
+        << markdownOf(*controller).toStdString();
     EXPECT_FALSE(code->handlePress(QPointF(60, 40), Qt::LeftButton, Qt::NoModifier)) << "the box takes no clicks";
     controller->dispose();
 }
@@ -118,8 +120,8 @@ TEST(MdBlockComponentsTest, InlineCodeBoxesLeaveNoRoomBeforeAFullStop)
 
 TEST(MdBlockComponentsTest, EachBlockKindGetsItsComponent)
 {
-    const EditorDocument document = documentOf(
-        QStringLiteral("# Title\n\n## Part `two`\n\n> quoted\n\n> quoted `code`\n\n### Small\n\n- item\n\n1. first\n\n- [ ] task"));
+    const EditorDocument document = documentOf(QStringLiteral(
+        "# Title\n\n## Part `two`\n\n> quoted\n\n> quoted `code`\n\n### Small\n\n- item\n\n1. first\n\n- [ ] task"));
     EXPECT_NE(dynamic_cast<MdHeadingHairlineComponent *>(build(document, 0).get()), nullptr);
     EXPECT_NE(dynamic_cast<WithInlineCodeBoxes<MdHeadingHairlineComponent> *>(build(document, 1).get()), nullptr)
         << "a level-2 heading with inline code keeps its hairline";
@@ -130,7 +132,8 @@ TEST(MdBlockComponentsTest, EachBlockKindGetsItsComponent)
     EXPECT_NE(dynamic_cast<ParagraphComponent *>(small.get()), nullptr);
     EXPECT_NE(dynamic_cast<MdListItemBulletComponent *>(build(document, 5).get()), nullptr);
     auto ordered = build(document, 6);
-    EXPECT_EQ(dynamic_cast<MdListItemBulletComponent *>(ordered.get()), nullptr) << "numbered items are the framework's";
+    EXPECT_EQ(dynamic_cast<MdListItemBulletComponent *>(ordered.get()), nullptr)
+        << "numbered items are the framework's";
     EXPECT_NE(dynamic_cast<ListItemComponent *>(ordered.get()), nullptr);
     EXPECT_NE(dynamic_cast<TaskComponent *>(build(document, 7).get()), nullptr);
 }

@@ -32,7 +32,8 @@ TEST(ClipboardHtml, KeepsWhatTheEditorReadsInTheMarkdown)
     };
     for (const Case &c : cases) {
         const std::unique_ptr<QMimeData> data(mimeDataForMarkdown(QString::fromUtf8(c.markdown)));
-        EXPECT_TRUE(data->html().contains(QString::fromUtf8(c.html))) << c.markdown << "\n" << data->html().toStdString();
+        EXPECT_TRUE(data->html().contains(QString::fromUtf8(c.html))) << c.markdown << "\n"
+                                                                      << data->html().toStdString();
         EXPECT_EQ(data->text(), QString::fromUtf8(c.markdown));
     }
 }

@@ -21,7 +21,10 @@ using namespace nobrel::framework;
 
 namespace {
 
-NodePosition at(int offset) { return NodePosition::text(offset); }
+NodePosition at(int offset)
+{
+    return NodePosition::text(offset);
+}
 
 class ClipboardTest : public ::testing::Test
 {
@@ -42,9 +45,9 @@ protected:
     QString idAt(int index) const { return controller->document().blockAt(index)->id(); }
     void select(int block, int from, int to)
     {
-        controller->editor().submit(makeRequest(SetSelectionRequest(
-            DocSelection{{idAt(block), at(from)}, {idAt(block), at(to)}}, SelectionChangeKind::selectionExpansion,
-            SelectionReasons::userInteraction)));
+        controller->editor().submit(makeRequest(
+            SetSelectionRequest(DocSelection{{idAt(block), at(from)}, {idAt(block), at(to)}},
+                                SelectionChangeKind::selectionExpansion, SelectionReasons::userInteraction)));
     }
     void caretAt(int block, int offset) { select(block, offset, offset); }
 
@@ -161,9 +164,9 @@ TEST_F(ClipboardTest, CopyAndCutInsideACodeBlockGiveTheCodeAlone)
     EXPECT_EQ(codeText(0), QStringLiteral("fn greet() {}\n"));
 
     // Across blocks the Markdown stays the plain text.
-    controller->editor().submit(makeRequest(SetSelectionRequest(
-        DocSelection{{idAt(0), at(0)}, {idAt(1), at(5)}}, SelectionChangeKind::selectionExpansion,
-        SelectionReasons::userInteraction)));
+    controller->editor().submit(
+        makeRequest(SetSelectionRequest(DocSelection{{idAt(0), at(0)}, {idAt(1), at(5)}},
+                                        SelectionChangeKind::selectionExpansion, SelectionReasons::userInteraction)));
     controller->copy();
     EXPECT_TRUE(clipboard()->text().startsWith(QStringLiteral("```rust\n"))) << clipboard()->text().toStdString();
 }
@@ -218,7 +221,8 @@ const HtmlCase kHtmlCases[] = {
      "<span style=\"color: #dcdcaa;\">run</span>();</div><div><br></div><div>}</div></div>",
      "```\nif (x) {\n    run();\n\n}\n```"},
     {"an article (Firefox)",
-     "<meta http-equiv=\"content-type\" content=\"text/html; charset=utf-8\"><article><h1 id=\"t\">A <em>title</em></h1>"
+     "<meta http-equiv=\"content-type\" content=\"text/html; charset=utf-8\"><article><h1 id=\"t\">A "
+     "<em>title</em></h1>"
      "<p class=\"lead\">Some <strong>bold</strong>, <i>italic</i> and <del>gone</del> text with\n"
      "  <a href=\"https://example.com/docs\" title=\"The docs\">a link</a> and <code>code()</code>.</p>"
      "<blockquote><p>Quoted <b>words</b></p><p>2. paragraph</p></blockquote><hr>"
@@ -238,14 +242,14 @@ const HtmlCase kHtmlCases[] = {
      "<style>p{color:red}</style><script>alert(1)</script><!-- secret --><p onclick=\"alert(2)\">"
      "<a href=\"javascript:alert(3)\">click</a> <a href=\" JaVa&#x09;Script:alert(4)\">tab</a> "
      "<a href=\"data:text/html,x\">data</a> <img src=\"x\" onerror=\"alert(5)\" alt=\"pic\"> "
-     "<img src=\"data:image/png;base64,iVBOR\" alt=\"inline\"><noscript>no</noscript><iframe src=\"https://x\">f</iframe>"
+     "<img src=\"data:image/png;base64,iVBOR\" alt=\"inline\"><noscript>no</noscript><iframe "
+     "src=\"https://x\">f</iframe>"
      "<span onmouseover=\"alert(6)\">safe</span></p>",
      "click tab data ![pic](x) inlinesafe"},
 };
 
 class HtmlPasteTest : public ClipboardTest, public ::testing::WithParamInterface<HtmlCase>
-{
-};
+{};
 
 TEST_P(HtmlPasteTest, GivesTheNoteThePageMeant)
 {
@@ -283,9 +287,9 @@ TEST_F(ClipboardTest, HtmlGoesBeforeThePlainTextBesideItAndPlainTextPasteNeverCo
     // Into a table cell the HTML's text goes into the cell.
     load("| a | b |\n| --- | --- |\n| c | d |");
     caretAt(0, 0);
-    controller->editor().submit(makeRequest(SetSelectionRequest(
-        DocSelection::collapsed({idAt(0), cellNodePosition(1, 0, 1)}), SelectionChangeKind::caretPlacement,
-        SelectionReasons::userInteraction)));
+    controller->editor().submit(
+        makeRequest(SetSelectionRequest(DocSelection::collapsed({idAt(0), cellNodePosition(1, 0, 1)}),
+                                        SelectionChangeKind::caretPlacement, SelectionReasons::userInteraction)));
     offer({}, QStringLiteral("<p><i>x</i></p>"));
     controller->paste();
     EXPECT_EQ(markdownOf(*controller), QStringLiteral("| a | b |\n| --- | --- |\n| c*x* | d |"));
@@ -312,9 +316,9 @@ TEST_F(ClipboardTest, DeeplyNestedAndHugeHtmlGivesABoundedNoteAndKeepsWhatWasTyp
         const char *open;
         const char *close;
     };
-    for (const Nesting &nesting : {Nesting{"<div>", "</div>"}, Nesting{"<b><i>", "</i></b>"},
-                                   Nesting{"<blockquote>", "</blockquote>"}, Nesting{"<ul><li>", "</li></ul>"},
-                                   Nesting{"<table><tr><td>", "</td></tr></table>"}}) {
+    for (const Nesting &nesting :
+         {Nesting{"<div>", "</div>"}, Nesting{"<b><i>", "</i></b>"}, Nesting{"<blockquote>", "</blockquote>"},
+          Nesting{"<ul><li>", "</li></ul>"}, Nesting{"<table><tr><td>", "</td></tr></table>"}}) {
         load("typed");
         caretAt(0, 5);
         QString html;
@@ -338,9 +342,10 @@ TEST_F(ClipboardTest, DeeplyNestedAndHugeHtmlGivesABoundedNoteAndKeepsWhatWasTyp
     caretAt(0, 5);
     QString article;
     for (int i = 0; article.size() < 5 * 1024 * 1024; ++i)
-        article += QStringLiteral("<h2>Part %1</h2><p>Some <b>bold</b> words and <a href=\"https://e.com/%1\">a link</a>.</p>"
-                                  "<ul><li>item</li></ul>")
-                       .arg(i);
+        article +=
+            QStringLiteral("<h2>Part %1</h2><p>Some <b>bold</b> words and <a href=\"https://e.com/%1\">a link</a>.</p>"
+                           "<ul><li>item</li></ul>")
+                .arg(i);
     offer(QStringLiteral("plain"), article);
     controller->paste();
     EXPECT_EQ(markdownOf(*controller), QStringLiteral("typed")) << "the page is still being converted";

@@ -8,10 +8,10 @@
 #include "framework/model/block_id.h"
 
 #include <QClipboard>
-#include <QTest>
-#include <QMimeData>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -50,9 +50,9 @@ protected:
 
     void select(int baseBlock, NodePosition base, int extentBlock, NodePosition extent)
     {
-        controller->editor().submit(makeRequest(SetSelectionRequest(
-            DocSelection{{idAt(baseBlock), base}, {idAt(extentBlock), extent}}, SelectionChangeKind::selectionExpansion,
-            SelectionReasons::userInteraction)));
+        controller->editor().submit(makeRequest(
+            SetSelectionRequest(DocSelection{{idAt(baseBlock), base}, {idAt(extentBlock), extent}},
+                                SelectionChangeKind::selectionExpansion, SelectionReasons::userInteraction)));
     }
     void caretAt(int block, NodePosition position) { select(block, position, block, position); }
 
@@ -70,7 +70,10 @@ protected:
     std::shared_ptr<EditorController> other = newController();
 };
 
-NodePosition at(int offset) { return NodePosition::text(offset); }
+NodePosition at(int offset)
+{
+    return NodePosition::text(offset);
+}
 
 /// The blocks as a user sees them: kind, type, indent, check mark, text and
 /// styles (without the highlighter's colours); ids left out.
@@ -137,7 +140,8 @@ TEST_F(EditorCommandsTest, CopyOffersMarkdownPlainTextAndHtmlAndPasteTakesTheMar
     const QMimeData *data = QGuiApplication::clipboard()->mimeData();
     ASSERT_TRUE(data);
     const QString markdown = QString::fromUtf8(data->data(QStringLiteral("text/markdown")));
-    EXPECT_TRUE(markdown.startsWith(QStringLiteral("a **bold** and ~gone~ word\n\n| x | y |"))) << markdown.toStdString();
+    EXPECT_TRUE(markdown.startsWith(QStringLiteral("a **bold** and ~gone~ word\n\n| x | y |")))
+        << markdown.toStdString();
     EXPECT_EQ(data->text(), markdown);
     EXPECT_TRUE(data->html().contains(QStringLiteral("<strong>bold</strong>"))) << data->html().toStdString();
     EXPECT_TRUE(data->html().contains(QStringLiteral("<del>gone</del>")));
@@ -373,7 +377,10 @@ TEST_F(EditorCommandsTest, ToggleTaskTurnsParagraphsAndItemsIntoTasksOnly)
     {
         int block;
         BlockKind after;
-    } cases[] = {{0, BlockKind::Paragraph}, {1, BlockKind::Task}, {2, BlockKind::Task}, {3, BlockKind::Paragraph},
+    } cases[] = {{0, BlockKind::Paragraph},
+                 {1, BlockKind::Task},
+                 {2, BlockKind::Task},
+                 {3, BlockKind::Paragraph},
                  {4, BlockKind::Paragraph}};
     for (const Case &c : cases) {
         caretAt(c.block, at(1));
@@ -483,13 +490,15 @@ TEST_F(EditorCommandsTest, CopyAndPasteOfAWholeDocumentKeepsItsContent)
         other->goToNode(other->document().firstBlock()->id());
         other->paste();
         EXPECT_EQ(contentOf(other->document()), contentOf(controller->document()))
-            << markdown.toStdString() << "\n--- clipboard:\n" << clipboardText().toStdString();
+            << markdown.toStdString() << "\n--- clipboard:\n"
+            << clipboardText().toStdString();
     }
 }
 
 TEST_F(EditorCommandsTest, HeadingLevelsChangeParagraphsAndHeadingsOnly)
 {
-    const QByteArray note = "para\n\n## two\n\n> quote\n\n- item\n\n```\ncode\n```\n\n| a |\n| --- |\n| b |\n\n> # inner";
+    const QByteArray note =
+        "para\n\n## two\n\n> quote\n\n- item\n\n```\ncode\n```\n\n| a |\n| --- |\n| b |\n\n> # inner";
     // The line that changes in the written note; none when nothing may.
     struct Case
     {

@@ -7,9 +7,9 @@
 #include "../support/controller_test_support.h"
 #include "setup/editor_setup.h"
 
+#include "base/thread_pool_task.h"
 #include "controller/markdown_merge.h"
 #include "storage/safe_file_write.h"
-#include "base/thread_pool_task.h"
 #include "storage/unfinished_save.h"
 
 #include <QDir>
@@ -33,8 +33,26 @@ namespace {
 class FaultyFileLayer : public FileLayer
 {
 public:
-    enum class Fault { None, Fail, ShortWrite, NoSpace, ShortWriteThenNoSpace, FailedFlush, FailedRemoval };
-    enum class Call { Open, Read, Write, Fsync, Ftruncate, Fstat, Close, Unlink, Lstat };
+    enum class Fault {
+        None,
+        Fail,
+        ShortWrite,
+        NoSpace,
+        ShortWriteThenNoSpace,
+        FailedFlush,
+        FailedRemoval
+    };
+    enum class Call {
+        Open,
+        Read,
+        Write,
+        Fsync,
+        Ftruncate,
+        Fstat,
+        Close,
+        Unlink,
+        Lstat
+    };
 
     void arm(Fault fault, int at)
     {
@@ -248,7 +266,11 @@ TEST(EditorControllerFaultTest, EverySaveStepFailingLeavesTheFullOldOrNewTextOnD
 namespace {
 
 /// What a soak step did, for the invariants.
-enum class StepKind { Editing, External, KeepMine };
+enum class StepKind {
+    Editing,
+    External,
+    KeepMine
+};
 
 QString randomWord(std::mt19937 &random)
 {
@@ -299,9 +321,9 @@ TEST(EditorControllerSoakTest, NoVersionOfTheUsersTextIsLostSilently)
                 if (!text)
                     continue;
                 const int offset = int(random() % (text->text().length() + 1));
-                controller->editor().submit(makeRequest(SetSelectionRequest(
-                    DocSelection::collapsed({block->id(), NodePosition::text(offset)}),
-                    SelectionChangeKind::caretPlacement, SelectionReasons::userInteraction)));
+                controller->editor().submit(makeRequest(
+                    SetSelectionRequest(DocSelection::collapsed({block->id(), NodePosition::text(offset)}),
+                                        SelectionChangeKind::caretPlacement, SelectionReasons::userInteraction)));
                 const int how = int(random() % 10);
                 if (how == 0)
                     controller->editor().submit(makeRequest(NewlineAtCaretRequest(QString())));
@@ -391,8 +413,8 @@ TEST(EditorControllerSoakTest, NoVersionOfTheUsersTextIsLostSilently)
         // The editor writes only over its own last text (or a missing file);
         // anything else another program wrote survives until the user
         // chooses to keep this window's version.
-        const bool merged = controller->hasMergedOutsideChange() && savedBefore && diskBefore
-                            && diskBefore != savedBefore->toUtf8();
+        const bool merged =
+            controller->hasMergedOutsideChange() && savedBefore && diskBefore && diskBefore != savedBefore->toUtf8();
         if (merged && diskAfter != diskBefore) {
             // A merge keeps every block the other program changed.
             ++counts["merged"];
@@ -407,7 +429,8 @@ TEST(EditorControllerSoakTest, NoVersionOfTheUsersTextIsLostSilently)
             }
         } else if (kind == StepKind::Editing && diskAfter != diskBefore && diskBefore) {
             ASSERT_TRUE(savedBefore && diskBefore == savedBefore->toUtf8())
-                << "overwrote: " << diskBefore->toStdString() << "\nwith: " << diskAfter.value_or("<none>").toStdString();
+                << "overwrote: " << diskBefore->toStdString()
+                << "\nwith: " << diskAfter.value_or("<none>").toStdString();
         }
     }
     for (const char *action : {"type", "tick", "save", "check", "keepMine", "useDiskVersion", "dismissConflict",

@@ -3,12 +3,12 @@
 #include "../support/controller_test_support.h"
 #include "setup/editor_setup.h"
 
-#include "code_blocks/code_highlighter.h"
-#include "blocks/markdown_keys.h"
-#include "markdown/markdown_reader.h"
-#include "blocks/md_table_node.h"
-#include "storage/safe_file_write.h"
 #include "base/serial_queue.h"
+#include "blocks/markdown_keys.h"
+#include "blocks/md_table_node.h"
+#include "code_blocks/code_highlighter.h"
+#include "markdown/markdown_reader.h"
+#include "storage/safe_file_write.h"
 #include "storage/unfinished_save.h"
 
 #include <QDir>
@@ -233,7 +233,11 @@ TEST_F(EditorControllerTest, ConflictResolutions)
     const Case cases[] = {
         {"keepMine", [](EditorController &c) { return c.keepMine(); }, "Hello mine", "Hello mine", false},
         {"useDiskVersion", [](EditorController &c) { return c.useDiskVersion(); }, "Theirs", "Theirs", false},
-        {"dismissConflict", [](EditorController &c) -> QCoro::Task<void> { c.dismissConflict(); co_return; },
+        {"dismissConflict",
+         [](EditorController &c) -> QCoro::Task<void> {
+             c.dismissConflict();
+             co_return;
+         },
          "Theirs", "Hello mine", true},
     };
     for (const Case &c : cases) {
@@ -638,9 +642,9 @@ TEST_F(EditorControllerTest, TypingInATableCellEditsTheCellAndSavesTheTable)
     const BlockPtr table = controller->document().blockAt(0);
     ASSERT_TRUE(table->as<MdTableNode>());
     const NodePosition inCell(std::make_shared<const MdTableCellPosition>(1, 1, TextOffsetPosition{1}));
-    controller->editor().submit(makeRequest(SetSelectionRequest(DocSelection::collapsed({table->id(), inCell}),
-                                                                SelectionChangeKind::caretPlacement,
-                                                                SelectionReasons::userInteraction)));
+    controller->editor().submit(
+        makeRequest(SetSelectionRequest(DocSelection::collapsed({table->id(), inCell}),
+                                        SelectionChangeKind::caretPlacement, SelectionReasons::userInteraction)));
     controller->editor().submit(makeRequest(InsertTextAtCaretRequest("0|")));
     run(controller->saveNow());
     EXPECT_EQ(readFile(file), QByteArray("| A | B |\n| --- | ---: |\n| 1 | 20\\| |"));
@@ -656,9 +660,9 @@ TEST_F(EditorControllerTest, CodeBlockColoursFollowTypingAndTheLanguage)
     const auto codeBlock = [&] { return controller->document().blockAt(0)->as<ParagraphBlock>(); };
     ASSERT_TRUE(codeBlock() && codeBlock()->isCodeBlock());
     const QString id = codeBlock()->id();
-    controller->editor().submit(makeRequest(SetSelectionRequest(DocSelection::collapsed({id, NodePosition::text(0)}),
-                                                                SelectionChangeKind::caretPlacement,
-                                                                SelectionReasons::userInteraction)));
+    controller->editor().submit(
+        makeRequest(SetSelectionRequest(DocSelection::collapsed({id, NodePosition::text(0)}),
+                                        SelectionChangeKind::caretPlacement, SelectionReasons::userInteraction)));
     for (const QString &typed : {QStringLiteral("/"), QStringLiteral("/"), QStringLiteral(" "), QStringLiteral("\n")})
         controller->editor().submit(makeRequest(InsertTextAtCaretRequest(typed)));
     EXPECT_EQ(codeBlock()->text(), highlightCode(codeBlock()->text().text(), "js"));

@@ -13,7 +13,12 @@ using namespace nobrel::editor;
 
 namespace {
 
-enum class Op { keep, change, remove, insertAfter };
+enum class Op {
+    keep,
+    change,
+    remove,
+    insertAfter
+};
 
 /// A base note of headings and paragraphs, every unit unique.
 QStringList baseUnits(std::mt19937 &random, int count)
@@ -75,7 +80,8 @@ TEST(MarkdownMergeTest, GeneratedEditPairsOnDifferentUnitsMergeLosingNothing)
         const QString theirText = join(apply(base, QVector<Op>(base.size(), Op::keep), theirs));
         const std::optional<QString> merged = mergeMarkdownUnits(join(base), mineText, theirText);
         ASSERT_TRUE(merged) << "disjoint edits asked\nmine:\n"
-                            << mineText.toStdString() << "\ntheirs:\n" << theirText.toStdString();
+                            << mineText.toStdString() << "\ntheirs:\n"
+                            << theirText.toStdString();
         EXPECT_EQ(markdownUnits(*merged), apply(base, mine, theirs));
     }
 }
@@ -106,7 +112,8 @@ TEST(MarkdownMergeTest, GeneratedEditPairsOnTheSameUnitAlwaysAsk)
 TEST(MarkdownMergeTest, TheSameChangeOnBothSidesIsTakenOnceAndInsertsAtOnePlaceAsk)
 {
     const QString base = QStringLiteral("One\n\nTwo\n\nThree");
-    EXPECT_EQ(mergeMarkdownUnits(QStringLiteral("One\n\nTwo\n\nThree\n\nFour"), QStringLiteral("One\n\nTwo!\n\nThree\n\nFour"),
+    EXPECT_EQ(mergeMarkdownUnits(QStringLiteral("One\n\nTwo\n\nThree\n\nFour"),
+                                 QStringLiteral("One\n\nTwo!\n\nThree\n\nFour"),
                                  QStringLiteral("One\n\nTwo!\n\nThree\n\nFour 4")),
               QStringLiteral("One\n\nTwo!\n\nThree\n\nFour 4"));
     EXPECT_FALSE(mergeMarkdownUnits(base, QStringLiteral("One\n\nMine\n\nTwo\n\nThree"),

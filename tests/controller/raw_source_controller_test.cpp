@@ -3,8 +3,8 @@
 #include "../support/controller_test_support.h"
 #include "setup/editor_setup.h"
 
-#include "markdown/markdown_reader.h"
 #include "controller/raw_source_controller.h"
+#include "markdown/markdown_reader.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -33,10 +33,7 @@ protected:
         run(controller->openFile(file, readOnly));
     }
 
-    void caretAt(int index)
-    {
-        controller->goToNode(controller->document().blockAt(index)->id());
-    }
+    void caretAt(int index) { controller->goToNode(controller->document().blockAt(index)->id()); }
 
     QTemporaryDir m_dir;
     std::shared_ptr<EditorController> controller = createEditorController();

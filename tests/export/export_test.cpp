@@ -68,7 +68,8 @@ TEST(HtmlExport, LocalImagesAreLinkedFromTheExportOrEmbedded)
     writeImage(root, QStringLiteral("notes/big.png"), QSize(400, 400));
     const QString body = noteBodyHtml(QStringLiteral("![a](assets/red%20dot.png) ![b](https://example.com/b.png) "
                                                      "![c](missing.png) ![d](big.png)"));
-    HtmlExportOptions options{QStringLiteral("n"), root.filePath(QStringLiteral("notes")), root.filePath(QStringLiteral("out"))};
+    HtmlExportOptions options{QStringLiteral("n"), root.filePath(QStringLiteral("notes")),
+                              root.filePath(QStringLiteral("out"))};
 
     const QString linked = withExportedImages(body, options);
     EXPECT_TRUE(linked.contains(QLatin1String("src=\"../notes/assets/red%20dot.png\""))) << qPrintable(linked);
@@ -96,12 +97,12 @@ TEST(PdfExport, WritesPagesAndAStoppedExportLeavesNoFile)
     const QString pdf = root.filePath(QStringLiteral("report.pdf"));
     int lastDone = -1;
     int total = 0;
-    const std::optional<QString> error = writePdf(noteBodyHtml(markdown), root.path(), QStringLiteral("Report"), pdf,
-                                                  [&](int done, int pages) {
-                                                      lastDone = done;
-                                                      total = pages;
-                                                      return true;
-                                                  });
+    const std::optional<QString> error =
+        writePdf(noteBodyHtml(markdown), root.path(), QStringLiteral("Report"), pdf, [&](int done, int pages) {
+            lastDone = done;
+            total = pages;
+            return true;
+        });
     ASSERT_FALSE(error) << qPrintable(*error);
     EXPECT_GT(total, 2);
     EXPECT_EQ(lastDone, total);
@@ -109,8 +110,9 @@ TEST(PdfExport, WritesPagesAndAStoppedExportLeavesNoFile)
 
     bool stopped = false;
     const QString cancelled = root.filePath(QStringLiteral("cancelled.pdf"));
-    EXPECT_FALSE(writePdf(noteBodyHtml(markdown), root.path(), QStringLiteral("Report"), cancelled,
-                          [](int done, int) { return done < 1; }, &stopped));
+    EXPECT_FALSE(writePdf(
+        noteBodyHtml(markdown), root.path(), QStringLiteral("Report"), cancelled,
+        [](int done, int) { return done < 1; }, &stopped));
     EXPECT_TRUE(stopped);
     EXPECT_FALSE(QFile::exists(cancelled));
 

@@ -3,12 +3,12 @@
 #include "../support/controller_test_support.h"
 #include "setup/editor_setup.h"
 
-#include "find/find_controller.h"
 #include "blocks/md_table_node.h"
+#include "find/find_controller.h"
 
 #include <QSignalSpy>
-#include <QTest>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <random>
 
@@ -42,9 +42,9 @@ protected:
 
     void caretAt(int index, int offset)
     {
-        controller->editor().submit(makeRequest(SetSelectionRequest(
-            DocSelection::collapsed({idAt(index), NodePosition::text(offset)}), SelectionChangeKind::caretPlacement,
-            SelectionReasons::userInteraction)));
+        controller->editor().submit(
+            makeRequest(SetSelectionRequest(DocSelection::collapsed({idAt(index), NodePosition::text(offset)}),
+                                            SelectionChangeKind::caretPlacement, SelectionReasons::userInteraction)));
     }
 
     /// The selected range as "index:start-end" for a text block selection.
@@ -287,13 +287,13 @@ TEST_F(FindControllerTest, FollowsTheDocumentAcrossAReload)
 TEST_F(FindControllerTest, SelectedTextServesAsSeedOnlyWithinOneBlock)
 {
     load("alpha beta\n\ngamma");
-    controller->editor().submit(makeRequest(SetSelectionRequest(
-        DocSelection{{idAt(0), NodePosition::text(10)}, {idAt(0), NodePosition::text(6)}},
-        SelectionChangeKind::selectionExpansion, SelectionReasons::userInteraction)));
+    controller->editor().submit(makeRequest(
+        SetSelectionRequest(DocSelection{{idAt(0), NodePosition::text(10)}, {idAt(0), NodePosition::text(6)}},
+                            SelectionChangeKind::selectionExpansion, SelectionReasons::userInteraction)));
     EXPECT_EQ(find->selectedPlainText(), QStringLiteral("beta"));
-    controller->editor().submit(makeRequest(SetSelectionRequest(
-        DocSelection{{idAt(0), NodePosition::text(6)}, {idAt(1), NodePosition::text(2)}},
-        SelectionChangeKind::selectionExpansion, SelectionReasons::userInteraction)));
+    controller->editor().submit(makeRequest(
+        SetSelectionRequest(DocSelection{{idAt(0), NodePosition::text(6)}, {idAt(1), NodePosition::text(2)}},
+                            SelectionChangeKind::selectionExpansion, SelectionReasons::userInteraction)));
     EXPECT_EQ(find->selectedPlainText(), std::nullopt);
     caretAt(1, 1);
     EXPECT_EQ(find->selectedPlainText(), std::nullopt);
@@ -316,8 +316,9 @@ TEST_F(FindControllerTest, DisposedControllerIgnoresLaterEdits)
 TEST_F(FindControllerTest, MatchesAfterRandomEditsAreThoseOfAFreshSearch)
 {
     load("cat and a cat\n\n| cat | x |\n| --- | --- |\n| concat | cat |\n\ncatalogue\n\n- a cat\n- [ ] cat\n");
-    const QVector<QPair<QString, FindOptions>> queries = {
-        {"cat", FindOptions()}, {"cat", FindOptions().copyWith({}, true)}, {"^c\\w+", FindOptions().copyWith({}, {}, true)}};
+    const QVector<QPair<QString, FindOptions>> queries = {{"cat", FindOptions()},
+                                                          {"cat", FindOptions().copyWith({}, true)},
+                                                          {"^c\\w+", FindOptions().copyWith({}, {}, true)}};
     std::mt19937 rng(7);
     const QStringList typed = {"cat", " ", "c", "at", "Cat "};
     int newIds = 0;

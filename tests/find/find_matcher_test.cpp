@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
+#include "blocks/md_table_node.h"
 #include "find/find_matcher.h"
 #include "markdown/markdown_reader.h"
-#include "blocks/md_table_node.h"
 
 #include <gtest/gtest.h>
 
@@ -32,9 +32,18 @@ QStringList places(const FindResult &result)
     return out;
 }
 
-FindOptions literal() { return {}; }
-FindOptions regex() { return FindOptions().copyWith({}, {}, true); }
-FindOptions wholeWord() { return FindOptions().copyWith({}, true, {}); }
+FindOptions literal()
+{
+    return {};
+}
+FindOptions regex()
+{
+    return FindOptions().copyWith({}, {}, true);
+}
+FindOptions wholeWord()
+{
+    return FindOptions().copyWith({}, true, {});
+}
 
 } // namespace
 
@@ -57,11 +66,11 @@ TEST(FindMatcherTest, WholeWordNeedsNoAsciiWordCharacterOnEitherSide)
         QString text;
         int matches;
     } cases[] = {
-        {"cat", 1},      {"cat, cat.", 2}, {"cats", 0}, {"concat", 0}, {"cat1", 0},
-        {"_cat", 0},     {"écatà", 1},     {"(cat)", 1},
+        {"cat", 1}, {"cat, cat.", 2}, {"cats", 0}, {"concat", 0}, {"cat1", 0}, {"_cat", 0}, {"écatà", 1}, {"(cat)", 1},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(findMatches(paragraphs({c.text}), "cat", wholeWord()).matches.size(), c.matches) << c.text.toStdString();
+        EXPECT_EQ(findMatches(paragraphs({c.text}), "cat", wholeWord()).matches.size(), c.matches)
+            << c.text.toStdString();
 }
 
 TEST(FindMatcherTest, ZeroLengthMatchesAreSkipped)
@@ -122,8 +131,8 @@ TEST(FindMatcherTest, TheLimitStopsTheSearchAndSaysWhetherMoreExist)
 
 TEST(FindMatcherTest, TableCellsAreSearchedOneByOneInReadingOrder)
 {
-    const EditorDocument document = markdownToDocument(QStringLiteral(
-        "ab\n\n| ab | xa |\n| --- | --- |\n| b | ab<br>ab |\n\n![ab](ab.png)\n\n---\n\nab"));
+    const EditorDocument document = markdownToDocument(
+        QStringLiteral("ab\n\n| ab | xa |\n| --- | --- |\n| b | ab<br>ab |\n\n![ab](ab.png)\n\n---\n\nab"));
     const QString table = document.blockAt(1)->id();
     const FindResult result = findMatches(document, "ab", literal());
     QStringList expected = {document.blockAt(0)->id() + ":0-2", table + "[0,0]:0-2", table + "[1,1]:0-2",
@@ -133,20 +142,19 @@ TEST(FindMatcherTest, TableCellsAreSearchedOneByOneInReadingOrder)
     EXPECT_TRUE(findMatches(document, "xab", literal()).matches.isEmpty());
     // A start anchor matches at every cell and every line within a cell.
     const FindResult anchored = findMatches(document, "^a", regex());
-    EXPECT_EQ(places(anchored), QStringList({document.blockAt(0)->id() + ":0-1", table + "[0,0]:0-1",
-                                             table + "[1,1]:0-1", table + "[1,1]:3-4",
-                                             document.lastBlock()->id() + ":0-1"}));
+    EXPECT_EQ(places(anchored),
+              QStringList({document.blockAt(0)->id() + ":0-1", table + "[0,0]:0-1", table + "[1,1]:0-1",
+                           table + "[1,1]:3-4", document.lastBlock()->id() + ":0-1"}));
 }
 
 TEST(FindMatcherTest, MatchesCarryTheirGroups)
 {
     const FindResult result = findMatches(paragraphs({"k=v k"}), "(\\w)(=(\\w))?", regex());
     ASSERT_EQ(result.matches.size(), 2);
-    EXPECT_EQ(result.matches[0].groups,
-              (QVector<std::optional<QString>>{QStringLiteral("k=v"), QStringLiteral("k"), QStringLiteral("=v"),
-                                               QStringLiteral("v")}));
-    EXPECT_EQ(result.matches[1].groups, (QVector<std::optional<QString>>{QStringLiteral("k"), QStringLiteral("k"),
-                                                                        std::nullopt, std::nullopt}));
+    EXPECT_EQ(result.matches[0].groups, (QVector<std::optional<QString>>{QStringLiteral("k=v"), QStringLiteral("k"),
+                                                                         QStringLiteral("=v"), QStringLiteral("v")}));
+    EXPECT_EQ(result.matches[1].groups,
+              (QVector<std::optional<QString>>{QStringLiteral("k"), QStringLiteral("k"), std::nullopt, std::nullopt}));
     EXPECT_EQ(result.matches[0].toString(), QStringLiteral("FindMatch(p0 0-3)"));
     FindMatch inCell = result.matches[0];
     inCell.row = 1;

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
+#include "blocks/md_table_node.h"
 #include "find/find_matcher.h"
 #include "find/find_text_index.h"
-#include "blocks/md_table_node.h"
 
 #include <QRegularExpression>
 
@@ -117,8 +117,8 @@ struct PipelineLikeEditor
 
     QString randomText()
     {
-        static const QStringList words = {"cat", "Cat", "concat", "cat_", "a.b", "axb", "x", "", "c\U0001F431t",
-                                          "cat\ncat", "dog", "1cat", "ca", "t"};
+        static const QStringList words = {"cat", "Cat",          "concat",   "cat_", "a.b",  "axb", "x",
+                                          "",    "c\U0001F431t", "cat\ncat", "dog",  "1cat", "ca",  "t"};
         QString text;
         const int n = pick(5);
         for (int i = 0; i < n; ++i)
@@ -129,14 +129,10 @@ struct PipelineLikeEditor
     BlockPtr randomBlock(const QString &id)
     {
         switch (pick(8)) {
-        case 0:
-            return table(id, {{randomText(), randomText()}, {randomText(), randomText()}});
-        case 1:
-            return std::make_shared<ImageBlock>(id, QStringLiteral("cat.png"), QStringLiteral("cat"));
-        case 2:
-            return std::make_shared<HorizontalRuleBlock>(id);
-        default:
-            return paragraph(id, randomText());
+        case 0: return table(id, {{randomText(), randomText()}, {randomText(), randomText()}});
+        case 1: return std::make_shared<ImageBlock>(id, QStringLiteral("cat.png"), QStringLiteral("cat"));
+        case 2: return std::make_shared<HorizontalRuleBlock>(id);
+        default: return paragraph(id, randomText());
         }
     }
 
@@ -199,12 +195,8 @@ struct PipelineLikeEditor
 TEST(FindTextIndexTest, FollowsRandomEditsExactlyAsAFreshSearchSees)
 {
     const QVector<QPair<QString, FindOptions>> queries = {
-        {"cat", FindOptions()},
-        {"Cat", FindOptions().copyWith(true)},
-        {"cat", FindOptions().copyWith({}, true)},
-        {"c.t", regex()},
-        {"^(c)(a)?", regex().copyWith({}, true)},
-        {"t$|\\s", regex()}, // searched text by text
+        {"cat", FindOptions()}, {"Cat", FindOptions().copyWith(true)},    {"cat", FindOptions().copyWith({}, true)},
+        {"c.t", regex()},       {"^(c)(a)?", regex().copyWith({}, true)}, {"t$|\\s", regex()}, // searched text by text
     };
     for (unsigned seed = 1; seed <= 12; ++seed) {
         EditorDocument doc;
@@ -281,11 +273,51 @@ TEST(FindTextIndexTest, RegexSearchAgreesWithSearchingEachTextAlone)
     });
     const QStringList patterns = {
         // joined
-        "^", "$", "^c", "t$", "^.", ".$", "^$", "c.t", "\\bcat\\b", "\\Bat", "[a-c]+", "[]a]", "(\\w)\\1",
-        "x*", "a*|t", "(?<n>c)(?:a)t", "\\d+", "\\S+", "t\\t", "\\.|b", "(a)|b", "a+?", "c\\w*$", "\\1(a)",
+        "^",
+        "$",
+        "^c",
+        "t$",
+        "^.",
+        ".$",
+        "^$",
+        "c.t",
+        "\\bcat\\b",
+        "\\Bat",
+        "[a-c]+",
+        "[]a]",
+        "(\\w)\\1",
+        "x*",
+        "a*|t",
+        "(?<n>c)(?:a)t",
+        "\\d+",
+        "\\S+",
+        "t\\t",
+        "\\.|b",
+        "(a)|b",
+        "a+?",
+        "c\\w*$",
+        "\\1(a)",
         // text by text
-        "\\s", "[^a]", "(?<!\\n)c", "(?<=t)\\n", "\\Ac", "t\\z", "t\\Z", "(?s)t.", "(?-m)^c", "\\x0ab", "\\012",
-        "[\\s]", "[[:space:]]c", "\\Rc", "t(?=\\n)", "\\W", "\\D", "\\Qa\\E", "\\ncat", "(*CR)t$",
+        "\\s",
+        "[^a]",
+        "(?<!\\n)c",
+        "(?<=t)\\n",
+        "\\Ac",
+        "t\\z",
+        "t\\Z",
+        "(?s)t.",
+        "(?-m)^c",
+        "\\x0ab",
+        "\\012",
+        "[\\s]",
+        "[[:space:]]c",
+        "\\Rc",
+        "t(?=\\n)",
+        "\\W",
+        "\\D",
+        "\\Qa\\E",
+        "\\ncat",
+        "(*CR)t$",
     };
     for (const QString &pattern : patterns) {
         for (const FindOptions &options : {regex(), regex().copyWith(true, true)}) {

@@ -5,12 +5,12 @@
 #include "folder_sidebar/folder_sidebar_controller.h"
 #include "setup/editor_setup.h"
 
-#include "../support/controller_test_support.h"
 #include "../images/in_process_host.h"
 #include "../support/await_task.h"
+#include "../support/controller_test_support.h"
 
-#include <QStandardPaths>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -171,8 +171,7 @@ TEST_F(FolderSidebarTest, NewNotesAndFoldersTakeTheFirstFreeName)
     EXPECT_EQ(sidebar->renaming(), sub + QStringLiteral("/Untitled 3.md"));
     EXPECT_EQ(editor->path(), sub + QStringLiteral("/Untitled 3.md"));
     // The folder that received them is shown expanded.
-    EXPECT_EQ(rows(*sidebar->root()),
-              (QStringList{"sub/", "  Untitled.md/", "  Untitled 2.md", "  Untitled 3.md"}));
+    EXPECT_EQ(rows(*sidebar->root()), (QStringList{"sub/", "  Untitled.md/", "  Untitled 2.md", "  Untitled 3.md"}));
 
     EXPECT_EQ(awaitTask(sidebar->createFolder(notes)), notes + QStringLiteral("/New Folder"));
     EXPECT_EQ(awaitTask(sidebar->createFolder(notes)), notes + QStringLiteral("/New Folder 2"));
@@ -221,7 +220,7 @@ TEST_F(FolderSidebarTest, RenamesFollowTheNamingRules)
     };
     for (const auto &c : cases) {
         const QString from = c.from == QLatin1String("Folder") ? host.mkdir(QStringLiteral("notes/Folder"))
-                                                              : host.write(QStringLiteral("notes/") + c.from, "mine");
+                                                               : host.write(QStringLiteral("notes/") + c.from, "mine");
         QString outcome;
         try {
             const QString target = awaitTask(sidebar->rename(from, c.name));
@@ -290,7 +289,8 @@ TEST_F(FolderSidebarTest, TrashingAFolderClosesItsDocumentsInEveryWindowFirst)
     EXPECT_FALSE(QFileInfo::exists(notes + QStringLiteral("/old")));
     EXPECT_FALSE(sidebar->renaming());
     EXPECT_TRUE(rows(*sidebar->root()).isEmpty());
-    EXPECT_TRUE(QFileInfo::exists(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash/files/old/a.md")));
+    EXPECT_TRUE(QFileInfo::exists(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+                                  + QStringLiteral("/Trash/files/old/a.md")));
 }
 
 TEST_F(FolderSidebarTest, AConflictingDocumentStopsTheTrashAndNamesTheFolder)
@@ -314,7 +314,9 @@ TEST_F(FolderSidebarTest, AConflictingDocumentStopsTheTrashAndNamesTheFolder)
 
 TEST_F(FolderSidebarTest, TrashFailuresReachTheUser)
 {
-    host.services.moveToTrash = [](const QString &) { return nobrel::runner::ServiceError(QStringLiteral("Disk full")); };
+    host.services.moveToTrash = [](const QString &) {
+        return nobrel::runner::ServiceError(QStringLiteral("Disk full"));
+    };
     host.attach();
     const QString note = host.write(QStringLiteral("notes/a.md"));
     auto sidebar = openedOn(notes);
@@ -336,7 +338,10 @@ TEST_F(FolderSidebarTest, ChangesByOtherProgramsShowAfterTheDebounce)
     ASSERT_TRUE(QFile::rename(notes + QStringLiteral("/sub/renamed.md"), notes + QStringLiteral("/moved.md")));
     host.write(QStringLiteral("notes/another.md"));
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return rows(*sidebar->root()) == QStringList{"sub/", "another.md", "moved.md"}; }, 5000));
+        [&] {
+            return rows(*sidebar->root()) == QStringList{"sub/", "another.md", "moved.md"};
+        },
+        5000));
     // The sub-folder stayed expanded across the rescans.
     EXPECT_TRUE(folderNode(*sidebar, notes + QStringLiteral("/sub"))->expanded);
 

@@ -12,7 +12,6 @@
 #include "../support/await_task.h"
 #include "../support/qt_printers.h"
 
-#include <QStandardPaths>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QLabel>
@@ -22,6 +21,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTest>
 #include <QToolButton>
 
@@ -266,7 +266,8 @@ TEST_F(FolderSidebarViewTest, KeysMoveThroughTheTreeOpenAndTrashWithConfirmation
     ASSERT_TRUE(box);
     QTest::mouseClick(box->findChild<QPushButton *>(QStringLiteral("delete-confirm-button")), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return !QFileInfo::exists(a); }));
-    EXPECT_TRUE(QFileInfo::exists(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash/files/a.md")));
+    EXPECT_TRUE(QFileInfo::exists(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+                                  + QStringLiteral("/Trash/files/a.md")));
     ASSERT_TRUE(waitFor([&] { return view->rowPaths() == QStringList({sub}); }));
 }
 
@@ -299,7 +300,9 @@ TEST_F(FolderSidebarViewTest, TheContextMenuOffersWhatTheRowIsAndFailuresShowADi
     key(Qt::Key_Escape);
 
     // A failing Trash is reported in a dialog titled after the item.
-    host.services.moveToTrash = [](const QString &) { return nobrel::runner::ServiceError(QStringLiteral("Disk full")); };
+    host.services.moveToTrash = [](const QString &) {
+        return nobrel::runner::ServiceError(QStringLiteral("Disk full"));
+    };
     host.attach();
     list()->setFocus();
     list()->setCurrentIndex(rowOf(a));
@@ -327,7 +330,8 @@ TEST_F(FolderSidebarViewTest, TheToolbarCreatesHidesAndTheEdgeDragsTheWidth)
 
     QTest::mouseClick(view->findChild<QToolButton *>(QStringLiteral("folder-sidebar-new-folder-button")),
                       Qt::LeftButton);
-    ASSERT_TRUE(waitFor([&] { return renameField() && renameField()->path() == notes + QStringLiteral("/New Folder"); }));
+    ASSERT_TRUE(
+        waitFor([&] { return renameField() && renameField()->path() == notes + QStringLiteral("/New Folder"); }));
     EXPECT_EQ(renameField()->edit()->selectedText(), QStringLiteral("New Folder"));
     key(Qt::Key_Escape);
 

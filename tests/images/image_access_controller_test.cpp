@@ -7,8 +7,8 @@
 #include "images/image_access_flow.h"
 #include "native/channel_names.h"
 
-#include "../support/controller_test_support.h"
 #include "../support/await_task.h"
+#include "../support/controller_test_support.h"
 #include "in_process_host.h"
 
 #include <QSignalSpy>
@@ -159,9 +159,8 @@ TEST_F(ImageAccessTest, ARestoreThatTakesTooLongIsLoggedAndLeftRunning)
     // A host that holds on to the call.
     nobrel::channel::MethodChannel slow(host.link.host(), nobrel::native::channels::imageAccess);
     std::optional<nobrel::channel::MethodResult> held;
-    slow.setMethodCallHandler([&](const nobrel::channel::MethodCall &, const nobrel::channel::MethodResult &result) {
-        held = result;
-    });
+    slow.setMethodCallHandler(
+        [&](const nobrel::channel::MethodCall &, const nobrel::channel::MethodResult &result) { held = result; });
     auto controller = makeController();
     EXPECT_FALSE(awaitTask(controller->restoreGrantsAtStart(std::chrono::milliseconds(50))));
     EXPECT_EQ(imagesLog, QStringList{QStringLiteral("Restoring image folder access failed: timed out")});

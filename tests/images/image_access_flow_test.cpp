@@ -5,8 +5,8 @@
 #include "images/image_access_flow.h"
 #include "setup/editor_setup.h"
 
-#include "../support/controller_test_support.h"
 #include "../support/await_task.h"
+#include "../support/controller_test_support.h"
 #include "in_process_host.h"
 
 #include <QTest>
@@ -164,8 +164,8 @@ TEST_F(ImageAccessFlowTest, OnOpenChecksOneDocumentAtATimeAndOnlyTheLatestWaitin
     answer = ImageAccessChoice{false, false};
     // Dialogs stay up until the test lets them go.
     auto release = std::make_shared<DismissFlag>();
-    window.showGrantDialog = [this, release](std::shared_ptr<DismissFlag>, QStringList folders)
-        -> QCoro::Task<std::optional<ImageAccessChoice>> {
+    window.showGrantDialog = [this, release](std::shared_ptr<DismissFlag>,
+                                             QStringList folders) -> QCoro::Task<std::optional<ImageAccessChoice>> {
         dialogs.append(folders);
         if (!release->isSet()) {
             auto waiting = qCoro(release.get(), &DismissFlag::changed);

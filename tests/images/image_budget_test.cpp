@@ -56,12 +56,15 @@ TEST(ImageFormatsTest, OnlyTheListedFormatsAreDecodedWhateverTheName)
         {QByteArray("RIFF\0\0\0\0WEBPVP8 ", 16), "webp"},
         {QByteArray("\xEF\xBB\xBF\n<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\"/>"), "svg"},
         {QByteArray("<svg width=\"10\" height=\"10\"></svg>"), "svg"},
-        {QByteArray("8BPS\0\x01\0\0\0\0\0\0", 12), ""},       // Photoshop
-        {QByteArray("gimp xcf v011\0", 14), ""},               // GIMP
-        {QByteArray("II*\0\x08\0\0\0", 8), ""},                // TIFF
-        {QByteArray("\x76\x2f\x31\x01\x02\0\0\0", 8), ""},     // OpenEXR
-        {QByteArray("\0\0\0\x1c" "ftypavif", 12), ""},         // AVIF
-        {QByteArray("\0\0\x02\0\0\0\0\0\0\0\0\0", 12), ""},    // TGA has no magic at all
+        {QByteArray("8BPS\0\x01\0\0\0\0\0\0", 12), ""}, // Photoshop
+        {QByteArray("gimp xcf v011\0", 14), ""}, // GIMP
+        {QByteArray("II*\0\x08\0\0\0", 8), ""}, // TIFF
+        {QByteArray("\x76\x2f\x31\x01\x02\0\0\0", 8), ""}, // OpenEXR
+        {QByteArray("\0\0\0\x1c"
+                    "ftypavif",
+                    12),
+         ""}, // AVIF
+        {QByteArray("\0\0\x02\0\0\0\0\0\0\0\0\0", 12), ""}, // TGA has no magic at all
         {QByteArray("<html><body>no svg</body></html>"), ""},
         {QByteArray(), ""},
     };
@@ -71,7 +74,8 @@ TEST(ImageFormatsTest, OnlyTheListedFormatsAreDecodedWhateverTheName)
     QTemporaryDir dir;
     const DecodedImage bmpNamedPng = readImageFile(writeFile(dir, QStringLiteral("photo.png"), encoded({5, 4}, "BMP")));
     EXPECT_EQ(bmpNamedPng.image.size(), QSize(5, 4)) << "read as the BMP it is";
-    const DecodedImage tiff = readImageFile(writeFile(dir, QStringLiteral("scan.png"), QByteArray("II*\0\x08\0\0\0", 8)));
+    const DecodedImage tiff =
+        readImageFile(writeFile(dir, QStringLiteral("scan.png"), QByteArray("II*\0\x08\0\0\0", 8)));
     EXPECT_TRUE(tiff.image.isNull());
     EXPECT_EQ(tiff.failure, image_failures::unsupportedFormat());
 }
@@ -101,12 +105,11 @@ TEST(ImageFormatsTest, InstalledDecodersOffTheListAreNeverAskedAndListedOnesWork
         EXPECT_EQ(drawing.image.size(), QSize(800, 400));
         EXPECT_EQ(drawing.naturalSize, QSize(100000, 50000));
         // Its own pictures would go to whichever decoder claims them.
-        for (const QByteArray &inner :
-             {QByteArray("<image href=\"scan.psd\" width=\"9\" height=\"9\"/>"),
-              QByteArray("<svg:IMAGE xlink:href=\"data:image/png;base64,OEJQUw==\"/>"),
-              QByteArray("<filter><feImage href=\"x.tga\"/></filter>")}) {
-            const QByteArray withPicture = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\">"
-                                           + inner + "</svg>";
+        for (const QByteArray &inner : {QByteArray("<image href=\"scan.psd\" width=\"9\" height=\"9\"/>"),
+                                        QByteArray("<svg:IMAGE xlink:href=\"data:image/png;base64,OEJQUw==\"/>"),
+                                        QByteArray("<filter><feImage href=\"x.tga\"/></filter>")}) {
+            const QByteArray withPicture =
+                "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\">" + inner + "</svg>";
             EXPECT_EQ(decodeImageData(withPicture).failure, image_failures::svgWithPictures()) << inner.constData();
         }
     }
@@ -158,8 +161,8 @@ TEST(ImageMemoryBudgetTest, LoaderEvictsWhatIsOffScreenAndKeepsWithinItsBudget)
         paths << writeFile(dir, QStringLiteral("p%1.png").arg(i), picture);
     auto load = [&](int i) {
         const QString key = QStringLiteral("k%1").arg(i);
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return loader.file(key, paths[i]).state != ImageLoader::State::loading; }, 10000));
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return loader.file(key, paths[i]).state != ImageLoader::State::loading; }, 10000));
         return loader.file(key, paths[i]);
     };
 

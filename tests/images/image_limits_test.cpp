@@ -1,17 +1,17 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
+#include "encoded_image.h"
 #include "images/image_decoding.h"
 #include "images/md_image_component.h"
-#include "encoded_image.h"
 #include "tiny_server.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
-#include <QTimer>
 #include <QFile>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -165,8 +165,8 @@ TEST(ImageLimitsTest, DownloadsStayBoundedAndNeverFollowARedirectToAFile)
         QElapsedTimer took;
         took.start();
         loader.network(trickle.url());
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return loader.network(trickle.url()).state != ImageLoader::State::loading; }, 20000));
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return loader.network(trickle.url()).state != ImageLoader::State::loading; }, 20000));
         EXPECT_EQ(loader.network(trickle.url()).state, ImageLoader::State::failed);
         EXPECT_LT(took.elapsed(), 15000) << "well before the stall limit would";
     }

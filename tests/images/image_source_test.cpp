@@ -78,14 +78,13 @@ TEST(ImageSourceTest, LocalImagePathsAreNormalizedAndDistinct)
 {
     EditorDocument document = documentWithImages({"a.png", "./a.png", "https://x/y.png", "sub/../b.png", "a.png"});
     document.insertBlock(1, std::make_shared<ParagraphBlock>(QStringLiteral("p"), nobrel::framework::StyledText()));
-    EXPECT_EQ(localImagePaths(document, QStringLiteral("/n/doc.md")),
-              (QStringList{"/n/a.png", "/n/b.png"}));
+    EXPECT_EQ(localImagePaths(document, QStringLiteral("/n/doc.md")), (QStringList{"/n/a.png", "/n/b.png"}));
 }
 
 TEST(ImageSourceTest, UnreadableFoldersAreCollapsed)
 {
-    const EditorDocument document = documentWithImages(
-        {"/a/one.png", "/a/two.png", "/a/b/three.png", "/c/ok.png", "/d/four.png"});
+    const EditorDocument document =
+        documentWithImages({"/a/one.png", "/a/two.png", "/a/b/three.png", "/c/ok.png", "/d/four.png"});
     QStringList probed;
     ImageProbe probe = [&probed](QString path) -> QCoro::Task<ImageReadState> {
         probed.append(path);
@@ -112,8 +111,8 @@ TEST(ImageSourceTest, ProbesRealFiles)
     EXPECT_EQ(awaitTask(probeImageFile(dir.filePath(QStringLiteral("folder-link")))), ImageReadState::missing);
     EXPECT_EQ(awaitTask(probeImageFile(dir.filePath(QStringLiteral("none.png")))), ImageReadState::missing);
     // Permission bits never stop root, so the refusals come through the seam.
-    for (const auto &[error, expected] : {std::pair{EACCES, ImageReadState::denied}, {EPERM, ImageReadState::denied},
-                                         {EIO, ImageReadState::missing}}) {
+    for (const auto &[error, expected] :
+         {std::pair{EACCES, ImageReadState::denied}, {EPERM, ImageReadState::denied}, {EIO, ImageReadState::missing}}) {
         EXPECT_EQ(probeImageFileNow(file, [e = error](const QString &) { return e; }), expected);
     }
 }

@@ -104,7 +104,8 @@ TEST(RemoteImagesTest, OnlyNotesWithImagesFromTheInternetShowTheBand)
     host.attach();
     ImageAccessController access(host.messenger(), &host.settings, {});
     auto editor = editor::createEditorController();
-    awaitTask(editor->openFile(host.write(QStringLiteral("local.md"), "![a](pictures/a.png)\n\n[link](https://example.org)")));
+    awaitTask(editor->openFile(
+        host.write(QStringLiteral("local.md"), "![a](pictures/a.png)\n\n[link](https://example.org)")));
     RemoteImagesBand band(editor, &access.remoteImages());
     EXPECT_TRUE(band.isHidden()) << "a local image and a web link fetch nothing";
     EXPECT_FALSE(hasRemoteImages(editor->document(), editor->path()));

@@ -31,8 +31,7 @@ public:
     }
     explicit TinyServer(std::function<void(QTcpSocket *)> respond)
         : TinyServer(Respond([respond](QTcpSocket *socket, const QByteArray &) { respond(socket); }))
-    {
-    }
+    {}
     QString url(const QString &path = QStringLiteral("/image.png")) const
     {
         return QStringLiteral("http://127.0.0.1:%1%2").arg(serverPort()).arg(path);

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
+#include "framework/model/block.h"
 #include "markdown/markdown_characters.h"
 #include "markdown/markdown_reader.h"
-#include "framework/model/block.h"
 
 #include <gtest/gtest.h>
 
@@ -19,11 +19,21 @@ TEST(MarkdownCharacters, NumericReferencesFollowTheParsersDigitLimits)
         uint codePoint; // 0: not a reference
         int length;
     } cases[] = {
-        {"&#94;", u'^', 5},         {"&#x5E;", u'^', 6},          {"&#X5e;x", u'^', 6},
-        {"&#00000094;", u'^', 11},  {"&#000000094;", 0, 0},       {"&#x0000005E;", u'^', 12},
-        {"&#x00000005E;", 0, 0},    {"&#0;", 0xFFFD, 4},          {"&#x110000;", 0xFFFD, 10},
-        {"&#99999999;", 0xFFFD, 11}, {"&#;", 0, 0},               {"&#x;", 0, 0},
-        {"&#94", 0, 0},             {"&94;", 0, 0},               {"&#9a;", 0, 0},
+        {"&#94;", u'^', 5},
+        {"&#x5E;", u'^', 6},
+        {"&#X5e;x", u'^', 6},
+        {"&#00000094;", u'^', 11},
+        {"&#000000094;", 0, 0},
+        {"&#x0000005E;", u'^', 12},
+        {"&#x00000005E;", 0, 0},
+        {"&#0;", 0xFFFD, 4},
+        {"&#x110000;", 0xFFFD, 10},
+        {"&#99999999;", 0xFFFD, 11},
+        {"&#;", 0, 0},
+        {"&#x;", 0, 0},
+        {"&#94", 0, 0},
+        {"&94;", 0, 0},
+        {"&#9a;", 0, 0},
     };
     for (const auto &c : cases) {
         const QString text = QString::fromUtf8(c.text);

@@ -35,17 +35,21 @@ std::string trace(const QStringList &lines, FenceTracker &tracker)
 
 TEST(FenceTrackerTest, OpensAndClosesFences)
 {
-    struct Case { QStringList lines; std::string expected; };
+    struct Case
+    {
+        QStringList lines;
+        std::string expected;
+    };
     const Case cases[] = {
         {{"```js title", "x", "```"}, "<c<"},
-        {{"```", "x", "````"}, "<c<"},             // a longer run closes
-        {{"````", "x", "```", "````"}, "<cc<"},     // a shorter one does not
-        {{"~~~", "```", "~~~"}, "<c<"},             // the other character is code
+        {{"```", "x", "````"}, "<c<"}, // a longer run closes
+        {{"````", "x", "```", "````"}, "<cc<"}, // a shorter one does not
+        {{"~~~", "```", "~~~"}, "<c<"}, // the other character is code
         {{"```", "``` not closing", "```"}, "<c<"}, // a closing fence has no info
-        {{"``` a`b", "x"}, ".."},                   // backtick in a backtick info string
-        {{"~~~ a`b", "x", "~~~"}, "<c<"},           // allowed for tildes
-        {{"   ```", "x", "   ```  "}, "<c<"},       // three spaces of indent
-        {{"    ```", "x"}, ".."},                    // four is indented code
+        {{"``` a`b", "x"}, ".."}, // backtick in a backtick info string
+        {{"~~~ a`b", "x", "~~~"}, "<c<"}, // allowed for tildes
+        {{"   ```", "x", "   ```  "}, "<c<"}, // three spaces of indent
+        {{"    ```", "x"}, ".."}, // four is indented code
         {{"``", "x"}, ".."},
         {{"\t```"}, "."},
     };

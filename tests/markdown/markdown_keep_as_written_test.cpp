@@ -12,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-
 using namespace nobrel::editor;
 using namespace nobrel::framework;
 
@@ -21,8 +20,9 @@ namespace {
 QStringList corpusFiles()
 {
     const QString data = nobrel::test::testDataDirectory();
-    return nobrel::test::markdownFilesUnder(QStringList{data + QStringLiteral("/corpus"), data + QStringLiteral("/fidelity")}
-                                            + nobrel::test::extraNoteFolders());
+    return nobrel::test::markdownFilesUnder(
+        QStringList{data + QStringLiteral("/corpus"), data + QStringLiteral("/fidelity")}
+        + nobrel::test::extraNoteFolders());
 }
 
 // The blocks with the text of block `index` ending in one more word.

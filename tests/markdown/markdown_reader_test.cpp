@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
 #include "blocks/markdown_keys.h"
+#include "blocks/md_table_node.h"
 #include "markdown/markdown_reader.h"
 #include "markdown/markdown_writer.h"
-#include "blocks/md_table_node.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -53,9 +53,8 @@ public:
     LogCapture()
     {
         s_lines.clear();
-        m_previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &message) {
-            s_lines.append(message);
-        });
+        m_previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext &, const QString &message) { s_lines.append(message); });
     }
     ~LogCapture() { qInstallMessageHandler(m_previous); }
     const QStringList &lines() const { return s_lines; }
@@ -72,11 +71,13 @@ struct ReadCase
     QString expected;
 };
 
-void PrintTo(const ReadCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const ReadCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class MarkdownReadTest : public ::testing::TestWithParam<ReadCase>
-{
-};
+{};
 
 TEST_P(MarkdownReadTest, ReadsBlocksAndStyles)
 {
@@ -94,7 +95,8 @@ const ReadCase blockCases[] = {
 b
 c
 d" softBreak[1..1]))"},
-    {"block quote paragraphs", "> a\n>\n> b\n\n> c", "Paragraph[blockquote](\"a\")\nParagraph[blockquote](\"b\") continues\nParagraph[blockquote](\"c\")"},
+    {"block quote paragraphs", "> a\n>\n> b\n\n> c",
+     "Paragraph[blockquote](\"a\")\nParagraph[blockquote](\"b\") continues\nParagraph[blockquote](\"c\")"},
     // Blocks inside quotes and list items keep their containers: quote
     // paragraphs their outer ones, every other block all of them. An item
     // names only the innermost item a block continues (upper case: tight).
@@ -123,21 +125,28 @@ d" softBreak[1..1]))"},
     {"fence inside list item keeps its own language", "- a\n\n  ```rb\n  x\n  ```\n\n```py\ny\n```",
      "ListItem[unordered,0](\"a\")\nParagraph[code](\"x\") lang=rb in a\nParagraph[code](\"y\") lang=py"},
     {"nested lists", "- a\n  1. b\n     - c\n- d",
-     "ListItem[unordered,0](\"a\")\nListItem[ordered,1](\"b\")\nListItem[unordered,2](\"c\")\nListItem[unordered,0](\"d\")"},
+     "ListItem[unordered,0](\"a\")\nListItem[ordered,1](\"b\")\nListItem[unordered,2](\"c\")\nListItem[unordered,0]("
+     "\"d\")"},
     {"item with second paragraph", "1. a\n\n   more\n2. b",
      "ListItem[ordered,0](\"a\")\nParagraph[paragraph](\"more\") in a\nListItem[ordered,0](\"b\")"},
     {"sub-item after its parent's code block", "4. a\n\n   * b\n\n   ```sh\n   x\n   ```\n\n   * c",
-     "ListItem[ordered,0](\"a\")\nListItem[unordered,1](\"b\")\nParagraph[code](\"x\") lang=sh in a\nListItem[unordered,1](\"c\")"},
+     "ListItem[ordered,0](\"a\")\nListItem[unordered,1](\"b\")\nParagraph[code](\"x\") lang=sh in "
+     "a\nListItem[unordered,1](\"c\")"},
     {"sub-item after its parent's second paragraph", "- a\n\n  more\n\n  - [ ] b\n    - c",
-     "ListItem[unordered,0](\"a\")\nParagraph[paragraph](\"more\") in a\nTask[ ,1](\"b\")\nListItem[unordered,2](\"c\")"},
+     "ListItem[unordered,0](\"a\")\nParagraph[paragraph](\"more\") in a\nTask[ "
+     ",1](\"b\")\nListItem[unordered,2](\"c\")"},
     {"empty item", "-\n- b", "ListItem[unordered,0](\"\")\nListItem[unordered,0](\"b\")"},
     {"tasks", "- [ ] todo\n- [x] done\n  - [X] nested",
      "Task[ ,0](\"todo\")\nTask[x,0](\"done\")\nTask[x,1](\"nested\")"},
     {"image alone is an image block", "![alt text](pic.png)", "Image(pic.png, alt=alt text)"},
-    {"image with title stays inline", "![a](p.png \"T\")", R"~(Paragraph[paragraph]("![a](p.png "T")" rawMarkdown[0..14]))~"},
-    {"image among text stays inline", "see ![a](p.png)!", R"~(Paragraph[paragraph]("see ![a](p.png)!" rawMarkdown[4..14]))~"},
-    {"image in a quote keeps the quote", "> ![a](p.png)", R"~(Paragraph[blockquote]("![a](p.png)" rawMarkdown[0..10]))~"},
-    {"image address with spaces", "![a](<my pic.png>)", R"~(Paragraph[paragraph]("![a](<my pic.png>)" rawMarkdown[0..17]))~"},
+    {"image with title stays inline", "![a](p.png \"T\")",
+     R"~(Paragraph[paragraph]("![a](p.png "T")" rawMarkdown[0..14]))~"},
+    {"image among text stays inline", "see ![a](p.png)!",
+     R"~(Paragraph[paragraph]("see ![a](p.png)!" rawMarkdown[4..14]))~"},
+    {"image in a quote keeps the quote", "> ![a](p.png)",
+     R"~(Paragraph[blockquote]("![a](p.png)" rawMarkdown[0..10]))~"},
+    {"image address with spaces", "![a](<my pic.png>)",
+     R"~(Paragraph[paragraph]("![a](<my pic.png>)" rawMarkdown[0..17]))~"},
     {"html block is raw", "<div>\n*x*\n</div>\n\ntext",
      "Paragraph[paragraph](\"<div>\n*x*\n</div>\")\nParagraph[paragraph](\"text\")"},
     {"inline html is raw", "a <b>x</b>", R"~(Paragraph[paragraph]("a <b>x</b>" rawMarkdown[2..4] rawMarkdown[6..9]))~"},
@@ -156,32 +165,40 @@ d" softBreak[1..1]))"},
      "Paragraph[paragraph](\"a[^1] b[^x]\")\nParagraph[paragraph](\"[^1]: note\n[^x]: other\")"},
     {"inline image description keeps its characters", "x ![\\*a\\* \\&amp;](p.png)",
      R"~(Paragraph[paragraph]("x ![\*a\* \&amp;](p.png)" rawMarkdown[2..23]))~"},
-    {"NUL is kept", QStringLiteral("a") + QChar(0) + QStringLiteral("b"), QStringLiteral("Paragraph[paragraph](\"a") + QChar(0) + QStringLiteral("b\")")},
+    {"NUL is kept", QStringLiteral("a") + QChar(0) + QStringLiteral("b"),
+     QStringLiteral("Paragraph[paragraph](\"a") + QChar(0) + QStringLiteral("b\")")},
 };
 INSTANTIATE_TEST_SUITE_P(Blocks, MarkdownReadTest, ::testing::ValuesIn(blockCases));
 
 const ReadCase inlineCases[] = {
-    {"bold italics code", "**b** *i* _j_ `c`", R"~(Paragraph[paragraph]("b i j c" bold[0..0] italics[2..2] italics[4..4] code[6..6]))~"},
-    {"strikethrough single and double", "~a~ ~~b~~", R"~(Paragraph[paragraph]("a b" strikethrough[0..0] strikethrough[2..2]))~"},
+    {"bold italics code", "**b** *i* _j_ `c`",
+     R"~(Paragraph[paragraph]("b i j c" bold[0..0] italics[2..2] italics[4..4] code[6..6]))~"},
+    {"strikethrough single and double", "~a~ ~~b~~",
+     R"~(Paragraph[paragraph]("a b" strikethrough[0..0] strikethrough[2..2]))~"},
     {"underline", "x ¬under¬ y", R"~(Paragraph[paragraph]("x under y" underline[2..6]))~"},
     {"double underline", "¬¬u¬¬", R"~(Paragraph[paragraph]("u" underline[0..0]))~"},
     {"unmatched underline is text", "a ¬ b ¬¬c¬", R"~(Paragraph[paragraph]("a ¬ b ¬¬c¬"))~"},
-    {"underline sign in code and code block", "`¬x¬`\n\n```\n¬y¬\n```", "Paragraph[paragraph](\"¬x¬\" code[0..2])\nParagraph[code](\"¬y¬\")"},
+    {"underline sign in code and code block", "`¬x¬`\n\n```\n¬y¬\n```",
+     "Paragraph[paragraph](\"¬x¬\" code[0..2])\nParagraph[code](\"¬y¬\")"},
     {"underline nested with bold", "**¬a¬b**", R"~(Paragraph[paragraph]("ab" underline[0..0] bold[0..1]))~"},
-    {"underline in link text and target", "[¬u¬](http://x/¬)", R"~(Paragraph[paragraph]("u" underline[0..0] link(http://x/¬)[0..0]))~"},
+    {"underline in link text and target", "[¬u¬](http://x/¬)",
+     R"~(Paragraph[paragraph]("u" underline[0..0] link(http://x/¬)[0..0]))~"},
     // A mark that pairs counts as punctuation to the runs beside it; a lone
     // one leaves them as they were.
     {"strikethrough closing before an underline", "~---~¬-¬",
      R"~(Paragraph[paragraph]("----" strikethrough[0..2] underline[3..3]))~"},
-    {"italics closing before an underline", "*(a)*¬-¬", R"~(Paragraph[paragraph]("(a)-" italics[0..2] underline[3..3]))~"},
+    {"italics closing before an underline", "*(a)*¬-¬",
+     R"~(Paragraph[paragraph]("(a)-" italics[0..2] underline[3..3]))~"},
     {"strong emphasis closing before an underline", "**a-**¬¬-¬¬",
      R"~(Paragraph[paragraph]("a--" bold[0..1] underline[2..2]))~"},
-    {"strikethrough opening after an underline", "¬a¬~-x~", R"~(Paragraph[paragraph]("a-x" underline[0..0] strikethrough[1..2]))~"},
+    {"strikethrough opening after an underline", "¬a¬~-x~",
+     R"~(Paragraph[paragraph]("a-x" underline[0..0] strikethrough[1..2]))~"},
     {"runs beside a lone underline sign stay text", "~p (~¬q)", R"~(Paragraph[paragraph]("~p (~¬q)"))~"},
     {"no pairing across a link's bracket", "*a [b -*¬c¬](u)",
      R"~(Paragraph[paragraph]("*a b -*c" link(u)[3..7] underline[7..7]))~"},
     {"escaped markers are text", "\\*not\\* \\# x", R"~(Paragraph[paragraph]("*not* # x"))~"},
-    {"link keeps target text", "[a **b**](docs/x.md#top)", R"~(Paragraph[paragraph]("a b" link(docs/x.md#top)[0..2] bold[2..2]))~"},
+    {"link keeps target text", "[a **b**](docs/x.md#top)",
+     R"~(Paragraph[paragraph]("a b" link(docs/x.md#top)[0..2] bold[2..2]))~"},
     {"autolink", "<https://e.org>", R"~(Paragraph[paragraph]("https://e.org" link(https://e.org)[0..12]))~"},
     // A target the address parser refuses stays a link with its target as
     // written, and the text keeps its styles.
@@ -200,7 +217,8 @@ const ReadCase inlineCases[] = {
     {"bracket and caret over a line break", "x [^ab\ncd] y\n\n[^n]: note",
      "Paragraph[paragraph](\"x [^ab\ncd] y\" softBreak[6..6])\nParagraph[paragraph](\"[^n]: note\")"},
     {"escaped caret after a bracket", "[\\^abc] [&#94;de] [&#x5e;f] [&Hat;g] [\\^1](u) [&#94;h][x]\n\n[^n]: note",
-     "Paragraph[paragraph](\"[^abc] [^de] [^f] [^g] ^1 [^h][x]\" link(u)[23..24])\nParagraph[paragraph](\"[^n]: note\")"},
+     "Paragraph[paragraph](\"[^abc] [^de] [^f] [^g] ^1 [^h][x]\" link(u)[23..24])\nParagraph[paragraph](\"[^n]: "
+     "note\")"},
     // A reference without a definition reads alike whether the file has
     // other definitions (and footnotes are parsed) or not.
     {"undefined footnote reference beside a definition", "a [^*1*] b [^N]\n\n[^n]: note",
@@ -298,15 +316,12 @@ TEST(MarkdownReaderTest, TablesPairWithSourceTablesInOrder)
     // A cell whose letters stand only in a link target pairs by its line,
     // not with the image table after it; so does a header that ends a
     // paragraph.
-    const EditorDocument linked =
-        markdownToDocument("before\n| [`](a.md) |\n|--:|\n\n| ![i](p.png) t |\n|:--|");
+    const EditorDocument linked = markdownToDocument("before\n| [`](a.md) |\n|--:|\n\n| ![i](p.png) t |\n|:--|");
     ASSERT_EQ(linked.blockCount(), 3);
-    EXPECT_EQ(tableAt(linked, 1).metadata().value(MdTableKeys::tableAlignments).toStringList(),
-              QStringList({"right"}));
+    EXPECT_EQ(tableAt(linked, 1).metadata().value(MdTableKeys::tableAlignments).toStringList(), QStringList({"right"}));
     EXPECT_FALSE(tableAt(linked, 1).cellAt(0, 0)->metadata().contains(MdTableKeys::rawMarkdown));
     EXPECT_EQ(tableAt(linked, 2).cellAt(0, 0)->text().text(), QStringLiteral("![i](p.png) t"));
-    EXPECT_EQ(tableAt(linked, 2).metadata().value(MdTableKeys::tableAlignments).toStringList(),
-              QStringList({"left"}));
+    EXPECT_EQ(tableAt(linked, 2).metadata().value(MdTableKeys::tableAlignments).toStringList(), QStringList({"left"}));
 
     // A body row without a pipe continues the table; the image cell in the
     // row after it still takes its own source text.

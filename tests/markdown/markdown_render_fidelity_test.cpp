@@ -82,7 +82,8 @@ QString firstDifference(const QString &expected, const QString &actual)
     return QString();
 }
 
-struct FidelityCount {
+struct FidelityCount
+{
     int same = 0;
     int total = 0;
     QStringList changed;
@@ -124,8 +125,8 @@ FidelityCount saveAndCompare(const QStringList &files, const char *label)
 // way to hold, each listed with why.
 TEST(MarkdownRenderFidelity, SavingKeepsHowTheCorpusRenders)
 {
-    const QStringList files = markdownFiles({dataDirectory() + QStringLiteral("/corpus"),
-                                             dataDirectory() + QStringLiteral("/fidelity")});
+    const QStringList files =
+        markdownFiles({dataDirectory() + QStringLiteral("/corpus"), dataDirectory() + QStringLiteral("/fidelity")});
     ASSERT_FALSE(files.isEmpty());
     // Emphasis inside emphasis of its own kind (‹*a _b_ c*›) is one italic
     // style in the note; it renders the same but its HTML nests no more.

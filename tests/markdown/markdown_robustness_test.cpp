@@ -71,7 +71,8 @@ TEST(MarkdownRobustnessTest, DeepNestingOpensAndSaves)
         {"bullet lists on one line", repeated(QStringLiteral("- "), listDepth) + QStringLiteral("deep")},
         {"ordered lists on one line", repeated(QStringLiteral("1. "), listDepth) + QStringLiteral("deep")},
         {"quotes and lists", repeated(QStringLiteral("> - "), listDepth) + QStringLiteral("deep")},
-        {"indented lists", [] {
+        {"indented lists",
+         [] {
              QString text;
              for (int i = 0; i < 1000; ++i)
                  text += QString(2 * i, QLatin1Char(' ')) + QStringLiteral("- item\n");
@@ -82,16 +83,16 @@ TEST(MarkdownRobustnessTest, DeepNestingOpensAndSaves)
                                + repeated(QStringLiteral("](https://example.com/)"), depth)},
         {"unclosed links", repeated(QStringLiteral("[a]("), depth)},
         {"emphasis", repeated(QStringLiteral("*"), depth) + QStringLiteral("x") + repeated(QStringLiteral("*"), depth)},
-        {"alternating emphasis", repeated(QStringLiteral("*_"), depth) + QStringLiteral("x")
-                                     + repeated(QStringLiteral("_*"), depth)},
-        {"strikethrough and underline", repeated(QStringLiteral("~¬"), depth) + QStringLiteral("x")
-                                            + repeated(QStringLiteral("¬~"), depth)},
+        {"alternating emphasis",
+         repeated(QStringLiteral("*_"), depth) + QStringLiteral("x") + repeated(QStringLiteral("_*"), depth)},
+        {"strikethrough and underline",
+         repeated(QStringLiteral("~¬"), depth) + QStringLiteral("x") + repeated(QStringLiteral("¬~"), depth)},
         {"images in links", repeated(QStringLiteral("[!["), depth) + QStringLiteral("x")
                                 + repeated(QStringLiteral("](a.png)](b)"), depth)},
         {"backtick runs", repeated(QStringLiteral("`"), depth) + QStringLiteral("x")},
         {"inline html", repeated(QStringLiteral("<span>"), depth) + QStringLiteral("x")},
-        {"table cells", QStringLiteral("| a |\n|---|\n| ") + repeated(QStringLiteral("*["), depth)
-                            + QStringLiteral(" |")},
+        {"table cells",
+         QStringLiteral("| a |\n|---|\n| ") + repeated(QStringLiteral("*["), depth) + QStringLiteral(" |")},
         {"fences", repeated(QStringLiteral("```\n"), depth)},
     };
     for (const auto &c : cases) {
@@ -111,7 +112,7 @@ TEST(MarkdownRobustnessTest, DeepNestingIsWrittenWithinAFactorOfItsSize)
     // items in quotes taking about 40 characters for each level of the file.
     const int factor = 48;
     const QString pieces[] = {
-        QStringLiteral("- "),   QStringLiteral("> "),   QStringLiteral("1. "),     QStringLiteral("- > "),
+        QStringLiteral("- "),   QStringLiteral("> "),     QStringLiteral("1. "),    QStringLiteral("- > "),
         QStringLiteral("> - "), QStringLiteral("* - + "), QStringLiteral("- [ ] "), QStringLiteral("1. > 1) "),
     };
     // What ends the nesting: text, or a quote and code that continue the
@@ -120,23 +121,23 @@ TEST(MarkdownRobustnessTest, DeepNestingIsWrittenWithinAFactorOfItsSize)
     const QString endings[] = {QStringLiteral("deep"), QStringLiteral("> deep"),
                                QStringLiteral("deep\n\n```\ncode\n```")};
     for (const QString &piece : pieces) {
-      for (const QString &ending : endings) {
-        for (const int depth : {1, 31, 32, 33, 100, 1000, 10000}) {
-            if (depth > 1000 && ending != endings[0])
-                continue;
-            SCOPED_TRACE(QStringLiteral("%1 x %2 %3").arg(depth).arg(piece, ending).toStdString());
-            const QString markdown = repeated(piece, depth) + ending;
-            const EditorDocument opened = markdownToDocument(markdown);
-            const QString saved = documentToMarkdown(opened);
-            EXPECT_LE(saved.size(), factor * markdown.size());
-            const EditorDocument reopened = markdownToDocument(saved);
-            ASSERT_EQ(firstContentDifference(opened, reopened), QString());
-            EXPECT_EQ(documentToMarkdown(reopened), saved);
-            // One more level in the file, one line more in the note.
-            const QString deeper = documentToMarkdown(markdownToDocument(piece + markdown));
-            EXPECT_LE(deeper.size() - saved.size(), factor * piece.size());
+        for (const QString &ending : endings) {
+            for (const int depth : {1, 31, 32, 33, 100, 1000, 10000}) {
+                if (depth > 1000 && ending != endings[0])
+                    continue;
+                SCOPED_TRACE(QStringLiteral("%1 x %2 %3").arg(depth).arg(piece, ending).toStdString());
+                const QString markdown = repeated(piece, depth) + ending;
+                const EditorDocument opened = markdownToDocument(markdown);
+                const QString saved = documentToMarkdown(opened);
+                EXPECT_LE(saved.size(), factor * markdown.size());
+                const EditorDocument reopened = markdownToDocument(saved);
+                ASSERT_EQ(firstContentDifference(opened, reopened), QString());
+                EXPECT_EQ(documentToMarkdown(reopened), saved);
+                // One more level in the file, one line more in the note.
+                const QString deeper = documentToMarkdown(markdownToDocument(piece + markdown));
+                EXPECT_LE(deeper.size() - saved.size(), factor * piece.size());
+            }
         }
-      }
     }
 }
 
@@ -184,8 +185,9 @@ TEST(MarkdownRobustnessTest, NulBytesAndStrayLineEndingsAreKept)
 {
     const QString nul(QChar(0));
     const QString markdown = QStringLiteral("a") + nul + QStringLiteral("b\r\n\r\n# he") + nul
-        + QStringLiteral("ad\r\r- item ") + nul + QStringLiteral("\n\n| x") + nul + QStringLiteral(" |\n|---|\n| ")
-        + nul + QStringLiteral(" |\n\n```\ncode") + nul + QStringLiteral("\n```");
+                             + QStringLiteral("ad\r\r- item ") + nul + QStringLiteral("\n\n| x") + nul
+                             + QStringLiteral(" |\n|---|\n| ") + nul + QStringLiteral(" |\n\n```\ncode") + nul
+                             + QStringLiteral("\n```");
     const EditorDocument opened = markdownToDocument(markdown);
     EXPECT_EQ(allText(opened).count(nul), 6);
     openSaveAndReopen(markdown);

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
-#include "markdown/document_content_equality.h"
 #include "blocks/markdown_keys.h"
+#include "blocks/md_table_node.h"
+#include "markdown/document_content_equality.h"
 #include "markdown/markdown_reader.h"
 #include "markdown/markdown_writer.h"
-#include "blocks/md_table_node.h"
 
 #include "../support/test_data.h"
 
@@ -51,10 +51,58 @@ private:
     QString piece()
     {
         static const QStringList pieces{
-            "word", "note", "x", "ünï", "42", "1.", "a_b", " ", " ", " ", " ", "*", "**", "_", "__", "`", "``",
-            "[", "]", "(", ")", "[x]", "#", "##", "\\", "<", ">", "<b>", "&", "&amp;", "~", "~~",
-            QString(QChar(0x00AC)), "|", "-", "+", "=", "---", ":", "\"", "'", ".", "http://a.b/c",
-            "[[wiki]]", "[^1]", "\n", "\t", "!", "![", "<br>", "&#42;", "1)",
+            "word",
+            "note",
+            "x",
+            "ünï",
+            "42",
+            "1.",
+            "a_b",
+            " ",
+            " ",
+            " ",
+            " ",
+            "*",
+            "**",
+            "_",
+            "__",
+            "`",
+            "``",
+            "[",
+            "]",
+            "(",
+            ")",
+            "[x]",
+            "#",
+            "##",
+            "\\",
+            "<",
+            ">",
+            "<b>",
+            "&",
+            "&amp;",
+            "~",
+            "~~",
+            QString(QChar(0x00AC)),
+            "|",
+            "-",
+            "+",
+            "=",
+            "---",
+            ":",
+            "\"",
+            "'",
+            ".",
+            "http://a.b/c",
+            "[[wiki]]",
+            "[^1]",
+            "\n",
+            "\t",
+            "!",
+            "![",
+            "<br>",
+            "&#42;",
+            "1)",
         };
         return pieces[pick(0, int(pieces.size()) - 1)];
     }
@@ -129,10 +177,8 @@ private:
     BlockPtr block(bool first)
     {
         switch (pick(0, 11)) {
-        case 0:
-            return ParagraphBlock::make(id(), styledText(), BlockTypes::header(pick(1, 6)));
-        case 1:
-            return ParagraphBlock::make(id(), styledText(), BlockTypes::blockquote);
+        case 0: return ParagraphBlock::make(id(), styledText(), BlockTypes::header(pick(1, 6)));
+        case 1: return ParagraphBlock::make(id(), styledText(), BlockTypes::blockquote);
         case 2: {
             Metadata metadata{{MetadataKeys::blockType, BlockTypes::code}};
             if (chance(50))
@@ -148,13 +194,11 @@ private:
         case 3:
             return std::make_shared<ListItemBlock>(id(), chance(50) ? ListItemType::Ordered : ListItemType::Unordered,
                                                    pick(0, 2), styledText());
-        case 4:
-            return std::make_shared<TaskBlock>(id(), chance(50), pick(0, 1), styledText());
+        case 4: return std::make_shared<TaskBlock>(id(), chance(50), pick(0, 1), styledText());
         case 5:
             return std::make_shared<ImageBlock>(id(), chance(70) ? QStringLiteral("img/a.png") : plain(1, 3, false),
                                                 plain(0, 3, false));
-        case 6:
-            return std::make_shared<HorizontalRuleBlock>(id());
+        case 6: return std::make_shared<HorizontalRuleBlock>(id());
         case 7: {
             const int columns = pick(1, 3);
             QVector<MdTableRow> rows;
@@ -178,8 +222,7 @@ private:
             return std::make_shared<ParagraphBlock>(
                 id(), StyledText(QStringLiteral("<div>\n") + plain(1, 4, false) + QStringLiteral("\n</div>")),
                 Metadata{{MetadataKeys::blockType, BlockTypes::paragraph}, {MarkdownKeys::rawMarkdown, true}});
-        default:
-            return ParagraphBlock::make(id(), styledText());
+        default: return ParagraphBlock::make(id(), styledText());
         }
     }
 
@@ -240,54 +283,55 @@ TEST(MarkdownRoundTrip, GeneratedDocumentsReadBackAndAreIdempotent)
 TEST(MarkdownRoundTrip, ReadBackHoldsWhereItOnceFailed)
 {
     const QString cases[] = {
-        "see ![\\&amp; \\*x\\*](p.png) here",                        // description with an entity and stars
-        "| a | b |\n|---|---|\n| <br>* | x |",                           // a cell of a break and punctuation
-        "a[^1] and [^x]\n\n[^1]: note\n[^x]: other",                     // footnotes beside their definitions
-        "[doc](<my file.md>) and [b](<a b(c).md>)",                      // link targets with spaces
-        "| h |\n|---|\n| a~~_~~b x~/c~ |",                               // strikethrough around punctuation
-        "- [x] a\n  - [ ] b\n  1. c\n     1. d",                           // lists nested under tasks
-        "* a\n  *\n  * b",                                                // an empty nested item
-        "1.\n   - \n\n`x`",                                                // an item nested in an empty item
-        "| h |\n|---|\n| ~~x [^1]~~ y |",                                 // strikethrough next to a footnote
-        "```\n```\n\ntext",                                               // an empty code block
-        "a <span\nclass=\"x\">b</span> c",                                // inline HTML over a line break
-        "| h |\n|---|\n| &#98;~~/c~~ |",                                   // a character reference in a cell
-        "para\n![a](b.png)\nmore",                                         // an inline image on its own line
-        "x |\n|:--|:-:|\n|\n|:--|:-:|",                                 // paragraph lines that look like a table
-        "* a\n  - * b",                                                   // an empty item right under an item's text
-        "*\n  - [ ] b",                                                   // a task nested in an empty item
-        "| h |\n|---|\n| v |\n\n|x\n\n| a |\n|---|\n\n| b\n| c\nd",            // paragraphs of pipes after tables
-        "* a\n\vb\n  * c\n\f\fd\n  * e",                                  // vertical tab and form feeds continuing items
+        "see ![\\&amp; \\*x\\*](p.png) here", // description with an entity and stars
+        "| a | b |\n|---|---|\n| <br>* | x |", // a cell of a break and punctuation
+        "a[^1] and [^x]\n\n[^1]: note\n[^x]: other", // footnotes beside their definitions
+        "[doc](<my file.md>) and [b](<a b(c).md>)", // link targets with spaces
+        "| h |\n|---|\n| a~~_~~b x~/c~ |", // strikethrough around punctuation
+        "- [x] a\n  - [ ] b\n  1. c\n     1. d", // lists nested under tasks
+        "* a\n  *\n  * b", // an empty nested item
+        "1.\n   - \n\n`x`", // an item nested in an empty item
+        "| h |\n|---|\n| ~~x [^1]~~ y |", // strikethrough next to a footnote
+        "```\n```\n\ntext", // an empty code block
+        "a <span\nclass=\"x\">b</span> c", // inline HTML over a line break
+        "| h |\n|---|\n| &#98;~~/c~~ |", // a character reference in a cell
+        "para\n![a](b.png)\nmore", // an inline image on its own line
+        "x |\n|:--|:-:|\n|\n|:--|:-:|", // paragraph lines that look like a table
+        "* a\n  - * b", // an empty item right under an item's text
+        "*\n  - [ ] b", // a task nested in an empty item
+        "| h |\n|---|\n| v |\n\n|x\n\n| a |\n|---|\n\n| b\n| c\nd", // paragraphs of pipes after tables
+        "* a\n\vb\n  * c\n\f\fd\n  * e", // vertical tab and form feeds continuing items
         "\\\n-x\n\na\\\n\\\nb\n\n* a\n  * \\\n    \\\n    c\n    * d\n\n- [ ] \\\nx\\\n\\\ny", // breaks on empty lines
-        "| h | i |\n|---|---|\n| &#11;b&#12; | &#12; |",                      // form feeds and vertical tabs at cell edges
-        "```x\\\\\\y\\\\*z\\&amp;\ncode\n```\n\n~~~a`\\\\\\\nb\n~~~",       // info strings with escapes
-        "| A | B |\n|:--|:-:|\nx ow\n| ![i](a.png) (| a<b |",             // an image cell after a row without pipes
-        "x ![a\n\\# b](p.png) ![c \\\nd](p.png \"t\n\\- u\")",               // wrapped image texts that would start blocks
+        "| h | i |\n|---|---|\n| &#11;b&#12; | &#12; |", // form feeds and vertical tabs at cell edges
+        "```x\\\\\\y\\\\*z\\&amp;\ncode\n```\n\n~~~a`\\\\\\\nb\n~~~", // info strings with escapes
+        "| A | B |\n|:--|:-:|\nx ow\n| ![i](a.png) (| a<b |", // an image cell after a row without pipes
+        "x ![a\n\\# b](p.png) ![c \\\nd](p.png \"t\n\\- u\")", // wrapped image texts that would start blocks
         "x ![a\n1\\. b\n\\+ c\n\\==\n](p.png) ![a&#10;&#10;b&#13;](<p&#10;q.png>)", // ... or end the paragraph
-        "[^a\n& b]\n\n[^n]: x\n\n[^\nc] \\[^d\ne]",                              // a footnote-like bracket over a break
-        "- [x] a\nb\n  - c\n  - d",                                        // sub-items after a task's second line
-        "1. x\n   - [ ] a\n--:|\n|&|",                                      // a nested task's line that would be a delimiter row
-        "*![a](p.png) t\n--:|\n| x |",                                      // an image in a header row without pipes
-        "[^*1*] x\n\n- [x] *[^**1***¬__]__<¬\n\n[r]: /u",                     // undefined footnote references with styles
-        "a &#13;b *c&#13;* [&#13;d] \\[&#13;\n\n- [ ] e&#13;",                 // carriage returns in text
+        "[^a\n& b]\n\n[^n]: x\n\n[^\nc] \\[^d\ne]", // a footnote-like bracket over a break
+        "- [x] a\nb\n  - c\n  - d", // sub-items after a task's second line
+        "1. x\n   - [ ] a\n--:|\n|&|", // a nested task's line that would be a delimiter row
+        "*![a](p.png) t\n--:|\n| x |", // an image in a header row without pipes
+        "[^*1*] x\n\n- [x] *[^**1***¬__]__<¬\n\n[r]: /u", // undefined footnote references with styles
+        "a &#13;b *c&#13;* [&#13;d] \\[&#13;\n\n- [ ] e&#13;", // carriage returns in text
         "See \\[docs] and [bad](http://a b).\n\n| \\[docs] |\n|---|\n\n[docs]: /d\n[bad]: /b", // text brackets that name definitions
-        "an ![[&#94;](q.png) image",                                         // a bracket before a disguised caret in a description
-        "- [ ] \n  -\n- [x] \n  - [ ] b",                                  // items nested under empty tasks
-        "[l](o \"\n\")\n=",                                                // a heading whose link title holds a line break
-        "***a*****©*a***",                                                 // emphasis that ends beside a symbol
-        "    [foo]: /url \"title\"\n\n[foo]",                               // indented code that looks like a definition
-        "Foo\n    [bar]: /baz\n\n[bar]",                                    // ... or a paragraph's lazy line that does
-        "<i>*<d>*",                                                         // emphasis around a tag right after a tag
-        "x <b>**<i>y</i>**</b> z",                                          // ... strong around tags between tags
-        "-\n\n- >",                                                          // a list loose around an empty quote only
-        "4.\n2. -\n   a",                                                     // a list that must come out loose, items apart
-        "-\n- >e\n  ```",                                                     // an item's quote, then a fence in the item
+        "an ![[&#94;](q.png) image", // a bracket before a disguised caret in a description
+        "- [ ] \n  -\n- [x] \n  - [ ] b", // items nested under empty tasks
+        "[l](o \"\n\")\n=", // a heading whose link title holds a line break
+        "***a*****©*a***", // emphasis that ends beside a symbol
+        "    [foo]: /url \"title\"\n\n[foo]", // indented code that looks like a definition
+        "Foo\n    [bar]: /baz\n\n[bar]", // ... or a paragraph's lazy line that does
+        "<i>*<d>*", // emphasis around a tag right after a tag
+        "x <b>**<i>y</i>**</b> z", // ... strong around tags between tags
+        "-\n\n- >", // a list loose around an empty quote only
+        "4.\n2. -\n   a", // a list that must come out loose, items apart
+        "-\n- >e\n  ```", // an item's quote, then a fence in the item
     };
     for (const QString &source : cases) {
         const EditorDocument document = markdownToDocument(source);
         const QString normal = documentToMarkdown(document);
         EXPECT_EQ(firstContentDifference(document, markdownToDocument(normal)).toStdString(), "")
-            << qPrintable(source) << "\n" << qPrintable(normal);
+            << qPrintable(source) << "\n"
+            << qPrintable(normal);
         EXPECT_EQ(read(normal).toStdString(), normal.toStdString()) << qPrintable(source);
     }
 }
@@ -304,17 +348,17 @@ TEST(MarkdownRoundTrip, TableCellsReadBackAsTyped)
         QString text;
         QVector<AttributionSpan> spans;
     } cells[] = {
-        {"a<br>b", {}},                                  // a tag typed as text
-        {"<BR/> x", {{bold, 0, 4}}},                     // the same, styled
-        {"\\", {{bold, 0, 0}}},                        // bold over a lone backslash
-        {"a\\", {{bold, 1, 1}}},                       // ... after a letter
-        {"``", {{bold, 1, 1}}},                          // a backtick pair, bold over one
-        {"x` `y", {{bold, 1, 1}}},                       // ... apart
-        {" ", {{bold, 0, 0}}},                           // a style over a lone space
-        {"a b", {{italics, 1, 1}}},                      // ... between words
-        {"\n", {{bold, 0, 0}}},                         // ... over a lone line break
-        {"a\nb", {{underline, 1, 1}}},                  // ... between lines
-        {QString(QChar(0x00AC)) + "a", {{bold, 0, 1}}},  // the underline mark under bold
+        {"a<br>b", {}}, // a tag typed as text
+        {"<BR/> x", {{bold, 0, 4}}}, // the same, styled
+        {"\\", {{bold, 0, 0}}}, // bold over a lone backslash
+        {"a\\", {{bold, 1, 1}}}, // ... after a letter
+        {"``", {{bold, 1, 1}}}, // a backtick pair, bold over one
+        {"x` `y", {{bold, 1, 1}}}, // ... apart
+        {" ", {{bold, 0, 0}}}, // a style over a lone space
+        {"a b", {{italics, 1, 1}}}, // ... between words
+        {"\n", {{bold, 0, 0}}}, // ... over a lone line break
+        {"a\nb", {{underline, 1, 1}}}, // ... between lines
+        {QString(QChar(0x00AC)) + "a", {{bold, 0, 1}}}, // the underline mark under bold
         {"a" + QString(QChar(0x00AC)), {{italics, 0, 0}, {underline, 1, 1}}},
         // bold closing between punctuation and the underline mark
         {"##\"x~<b~__r", {{underline, 0, 9}, {bold, 3, 9}}},
@@ -328,11 +372,13 @@ TEST(MarkdownRoundTrip, TableCellsReadBackAsTyped)
         const StyledText text(c.text, c.spans);
         auto cell = [](const StyledText &t) { return std::make_shared<TextBlock>(QStringLiteral("c"), t); };
         const BlockList blocks{std::make_shared<MdTableNode>(
-            QStringLiteral("t"), QVector<MdTableRow>{{cell(StyledText("h")), cell(text)}, {cell(text), cell(StyledText("x"))}})};
+            QStringLiteral("t"),
+            QVector<MdTableRow>{{cell(StyledText("h")), cell(text)}, {cell(text), cell(StyledText("x"))}})};
         const EditorDocument document(blocks);
         const QString markdown = documentToMarkdown(document);
         EXPECT_EQ(firstContentDifference(document, markdownToDocument(markdown)).toStdString(), "")
-            << qPrintable(text.toDebugString()) << "\n" << qPrintable(markdown);
+            << qPrintable(text.toDebugString()) << "\n"
+            << qPrintable(markdown);
     }
 }
 
@@ -391,10 +437,10 @@ TEST(MarkdownRoundTrip, AdjacentListsOfOneKindStayApart)
 TEST(MarkdownRoundTrip, TightnessAroundNestedItemsIsKept)
 {
     const QString cases[] = {
-        "* git:\n  * fetch\n  * rebase\n\n* notes:\n  * read",  // loose around tight nested lists
+        "* git:\n  * fetch\n  * rebase\n\n* notes:\n  * read", // loose around tight nested lists
         "1. Fetch\n   * upstream\n   * fork\n2. Merge\n   - fast-forward", // tight with nested lists of the other kind
         "- a\n  1. b\n- c",
-        "* Publish:\n\n  ```sh\n  run\n  ```\n\n  Then announce.\n\n* Done",    // loose around code
+        "* Publish:\n\n  ```sh\n  run\n  ```\n\n  Then announce.\n\n* Done", // loose around code
         "- a\n\n  - b\n  - c\n\n- d",
     };
     for (const QString &source : cases) {
@@ -415,7 +461,8 @@ TEST(MarkdownRoundTrip, WikiLinksAreWrittenAsTyped)
     const NormalFormCase cases[] = {
         {"See [[Page]], [[Page#Heading|label]] and ![[diagram.png]].\n\n[docs]: https://example.com/docs",
          "See [[Page]], [[Page#Heading|label]] and ![[diagram.png]].\n\n[docs]: https://example.com/docs"},
-        {"- [[Page]] and [docs]\n- [ ] [[Task page]]\n\n[docs]: /d", "  * [[Page]] and [docs](/d)\n* [ ] [[Task page]]\n\n[docs]: /d"},
+        {"- [[Page]] and [docs]\n- [ ] [[Task page]]\n\n[docs]: /d",
+         "  * [[Page]] and [docs](/d)\n* [ ] [[Task page]]\n\n[docs]: /d"},
         {"| a |\n|---|\n| [[Page]] |\n\n[docs]: /d", "| a |\n| --- |\n| [[Page]] |\n\n[docs]: /d"},
         {"[[Docs]] here\n\n[docs]: /d", "\\[[Docs](/d)] here\n\n[docs]: /d"},
     };
@@ -426,8 +473,7 @@ TEST(MarkdownRoundTrip, WikiLinksAreWrittenAsTyped)
     // Typed in the editor beside a definition, as text.
     const BlockList typed{
         ParagraphBlock::make("a", StyledText("[[Page]] and [[Page#Heading|label]]")),
-        std::make_shared<ParagraphBlock>("b", StyledText("[docs]: /d"),
-                                         Metadata{{MarkdownKeys::rawMarkdown, true}}),
+        std::make_shared<ParagraphBlock>("b", StyledText("[docs]: /d"), Metadata{{MarkdownKeys::rawMarkdown, true}}),
         ParagraphBlock::make("c", StyledText("[docs] typed")),
     };
     EXPECT_EQ(documentToMarkdown(typed).toStdString(),
@@ -442,9 +488,9 @@ TEST(MarkdownRoundTrip, NestedItemsReadBackAsWritten)
     const QString mark(QChar(0x00AC));
     const BlockList blocks{
         std::make_shared<ListItemBlock>("a", ListItemType::Unordered, 0, StyledText("top")),
-        std::make_shared<ListItemBlock>(
-            "b", ListItemType::Unordered, 1,
-            StyledText("<b" + mark + ">:x" + mark + "< ", {{Attribution::bold(), 1, 6}, {Attribution::underline(), 7, 7}})),
+        std::make_shared<ListItemBlock>("b", ListItemType::Unordered, 1,
+                                        StyledText("<b" + mark + ">:x" + mark + "< ",
+                                                   {{Attribution::bold(), 1, 6}, {Attribution::underline(), 7, 7}})),
         std::make_shared<ListItemBlock>("c", ListItemType::Ordered, 2, StyledText("x\n===")),
         std::make_shared<TaskBlock>("d", false, 1, StyledText("*a* [x]", {{Attribution::italics(), 4, 6}})),
     };
@@ -461,46 +507,50 @@ TEST(MarkdownRoundTrip, CrowdedMarkersReadBack)
     const QString symbol(QChar(0xFFFD)); // no punctuation to the emphasis rules
     const BlockList blocks{
         ParagraphBlock::make("a", StyledText("x~\" &#42;&#42;[^~1]", {{Attribution::underline(), 5, 14},
-                                                                        {Attribution::strikethrough(), 6, 14}})),
+                                                                      {Attribution::strikethrough(), 6, 14}})),
         std::make_shared<TaskBlock>("b", true, 0,
                                     StyledText("[x*][~^~1]" + mark + "]`*" + mark + "`",
                                                {{Attribution::underline(), 4, 9}, {Attribution::italics(), 10, 11}})),
         // a style over punctuation right before or after an underline
-        ParagraphBlock::make("c", StyledText("----", {{Attribution::strikethrough(), 0, 2}, {Attribution::underline(), 3, 3}})),
-        ParagraphBlock::make("d", StyledText("a-x-", {{Attribution::underline(), 0, 0}, {Attribution::italics(), 1, 3}})),
+        ParagraphBlock::make(
+            "c", StyledText("----", {{Attribution::strikethrough(), 0, 2}, {Attribution::underline(), 3, 3}})),
+        ParagraphBlock::make("d",
+                             StyledText("a-x-", {{Attribution::underline(), 0, 0}, {Attribution::italics(), 1, 3}})),
         // a "~" is invisible to the emphasis rules: the italics must close
         // right before the underline mark, outside the strikethrough
-        ParagraphBlock::make("e", StyledText(" *_note42~>ün~ïa_b", {{Attribution::italics(), 8, 13},
-                                                                   {Attribution::underline(), 14, 15},
-                                                                   {Attribution::strikethrough(), 14, 17},
-                                                                   {Attribution::italics(), 16, 17}}),
+        ParagraphBlock::make("e",
+                             StyledText(" *_note42~>ün~ïa_b", {{Attribution::italics(), 8, 13},
+                                                               {Attribution::underline(), 14, 15},
+                                                               {Attribution::strikethrough(), 14, 17},
+                                                               {Attribution::italics(), 16, 17}}),
                              BlockTypes::blockquote),
         // bold over a literal mark between punctuation and a symbol, or
         // between control characters and a symbol: the mark is written
         // as it is where an entity would stop the marker beside it
         ParagraphBlock::make("f", StyledText(symbol + symbol + "x-" + mark + symbol + "ld @oth" + mark + symbol + "z",
                                              {{Attribution::italics(), 2, 15}, {Attribution::bold(), 4, 13}})),
-        ParagraphBlock::make("g", StyledText(symbol + "x-" + mark + QString(8, QChar(7)) + mark + symbol + "z*** ;" + symbol + "w-",
-                                             {{Attribution::italics(), 1, 12},
-                                              {Attribution::bold(), 12, 12},
-                                              {Attribution::strikethrough(), 19, 19},
-                                              {Attribution::underline(), 20, 21},
-                                              {Attribution::strikethrough(), 22, 22}})),
+        ParagraphBlock::make(
+            "g", StyledText(symbol + "x-" + mark + QString(8, QChar(7)) + mark + symbol + "z*** ;" + symbol + "w-",
+                            {{Attribution::italics(), 1, 12},
+                             {Attribution::bold(), 12, 12},
+                             {Attribution::strikethrough(), 19, 19},
+                             {Attribution::underline(), 20, 21},
+                             {Attribution::strikethrough(), 22, 22}})),
         // italics closing after a literal "~", beside the underline mark
         ParagraphBlock::make("h", StyledText(" \"__[^1~]a~_b\t", {{Attribution::code(), 3, 5},
-                                                                 {Attribution::italics(), 6, 10},
-                                                                 {Attribution::underline(), 9, 9},
-                                                                 {Attribution::strikethrough(), 11, 11},
-                                                                 {Attribution::underline(), 11, 11}})),
+                                                                  {Attribution::italics(), 6, 10},
+                                                                  {Attribution::underline(), 9, 9},
+                                                                  {Attribution::strikethrough(), 11, 11},
+                                                                  {Attribution::underline(), 11, 11}})),
         // italics ending on a line break
         ParagraphBlock::make("i", StyledText("ab\nc d", {{Attribution::italics(), 0, 2}, {Attribution::bold(), 5, 5}})),
         // bold and italics crowded among symbols, which the emphasis rules
         // take for letters, and literal asterisks
-        ParagraphBlock::make("j", StyledText(symbol.repeated(4) + "Cs" + symbol.repeated(2) + "s**_",
-                                             {{Attribution::bold(), 1, 3},
-                                              {Attribution::italics(), 4, 5},
-                                              {Attribution::bold(), 6, 8},
-                                              {Attribution::italics(), 8, 8}})),
+        ParagraphBlock::make(
+            "j", StyledText(symbol.repeated(4) + "Cs" + symbol.repeated(2) + "s**_", {{Attribution::bold(), 1, 3},
+                                                                                      {Attribution::italics(), 4, 5},
+                                                                                      {Attribution::bold(), 6, 8},
+                                                                                      {Attribution::italics(), 8, 8}})),
         // a link whose text starts with a caret and runs onto another line,
         // crowded enough inside to need every escape
         ParagraphBlock::make("l", StyledText("^\n" + symbol.repeated(4) + "Cs" + symbol.repeated(2) + "s**_",
@@ -510,10 +560,10 @@ TEST(MarkdownRoundTrip, CrowdedMarkersReadBack)
                                               {Attribution::bold(), 8, 10},
                                               {Attribution::italics(), 10, 10}})),
         // NUL characters right beside markers
-        ParagraphBlock::make("k", StyledText(QStringLiteral("a") + QChar(0) + "te" + QChar(0) + "x" + QChar(0) + "*",
-                                             {{Attribution::italics(), 2, 3},
-                                              {Attribution::bold(), 4, 5},
-                                              {Attribution::italics(), 5, 5}})),
+        ParagraphBlock::make(
+            "k",
+            StyledText(QStringLiteral("a") + QChar(0) + "te" + QChar(0) + "x" + QChar(0) + "*",
+                       {{Attribution::italics(), 2, 3}, {Attribution::bold(), 4, 5}, {Attribution::italics(), 5, 5}})),
     };
     for (const BlockPtr &block : blocks) {
         const EditorDocument document(BlockList{block});
@@ -529,8 +579,8 @@ TEST(MarkdownRoundTrip, BreakTagTypedInCodeInACellKeepsItsText)
 {
     auto cell = [](const StyledText &t) { return std::make_shared<TextBlock>(QStringLiteral("c"), t); };
     const StyledText typed("a<br>b\nc", {{Attribution::code(), 0, 7}});
-    const BlockList blocks{std::make_shared<MdTableNode>(
-        QStringLiteral("t"), QVector<MdTableRow>{{cell(StyledText("h"))}, {cell(typed)}})};
+    const BlockList blocks{std::make_shared<MdTableNode>(QStringLiteral("t"),
+                                                         QVector<MdTableRow>{{cell(StyledText("h"))}, {cell(typed)}})};
     const QString markdown = documentToMarkdown(blocks);
     const EditorDocument document = markdownToDocument(markdown);
     const auto *table = document.blockAt(0)->as<MdTableNode>();
@@ -635,7 +685,8 @@ TEST(MarkdownRoundTrip, BlocksStayInTheirContainers)
         {"> ### Note\n> text\n>\n> - a\n> - b\n>\n> ```sh\n> x\n> ```",
          "> ### Note\n>\n> text\n>\n>   * a\n>   * b\n>\n> ```sh\n> x\n> ```"},
         {"> a\n>\n> > b\n> > c\n>\n> d", "> a\n>\n> > b\n> > c\n>\n> d"},
-        {"1. a\n\n   more\n\n   ```\n   x\n   ```\n2. b", "  1. a\n\n     more\n\n     ```\n     x\n     ```\n\n  1. b"},
+        {"1. a\n\n   more\n\n   ```\n   x\n   ```\n2. b",
+         "  1. a\n\n     more\n\n     ```\n     x\n     ```\n\n  1. b"},
         {"1. a\n   ```\n   x\n   ```\n   after\n2. b", "  1. a\n     ```\n     x\n     ```\n     after\n  1. b"},
         {"- a\n  - b\n\n    > q\n\n  c", "  * a\n    * b\n\n      > q\n\n    c"},
         {"- a\n\n  | h |\n  | - |\n  | c |", "  * a\n\n    | h |\n    | --- |\n    | c |"},
@@ -685,7 +736,8 @@ TEST(MarkdownRoundTrip, CorpusFilesKeepTheirContent)
         const EditorDocument source = markdownToDocument(original);
         const QString normal = documentToMarkdown(source);
         EXPECT_EQ(firstContentDifference(source, markdownToDocument(normal)).toStdString(), "")
-            << qPrintable(name) << "\n" << qPrintable(normal);
+            << qPrintable(name) << "\n"
+            << qPrintable(normal);
         EXPECT_EQ(read(normal).toStdString(), normal.toStdString()) << qPrintable(name);
     }
 }

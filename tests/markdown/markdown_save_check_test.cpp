@@ -71,12 +71,12 @@ TEST(MarkdownSaveCheck, WritesTheNormalFormWhereItReadsBack)
 TEST(MarkdownSaveCheck, KeepsWhatTheFuzzerFoundTheNormalFormCannotSpell)
 {
     const QString cases[] = {
-        "*x****x*\nx***",                          // a soft break inside strong emphasis that reopens
-        "**t*****\u00c7**\na**",                   // ... next to a letter beyond ASCII
-        "***1*i*****a***\ni",                       // ... after emphasis that closes and opens at once
-        "- <b\n r>",                                // raw HTML whose lazy line starts with a space
-        "><d\n\t>",                                 // ... or with a tab, in a quote
-        ">- v\n\t<div>",                            // ... in an item in a quote
+        "*x****x*\nx***", // a soft break inside strong emphasis that reopens
+        "**t*****\u00c7**\na**", // ... next to a letter beyond ASCII
+        "***1*i*****a***\ni", // ... after emphasis that closes and opens at once
+        "- <b\n r>", // raw HTML whose lazy line starts with a space
+        "><d\n\t>", // ... or with a tab, in a quote
+        ">- v\n\t<div>", // ... in an item in a quote
     };
     for (const QString &unit : cases) {
         SCOPED_TRACE(unit.toStdString());
@@ -127,9 +127,9 @@ TEST(MarkdownSaveCheck, WritesNothingWhenNoTextReadsBackAsTheNote)
     MarkdownSource mismatched = source;
     mismatched.text = QStringLiteral("other text");
     mismatched.units = {{0, int(mismatched.text.size()), 0, 1}};
-    const BlockList after = blocks + BlockList{ParagraphBlock::make(QStringLiteral("new"), StyledText(QStringLiteral("new")))};
+    const BlockList after =
+        blocks + BlockList{ParagraphBlock::make(QStringLiteral("new"), StyledText(QStringLiteral("new")))};
     const MarkdownToSave save = markdownToSave(after, mismatched, false);
     EXPECT_FALSE(save.markdown);
     EXPECT_NE(save.difference, QString());
 }
-

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
 #include "blocks/markdown_keys.h"
+#include "blocks/md_table_node.h"
 #include "markdown/markdown_readback.h"
 #include "markdown/markdown_reader.h"
 #include "markdown/markdown_writer.h"
-#include "blocks/md_table_node.h"
 
 #include <gtest/gtest.h>
 
@@ -125,8 +125,7 @@ void PrintTo(const WriteCase &c, std::ostream *os)
 }
 
 class WriteForms : public testing::TestWithParam<WriteCase>
-{
-};
+{};
 
 TEST_P(WriteForms, WritesTheNormalForm)
 {
@@ -157,17 +156,13 @@ INSTANTIATE_TEST_SUITE_P(
         // A code block's last line is the empty one its text ends with.
         WriteCase{"CodeEndingInAnEmptyLine", {codeBlock("a\n")}, "```\na\n\n```"},
         WriteCase{"EmptyCodeBlock", {codeBlock("")}, "```\n```"},
-        WriteCase{"ListItemsOfOneKind",
-                  {bullet("a"), bullet("b"), para("after")},
-                  "  * a\n  * b\n\nafter"},
+        WriteCase{"ListItemsOfOneKind", {bullet("a"), bullet("b"), para("after")}, "  * a\n  * b\n\nafter"},
         WriteCase{"OrderedItemsAreAllOne", {numbered("a"), numbered("b")}, "  1. a\n  1. b"},
         WriteCase{"BulletUnderOrdered", {numbered("a"), bullet("b", 1)}, "  1. a\n     * b"},
-        WriteCase{"NestedContinuationAfterHardBreak",
-                  {bullet("a"), bullet("b\nmore", 1)},
-                  "  * a\n    * b  \n      more"},
-        WriteCase{"TasksAtTheMargin",
-                  {task(false, "todo"), task(true, "done"), para("p")},
-                  "- [ ] todo\n- [x] done\n\np"},
+        WriteCase{
+            "NestedContinuationAfterHardBreak", {bullet("a"), bullet("b\nmore", 1)}, "  * a\n    * b  \n      more"},
+        WriteCase{
+            "TasksAtTheMargin", {task(false, "todo"), task(true, "done"), para("p")}, "- [ ] todo\n- [x] done\n\np"},
         WriteCase{"NestedTasksUnderTheirParent",
                   {task(false, "a"), task(true, "b", 1), task(false, "c", 2), bullet("d"), task(false, "e", 1)},
                   "* [ ] a\n  - [x] b\n    - [ ] c\n* d\n  - [ ] e"},
@@ -185,19 +180,15 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"NestedTaskLineBreakStaysInTheList",
                   {bullet("a"), task(false, "b\nc", 1), bullet("d", 2)},
                   "  * a\n    - [ ] b  \n      c\n\n      * d"},
-        WriteCase{"ImageBetweenParagraphs",
-                  {para("a"), image("pic.png", "alt"), para("b")},
-                  "a\n\n![alt](pic.png)\n\nb"},
+        WriteCase{
+            "ImageBetweenParagraphs", {para("a"), image("pic.png", "alt"), para("b")}, "a\n\n![alt](pic.png)\n\nb"},
         // A leading "---" and a later one would read as front matter.
         WriteCase{"ImageAfterRule", {rule(), image("x.png"), rule()}, "***\n\n![](x.png)\n\n---"},
         WriteCase{"RuleAfterRule", {rule(), rule(), para("a")}, "***\n---\na"},
         WriteCase{"RuleBeforeText", {rule(), para("a")}, "---\na"},
-        WriteCase{"TableAfterListItem",
-                  {bullet("a"), table({{cell("h")}, {cell("v")}})},
-                  "  * a\n\n| h |\n| --- |\n| v |"},
-        WriteCase{"ParagraphAfterTable",
-                  {table({{cell("h")}}), para("p")},
-                  "| h |\n| --- |\n\np"},
+        WriteCase{
+            "TableAfterListItem", {bullet("a"), table({{cell("h")}, {cell("v")}})}, "  * a\n\n| h |\n| --- |\n| v |"},
+        WriteCase{"ParagraphAfterTable", {table({{cell("h")}}), para("p")}, "| h |\n| --- |\n\np"},
         // A table ends with its block: a line starting with "|" after it
         // would otherwise read as one more row.
         WriteCase{"PipeParagraphAfterTable",
@@ -225,8 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
                          {"left", "center", "right", "none"})},
                   "| a | b | c | d |\n| :--- | :---: | ---: | --- |\n| 1 | 2 | 3 | 4 |"},
         WriteCase{"AlignmentsFromBodyCells",
-                  {table({{cell("a"), cell("b")},
-                          {cell("1", {{MdTableKeys::textAlign, "right"}}), cell("2")}})},
+                  {table({{cell("a"), cell("b")}, {cell("1", {{MdTableKeys::textAlign, "right"}}), cell("2")}})},
                   "| a | b |\n| ---: | --- |\n| 1 | 2 |"},
         WriteCase{"PipeAndBackslash", {table({{cell("a|b"), cell("a\\b")}})}, "| a\\|b | a\\\\b |\n| --- | --- |"},
         WriteCase{"RawImageCellKeepsEscapedPipe",
@@ -241,9 +231,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {table({{cell(styled("bold link", {{bold, 0, 3}, {link("u.md"), 5, 8}}))}})},
                   "| **bold** [link](u.md) |\n| --- |"},
         WriteCase{"NoRows", {table({})}, ""},
-        WriteCase{"TwoTablesInARow",
-                  {table({{cell("a")}}), table({{cell("b")}})},
-                  "| a |\n| --- |\n\n| b |\n| --- |"}));
+        WriteCase{
+            "TwoTablesInARow", {table({{cell("a")}}), table({{cell("b")}})}, "| a |\n| --- |\n\n| b |\n| --- |"}));
 
 // Where the plain normal form would change the document on the next read,
 // the writer escapes or re-arranges as little as it can.
@@ -267,21 +256,24 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"LinkAfterExclamationMark", {para(styled("Hi!x", {{link("u"), 3, 3}}))}, "Hi\\![x](u)"},
         WriteCase{"LinkTargetWithSpace", {para(styled("doc", {{link("my file.md"), 0, 2}}))}, "[doc](<my file.md>)"},
         WriteCase{"LinkTargetWithParenthesis", {para(styled("doc", {{link("a)b"), 0, 2}}))}, "[doc](a\\)b)"},
-        WriteCase{"SetextHeadingKeepsItsLines", {heading(1, "two\nlines"), heading(2, "x\ny")},
+        WriteCase{"SetextHeadingKeepsItsLines",
+                  {heading(1, "two\nlines"), heading(2, "x\ny")},
                   "two  \nlines\n===\n\nx  \ny\n---"},
         WriteCase{"HeadingEndingInHashes", {heading(2, "C #")}, "## C \\#"},
         WriteCase{"HtmlBlockVerbatim",
-                  {para("x"), ParagraphBlock::make(id(), QStringLiteral("<div>\n  - item\n![a](b.png)\n</div>"))->withMetadataValue(
-                                  MarkdownKeys::rawMarkdown, true),
+                  {para("x"),
+                   ParagraphBlock::make(id(), QStringLiteral("<div>\n  - item\n![a](b.png)\n</div>"))
+                       ->withMetadataValue(MarkdownKeys::rawMarkdown, true),
                    para("y")},
                   "x\n\n<div>\n  - item\n![a](b.png)\n</div>\n\ny"},
         WriteCase{"InlineHtmlVerbatim",
                   {para(styled("a <span>b</span> c", {{raw, 2, 7}, {italics, 8, 8}, {raw, 9, 15}}))},
                   "a <span>*b*</span> c"},
-        WriteCase{"FrontMatterByteForByte",
-                  {codeBlock("title: x\ntags:\n  - a\n    - b", "yaml")->withMetadataValue(MarkdownKeys::frontMatter, true),
-                   heading(1, "T")},
-                  "---\ntitle: x\ntags:\n  - a\n    - b\n---\n\n# T"}));
+        WriteCase{
+            "FrontMatterByteForByte",
+            {codeBlock("title: x\ntags:\n  - a\n    - b", "yaml")->withMetadataValue(MarkdownKeys::frontMatter, true),
+             heading(1, "T")},
+            "---\ntitle: x\ntags:\n  - a\n    - b\n---\n\n# T"}));
 
 TEST(MarkdownWriter, AlignmentNames)
 {

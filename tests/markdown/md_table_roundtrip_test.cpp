@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
-#include "markdown/document_content_equality.h"
-#include "markdown/markdown_reader.h"
-#include "markdown/markdown_writer.h"
+#include "../support/md_table_test_support.h"
 #include "framework/edit/document_positions.h"
 #include "framework/edit/text_boundaries.h"
 #include "framework/model/block_id.h"
-#include "../support/md_table_test_support.h"
+#include "markdown/document_content_equality.h"
+#include "markdown/markdown_reader.h"
+#include "markdown/markdown_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -32,19 +32,20 @@ QString readBackDifference(const EditorDocument &document)
 
 TEST(MdTableRoundTripTest, EditedTablesReadBackWithTheirCellsAndAlignments)
 {
-    const EditorDocument loaded = markdownToDocument(QStringLiteral("intro\n\n| a | b |\n| :--- | ---: |\n| 1 | 2 |\n\nend"));
+    const EditorDocument loaded =
+        markdownToDocument(QStringLiteral("intro\n\n| a | b |\n| :--- | ---: |\n| 1 | 2 |\n\nend"));
     const QString tableId = loaded.blockAt(1)->id();
     TableEditor ed(TestDoc{loaded.blocks(), std::nullopt}, caretIn(tableId, 1, 0, 1));
-    ed.type("|x\\y");                              // a pipe and a backslash
-    ed.press(Qt::Key_Return, Qt::ShiftModifier);   // a line break inside the cell
-    ed.type("`p|q`");                              // a code span holding a pipe
+    ed.type("|x\\y"); // a pipe and a backslash
+    ed.press(Qt::Key_Return, Qt::ShiftModifier); // a line break inside the cell
+    ed.type("`p|q`"); // a code span holding a pipe
     ed.submit(InsertTableColumnRequest(tableId, 1));
     ed.select(caretIn(tableId, 1, 1, 0));
     ed.type("`q`");
     ed.type(" **bold**");
     ed.press(Qt::Key_Tab);
     ed.type("end");
-    ed.press(Qt::Key_Tab);                         // appends a row
+    ed.press(Qt::Key_Tab); // appends a row
     ed.frames.frameDrawn();
     ed.type("new");
     ed.submit(InsertTableRowRequest(tableId, 1));
@@ -54,7 +55,8 @@ TEST(MdTableRoundTripTest, EditedTablesReadBackWithTheirCellsAndAlignments)
     ed.type("h[l](https://x.org)");
 
     const MdTableNode &table = *ed.table(tableId);
-    EXPECT_EQ(gridOf(table), (QVector<QStringList>{{"hl", "", "b"}, {"", "", ""}, {"", "q bold", "2end"}, {"", "", ""}}));
+    EXPECT_EQ(gridOf(table),
+              (QVector<QStringList>{{"hl", "", "b"}, {"", "", ""}, {"", "q bold", "2end"}, {"", "", ""}}));
     EXPECT_EQ(table.metadataValue(MdTableKeys::tableAlignments).toStringList(), (QStringList{"none", "none", "right"}));
     EXPECT_EQ(readBackDifference(ed.document), QString());
 
@@ -71,8 +73,7 @@ TEST(MdTablePropertyTest, RandomEditingKeepsTablesSoundAndReadable)
 {
     // Characters that mean something to a table cell's Markdown: pipes,
     // backslashes, line breaks and grapheme clusters.
-    const QStringList typing = {"a", "Z", "|", "\\", "\n", "é",
-                                QString::fromUtf8("\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD")};
+    const QStringList typing = {"a", "Z", "|", "\\", "\n", "é", QString::fromUtf8("\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD")};
     for (const unsigned seed : {1u, 2u, 3u, 4u}) {
         std::mt19937 random(seed);
         auto pick = [&](int n) { return n <= 0 ? 0 : int(random() % unsigned(n)); };
@@ -125,7 +126,8 @@ TEST(MdTablePropertyTest, RandomEditingKeepsTablesSoundAndReadable)
                 else
                     ed.submit(RemoveTableColumnRequest(tableId, pick(table->columnCount() + 1)));
             } else if (action == 11) {
-                const int keys[] = {Qt::Key_Tab, Qt::Key_Backtab, Qt::Key_Return, Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_Down};
+                const int keys[] = {Qt::Key_Tab,       Qt::Key_Backtab, Qt::Key_Return,
+                                    Qt::Key_Backspace, Qt::Key_Delete,  Qt::Key_Down};
                 const int key = keys[pick(6)];
                 ed.press(key, key == Qt::Key_Backtab || pick(4) == 0 ? Qt::ShiftModifier : Qt::NoModifier);
             } else if (action == 12) {
@@ -134,12 +136,14 @@ TEST(MdTablePropertyTest, RandomEditingKeepsTablesSoundAndReadable)
                 ed.pipeline.redo();
             } else if (!table && action == 15) {
                 // Bring a table back when the random walk removed it.
-                ed.submit(InsertBlockAfterRequest(document.lastBlock()->id(), makeTable({{"n1", "n2"}, {"", ""}}, newBlockId())));
+                ed.submit(InsertBlockAfterRequest(document.lastBlock()->id(),
+                                                  makeTable({{"n1", "n2"}, {"", ""}}, newBlockId())));
             }
             ed.frames.frameDrawn(); // a frame passes between user actions
             ed.now += 37;
 
-            const QString where = QStringLiteral("seed %1 step %2, actions %3").arg(seed).arg(step).arg(trail.join(','));
+            const QString where =
+                QStringLiteral("seed %1 step %2, actions %3").arg(seed).arg(step).arg(trail.join(','));
             for (const BlockPtr &block : ed.document.blocks()) {
                 if (const auto *t = block->as<MdTableNode>()) {
                     ASSERT_GE(t->rowCount(), 1) << where.toStdString();
@@ -149,7 +153,8 @@ TEST(MdTablePropertyTest, RandomEditingKeepsTablesSoundAndReadable)
             }
             if (const OptionalSelection &selection = ed.composer.selection()) {
                 // Inside a table both ends are; outside, neither end claims a cell.
-                ASSERT_TRUE(isValidSelection(ed.document, *selection)) << where.toStdString() << " " << selection->toString().toStdString();
+                ASSERT_TRUE(isValidSelection(ed.document, *selection))
+                    << where.toStdString() << " " << selection->toString().toStdString();
             }
             // The tables read back from their own Markdown (paragraph edge cases,
             // like a trailing empty paragraph, are the paragraph writer's matter).

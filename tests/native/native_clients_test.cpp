@@ -50,14 +50,9 @@ protected:
         channel.setMethodCallHandler([this, reply](const MethodCall &call, const MethodResult &result) {
             calls.append(call);
             switch (reply.kind) {
-            case MethodReply::Kind::Success:
-                result.success(reply.value);
-                break;
-            case MethodReply::Kind::Error:
-                result.error(reply.code, reply.message, reply.details);
-                break;
-            default:
-                result.notImplemented();
+            case MethodReply::Kind::Success: result.success(reply.value); break;
+            case MethodReply::Kind::Error: result.error(reply.code, reply.message, reply.details); break;
+            default: result.notImplemented();
             }
         });
     }
@@ -72,8 +67,12 @@ TEST_F(NativeClientsTest, FileAccessAbsorbsEveryFailure)
 {
     NativeFileAccess client(link.application());
     const QList<std::pair<MethodReply, bool>> saves = {
-        {ok(true), true}, {ok(), false}, {ok(QStringLiteral("yes")), false},
-        {failed(QStringLiteral("bookmark_failed")), false}, {kNotImplemented, false}, {kMissing, false},
+        {ok(true), true},
+        {ok(), false},
+        {ok(QStringLiteral("yes")), false},
+        {failed(QStringLiteral("bookmark_failed")), false},
+        {kNotImplemented, false},
+        {kMissing, false},
     };
     for (const auto &[reply, expected] : saves) {
         script(channels::fileAccess, reply);
@@ -82,8 +81,8 @@ TEST_F(NativeClientsTest, FileAccessAbsorbsEveryFailure)
     script(channels::fileAccess, ok(true));
     awaitTask(client.saveBookmark(QStringLiteral("id1"), QStringLiteral("/n/a.md")));
     EXPECT_EQ(calls.last().method, QStringLiteral("saveBookmark"));
-    EXPECT_EQ(calls.last().arguments,
-              QVariant(QVariantMap{{QStringLiteral("id"), QStringLiteral("id1")}, {QStringLiteral("path"), QStringLiteral("/n/a.md")}}));
+    EXPECT_EQ(calls.last().arguments, QVariant(QVariantMap{{QStringLiteral("id"), QStringLiteral("id1")},
+                                                           {QStringLiteral("path"), QStringLiteral("/n/a.md")}}));
 
     struct Resolve
     {
@@ -94,7 +93,9 @@ TEST_F(NativeClientsTest, FileAccessAbsorbsEveryFailure)
     const QList<Resolve> resolves = {
         {ok(QVariantMap{{QStringLiteral("path"), QStringLiteral("/n/a.md")}}), QStringLiteral("/n/a.md"), {}},
         {ok(QVariantMap{{QStringLiteral("error"), QStringLiteral("missing")}}), {}, QStringLiteral("missing")},
-        {ok(QVariantMap{{QStringLiteral("error"), QStringLiteral("volumeUnavailable")}}), {}, QStringLiteral("volumeUnavailable")},
+        {ok(QVariantMap{{QStringLiteral("error"), QStringLiteral("volumeUnavailable")}}),
+         {},
+         QStringLiteral("volumeUnavailable")},
         {ok(QVariantMap{{QStringLiteral("path"), 7}}), {}, QStringLiteral("unresolvable")},
         {ok(), {}, QStringLiteral("unresolvable")},
         {failed(QStringLiteral("x")), {}, QStringLiteral("unresolvable")},
@@ -125,10 +126,11 @@ TEST_F(NativeClientsTest, FinderAndTrashTellTheUserWhatFailed)
         QString trashMessage;
     };
     const QList<Case> cases = {
-        {failed(QStringLiteral("finder_failed"), QStringLiteral("Permission denied")), QStringLiteral("Permission denied"),
-         QStringLiteral("Permission denied")},
+        {failed(QStringLiteral("finder_failed"), QStringLiteral("Permission denied")),
+         QStringLiteral("Permission denied"), QStringLiteral("Permission denied")},
         {failed(QStringLiteral("trash_failed")), QStringLiteral("Unknown error"), QStringLiteral("Unknown error")},
-        {kNotImplemented, QStringLiteral("Not available here."), QStringLiteral("Moving to the Trash isn't available here.")},
+        {kNotImplemented, QStringLiteral("Not available here."),
+         QStringLiteral("Moving to the Trash isn't available here.")},
         {kMissing, QStringLiteral("Not available here."), QStringLiteral("Moving to the Trash isn't available here.")},
     };
     const QString path = QStringLiteral("/n/a.md");
@@ -249,7 +251,8 @@ TEST_F(NativeClientsTest, FileOpenHandsPathsToTheWindowRegistry)
               MethodReply::Kind::Success);
     EXPECT_TRUE(QTest::qWaitFor([&] { return opened.last() == QStringLiteral("/n/z.md"); }, 5000));
 
-    for (const MethodReply &reply : {ok(), ok(QVariantList{}), failed(QStringLiteral("x")), kNotImplemented, kMissing}) {
+    for (const MethodReply &reply :
+         {ok(), ok(QVariantList{}), failed(QStringLiteral("x")), kNotImplemented, kMissing}) {
         script(channels::fileOpen, reply);
         EXPECT_FALSE(awaitTask(fileOpen.openInitialFileIfAny()));
     }

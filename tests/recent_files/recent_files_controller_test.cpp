@@ -50,9 +50,8 @@ protected:
 
     std::unique_ptr<RecentFilesController> makeController()
     {
-        return std::make_unique<RecentFilesController>(host.messenger(), &host.settings, [this](const QString &path) {
-            return path != welcome;
-        });
+        return std::make_unique<RecentFilesController>(host.messenger(), &host.settings,
+                                                       [this](const QString &path) { return path != welcome; });
     }
 
     QStringList names(const RecentFilesController &controller) const
@@ -226,8 +225,7 @@ TEST(RecentMenuLabelsTest, ShortFoldersUnlessTwoLabelsWouldBeAlike)
     } cases[] = {
         {{note("1", "/Users/me/Notes/a.md"), note("2", "/Volumes/Data/Projects/Deep/Work/a.md")},
          {"a.md — ~/Notes", "a.md — …/Deep/Work"}},
-        {{note("1", "/Users/me/x/p/q/a.md"), note("2", "/Users/me/y/p/q/a.md")},
-         {"a.md — ~/x/p/q", "a.md — ~/y/p/q"}},
+        {{note("1", "/Users/me/x/p/q/a.md"), note("2", "/Users/me/y/p/q/a.md")}, {"a.md — ~/x/p/q", "a.md — ~/y/p/q"}},
         {{note("1", "/a.md"), note("2", "/Users/me/b.md"), note("3", "/home/me/c.md"), note("4", "/srv/notes/d.md")},
          {"a.md — /", "b.md — ~", "c.md — ~", "d.md — /srv/notes"}},
     };
@@ -242,9 +240,10 @@ TEST(RecentMenuLabelsTest, TimedOutOpensGetAMessageByWhereTheFileLives)
     const nobrel::editor::FileSystemError timedOut(QStringLiteral("Connection timed out"), QStringLiteral("/x"),
                                                    ETIMEDOUT);
     const nobrel::editor::FileSystemError other(QStringLiteral("No such file"), QStringLiteral("/x"), ENOENT);
-    EXPECT_EQ(RecentFilesController::timedOutOpenMessage(timedOut, QStringLiteral("/Users/me/Library/CloudStorage/x.md")),
-              QStringLiteral("This file is stored in the cloud and couldn’t be downloaded right now. Check your "
-                             "internet connection and try again. It stays in this list."));
+    EXPECT_EQ(
+        RecentFilesController::timedOutOpenMessage(timedOut, QStringLiteral("/Users/me/Library/CloudStorage/x.md")),
+        QStringLiteral("This file is stored in the cloud and couldn’t be downloaded right now. Check your "
+                       "internet connection and try again. It stays in this list."));
     EXPECT_EQ(RecentFilesController::timedOutOpenMessage(timedOut, QStringLiteral("/Volumes/USB/x.md")),
               QStringLiteral("The drive this file is on isn’t responding. Check that it is connected and try again. "
                              "It stays in this list."));
@@ -253,6 +252,7 @@ TEST(RecentMenuLabelsTest, TimedOutOpensGetAMessageByWhereTheFileLives)
                              "It stays in this list."));
     EXPECT_FALSE(RecentFilesController::timedOutOpenMessage(other, QStringLiteral("/Volumes/USB/x.md")));
     EXPECT_EQ(RecentFilesController::fileLocationOf(QStringLiteral("/home/me/Dropbox/x.md")), FileLocation::cloud);
-    EXPECT_EQ(RecentFilesController::fileLocationOf(QStringLiteral("/home/me/OneDrive - Work/x.md")), FileLocation::cloud);
+    EXPECT_EQ(RecentFilesController::fileLocationOf(QStringLiteral("/home/me/OneDrive - Work/x.md")),
+              FileLocation::cloud);
     EXPECT_EQ(RecentFilesController::fileLocationOf(QStringLiteral("/home/me/Dropboxes/x.md")), FileLocation::other);
 }

@@ -14,12 +14,12 @@
 #include "../support/await_task.h"
 #include "../support/qt_printers.h"
 
-#include <QStandardPaths>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QScopeGuard>
 #include <QSemaphore>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
@@ -54,8 +54,7 @@ void captureHostLog(QtMsgType, const QMessageLogContext &context, const QString 
 class HostHandlersTest : public ::testing::Test
 {
 protected:
-    HostHandlersTest()
-        : store(dir.filePath(QStringLiteral("settings.ini")))
+    HostHandlersTest() : store(dir.filePath(QStringLiteral("settings.ini")))
     {
         services = HostServices::system();
         services.mounts = MountTable([this] {
@@ -138,9 +137,12 @@ TEST_F(HostHandlersTest, FileBookmarksFollowRenamedMovedAndReplacedFiles)
 {
     attach();
     const QString note = write(QStringLiteral("notes/a.md"));
-    auto resolve = [&](const QString &id) { return call(channels::fileAccess, QStringLiteral("resolveBookmark"), id).value; };
+    auto resolve = [&](const QString &id) {
+        return call(channels::fileAccess, QStringLiteral("resolveBookmark"), id).value;
+    };
 
-    EXPECT_EQ(call(channels::fileAccess, QStringLiteral("saveBookmark"), idAndPath(QStringLiteral("r1"), note)).value, true);
+    EXPECT_EQ(call(channels::fileAccess, QStringLiteral("saveBookmark"), idAndPath(QStringLiteral("r1"), note)).value,
+              true);
     EXPECT_EQ(resolve(QStringLiteral("r1")), pathAnswer(note));
     EXPECT_EQ(handlers->heldFileURLs().value(QStringLiteral("r1")), note);
 
@@ -176,22 +178,27 @@ TEST_F(HostHandlersTest, FileBookmarksFollowRenamedMovedAndReplacedFiles)
     call(channels::fileAccess, QStringLiteral("forgetBookmark"), QStringLiteral("r1"));
     EXPECT_EQ(resolve(QStringLiteral("r1")), errorAnswer(QStringLiteral("missing")));
     EXPECT_EQ(resolve(QStringLiteral("never")), errorAnswer(QStringLiteral("missing")));
-    EXPECT_EQ(call(channels::fileAccess, QStringLiteral("resolveBookmark"), 5).value, errorAnswer(QStringLiteral("missing")));
+    EXPECT_EQ(call(channels::fileAccess, QStringLiteral("resolveBookmark"), 5).value,
+              errorAnswer(QStringLiteral("missing")));
 }
 
 TEST_F(HostHandlersTest, SavingABookmarkAnswersFalseForMalformedArgumentsAndMissingFiles)
 {
     attach();
     const QList<QVariant> arguments = {
-        QVariant(), QStringLiteral("/x.md"), QVariantMap{{QStringLiteral("id"), QStringLiteral("r")}},
-        idAndPath(QStringLiteral("r"), 7), QVariantMap{{QStringLiteral("id"), 1}, {QStringLiteral("path"), QStringLiteral("/x")}},
+        QVariant(),
+        QStringLiteral("/x.md"),
+        QVariantMap{{QStringLiteral("id"), QStringLiteral("r")}},
+        idAndPath(QStringLiteral("r"), 7),
+        QVariantMap{{QStringLiteral("id"), 1}, {QStringLiteral("path"), QStringLiteral("/x")}},
     };
     for (const QVariant &argument : arguments) {
         EXPECT_EQ(call(channels::fileAccess, QStringLiteral("saveBookmark"), argument).value, false);
     }
     EXPECT_TRUE(hostLog.isEmpty());
     const QString gone = dir.filePath(QStringLiteral("gone.md"));
-    EXPECT_EQ(call(channels::fileAccess, QStringLiteral("saveBookmark"), idAndPath(QStringLiteral("r"), gone)).value, false);
+    EXPECT_EQ(call(channels::fileAccess, QStringLiteral("saveBookmark"), idAndPath(QStringLiteral("r"), gone)).value,
+              false);
     ASSERT_EQ(hostLog.size(), 1);
     EXPECT_EQ(hostLog[0], QStringLiteral("File access: could not bookmark %1: No such file or directory").arg(gone));
     EXPECT_TRUE(store.bookmarks(HostStore::recentFileBookmarksKey).isEmpty());
@@ -203,7 +210,8 @@ TEST_F(HostHandlersTest, AFileOnAnUnmountedDiskIsUnavailableWithoutALogLine)
     setMounted({QStringLiteral("/"), volume});
     attach();
     const QString note = write(QStringLiteral("volume/a.md"));
-    ASSERT_EQ(call(channels::fileAccess, QStringLiteral("saveBookmark"), idAndPath(QStringLiteral("v"), note)).value, true);
+    ASSERT_EQ(call(channels::fileAccess, QStringLiteral("saveBookmark"), idAndPath(QStringLiteral("v"), note)).value,
+              true);
 
     // Taken away: the mount is gone and with it the file.
     ASSERT_TRUE(QFile::remove(note));
@@ -224,10 +232,13 @@ TEST_F(HostHandlersTest, AnUnreadableFileIsDenied)
     services.openForReading = [&](const QString &path) { return path == unreadable ? EACCES : 0; };
     attach();
     unreadable = write(QStringLiteral("secret.md"));
-    ASSERT_EQ(call(channels::fileAccess, QStringLiteral("saveBookmark"), idAndPath(QStringLiteral("s"), unreadable)).value, true);
+    ASSERT_EQ(
+        call(channels::fileAccess, QStringLiteral("saveBookmark"), idAndPath(QStringLiteral("s"), unreadable)).value,
+        true);
     EXPECT_EQ(call(channels::fileAccess, QStringLiteral("resolveBookmark"), QStringLiteral("s")).value,
               errorAnswer(QStringLiteral("denied")));
-    EXPECT_EQ(hostLog, QStringList{QStringLiteral("File access: could not start access for s; readable without scope: false")});
+    EXPECT_EQ(hostLog,
+              QStringList{QStringLiteral("File access: could not start access for s; readable without scope: false")});
     EXPECT_FALSE(handlers->heldFileURLs().contains(QStringLiteral("s")));
 }
 
@@ -240,12 +251,14 @@ TEST_F(HostHandlersTest, TheSidebarFolderBookmark)
     EXPECT_EQ(call(channels::folderAccess, QStringLiteral("bookmarkFolder"), folder).kind, MethodReply::Kind::Success);
     EXPECT_EQ(call(channels::folderAccess, QStringLiteral("getBookmarkedFolder")).value, folder);
 
-    const MethodReply failed = call(channels::folderAccess, QStringLiteral("bookmarkFolder"), folder + QStringLiteral("/gone"));
+    const MethodReply failed =
+        call(channels::folderAccess, QStringLiteral("bookmarkFolder"), folder + QStringLiteral("/gone"));
     EXPECT_EQ(failed.kind, MethodReply::Kind::Error);
     EXPECT_EQ(failed.code, QStringLiteral("bookmark_failed"));
     EXPECT_EQ(failed.message, QStringLiteral("No such file or directory"));
     EXPECT_EQ(call(channels::folderAccess, QStringLiteral("getBookmarkedFolder")).value, QVariant());
-    EXPECT_EQ(call(channels::folderAccess, QStringLiteral("bookmarkFolder"), 3).kind, MethodReply::Kind::NotImplemented);
+    EXPECT_EQ(call(channels::folderAccess, QStringLiteral("bookmarkFolder"), 3).kind,
+              MethodReply::Kind::NotImplemented);
 }
 
 TEST_F(HostHandlersTest, ImageGrantsAreKeyedByTheCanonicalFolder)
@@ -303,7 +316,8 @@ TEST_F(HostHandlersTest, RestoringGrantsDropsDeletedFoldersAndKeepsOnesOnUnmount
         for (int fd : heldOpen)
             ::close(fd);
     });
-    for (const QString &name : {QStringLiteral("deleted"), QStringLiteral("regranted"), QStringLiteral("volume/away")}) {
+    for (const QString &name :
+         {QStringLiteral("deleted"), QStringLiteral("regranted"), QStringLiteral("volume/away")}) {
         const int fd = ::open(QFile::encodeName(base + QLatin1Char('/') + name).constData(), O_RDONLY | O_DIRECTORY);
         ASSERT_GE(fd, 0);
         heldOpen.push_back(fd);
@@ -362,18 +376,21 @@ TEST_F(HostHandlersTest, TagsLiveInTheExtendedAttribute)
     awaitTask(finder.setTags(note, {}));
     EXPECT_EQ(call(channels::fileFinder, QStringLiteral("getTags"), note).value, QVariant(QVariantList()));
 
-    const MethodReply missing = call(channels::fileFinder, QStringLiteral("getTags"), dir.filePath(QStringLiteral("no.md")));
+    const MethodReply missing =
+        call(channels::fileFinder, QStringLiteral("getTags"), dir.filePath(QStringLiteral("no.md")));
     EXPECT_EQ(missing.code, QStringLiteral("finder_failed"));
     EXPECT_EQ(missing.message, QStringLiteral("The file “no.md” couldn’t be opened because there is no such file."));
 
     const QList<QVariant> malformed = {
-        QVariant(), QStringLiteral("/x"),
+        QVariant(),
+        QStringLiteral("/x"),
         QVariantMap{{QStringLiteral("path"), note}},
         QVariantMap{{QStringLiteral("path"), note}, {QStringLiteral("tags"), QVariantList{1}}},
         QVariantMap{{QStringLiteral("path"), 1}, {QStringLiteral("tags"), QVariantList()}},
     };
     for (const QVariant &argument : malformed) {
-        EXPECT_EQ(call(channels::fileFinder, QStringLiteral("setTags"), argument).kind, MethodReply::Kind::NotImplemented);
+        EXPECT_EQ(call(channels::fileFinder, QStringLiteral("setTags"), argument).kind,
+                  MethodReply::Kind::NotImplemented);
     }
     EXPECT_EQ(call(channels::fileFinder, QStringLiteral("getTags"), 1).kind, MethodReply::Kind::NotImplemented);
 }
@@ -386,8 +403,9 @@ TEST_F(HostHandlersTest, TagsOnAFileInAReadOnlyFolderFail)
     };
     attach();
     const QString note = write(QStringLiteral("locked/a.md"));
-    const MethodReply reply = call(channels::fileFinder, QStringLiteral("setTags"),
-                                   QVariantMap{{QStringLiteral("path"), note}, {QStringLiteral("tags"), QStringList{QStringLiteral("x")}}});
+    const MethodReply reply =
+        call(channels::fileFinder, QStringLiteral("setTags"),
+             QVariantMap{{QStringLiteral("path"), note}, {QStringLiteral("tags"), QStringList{QStringLiteral("x")}}});
     EXPECT_EQ(reply.code, QStringLiteral("finder_failed"));
     EXPECT_EQ(reply.message,
               QStringLiteral("The file “a.md” couldn’t be changed because you don’t have permission to access it."));
@@ -399,7 +417,8 @@ TEST_F(HostHandlersTest, RevealGoesToTheFileManager)
     const QString note = write(QStringLiteral("a.md"));
     EXPECT_EQ(call(channels::fileFinder, QStringLiteral("reveal"), note).kind, MethodReply::Kind::Success);
     EXPECT_EQ(revealed, QStringList{note});
-    EXPECT_EQ(call(channels::fileFinder, QStringLiteral("reveal"), QVariantList()).kind, MethodReply::Kind::NotImplemented);
+    EXPECT_EQ(call(channels::fileFinder, QStringLiteral("reveal"), QVariantList()).kind,
+              MethodReply::Kind::NotImplemented);
 }
 
 TEST_F(HostHandlersTest, TrashMovesToTheFreedesktopTrash)
@@ -409,7 +428,8 @@ TEST_F(HostHandlersTest, TrashMovesToTheFreedesktopTrash)
     nobrel::native::NativeTrash trash(link.application());
     awaitTask(trash.trash(note));
     EXPECT_FALSE(QFile::exists(note));
-    EXPECT_TRUE(QFile::exists(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash/files/old.md")));
+    EXPECT_TRUE(QFile::exists(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+                              + QStringLiteral("/Trash/files/old.md")));
 
     try {
         awaitTask(trash.trash(note));
@@ -460,12 +480,14 @@ TEST_F(HostHandlersTest, UnknownMethodsGetTheNotImplementedReply)
     attach();
     for (const QString &channel : {channels::fileAccess, channels::folderAccess, channels::imageAccess,
                                    channels::fileFinder, channels::trash, channels::updater, channels::windowChrome}) {
-        EXPECT_EQ(call(channel, QStringLiteral("noSuchMethod"), QStringLiteral("/x")).kind, MethodReply::Kind::NotImplemented)
+        EXPECT_EQ(call(channel, QStringLiteral("noSuchMethod"), QStringLiteral("/x")).kind,
+                  MethodReply::Kind::NotImplemented)
             << channel.toStdString();
     }
     nobrel::native::NativeFileAccess fileAccess(link.application());
-    MethodChannel(link.host(), channels::fileAccess)
-        .setMethodCallHandler([](const auto &, const auto &result) { result.notImplemented(); });
+    MethodChannel(link.host(), channels::fileAccess).setMethodCallHandler([](const auto &, const auto &result) {
+        result.notImplemented();
+    });
     EXPECT_FALSE(awaitTask(fileAccess.saveBookmark(QStringLiteral("id"), QStringLiteral("/x"))));
 }
 

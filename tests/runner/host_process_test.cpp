@@ -174,8 +174,8 @@ TEST_F(HostProcessTest, AMissingApplicationLibraryIsReported)
 TEST(SingleInstance, ArgumentsBecomeAbsolutePaths)
 {
     const QString cwd = QDir::currentPath();
-    EXPECT_EQ(nobrel::runner::SingleInstance::absolutePaths(
-                  {QStringLiteral("n.md"), QStringLiteral("/x/../y.md"), QStringLiteral("file:///tmp/a%20b.md"), QString()}),
+    EXPECT_EQ(nobrel::runner::SingleInstance::absolutePaths({QStringLiteral("n.md"), QStringLiteral("/x/../y.md"),
+                                                             QStringLiteral("file:///tmp/a%20b.md"), QString()}),
               (QStringList{cwd + QStringLiteral("/n.md"), QStringLiteral("/y.md"), QStringLiteral("/tmp/a b.md")}));
 }
 

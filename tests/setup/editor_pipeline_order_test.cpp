@@ -26,8 +26,8 @@ private:
     QString m_name;
 };
 
-constexpr Precedence allPrecedences[] = {Precedence::highest, Precedence::high, Precedence::normal,
-                                         Precedence::low, Precedence::lowest};
+constexpr Precedence allPrecedences[] = {Precedence::highest, Precedence::high, Precedence::normal, Precedence::low,
+                                         Precedence::lowest};
 
 QString nameOf(Precedence precedence, const QString &feature)
 {
@@ -50,9 +50,8 @@ EditorExtensions everyPrecedenceAddedBackToFront()
                                                                }};
                                      }});
             const QString reaction = nameOf(precedence, name);
-            feature.reactions.append({precedence, [reaction](const FeatureContext &) {
-                                          return std::make_shared<NamedReaction>(reaction);
-                                      }});
+            feature.reactions.append(
+                {precedence, [reaction](const FeatureContext &) { return std::make_shared<NamedReaction>(reaction); }});
         }
         extensions.features << feature;
     }
@@ -104,16 +103,28 @@ TEST(EditorPipelineOrderTest, TheApplicationsHandlersAndReactionsKeepTheirPlaces
 {
     auto controller = createEditorController();
     const QStringList framework = names(defaultRequestHandlers());
-    QStringList handlers{"_readOnlyGuard", "tableEdgeDeleteUpstreamHandler", "tableEdgeDeleteDownstreamHandler",
-                         "tableToggleAttributionsHandler", "tableCellPasteHandler", "tableCellInsertTextHandler",
+    QStringList handlers{"_readOnlyGuard",
+                         "tableEdgeDeleteUpstreamHandler",
+                         "tableEdgeDeleteDownstreamHandler",
+                         "tableToggleAttributionsHandler",
+                         "tableCellPasteHandler",
+                         "tableCellInsertTextHandler",
                          "codeBlockNewlineHandler"};
     handlers += framework;
-    handlers += QStringList{"_pasteParsedContentHandler", "convertToCodeBlockHandler", "exitCodeBlockHandler",
-                            "changeCodeBlockLanguageHandler", "replaceAllBlocks",
-                            "pasteAttributedTextInTableHandler", "insertTableRowHandler",
-                            "replaceTableWithParagraphHandler", "insertTableRowStructureHandler",
-                            "removeTableRowHandler", "insertTableColumnHandler", "removeTableColumnHandler",
-                            "replaceTextMatchesHandler", "replaceTableCellTextHandler"};
+    handlers += QStringList{"_pasteParsedContentHandler",
+                            "convertToCodeBlockHandler",
+                            "exitCodeBlockHandler",
+                            "changeCodeBlockLanguageHandler",
+                            "replaceAllBlocks",
+                            "pasteAttributedTextInTableHandler",
+                            "insertTableRowHandler",
+                            "replaceTableWithParagraphHandler",
+                            "insertTableRowStructureHandler",
+                            "removeTableRowHandler",
+                            "insertTableColumnHandler",
+                            "removeTableColumnHandler",
+                            "replaceTextMatchesHandler",
+                            "replaceTableCellTextHandler"};
     EXPECT_EQ(names(controller->editor().requestHandlers()), handlers);
 
     QStringList reactions = names(defaultReactions());
@@ -125,11 +136,10 @@ TEST(EditorPipelineOrderTest, TheApplicationsHandlersAndReactionsKeepTheirPlaces
                                QStringLiteral("MdBulletListConversionReaction"));
     reactions.replaceInStrings(QRegularExpression(QStringLiteral("^numberedListConversion$")),
                                QStringLiteral("MdNumberedListConversionReaction"));
-    reactions += QStringList{"CodeBlockConversionReaction",    "PipeTableConversionReaction",
-                             "TaskConversionReaction",         "CodeBlockCloseFenceReaction",
-                             "CodeBlockHighlightReaction",     "ImageMarkdownConversionReaction",
-                             "TableCellComposerStylesReaction", "TableCellLinkConversionReaction",
-                             "TableCellInlineStyleReaction"};
+    reactions += QStringList{
+        "CodeBlockConversionReaction",     "PipeTableConversionReaction",     "TaskConversionReaction",
+        "CodeBlockCloseFenceReaction",     "CodeBlockHighlightReaction",      "ImageMarkdownConversionReaction",
+        "TableCellComposerStylesReaction", "TableCellLinkConversionReaction", "TableCellInlineStyleReaction"};
     EXPECT_EQ(names(controller->editor().reactions()), reactions);
     controller->dispose();
 }
@@ -176,4 +186,3 @@ TEST(EditorPipelineOrderTest, TheReadOnlyGuardStopsEditsBeforeAnyFeatureSeesThem
     EXPECT_EQ(tabletest::gridOf(*table), (QVector<QStringList>{{"a", "b"}, {"c", "d"}}));
     EXPECT_EQ(ed.block(1)->as<ParagraphBlock>()->text().text(), QStringLiteral("x"));
 }
-

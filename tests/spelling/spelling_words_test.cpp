@@ -33,7 +33,8 @@ TEST(SpellingWordsTest, ProseIsCheckedAndWhatIsNotProseIsLeftAlone)
     } cases[] = {
         {"Teh wrold, recieve mesages!", {"Teh", "wrold", "recieve", "mesages"}},
         {"don't l’eau well-known", {"don't", "l’eau", "well", "known"}},
-        {"## A heading\n\n- an item\n- [ ] a task\n\n> a quote", {"A", "heading", "an", "item", "a", "task", "a", "quote"}},
+        {"## A heading\n\n- an item\n- [ ] a task\n\n> a quote",
+         {"A", "heading", "an", "item", "a", "task", "a", "quote"}},
         // Code, in a block, in a span and as front matter.
         {"```\nint mian;\n```\n\nsay `pritnf` here", {"say", "here"}},
         {"---\ntitel: x\n---\n\nbody", {"body"}},
@@ -48,7 +49,8 @@ TEST(SpellingWordsTest, ProseIsCheckedAndWhatIsNotProseIsLeftAlone)
         {"| Heder | two |\n| --- | --- |\n| `cdoe` | celll |", {"Heder", "two", "celll"}},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(checkedWords(QString::fromUtf8(c.markdown)).join(u'|').toStdString(), c.words.join(u'|').toStdString())
+        EXPECT_EQ(checkedWords(QString::fromUtf8(c.markdown)).join(u'|').toStdString(),
+                  c.words.join(u'|').toStdString())
             << c.markdown;
 }
 

@@ -67,10 +67,12 @@ TEST_F(NoteFileTest, TextThatIsNotUtf8IsRefusedWithItsReason)
         QString message;
     } cases[] = {
         {"latin1.md", QByteArray("caf\xe9 au lait"), QStringLiteral("“latin1.md” is not UTF-8 text")},
-        {"bom.md", utf16le(QStringLiteral("# Notes\nfirst line"), true), QStringLiteral("“bom.md” is not UTF-8 text") + utf16Reason},
+        {"bom.md", utf16le(QStringLiteral("# Notes\nfirst line"), true),
+         QStringLiteral("“bom.md” is not UTF-8 text") + utf16Reason},
         {"nobom.md", utf16le(QStringLiteral("# Notes\nfirst line"), false),
          QStringLiteral("“nobom.md” is not UTF-8 text") + utf16Reason},
-        {"big-endian.md", QByteArray("\xFE\xFF\0#\0 \0x", 8), QStringLiteral("“big-endian.md” is not UTF-8 text") + utf16Reason},
+        {"big-endian.md", QByteArray("\xFE\xFF\0#\0 \0x", 8),
+         QStringLiteral("“big-endian.md” is not UTF-8 text") + utf16Reason},
         {"binary.md", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), QStringLiteral("“binary.md” is not UTF-8 text")},
         {"cut.md", QByteArray("caf\xc3"), QStringLiteral("“cut.md” is not UTF-8 text")},
     };
@@ -95,8 +97,8 @@ TEST_F(NoteFileTest, FilesBeyondTheLimitAreRefusedBeforeReading)
     const QString path = write(QStringLiteral("huge.md"), QByteArray());
     ASSERT_EQ(::truncate(QFile::encodeName(path).constData(), 3LL * 1024 * 1024 * 1024), 0);
     ::chmod(QFile::encodeName(path).constData(), 0); // would fail any read
-    for (const auto &check : {std::function<void()>([&] { checkNoteFile(path); }),
-                              std::function<void()>([&] { readNoteText(path); })}) {
+    for (const auto &check :
+         {std::function<void()>([&] { checkNoteFile(path); }), std::function<void()>([&] { readNoteText(path); })}) {
         try {
             check();
             ADD_FAILURE() << "not refused";

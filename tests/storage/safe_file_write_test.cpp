@@ -15,11 +15,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 using namespace nobrel::editor;
@@ -32,7 +32,13 @@ namespace {
 class FaultyFileLayer : public FileLayer
 {
 public:
-    enum class Fault { None, Fail, ShortWrite, ShortWriteThenNoSpace, Crash };
+    enum class Fault {
+        None,
+        Fail,
+        ShortWrite,
+        ShortWriteThenNoSpace,
+        Crash
+    };
 
     Fault fault = Fault::None;
     int faultAt = -1;
@@ -97,11 +103,8 @@ private:
         if (number != faultAt)
             return false;
         switch (fault) {
-        case Fault::None:
-            return false;
-        case Fault::Fail:
-            errno = isWrite ? ENOSPC : EIO;
-            return true;
+        case Fault::None: return false;
+        case Fault::Fail: errno = isWrite ? ENOSPC : EIO; return true;
         case Fault::ShortWrite:
         case Fault::ShortWriteThenNoSpace:
             if (!isWrite)
@@ -151,7 +154,8 @@ void putFile(const QString &path, const QByteArray &bytes)
 
 ino_t inodeOf(const QString &path)
 {
-    struct stat status {};
+    struct stat status
+    {};
     EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &status), 0);
     return status.st_ino;
 }
@@ -224,7 +228,8 @@ TEST(SafeFileWriteTest, EveryFaultAtEveryStepLeavesTheOldOrTheNewTextWhole)
                 bool failed = false;
                 std::optional<QString> leftBehind;
                 try {
-                    leftBehind = safeWriteFile(path, c.newText, LeftoverSidecar::KeepIfDifferent, layer).sidecarLeftBehind;
+                    leftBehind =
+                        safeWriteFile(path, c.newText, LeftoverSidecar::KeepIfDifferent, layer).sidecarLeftBehind;
                 } catch (const FileSystemError &error) {
                     failed = true;
                     EXPECT_EQ(error.path(), path);
@@ -245,7 +250,8 @@ TEST(SafeFileWriteTest, EveryFaultAtEveryStepLeavesTheOldOrTheNewTextWhole)
                     // The next start opens one whole version and no leftover.
                     repairUnfinishedSave(path);
                     const auto repaired = contentOf(path);
-                    EXPECT_TRUE(repaired == c.newText || (c.oldText ? repaired == c.oldText : (!repaired || repaired->isEmpty())))
+                    EXPECT_TRUE(repaired == c.newText
+                                || (c.oldText ? repaired == c.oldText : (!repaired || repaired->isEmpty())))
                         << "torn after the repair: " << repaired.value_or("<none>").left(40).toStdString();
                     EXPECT_FALSE(leftoverSidecarFor(path));
                 } else if (!failed) {
@@ -285,7 +291,8 @@ TEST(SafeFileWriteTest, KeepsTheFilesIdentity)
     EXPECT_EQ(contentOf(link), QByteArray("new text"));
     EXPECT_EQ(inodeOf(path), inode);
     EXPECT_EQ(QFile::permissions(path) & 0x0fff, QFile::permissions(link) & 0x0fff);
-    struct stat status {};
+    struct stat status
+    {};
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &status), 0);
     EXPECT_EQ(status.st_mode & 07777, 0640u);
     if (hasTags) {
@@ -458,8 +465,8 @@ TEST(SafeFileWriteTest, OpeningCompletesAWholeJournalAndDropsAPartialOne)
         {"note written, journal not yet removed", fresh, journal, fresh, false, false},
         {"journal cut short", old, journal.left(journal.size() - 7), old, false, false},
         {"journal header cut short", old, journal.left(5), old, false, false},
-        {"journal of zeros after a power cut", old, journal.left(journal.indexOf('\n') + 1) + QByteArray(fresh.size(), '\0'),
-         old, false, false},
+        {"journal of zeros after a power cut", old,
+         journal.left(journal.indexOf('\n') + 1) + QByteArray(fresh.size(), '\0'), old, false, false},
         {"bare sidecar of an older version", old, fresh, old, false, true},
     };
     for (const Case &c : cases) {

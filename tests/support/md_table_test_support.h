@@ -6,20 +6,23 @@
 // positions in one call, and a look at a table's cells as strings.
 
 #include "../framework/edit/doc_builder.h"
-#include "tables/md_table_editing.h"
-#include "tables/md_table_navigation.h"
 #include "blocks/md_table_node.h"
-#include "tables/md_table_structure.h"
 #include "framework/edit/frame_scheduler.h"
 #include "framework/edit/keyboard_actions.h"
+#include "tables/md_table_editing.h"
+#include "tables/md_table_navigation.h"
+#include "tables/md_table_structure.h"
 
 #include <QStringList>
 
 #include <ostream>
 
 namespace nobrel::editor {
-inline void PrintTo(const MdTableCellPosition &value, std::ostream *out) { *out << value.toString().toStdString(); }
+inline void PrintTo(const MdTableCellPosition &value, std::ostream *out)
+{
+    *out << value.toString().toStdString();
 }
+} // namespace nobrel::editor
 
 namespace nobrel::editor::tabletest {
 
@@ -33,13 +36,17 @@ inline MdTableNodePtr makeTable(const QVector<QStringList> &grid, const QString 
     for (const QStringList &line : grid) {
         MdTableRow row;
         for (const QString &text : line)
-            row.append(std::make_shared<framework::TextBlock>(QStringLiteral("c%1").arg(n++), framework::StyledText(text)));
+            row.append(
+                std::make_shared<framework::TextBlock>(QStringLiteral("c%1").arg(n++), framework::StyledText(text)));
         rows.append(row);
     }
     return std::make_shared<MdTableNode>(id, rows, std::move(metadata));
 }
 
-inline NodePosition cell(int row, int column, int offset) { return cellNodePosition(row, column, offset); }
+inline NodePosition cell(int row, int column, int offset)
+{
+    return cellNodePosition(row, column, offset);
+}
 
 inline QVector<QStringList> gridOf(const MdTableNode &table)
 {
@@ -92,7 +99,8 @@ inline QString show(const framework::EditorDocument &document, const framework::
         }
         auto markAt = [&](const framework::DocPosition &p, int row, int column, int offset) {
             const MdTableCellPosition *cell = cellPositionOf(p.position);
-            return p.blockId == block->id() && cell && cell->row() == row && cell->column() == column && cell->offset() == offset;
+            return p.blockId == block->id() && cell && cell->row() == row && cell->column() == column
+                   && cell->offset() == offset;
         };
         QStringList rows;
         for (int r = 0; r < table->rowCount(); ++r) {
@@ -133,7 +141,8 @@ struct TableEditor : framework::testkit::TestEditor
     framework::EditOperations operations{pipeline};
     framework::KeyboardActionChain keys;
 
-    explicit TableEditor(const framework::testkit::TestDoc &start, std::optional<framework::DocSelection> selection = {})
+    explicit TableEditor(const framework::testkit::TestDoc &start,
+                         std::optional<framework::DocSelection> selection = {})
         : TestEditor(start)
     {
         auto &handlers = pipeline.requestHandlers();
@@ -143,8 +152,8 @@ struct TableEditor : framework::testkit::TestEditor
         handlers.prepend(tableEdgeDeleteDownstreamHandler());
         handlers.prepend(tableEdgeDeleteUpstreamHandler());
         handlers << pasteAttributedTextInTableHandler() << insertTableRowHandler() << replaceTableWithParagraphHandler()
-                 << insertTableRowStructureHandler(frames) << removeTableRowHandler() << insertTableColumnHandler(frames)
-                 << removeTableColumnHandler() << replaceTableCellTextHandler();
+                 << insertTableRowStructureHandler(frames) << removeTableRowHandler()
+                 << insertTableColumnHandler(frames) << removeTableColumnHandler() << replaceTableCellTextHandler();
         pipeline.reactions() << tableCellReactions();
         keys.actions() = tableKeyboardActions(frames) + framework::defaultKeyboardActions();
         if (selection) {

@@ -11,10 +11,25 @@
 
 namespace nobrel::framework {
 
-inline void PrintTo(const TextOffsetPosition &value, std::ostream *out) { *out << value.toString().toStdString(); }
-inline void PrintTo(const EdgePosition &value, std::ostream *out) { *out << value.toString().toStdString(); }
-inline void PrintTo(const NodePosition &value, std::ostream *out) { *out << value.toString().toStdString(); }
-inline void PrintTo(const DocPosition &value, std::ostream *out) { *out << value.toString().toStdString(); }
-inline void PrintTo(const DocSelection &value, std::ostream *out) { *out << value.toString().toStdString(); }
+inline void PrintTo(const TextOffsetPosition &value, std::ostream *out)
+{
+    *out << value.toString().toStdString();
+}
+inline void PrintTo(const EdgePosition &value, std::ostream *out)
+{
+    *out << value.toString().toStdString();
+}
+inline void PrintTo(const NodePosition &value, std::ostream *out)
+{
+    *out << value.toString().toStdString();
+}
+inline void PrintTo(const DocPosition &value, std::ostream *out)
+{
+    *out << value.toString().toStdString();
+}
+inline void PrintTo(const DocSelection &value, std::ostream *out)
+{
+    *out << value.toString().toStdString();
+}
 
 } // namespace nobrel::framework

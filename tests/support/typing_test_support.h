@@ -8,14 +8,14 @@
 // actions the editor screen puts in front of the framework's.
 
 #include "../framework/edit/doc_builder.h"
-#include "setup/editor_setup.h"
-#include "code_blocks/code_block_editing.h"
-#include "controller/editor_controller.h"
 #include "blocks/markdown_keys.h"
 #include "blocks/md_table_node.h"
+#include "code_blocks/code_block_editing.h"
+#include "controller/editor_controller.h"
+#include "framework/edit/keyboard_actions.h"
+#include "setup/editor_setup.h"
 #include "typing/paste_rules.h"
 #include "typing/typed_markdown_conversions.h"
-#include "framework/edit/keyboard_actions.h"
 
 #include <QStringList>
 

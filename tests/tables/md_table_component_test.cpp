@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
-#include "theme/editor_stylesheet.h"
-#include "tables/md_table_component.h"
-#include "blocks/md_table_node.h"
 #include "../support/qt_printers.h"
+#include "blocks/md_table_node.h"
+#include "tables/md_table_component.h"
+#include "theme/editor_stylesheet.h"
 
 #include <QImage>
 #include <QPainter>
@@ -78,7 +78,8 @@ TEST(MdTableComponentTest, HorizontalMovesCrossCellsInReadingOrder)
         {cellNodePosition(0, 0, 0), CaretMovement::WordRight, "0,0:2"},
     };
     for (const Case &k : cases)
-        EXPECT_EQ(describe(c.move(k.from, k.movement)), QString::fromLatin1(k.expected)) << describe(k.from).toStdString();
+        EXPECT_EQ(describe(c.move(k.from, k.movement)), QString::fromLatin1(k.expected))
+            << describe(k.from).toStdString();
 
     EXPECT_EQ(c.move(NodePosition::upstream(), CaretMovement::Right), NodePosition::downstream());
     EXPECT_EQ(c.move(NodePosition::downstream(), CaretMovement::Left), NodePosition::upstream());
@@ -129,7 +130,8 @@ TEST(MdTableComponentTest, HitTestingFindsCellsAndGivesTheEdgeOutsideThem)
     EXPECT_EQ(MdTableComponent::handleRoomLeft(Padding{80, 80, 0, 0}), 0) << "a wide margin holds the handles";
     EXPECT_EQ(MdTableComponent::handleRoomTop(Padding{0, 0, 24, 0}), 52 - 24) << "the gap above counts";
     EXPECT_TRUE(cell.contains(c.caretRect(cellNodePosition(1, 1, 1)).center()));
-    EXPECT_EQ(describe(c.firstPositionNearX(cell.center().x())), QStringLiteral("0,1:5")) << "past the end of \"Price\"";
+    EXPECT_EQ(describe(c.firstPositionNearX(cell.center().x())), QStringLiteral("0,1:5"))
+        << "past the end of \"Price\"";
     EXPECT_EQ(describe(c.lastPositionNearX(c.cellRect(0, 0).left() + 12)), QStringLiteral("1,0:0"));
     EXPECT_EQ(describe(c.lastPosition()), QStringLiteral("1,1:1"));
 }

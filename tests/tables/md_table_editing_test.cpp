@@ -40,16 +40,18 @@ StyledText styled(const QString &text, const Attribution &attribution, int start
 
 TEST(MdTableCellEditingTest, TypingAndReplacingSelections)
 {
-    const struct {
+    const struct
+    {
         const char *what;
         DocSelection selection;
         QString typed;
         QString expected;
     } cases[] = {
         {"caret in a cell", caretIn("b1", 1, 0, 1), "XY", "table: [ab, cd] [eXY|f, gh]\np: after"},
-        {"range in one cell", DocSelection{{"b1", cell(0, 1, 0)}, {"b1", cell(0, 1, 1)}}, "Z", "table: [ab, Z|d] [ef, gh]\np: after"},
-        {"range over cells empties them but keeps the grid", DocSelection{{"b1", cell(1, 0, 1)}, {"b1", cell(0, 0, 1)}}, "Z",
-         "table: [aZ|, ] [f, gh]\np: after"},
+        {"range in one cell", DocSelection{{"b1", cell(0, 1, 0)}, {"b1", cell(0, 1, 1)}}, "Z",
+         "table: [ab, Z|d] [ef, gh]\np: after"},
+        {"range over cells empties them but keeps the grid", DocSelection{{"b1", cell(1, 0, 1)}, {"b1", cell(0, 0, 1)}},
+         "Z", "table: [aZ|, ] [f, gh]\np: after"},
         {"all cells selected", DocSelection{{"b1", cell(0, 0, 0)}, {"b1", cell(1, 1, 2)}}, "Q", "p: Q|\np: after"},
         {"the block selected", DocSelection{{"b1", NodePosition::upstream()}, {"b1", NodePosition::downstream()}}, "Q",
          "p: Q|\np: after"},
@@ -113,7 +115,8 @@ TEST(MdTableCellEditingTest, ToggleStylesOverCells)
 
 TEST(MdTableCellEditingTest, TypedMarkdownInACellBecomesStyles)
 {
-    const struct {
+    const struct
+    {
         const char *what;
         QString typed;
         StyledText expected;
@@ -143,13 +146,14 @@ TEST(MdTableCellEditingTest, CaretPlacementPicksUpCellStyles)
     StyledText text("ab cd");
     text.addAttribution(link, 0, 1);
     text.addAttribution(Attribution::italics(), 0, 4);
-    const struct {
+    const struct
+    {
         int offset;
         QVector<Attribution> styles;
     } cases[] = {
         {1, {Attribution::italics(), link}}, // inside the link
-        {2, {Attribution::italics()}},       // right after its last character
-        {0, {Attribution::italics()}},       // the start reads the first character, never its link
+        {2, {Attribution::italics()}}, // right after its last character
+        {0, {Attribution::italics()}}, // the start reads the first character, never its link
     };
     for (const auto &c : cases) {
         TableEditor ed(withStyledCell(text), caretIn("b1", 1, 1, 0));
@@ -167,19 +171,29 @@ TEST(MdTableCellEditingTest, CaretPlacementPicksUpCellStyles)
 TEST(MdTableCellEditingTest, ProgrammaticRequests)
 {
     const StyledText bold = styled("B", Attribution::bold(), 0, 0);
-    const struct {
+    const struct
+    {
         const char *what;
         EditRequestPtr request;
         QString expected;
     } cases[] = {
-        {"replace a cell range", makeRequest(ReplaceTableCellTextRequest("b1", 1, 1, 0, 1, bold)), "table: [ab, cd] [ef, B|h]\np: after"},
-        {"end beyond the cell", makeRequest(ReplaceTableCellTextRequest("b1", 1, 1, 0, 3, bold)), "table: [ab, cd] [ef, gh]\np: after"},
-        {"start after end", makeRequest(ReplaceTableCellTextRequest("b1", 1, 1, 2, 1, bold)), "table: [ab, cd] [ef, gh]\np: after"},
-        {"row outside", makeRequest(ReplaceTableCellTextRequest("b1", 2, 0, 0, 0, bold)), "table: [ab, cd] [ef, gh]\np: after"},
-        {"not a table", makeRequest(ReplaceTableCellTextRequest("b2", 0, 0, 0, 0, bold)), "table: [ab, cd] [ef, gh]\np: after"},
-        {"styled paste over a range", makeRequest(PasteAttributedTextInTableRequest("b1", MdTableCellPosition(0, 1, {1}), MdTableCellPosition(1, 0, {1}), bold)),
+        {"replace a cell range", makeRequest(ReplaceTableCellTextRequest("b1", 1, 1, 0, 1, bold)),
+         "table: [ab, cd] [ef, B|h]\np: after"},
+        {"end beyond the cell", makeRequest(ReplaceTableCellTextRequest("b1", 1, 1, 0, 3, bold)),
+         "table: [ab, cd] [ef, gh]\np: after"},
+        {"start after end", makeRequest(ReplaceTableCellTextRequest("b1", 1, 1, 2, 1, bold)),
+         "table: [ab, cd] [ef, gh]\np: after"},
+        {"row outside", makeRequest(ReplaceTableCellTextRequest("b1", 2, 0, 0, 0, bold)),
+         "table: [ab, cd] [ef, gh]\np: after"},
+        {"not a table", makeRequest(ReplaceTableCellTextRequest("b2", 0, 0, 0, 0, bold)),
+         "table: [ab, cd] [ef, gh]\np: after"},
+        {"styled paste over a range",
+         makeRequest(PasteAttributedTextInTableRequest("b1", MdTableCellPosition(0, 1, {1}),
+                                                       MdTableCellPosition(1, 0, {1}), bold)),
          "table: [ab, cB|] [f, gh]\np: after"},
-        {"styled paste over the whole table does nothing", makeRequest(PasteAttributedTextInTableRequest("b1", MdTableCellPosition(0, 0), MdTableCellPosition(1, 1, {2}), bold)),
+        {"styled paste over the whole table does nothing",
+         makeRequest(
+             PasteAttributedTextInTableRequest("b1", MdTableCellPosition(0, 0), MdTableCellPosition(1, 1, {2}), bold)),
          "table: [ab, cd] [ef, gh]\np: after"},
         {"table to paragraph", makeRequest(ReplaceTableWithParagraphRequest("b1", bold)), "p: B|\np: after"},
     };

@@ -6,16 +6,16 @@
 #include "../support/md_table_test_support.h"
 #include "../support/position_printers.h"
 #include "controller/editor_controller.h"
+#include "framework/edit/document_positions.h"
+#include "framework/edit/edit_requests.h"
+#include "framework/view/document_view.h"
+#include "markdown/document_content_equality.h"
+#include "markdown/markdown_reader.h"
+#include "markdown/markdown_writer.h"
 #include "setup/editor_setup.h"
 #include "tables/md_table_component.h"
 #include "tables/md_table_handles.h"
 #include "theme/editor_palette.h"
-#include "framework/view/document_view.h"
-#include "framework/edit/document_positions.h"
-#include "framework/edit/edit_requests.h"
-#include "markdown/document_content_equality.h"
-#include "markdown/markdown_reader.h"
-#include "markdown/markdown_writer.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -96,18 +96,18 @@ struct TableView
         const std::weak_ptr<EditorController> weak = controller;
         TableSizeLookup lookup = [weak](const QString &id) -> const TableSizeOverrides * {
             const auto c = weak.lock();
-            const auto found = c ? c->tableSizeOverrides().constFind(id) : QMap<QString, TableSizeOverrides>::const_iterator();
+            const auto found =
+                c ? c->tableSizeOverrides().constFind(id) : QMap<QString, TableSizeOverrides>::const_iterator();
             return c && found != c->tableSizeOverrides().constEnd() ? &found.value() : nullptr;
         };
-        TableSizeSetters setters{
-            [weak](const QString &id, int column, double width) {
-                if (const auto c = weak.lock())
-                    c->setTableColumnWidth(id, column, width);
-            },
-            [weak](const QString &id, int row, double height) {
-                if (const auto c = weak.lock())
-                    c->setTableRowHeight(id, row, height);
-            }};
+        TableSizeSetters setters{[weak](const QString &id, int column, double width) {
+                                     if (const auto c = weak.lock())
+                                         c->setTableColumnWidth(id, column, width);
+                                 },
+                                 [weak](const QString &id, int row, double height) {
+                                     if (const auto c = weak.lock())
+                                         c->setTableRowHeight(id, row, height);
+                                 }};
         DocumentViewConfig config;
         config.componentBuilders = {std::make_shared<MdTableComponentBuilder>(
             lookup, std::nullopt, MdTableMouse{setters, {}, [this](const QString &address) { opened << address; }})};
@@ -125,7 +125,10 @@ struct TableView
         view->viewport()->repaint();
     }
 
-    const MdTableNode &table() const { return *controller->document().blockById(QStringLiteral("t"))->as<MdTableNode>(); }
+    const MdTableNode &table() const
+    {
+        return *controller->document().blockById(QStringLiteral("t"))->as<MdTableNode>();
+    }
     MdTableComponent &component() const
     {
         return *static_cast<MdTableComponent *>(view->componentFor(QStringLiteral("t")));
@@ -194,7 +197,10 @@ struct TableView
     }
 
     DocSelection selection() const { return *controller->editor().composer().selection(); }
-    DocPosition cellAt(int row, int column, int offset) const { return {QStringLiteral("t"), cell(row, column, offset)}; }
+    DocPosition cellAt(int row, int column, int offset) const
+    {
+        return {QStringLiteral("t"), cell(row, column, offset)};
+    }
     double columnWidth(int column) const { return component().cellRect(0, column).width(); }
 };
 
@@ -233,7 +239,8 @@ TEST(MdTableMouseTest, HoverHandlesInsertAndRemoveRowsAndColumns)
     // The pointer rests over the rebuilt table: its handles are back without a move.
     t.hover(t.cellCenter(0, 0));
     t.click(t.handle("md-table-insert-column-after-0"));
-    EXPECT_EQ(gridOf(t.table()), (QVector<QStringList>{{"h1", "", "h2"}, {"a", "", "b"}, {"", "", ""}, {"c", "", "d"}}));
+    EXPECT_EQ(gridOf(t.table()),
+              (QVector<QStringList>{{"h1", "", "h2"}, {"a", "", "b"}, {"", "", ""}, {"c", "", "d"}}));
 
     t.hover(t.cellCenter(3, 2));
     t.click(t.handle("md-table-remove-row-3"));
@@ -461,8 +468,9 @@ TEST(MdTableMousePropertyTest, RandomMouseEditingKeepsTheTableSound)
                 }
             } else if (action == 4 || action == 5) {
                 const QRectF c = t.component().cellRect(row, column);
-                const QPoint edge = action == 4 ? t.at(QPointF(t.component().cellRect(0, column).right(), c.center().y()))
-                                                : t.at(QPointF(c.center().x(), c.bottom()));
+                const QPoint edge = action == 4
+                                        ? t.at(QPointF(t.component().cellRect(0, column).right(), c.center().y()))
+                                        : t.at(QPointF(c.center().x(), c.bottom()));
                 const QPoint by = action == 4 ? QPoint(pick(161) - 80, 0) : QPoint(0, pick(81) - 40);
                 t.hover(edge);
                 t.press(edge);
@@ -486,11 +494,14 @@ TEST(MdTableMousePropertyTest, RandomMouseEditingKeepsTheTableSound)
                 chooseFromMenu(menu, item);
                 t.closeMenus();
                 expectedRows += item.startsWith(QLatin1String("Insert row")) ? 1 : item == "Delete row" ? -1 : 0;
-                expectedColumns += item.startsWith(QLatin1String("Insert column")) ? 1 : item == "Delete column" ? -1 : 0;
+                expectedColumns += item.startsWith(QLatin1String("Insert column")) ? 1
+                                   : item == "Delete column"                       ? -1
+                                                                                   : 0;
             }
             t.settle();
 
-            const std::string where = QStringLiteral("seed %1 step %2: %3").arg(seed).arg(step).arg(trail.join(' ')).toStdString();
+            const std::string where =
+                QStringLiteral("seed %1 step %2: %3").arg(seed).arg(step).arg(trail.join(' ')).toStdString();
             const BlockPtr block = t.controller->document().blockById(QStringLiteral("t"));
             ASSERT_TRUE(block && block->as<MdTableNode>()) << where;
             const MdTableNode &after = t.table();
@@ -504,7 +515,8 @@ TEST(MdTableMousePropertyTest, RandomMouseEditingKeepsTheTableSound)
             ASSERT_EQ(t.component().rowCount(), after.rowCount()) << where;
             ASSERT_EQ(t.component().columnCount(0), after.columnCount()) << where;
             if (const OptionalSelection &selection = t.controller->editor().composer().selection()) {
-                ASSERT_TRUE(isValidSelection(t.controller->document(), *selection)) << where << " " << selection->toString().toStdString();
+                ASSERT_TRUE(isValidSelection(t.controller->document(), *selection))
+                    << where << " " << selection->toString().toStdString();
             }
             // Manual sizes never outlive the shape they were made for.
             const auto sizes = t.controller->tableSizeOverrides().constFind(QStringLiteral("t"));
@@ -516,7 +528,8 @@ TEST(MdTableMousePropertyTest, RandomMouseEditingKeepsTheTableSound)
             }
             const QString markdown = documentToMarkdown(t.controller->document());
             ASSERT_EQ(firstContentDifference(t.controller->document(), markdownToDocument(markdown)), QString())
-                << where << "\n" << markdown.toStdString();
+                << where << "\n"
+                << markdown.toStdString();
         }
     }
 }

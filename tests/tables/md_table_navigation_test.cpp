@@ -18,8 +18,8 @@ struct KeyCase
     DocSelection selection;
     int key;
     Qt::KeyboardModifiers modifiers;
-    QString before;      ///< right after the key, before the next frame
-    QString afterFrame;  ///< after the next frame (empty: same as before)
+    QString before; ///< right after the key, before the next frame
+    QString afterFrame; ///< after the next frame (empty: same as before)
 };
 
 TestDoc tableOnly()
@@ -40,41 +40,132 @@ DocSelection wholeTable(const QString &id)
 TEST(MdTableNavigationTest, KeysMoveLikeASpreadsheet)
 {
     const KeyCase cases[] = {
-        {"tab goes to the end of the next cell", tableOnly, caretIn("b1", 0, 0, 1), Qt::Key_Tab, {},
-         "table: [ab, cd|] [ef, gh]", {}},
-        {"tab wraps to the next row", tableOnly, caretIn("b1", 0, 1, 0), Qt::Key_Tab, {}, "table: [ab, cd] [ef|, gh]", {}},
-        {"tab in the last cell appends a row, caret after the frame", tableOnly, caretIn("b1", 1, 1, 2), Qt::Key_Tab, {},
-         "table: [ab, cd] [ef, gh|] [, ]", "table: [ab, cd] [ef, gh] [|, ]"},
-        {"shift+tab in the first cell does nothing", tableOnly, caretIn("b1", 0, 0, 0), Qt::Key_Backtab, Qt::ShiftModifier,
-         "table: [|ab, cd] [ef, gh]", {}},
-        {"shift+tab wraps to the previous row", tableOnly, caretIn("b1", 1, 0, 0), Qt::Key_Backtab, Qt::ShiftModifier,
-         "table: [ab, cd|] [ef, gh]", {}},
-        {"tab collapses a selection inside the table", tableOnly, DocSelection{{"b1", cell(0, 0, 0)}, {"b1", cell(0, 1, 1)}},
-         Qt::Key_Tab, {}, "table: [ab, cd] [ef|, gh]", {}},
-        {"enter in the header moves to the end of the cell below", tableOnly, caretIn("b1", 0, 1, 0), Qt::Key_Return, {},
-         "table: [ab, cd] [ef, gh|]", {}},
-        {"enter in the last row appends a row in the same column", tableOnly, caretIn("b1", 1, 1, 1), Qt::Key_Return, {},
-         "table: [ab, cd] [ef, g|h] [, ]", "table: [ab, cd] [ef, gh] [, |]"},
-        {"shift+enter breaks the line inside the cell", tableOnly, caretIn("b1", 0, 0, 1), Qt::Key_Return, Qt::ShiftModifier,
-         "table: [a\\n|b, cd] [ef, gh]", {}},
-        {"backspace at a cell start only moves", tableOnly, caretIn("b1", 1, 0, 0), Qt::Key_Backspace, {},
-         "table: [ab, cd|] [ef, gh]", {}},
-        {"backspace in the first cell does nothing", tableOnly, caretIn("b1", 0, 0, 0), Qt::Key_Backspace, {},
-         "table: [|ab, cd] [ef, gh]", {}},
-        {"backspace inside a cell deletes one character", tableOnly, caretIn("b1", 0, 1, 1), Qt::Key_Backspace, {},
-         "table: [ab, |d] [ef, gh]", {}},
-        {"delete at a cell end moves to the next cell", tableOnly, caretIn("b1", 0, 1, 2), Qt::Key_Delete, {},
-         "table: [ab, cd] [|ef, gh]", {}},
-        {"delete at the end of the last cell does nothing", tableOnly, caretIn("b1", 1, 1, 2), Qt::Key_Delete, {},
-         "table: [ab, cd] [ef, gh|]", {}},
-        {"arrow down in the last row of a trailing table adds a line", tableOnly, caretIn("b1", 1, 0, 1), Qt::Key_Down, {},
-         "table: [ab, cd] [ef, gh]\np: |", {}},
-        {"arrow right at the very end adds a line", tableOnly, caretIn("b1", 1, 1, 2), Qt::Key_Right, {},
-         "table: [ab, cd] [ef, gh]\np: |", {}},
-        {"delete with the table selected leaves an empty paragraph", tableThenText, wholeTable("b1"), Qt::Key_Delete, {},
-         "p: |\np: after", {}},
-        {"backspace over all cells leaves an empty paragraph", tableThenText,
-         DocSelection{{"b1", cell(0, 0, 0)}, {"b1", cell(1, 1, 2)}}, Qt::Key_Backspace, {}, "p: |\np: after", {}},
+        {"tab goes to the end of the next cell",
+         tableOnly,
+         caretIn("b1", 0, 0, 1),
+         Qt::Key_Tab,
+         {},
+         "table: [ab, cd|] [ef, gh]",
+         {}},
+        {"tab wraps to the next row",
+         tableOnly,
+         caretIn("b1", 0, 1, 0),
+         Qt::Key_Tab,
+         {},
+         "table: [ab, cd] [ef|, gh]",
+         {}},
+        {"tab in the last cell appends a row, caret after the frame",
+         tableOnly,
+         caretIn("b1", 1, 1, 2),
+         Qt::Key_Tab,
+         {},
+         "table: [ab, cd] [ef, gh|] [, ]",
+         "table: [ab, cd] [ef, gh] [|, ]"},
+        {"shift+tab in the first cell does nothing",
+         tableOnly,
+         caretIn("b1", 0, 0, 0),
+         Qt::Key_Backtab,
+         Qt::ShiftModifier,
+         "table: [|ab, cd] [ef, gh]",
+         {}},
+        {"shift+tab wraps to the previous row",
+         tableOnly,
+         caretIn("b1", 1, 0, 0),
+         Qt::Key_Backtab,
+         Qt::ShiftModifier,
+         "table: [ab, cd|] [ef, gh]",
+         {}},
+        {"tab collapses a selection inside the table",
+         tableOnly,
+         DocSelection{{"b1", cell(0, 0, 0)}, {"b1", cell(0, 1, 1)}},
+         Qt::Key_Tab,
+         {},
+         "table: [ab, cd] [ef|, gh]",
+         {}},
+        {"enter in the header moves to the end of the cell below",
+         tableOnly,
+         caretIn("b1", 0, 1, 0),
+         Qt::Key_Return,
+         {},
+         "table: [ab, cd] [ef, gh|]",
+         {}},
+        {"enter in the last row appends a row in the same column",
+         tableOnly,
+         caretIn("b1", 1, 1, 1),
+         Qt::Key_Return,
+         {},
+         "table: [ab, cd] [ef, g|h] [, ]",
+         "table: [ab, cd] [ef, gh] [, |]"},
+        {"shift+enter breaks the line inside the cell",
+         tableOnly,
+         caretIn("b1", 0, 0, 1),
+         Qt::Key_Return,
+         Qt::ShiftModifier,
+         "table: [a\\n|b, cd] [ef, gh]",
+         {}},
+        {"backspace at a cell start only moves",
+         tableOnly,
+         caretIn("b1", 1, 0, 0),
+         Qt::Key_Backspace,
+         {},
+         "table: [ab, cd|] [ef, gh]",
+         {}},
+        {"backspace in the first cell does nothing",
+         tableOnly,
+         caretIn("b1", 0, 0, 0),
+         Qt::Key_Backspace,
+         {},
+         "table: [|ab, cd] [ef, gh]",
+         {}},
+        {"backspace inside a cell deletes one character",
+         tableOnly,
+         caretIn("b1", 0, 1, 1),
+         Qt::Key_Backspace,
+         {},
+         "table: [ab, |d] [ef, gh]",
+         {}},
+        {"delete at a cell end moves to the next cell",
+         tableOnly,
+         caretIn("b1", 0, 1, 2),
+         Qt::Key_Delete,
+         {},
+         "table: [ab, cd] [|ef, gh]",
+         {}},
+        {"delete at the end of the last cell does nothing",
+         tableOnly,
+         caretIn("b1", 1, 1, 2),
+         Qt::Key_Delete,
+         {},
+         "table: [ab, cd] [ef, gh|]",
+         {}},
+        {"arrow down in the last row of a trailing table adds a line",
+         tableOnly,
+         caretIn("b1", 1, 0, 1),
+         Qt::Key_Down,
+         {},
+         "table: [ab, cd] [ef, gh]\np: |",
+         {}},
+        {"arrow right at the very end adds a line",
+         tableOnly,
+         caretIn("b1", 1, 1, 2),
+         Qt::Key_Right,
+         {},
+         "table: [ab, cd] [ef, gh]\np: |",
+         {}},
+        {"delete with the table selected leaves an empty paragraph",
+         tableThenText,
+         wholeTable("b1"),
+         Qt::Key_Delete,
+         {},
+         "p: |\np: after",
+         {}},
+        {"backspace over all cells leaves an empty paragraph",
+         tableThenText,
+         DocSelection{{"b1", cell(0, 0, 0)}, {"b1", cell(1, 1, 2)}},
+         Qt::Key_Backspace,
+         {},
+         "p: |\np: after",
+         {}},
     };
     for (const KeyCase &c : cases) {
         TableEditor ed(c.start(), c.selection);
@@ -97,7 +188,8 @@ TEST(MdTableNavigationTest, KeyRulesOnlyTakeTheirKeys)
     EXPECT_EQ(moveTableCellSelectionOnTab(ed.frames).handle(context, release), KeyResult::notHandled);
 
     // Arrows leave the table's last row to the caret movement unless they would leave a trailing table.
-    const struct {
+    const struct
+    {
         std::function<TestDoc()> start;
         DocSelection caret;
         int key;
@@ -105,7 +197,7 @@ TEST(MdTableNavigationTest, KeyRulesOnlyTakeTheirKeys)
     } passedOn[] = {
         {tableOnly, caretIn("b1", 1, 1, 1), Qt::Key_Right, {}}, // mid-text
         {tableOnly, caretIn("b1", 1, 0, 2), Qt::Key_Right, {}}, // not the last column
-        {tableOnly, caretIn("b1", 0, 0, 0), Qt::Key_Down, {}},  // not the last row
+        {tableOnly, caretIn("b1", 0, 0, 0), Qt::Key_Down, {}}, // not the last row
         {tableOnly, caretIn("b1", 1, 1, 2), Qt::Key_Down, Qt::ShiftModifier},
         {tableThenText, caretIn("b1", 1, 1, 2), Qt::Key_Down, {}}, // a block follows
     };
@@ -133,7 +225,8 @@ TEST(MdTableNavigationTest, KeyRulesOnlyTakeTheirKeys)
 
 TEST(MdTableNavigationTest, DeletionRequestsAtCellBoundariesAndEdges)
 {
-    const struct {
+    const struct
+    {
         const char *what;
         std::function<TestDoc()> start;
         DocSelection selection;
@@ -148,11 +241,20 @@ TEST(MdTableNavigationTest, DeletionRequestsAtCellBoundariesAndEdges)
          "table: [ab, |cd] [ef, gh]"},
         {"delete request in the last cell changes nothing", tableOnly, caretIn("b1", 1, 1, 2), false,
          "table: [ab, cd] [ef, gh|]"},
-        {"backspace just before the table joins nothing", [] { return doc({para("x"), table({{"a"}})}); },
+        {"backspace just before the table joins nothing",
+         [] {
+             return doc({para("x"), table({{"a"}})});
+         },
          DocSelection::collapsed({"b2", NodePosition::upstream()}), true, "p: x\n|table: [a]"},
-        {"delete just after the table joins nothing", [] { return doc({table({{"a"}}), para("x")}); },
+        {"delete just after the table joins nothing",
+         [] {
+             return doc({table({{"a"}}), para("x")});
+         },
          DocSelection::collapsed({"b1", NodePosition::downstream()}), false, "table: [a]|\np: x"},
-        {"backspace just after the table empties it", [] { return doc({table({{"a"}}), para("x")}); },
+        {"backspace just after the table empties it",
+         [] {
+             return doc({table({{"a"}}), para("x")});
+         },
          DocSelection::collapsed({"b1", NodePosition::downstream()}), true, "p: |\np: x"},
     };
     for (const auto &c : cases) {

@@ -5,11 +5,11 @@
 // viewport, keeps the caret in view, and never jumps to the note's end.
 #include "../support/md_table_test_support.h"
 #include "controller/editor_controller.h"
+#include "framework/edit/edit_requests.h"
+#include "framework/view/document_view.h"
 #include "setup/editor_setup.h"
 #include "tables/md_table_component.h"
 #include "theme/editor_palette.h"
-#include "framework/view/document_view.h"
-#include "framework/edit/edit_requests.h"
 
 #include <QApplication>
 #include <QScrollBar>
@@ -39,9 +39,9 @@ struct PagingView
     explicit PagingView(const BlockList &blocks)
     {
         controller->editor().submit(makeRequest(ReplaceAllBlocksRequest(blocks)));
-        controller->editor().submit(makeRequest(SetSelectionRequest(
-            DocSelection::collapsed({blocks.first()->id(), NodePosition::text(0)}), SelectionChangeKind::caretPlacement,
-            SelectionReasons::userInteraction)));
+        controller->editor().submit(
+            makeRequest(SetSelectionRequest(DocSelection::collapsed({blocks.first()->id(), NodePosition::text(0)}),
+                                            SelectionChangeKind::caretPlacement, SelectionReasons::userInteraction)));
         view = std::make_unique<DocumentView>(controller->editor(), controller->operations());
         controller->documentLayoutKey()->layout = view.get();
         DocumentViewConfig config;
@@ -105,7 +105,8 @@ BlockList longCodeNote()
     for (int i = 0; i < 300; ++i)
         lines << QStringLiteral("code line %1").arg(i);
     BlockList blocks = paragraphs(QStringLiteral("a"), 5);
-    blocks.append(ParagraphBlock::make(QStringLiteral("code"), StyledText(lines.join(QLatin1Char('\n'))), BlockTypes::code));
+    blocks.append(
+        ParagraphBlock::make(QStringLiteral("code"), StyledText(lines.join(QLatin1Char('\n'))), BlockTypes::code));
     blocks += paragraphs(QStringLiteral("z"), 40);
     return blocks;
 }
@@ -120,9 +121,11 @@ BlockList mixedNote()
         lines << QStringLiteral("code line %1").arg(i);
     BlockList blocks = paragraphs(QStringLiteral("a"), 3);
     blocks.append(makeTable(grid, QStringLiteral("t1")));
-    blocks.append(std::make_shared<ImageBlock>(QStringLiteral("img"), QStringLiteral("missing.png"), QString(), QSize(800, 1600)));
+    blocks.append(std::make_shared<ImageBlock>(QStringLiteral("img"), QStringLiteral("missing.png"), QString(),
+                                               QSize(800, 1600)));
     blocks += paragraphs(QStringLiteral("m"), 10);
-    blocks.append(ParagraphBlock::make(QStringLiteral("code"), StyledText(lines.join(QLatin1Char('\n'))), BlockTypes::code));
+    blocks.append(
+        ParagraphBlock::make(QStringLiteral("code"), StyledText(lines.join(QLatin1Char('\n'))), BlockTypes::code));
     blocks.append(makeTable(grid, QStringLiteral("t2")));
     blocks += paragraphs(QStringLiteral("z"), 20);
     return blocks;

@@ -1,17 +1,16 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
-#include "code_blocks/code_highlighter.h"
-#include "theme/editor_stylesheet.h"
+#include "../support/qt_printers.h"
 #include "blocks/markdown_keys.h"
 #include "blocks/md_table_node.h"
-#include "../support/qt_printers.h"
+#include "code_blocks/code_highlighter.h"
+#include "theme/editor_stylesheet.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QScreen>
 
 #include <gtest/gtest.h>
-
 
 using namespace nobrel::editor;
 using namespace nobrel::framework;
@@ -51,8 +50,8 @@ TEST(EditorStylesheetTest, ParagraphSpacingFollowsTheHeadingAboveIt)
         QString previous;
         qreal top;
     };
-    const Case cases[] = {{BlockTypes::header4, 0}, {BlockTypes::header5, 0}, {BlockTypes::header3, 16},
-                          {BlockTypes::paragraph, 16}};
+    const Case cases[] = {
+        {BlockTypes::header4, 0}, {BlockTypes::header5, 0}, {BlockTypes::header3, 16}, {BlockTypes::paragraph, 16}};
     for (const Case &c : cases) {
         EXPECT_EQ(stylesOf(sheet, para(BlockTypes::paragraph), para(c.previous, QStringLiteral("h"))).padding().top,
                   c.top)
@@ -64,7 +63,8 @@ TEST(EditorStylesheetTest, ParagraphSpacingFollowsTheHeadingAboveIt)
 
 TEST(EditorStylesheetTest, HeadingsBodyQuotesAndCodeTakeTheirTextStyles)
 {
-    const Stylesheet sheet = buildEditorStylesheet(Brightness::light, 48, NoteFont{{QStringLiteral("Chosen Face")}, 17.5});
+    const Stylesheet sheet =
+        buildEditorStylesheet(Brightness::light, 48, NoteFont{{QStringLiteral("Chosen Face")}, 17.5});
     const qreal sizes[] = {39.375, 30.625, 26.25, 21.875, 17.5};
     for (int level = 1; level <= 5; ++level) {
         const TextStyle style = stylesOf(sheet, para(BlockTypes::header(level))).textStyle();
@@ -129,10 +129,10 @@ TEST(EditorStylesheetTest, GapsBetweenBlocksFollowOneRhythm)
          item(QStringLiteral("h")), EditorSpacing::paragraph},
         {"a task of a loose list", task(QStringLiteral("t"))->withMetadataValue(MarkdownKeys::looseList, true),
          task(QStringLiteral("h")), EditorSpacing::paragraph},
-        {"the first item of a list right after a list", startsList(item(QStringLiteral("i"))), item(QStringLiteral("h")),
-         EditorSpacing::paragraph},
-        {"the first task of a list right after a list", startsList(task(QStringLiteral("t"))), task(QStringLiteral("h")),
-         EditorSpacing::paragraph},
+        {"the first item of a list right after a list", startsList(item(QStringLiteral("i"))),
+         item(QStringLiteral("h")), EditorSpacing::paragraph},
+        {"the first task of a list right after a list", startsList(task(QStringLiteral("t"))),
+         task(QStringLiteral("h")), EditorSpacing::paragraph},
     };
     for (const auto &c : cases)
         EXPECT_EQ(stylesOf(sheet, c.block, c.previous).padding().top, c.top) << c.what;
@@ -146,9 +146,9 @@ TEST(EditorStylesheetTest, SourceKeptAsWrittenIsDrawnMutedNotAsBodyText)
 {
     const Stylesheet sheet = buildEditorStylesheet(Brightness::dark, 48);
     const auto raw = [](const QString &text) {
-        return std::make_shared<ParagraphBlock>(QStringLiteral("r"), StyledText(text),
-                                                Metadata{{MetadataKeys::blockType, BlockTypes::paragraph},
-                                                         {MarkdownKeys::rawMarkdown, true}});
+        return std::make_shared<ParagraphBlock>(
+            QStringLiteral("r"), StyledText(text),
+            Metadata{{MetadataKeys::blockType, BlockTypes::paragraph}, {MarkdownKeys::rawMarkdown, true}});
     };
     const TextStyle html = stylesOf(sheet, raw(QStringLiteral("<!-- ignore -->"))).textStyle();
     EXPECT_EQ(html.color, EditorPalette::dark().mutedText);
@@ -166,8 +166,11 @@ TEST(EditorStylesheetTest, SourceKeptAsWrittenIsDrawnMutedNotAsBodyText)
 TEST(EditorStylesheetTest, TableKeysAreSetOnTablesOnly)
 {
     const Stylesheet sheet = buildEditorStylesheet(Brightness::dark, 48);
-    const auto cell = [](const QString &text) { return std::make_shared<TextBlock>(QStringLiteral("c"), StyledText(text)); };
-    const BlockPtr table = std::make_shared<MdTableNode>(QStringLiteral("t"), QVector<MdTableRow>{{cell("a")}, {cell("b")}});
+    const auto cell = [](const QString &text) {
+        return std::make_shared<TextBlock>(QStringLiteral("c"), StyledText(text));
+    };
+    const BlockPtr table =
+        std::make_shared<MdTableNode>(QStringLiteral("t"), QVector<MdTableRow>{{cell("a")}, {cell("b")}});
     const Styles styles = stylesOf(sheet, table);
     EXPECT_EQ(styles.color(EditorStyleKeys::tableZebraRowColor), QColor(0x40, 0x46, 0x4C));
     EXPECT_EQ(styles.color(EditorStyleKeys::tableHeaderBackgroundColor), EditorPalette::dark().tableHeaderBackground);
@@ -180,7 +183,8 @@ TEST(EditorStylesheetTest, TableKeysAreSetOnTablesOnly)
 TEST(EditorStylesheetTest, WithoutAChoiceTheNoteReadsInTheDesktopsFontAFifthLarger)
 {
     const QFont general = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    const TextStyle body = stylesOf(buildEditorStylesheet(Brightness::light, 48), para(BlockTypes::paragraph)).textStyle();
+    const TextStyle body =
+        stylesOf(buildEditorStylesheet(Brightness::light, 48), para(BlockTypes::paragraph)).textStyle();
     ASSERT_TRUE(body.fontFamilies);
     EXPECT_EQ(body.fontFamilies->first(), general.family());
     const qreal dpi = QGuiApplication::primaryScreen()->logicalDotsPerInchY();

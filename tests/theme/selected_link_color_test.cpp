@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
-#include "theme/selected_link_color.h"
 #include "../support/qt_printers.h"
+#include "theme/selected_link_color.h"
 
 #include <gtest/gtest.h>
 
@@ -72,9 +72,9 @@ TEST(SelectedLinkColorTest, ReplacesAnEarlierColourInsteadOfStackingIt)
 TEST(SelectedLinkColorTest, GivesTheTextBackUnchangedWhenNothingApplies)
 {
     const StyledText text = linked(QStringLiteral("a link"), 2, 5);
-    EXPECT_EQ(withSelectedLinkColor(text, 3, 3, kRecolour), text);        // collapsed
-    EXPECT_EQ(withSelectedLinkColor(text, 5, 2, kRecolour), text);        // reversed
-    EXPECT_EQ(withSelectedLinkColor(text, 0, 2, kRecolour), text);        // no link inside
+    EXPECT_EQ(withSelectedLinkColor(text, 3, 3, kRecolour), text); // collapsed
+    EXPECT_EQ(withSelectedLinkColor(text, 5, 2, kRecolour), text); // reversed
+    EXPECT_EQ(withSelectedLinkColor(text, 0, 2, kRecolour), text); // no link inside
     EXPECT_EQ(withSelectedLinkColor(StyledText(), 0, 3, kRecolour), StyledText());
     const StyledText plain(QStringLiteral("no links"));
     EXPECT_EQ(withSelectedLinkColor(plain, 0, 8, kRecolour), plain);

@@ -51,7 +51,8 @@ QByteArray contentOf(const QString &path)
 
 ino_t inodeOf(const QString &path)
 {
-    struct stat status {};
+    struct stat status
+    {};
     EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &status), 0);
     return status.st_ino;
 }
@@ -118,8 +119,8 @@ TEST(NobrelFormatTest, CheckListsFilesNotInNormalFormAndChangesNothing)
     putFile(dir.filePath(QStringLiteral("loose.md")), looseNote);
     putFile(dir.filePath(QStringLiteral("normal.md")), normalNote);
 
-    const FormatRun mixed = runFormat({QStringLiteral("--check"), QStringLiteral("loose.md"), QStringLiteral("normal.md")},
-                                {}, dir.path());
+    const FormatRun mixed =
+        runFormat({QStringLiteral("--check"), QStringLiteral("loose.md"), QStringLiteral("normal.md")}, {}, dir.path());
     EXPECT_EQ(mixed.exitCode, 1);
     EXPECT_EQ(mixed.out, "loose.md\n");
     EXPECT_EQ(contentOf(dir.filePath(QStringLiteral("loose.md"))), looseNote);
@@ -143,8 +144,8 @@ TEST(NobrelFormatTest, BadFilesAreReportedByNameAndLeftUntouchedWhileOthersArePr
     const QString folder = dir.filePath(QStringLiteral("folder.md"));
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.md")));
 
-    for (const QStringList &options : {QStringList{QStringLiteral("-i")}, QStringList{QStringLiteral("--check")},
-                                       QStringList{}}) {
+    for (const QStringList &options :
+         {QStringList{QStringLiteral("-i")}, QStringList{QStringLiteral("--check")}, QStringList{}}) {
         SCOPED_TRACE(options.join(QLatin1Char(' ')).toStdString());
         putFile(loose, looseNote);
         const FormatRun run = runFormat(options + QStringList{invalid, missing, folder, loose});

@@ -11,9 +11,9 @@
 #include <QElapsedTimer>
 #include <QSemaphore>
 #include <QSignalSpy>
-#include <QThreadPool>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 

@@ -36,7 +36,8 @@ std::optional<QByteArray> tagsOnDisk(const QString &path)
 TEST(ParseTagsTest, TrimsAndDropsEmptyAndRepeatedPieces)
 {
     const std::pair<QString, QStringList> cases[] = {
-        {QStringLiteral("work, Work ,work,,urgent"), {QStringLiteral("work"), QStringLiteral("Work"), QStringLiteral("urgent")}},
+        {QStringLiteral("work, Work ,work,,urgent"),
+         {QStringLiteral("work"), QStringLiteral("Work"), QStringLiteral("urgent")}},
         {QString(), {}},
         {QStringLiteral(" , ,"), {}},
         {QStringLiteral("two words, été"), {QStringLiteral("two words"), QStringLiteral("été")}},

@@ -40,9 +40,9 @@ protected:
 
     void caretAt(const QString &blockId, int offset = 0)
     {
-        editor->editor().submit(makeRequest(SetSelectionRequest(
-            DocSelection::collapsed({blockId, NodePosition::text(offset)}), SelectionChangeKind::caretPlacement,
-            SelectionReasons::userInteraction)));
+        editor->editor().submit(
+            makeRequest(SetSelectionRequest(DocSelection::collapsed({blockId, NodePosition::text(offset)}),
+                                            SelectionChangeKind::caretPlacement, SelectionReasons::userInteraction)));
     }
 
     void type(const QString &text) { editor->editor().submit(makeRequest(InsertTextAtCaretRequest(text))); }
@@ -94,8 +94,8 @@ TEST_F(OutlineTest, PanelIndentsFromTheShallowestLevelAndJumpsToTheChosenHeading
     QTest::keyClick(list, Qt::Key_Return);
     EXPECT_EQ(openPopover(), nullptr);
     ASSERT_TRUE(editor->selection().has_value());
-    EXPECT_EQ(*editor->selection(), DocSelection::collapsed({idOfBlockWithText(QStringLiteral("Gamma")),
-                                                             NodePosition::text(0)}));
+    EXPECT_EQ(*editor->selection(),
+              DocSelection::collapsed({idOfBlockWithText(QStringLiteral("Gamma")), NodePosition::text(0)}));
 
     // A click on an entry does the same.
     click(strip->outlineButton());

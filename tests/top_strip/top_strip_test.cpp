@@ -10,8 +10,7 @@ using namespace nobrel::top_strip::testing;
 namespace {
 
 class TopStripTest : public StripFixture
-{
-};
+{};
 
 class UntitledTopStripTest : public StripFixture
 {
@@ -146,11 +145,13 @@ TEST_F(TopStripTest, CountPillShowsTheChosenCountAndItsMenuSetsAnother)
         ASSERT_NE(row, nullptr);
         rows.append(row->text() + (row->accessibleDescription().isEmpty() ? QString() : QStringLiteral(" ✓")));
     }
-    EXPECT_EQ(rows, (QStringList{QStringLiteral("< 1 Minute"), QStringLiteral("3 Lines"),
-                                 QStringLiteral("4 Words ✓"), QStringLiteral("24 Characters")}));
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("< 1 Minute"), QStringLiteral("3 Lines"), QStringLiteral("4 Words ✓"),
+                                 QStringLiteral("24 Characters")}));
     // The menu starts on the mode shown; Down then Return picks the next one.
-    ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() && QApplication::focusWidget()->objectName()
-                                                                      == QStringLiteral("count-menu-words"); }));
+    ASSERT_TRUE(waitFor([&] {
+        return QApplication::focusWidget()
+               && QApplication::focusWidget()->objectName() == QStringLiteral("count-menu-words");
+    }));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_EQ(mode, CountMode::characters);

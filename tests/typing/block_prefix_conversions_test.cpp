@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
-#include "typing/block_prefix_conversions.h"
 #include "../support/typing_test_support.h"
+#include "typing/block_prefix_conversions.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,8 @@ using namespace nobrel::framework;
 
 TEST(InlineTypingRulesTest, RecognisesTypedSpans)
 {
-    const struct {
+    const struct
+    {
         QString text;
         int opening, contentStart, contentEnd;
         QString style; ///< empty: no match

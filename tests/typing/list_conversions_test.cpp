@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
-#include "typing/list_conversions.h"
 #include "../support/typing_test_support.h"
 #include "markdown/markdown_writer.h"
+#include "typing/list_conversions.h"
 
 #include <cmark-gfm.h>
 
@@ -60,12 +60,8 @@ TEST(ListConversions, AListTypedAfterAnEndedListIsSavedApart)
         const char *marks; ///< only the first item of the second list is marked, not the one Enter made after it
     };
     const Case cases[] = {
-        {"- ", "* ", {2, 0}, "..N."},
-        {"- ", "- ", {2, 0}, "..N."},
-        {"* ", "+ ", {2, 0}, "..N."},
-        {"1. ", "1) ", {0, 2}, "..N."},
-        {"1. ", "1. ", {0, 2}, "..N."},
-        {"- ", "[ ] ", {2, 0}, "..N."},
+        {"- ", "* ", {2, 0}, "..N."},   {"- ", "- ", {2, 0}, "..N."},   {"* ", "+ ", {2, 0}, "..N."},
+        {"1. ", "1) ", {0, 2}, "..N."}, {"1. ", "1. ", {0, 2}, "..N."}, {"- ", "[ ] ", {2, 0}, "..N."},
         {"- ", "1. ", {1, 1}, "...."},
     };
     for (const Case &c : cases) {

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
+#include "../support/typing_test_support.h"
 #include "typing/inline_typing_rules.h"
 #include "typing/paste_rules.h"
-#include "../support/typing_test_support.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -25,7 +25,8 @@ StyledText linked(const QString &text, const QString &url, int start, int end)
 
 TEST(PasteRulesTest, WhichClipboardTextsAreAddresses)
 {
-    const struct {
+    const struct
+    {
         QString text;
         std::optional<QString> url;
     } cases[] = {
@@ -48,7 +49,8 @@ TEST(PasteRulesTest, WhichClipboardTextsAreAddresses)
 
 TEST(PasteRulesTest, PastingAnAddressOverASelectionLinksIt)
 {
-    const struct {
+    const struct
+    {
         const char *what;
         TestDoc start;
         QString pasted;
@@ -81,7 +83,8 @@ TEST(PasteRulesTest, ANewLinkReplacesTheLinksInTheSelection)
     StyledText text = linked("one two", "https://old.example", 2, 4);
     TestDoc start;
     start.blocks = {ParagraphBlock::make(QStringLiteral("b1"), text)};
-    const DocSelection selection{{QStringLiteral("b1"), NodePosition::text(0)}, {QStringLiteral("b1"), NodePosition::text(3)}};
+    const DocSelection selection{{QStringLiteral("b1"), NodePosition::text(0)},
+                                 {QStringLiteral("b1"), NodePosition::text(3)}};
     start.selection = selection;
     TypingEditor ed(start);
     EXPECT_TRUE(linkSelectionInEditor(ed.editor(), selection, QStringLiteral("https://new.example")));

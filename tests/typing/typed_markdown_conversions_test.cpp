@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
+#include "../support/typing_test_support.h"
 #include "blocks/md_table_cell_position.h"
 #include "typing/typed_markdown_conversions.h"
-#include "../support/typing_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,8 @@ StyledText styled(const QString &text, const Attribution &attribution, int start
 
 TEST(TypedInlineMarkdownTest, TypedMarkersBecomeStyles)
 {
-    const struct {
+    const struct
+    {
         const char *what;
         TestDoc start;
         QString typed;
@@ -30,7 +31,8 @@ TEST(TypedInlineMarkdownTest, TypedMarkersBecomeStyles)
     } cases[] = {
         {"single tildes", doc({para("|")}), "~gone~", styled("gone", Attribution::strikethrough(), 0, 3)},
         {"double tildes", doc({para("|")}), "~~gone~~", styled("gone", Attribution::strikethrough(), 0, 3)},
-        {"tildes after text", doc({para("so |")}), "~~gone~~ now", styled("so gone now", Attribution::strikethrough(), 3, 6)},
+        {"tildes after text", doc({para("so |")}), "~~gone~~ now",
+         styled("so gone now", Attribution::strikethrough(), 3, 6)},
         {"a lone closing tilde after a double one", doc({para("|")}), "~~a~", StyledText("~~a~")},
         {"bold through the framework", doc({para("|")}), "say **hi**", styled("say hi", Attribution::bold(), 4, 5)},
         {"code span", doc({para("|")}), "`x`", styled("x", Attribution::code(), 0, 0)},
@@ -73,7 +75,8 @@ TEST(TypedInlineMarkdownTest, ThePluginAddsItsReactionOnceAndTakesItAway)
 
 TEST(TypedMarkdownOnEnterTest, ImagesAndTablesFromAWholeParagraph)
 {
-    const struct {
+    const struct
+    {
         const char *what;
         TestDoc start;
         QString typed;
@@ -124,7 +127,8 @@ TEST(TypedMarkdownOnEnterTest, ATypedRowBecomesATableWithTheCaretInTheFirstBodyC
 
 TEST(TypedMarkdownOnEnterTest, PipeRowCells)
 {
-    const struct {
+    const struct
+    {
         QString row;
         std::optional<QStringList> cells;
     } cases[] = {

@@ -22,29 +22,32 @@ using namespace nobrel::editor;
 
 namespace {
 
-const char usage[] =
-    "Usage: nobrel-format [OPTION]... [--] [FILE]...\n"
-    "Writes each Markdown FILE in the normal form that Nobrel saves.\n"
-    "With no FILE, or when FILE is -, reads standard input.\n"
-    "\n"
-    "  -i, --in-place  rewrite the files that are not in normal form, in place\n"
-    "                  (a file's identity, permissions and links are kept)\n"
-    "      --check     list the files that are not in normal form; change nothing\n"
-    "  -h, --help      show this help and exit\n"
-    "      --version   show the version and exit\n"
-    "      --          end of options: later arguments are files, even \"-i\"\n"
-    "\n"
-    "Without -i or --check the normal forms go to standard output, one after\n"
-    "another, separated by a line ending when there are several files.\n"
-    "\n"
-    "A file that cannot be read, is not valid UTF-8, or whose normal form would\n"
-    "not read back the same, is reported on standard error and left untouched;\n"
-    "the other files are still processed.\n"
-    "\n"
-    "Exit status: 0 when all went well, 1 when --check found files that are not\n"
-    "in normal form, 2 when a file could not be processed or on wrong usage.\n";
+const char usage[] = "Usage: nobrel-format [OPTION]... [--] [FILE]...\n"
+                     "Writes each Markdown FILE in the normal form that Nobrel saves.\n"
+                     "With no FILE, or when FILE is -, reads standard input.\n"
+                     "\n"
+                     "  -i, --in-place  rewrite the files that are not in normal form, in place\n"
+                     "                  (a file's identity, permissions and links are kept)\n"
+                     "      --check     list the files that are not in normal form; change nothing\n"
+                     "  -h, --help      show this help and exit\n"
+                     "      --version   show the version and exit\n"
+                     "      --          end of options: later arguments are files, even \"-i\"\n"
+                     "\n"
+                     "Without -i or --check the normal forms go to standard output, one after\n"
+                     "another, separated by a line ending when there are several files.\n"
+                     "\n"
+                     "A file that cannot be read, is not valid UTF-8, or whose normal form would\n"
+                     "not read back the same, is reported on standard error and left untouched;\n"
+                     "the other files are still processed.\n"
+                     "\n"
+                     "Exit status: 0 when all went well, 1 when --check found files that are not\n"
+                     "in normal form, 2 when a file could not be processed or on wrong usage.\n";
 
-enum class Mode { Print, InPlace, Check };
+enum class Mode {
+    Print,
+    InPlace,
+    Check
+};
 
 const QString standardInputName = QStringLiteral("-");
 

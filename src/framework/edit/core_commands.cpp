@@ -64,8 +64,8 @@ void SetPreferenceStylesCommand::execute(EditContext &context, CommandExecutor &
 void TogglePreferenceStylesCommand::execute(EditContext &context, CommandExecutor &)
 {
     QVector<Attribution> styles = context.composer().preferenceStyles();
-    const bool allPresent = std::all_of(m_styles.begin(), m_styles.end(),
-                                        [&](const Attribution &style) { return styles.contains(style); });
+    const bool allPresent =
+        std::all_of(m_styles.begin(), m_styles.end(), [&](const Attribution &style) { return styles.contains(style); });
     for (const Attribution &style : m_styles) {
         if (allPresent)
             styles.removeAll(style);
@@ -159,7 +159,8 @@ void DeleteBlockCommand::execute(EditContext &context, CommandExecutor &)
         return;
     }
     const OptionalSelection selection = context.composer().selection();
-    const bool selectionInside = selection && (selection->base.blockId == m_blockId || selection->extent.blockId == m_blockId);
+    const bool selectionInside =
+        selection && (selection->base.blockId == m_blockId || selection->extent.blockId == m_blockId);
     const BlockPtr neighbour = index > 0 ? document.blockAt(index - 1) : document.blockAt(index + 1);
     context.removeBlock(m_blockId);
     if (selectionInside) {
@@ -211,7 +212,12 @@ void ChangeStylesCommand::execute(EditContext &context, CommandExecutor &)
     const int last = document.indexOf(range.end.blockId);
 
     // The covered part of each text block: [start, end) in its own offsets.
-    struct Covered { std::shared_ptr<const TextBlock> block; int start; int end; };
+    struct Covered
+    {
+        std::shared_ptr<const TextBlock> block;
+        int start;
+        int end;
+    };
     QVector<Covered> covered;
     for (int i = first; i <= last; ++i) {
         const BlockPtr block = document.blockAt(i);

@@ -18,7 +18,8 @@ class SetSelectionCommand final : public EditCommand
 {
 public:
     SetSelectionCommand(OptionalSelection selection, SelectionChangeKind kind, QString reason)
-        : m_selection(std::move(selection)), m_kind(kind), m_reason(std::move(reason)) {}
+        : m_selection(std::move(selection)), m_kind(kind), m_reason(std::move(reason))
+    {}
     void execute(EditContext &context, CommandExecutor &executor) override;
 
 private:
@@ -77,7 +78,8 @@ public:
     InsertTextAtCommand(DocPosition position, QString text, QVector<Attribution> attributions = {},
                         TextSource source = TextSource::Inserted)
         : m_position(std::move(position)), m_text(std::move(text)), m_attributions(std::move(attributions)),
-          m_source(source) {}
+          m_source(source)
+    {}
     void execute(EditContext &context, CommandExecutor &executor) override;
 
 private:
@@ -92,7 +94,8 @@ class InsertStyledTextCommand final : public EditCommand
 {
 public:
     InsertStyledTextCommand(DocPosition position, StyledText text, TextSource source = TextSource::Inserted)
-        : m_position(std::move(position)), m_text(std::move(text)), m_source(source) {}
+        : m_position(std::move(position)), m_text(std::move(text)), m_source(source)
+    {}
     void execute(EditContext &context, CommandExecutor &executor) override;
 
 private:
@@ -108,7 +111,8 @@ class SplitBlockCommand final : public EditCommand
 {
 public:
     SplitBlockCommand(QString blockId, int offset, QString newBlockId)
-        : m_blockId(std::move(blockId)), m_offset(offset), m_newBlockId(std::move(newBlockId)) {}
+        : m_blockId(std::move(blockId)), m_offset(offset), m_newBlockId(std::move(newBlockId))
+    {}
     void execute(EditContext &context, CommandExecutor &executor) override;
 
 private:
@@ -121,7 +125,9 @@ private:
 class SetBlockTypeCommand final : public EditCommand
 {
 public:
-    SetBlockTypeCommand(QString blockId, QString blockType) : m_blockId(std::move(blockId)), m_blockType(std::move(blockType)) {}
+    SetBlockTypeCommand(QString blockId, QString blockType)
+        : m_blockId(std::move(blockId)), m_blockType(std::move(blockType))
+    {}
     void execute(EditContext &context, CommandExecutor &executor) override;
 
 private:
@@ -144,7 +150,8 @@ class InsertBlockAfterCommand final : public EditCommand
 {
 public:
     InsertBlockAfterCommand(QString existingBlockId, BlockPtr block)
-        : m_existingBlockId(std::move(existingBlockId)), m_block(std::move(block)) {}
+        : m_existingBlockId(std::move(existingBlockId)), m_block(std::move(block))
+    {}
     void execute(EditContext &context, CommandExecutor &executor) override;
 
 private:
@@ -201,9 +208,14 @@ private:
 class ChangeStylesCommand final : public EditCommand
 {
 public:
-    enum class Mode { Add, Remove, Toggle };
+    enum class Mode {
+        Add,
+        Remove,
+        Toggle
+    };
     ChangeStylesCommand(DocRange range, QVector<Attribution> styles, Mode mode)
-        : m_range(std::move(range)), m_styles(std::move(styles)), m_mode(mode) {}
+        : m_range(std::move(range)), m_styles(std::move(styles)), m_mode(mode)
+    {}
     void execute(EditContext &context, CommandExecutor &executor) override;
 
 private:

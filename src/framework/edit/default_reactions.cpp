@@ -87,7 +87,8 @@ void LinkDetectionReaction::react(EditPipeline &editor, const ChangeList &change
         if (span.attribution.isLink() && span.start < end && span.end >= start)
             return;
     }
-    editor.submit(makeRequest(AddStylesRequest({at(block->id(), start), at(block->id(), end)}, {Attribution::link(word)})));
+    editor.submit(
+        makeRequest(AddStylesRequest({at(block->id(), start), at(block->id(), end)}, {Attribution::link(word)})));
 }
 
 // ---------------------------------------------------------------------------
@@ -135,7 +136,8 @@ const QRegularExpression &HeaderConversionReaction::pattern() const
     return re;
 }
 
-void HeaderConversionReaction::convert(EditPipeline &editor, const TextBlock &block, const QRegularExpressionMatch &match)
+void HeaderConversionReaction::convert(EditPipeline &editor, const TextBlock &block,
+                                       const QRegularExpressionMatch &match)
 {
     convertToBlockType(editor, block, match.capturedLength(), BlockTypes::header(match.capturedLength(1)));
 }
@@ -157,7 +159,8 @@ const QRegularExpression &BulletListConversionReaction::pattern() const
     return re;
 }
 
-void BulletListConversionReaction::convert(EditPipeline &editor, const TextBlock &block, const QRegularExpressionMatch &match)
+void BulletListConversionReaction::convert(EditPipeline &editor, const TextBlock &block,
+                                           const QRegularExpressionMatch &match)
 {
     convertToListItem(editor, block, match.capturedLength(), ListItemType::Unordered);
 }
@@ -180,7 +183,8 @@ const QRegularExpression &BlockquoteConversionReaction::pattern() const
     return re;
 }
 
-void BlockquoteConversionReaction::convert(EditPipeline &editor, const TextBlock &block, const QRegularExpressionMatch &match)
+void BlockquoteConversionReaction::convert(EditPipeline &editor, const TextBlock &block,
+                                           const QRegularExpressionMatch &match)
 {
     convertToBlockType(editor, block, match.capturedLength(), BlockTypes::blockquote);
 }
@@ -355,16 +359,11 @@ void SubTaskIndentUpkeepReaction::react(EditPipeline &editor, const ChangeList &
 QVector<EditReactionPtr> defaultReactions()
 {
     return {
-        std::make_shared<ComposerStyleUpkeepReaction>(),
-        std::make_shared<LinkDetectionReaction>(),
-        std::make_shared<HeaderConversionReaction>(),
-        std::make_shared<BulletListConversionReaction>(),
-        std::make_shared<NumberedListConversionReaction>(),
-        std::make_shared<BlockquoteConversionReaction>(),
-        std::make_shared<HorizontalRuleConversionReaction>(),
-        std::make_shared<PastedImageUrlConversionReaction>(),
-        std::make_shared<DashConversionReaction>(),
-        std::make_shared<SubTaskIndentUpkeepReaction>(),
+        std::make_shared<ComposerStyleUpkeepReaction>(),      std::make_shared<LinkDetectionReaction>(),
+        std::make_shared<HeaderConversionReaction>(),         std::make_shared<BulletListConversionReaction>(),
+        std::make_shared<NumberedListConversionReaction>(),   std::make_shared<BlockquoteConversionReaction>(),
+        std::make_shared<HorizontalRuleConversionReaction>(), std::make_shared<PastedImageUrlConversionReaction>(),
+        std::make_shared<DashConversionReaction>(),           std::make_shared<SubTaskIndentUpkeepReaction>(),
     };
 }
 

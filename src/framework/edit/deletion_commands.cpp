@@ -61,7 +61,11 @@ void joinBlocks(EditContext &context, const TextBlock &first, const TextBlock &s
 }
 
 /// What a range deletion does to one end block.
-enum class EndFate { Keep, Remove, Trim };
+enum class EndFate {
+    Keep,
+    Remove,
+    Trim
+};
 
 EndFate startFate(const Block &block, const NodePosition &position)
 {
@@ -155,9 +159,11 @@ void DeleteRangeCommand::execute(EditContext &context, CommandExecutor &)
     // The last block: its tail stays, joined to the first block when both have text.
     if (firstText && lastText) {
         const int from = range.start.position.asText().offset;
-        const StyledText joined = firstText->text().copyText(0, from) + lastText->text().copyText(range.end.position.asText().offset);
-        context.updateBlock(first->id(), firstText->withText(joined),
-                            std::make_shared<const TextDeletedEvent>(first->id(), from, firstText->text().text().mid(from)));
+        const StyledText joined =
+            firstText->text().copyText(0, from) + lastText->text().copyText(range.end.position.asText().offset);
+        context.updateBlock(
+            first->id(), firstText->withText(joined),
+            std::make_shared<const TextDeletedEvent>(first->id(), from, firstText->text().text().mid(from)));
         context.removeBlock(last->id());
         return;
     }
@@ -190,7 +196,8 @@ void DeleteSelectionCommand::execute(EditContext &context, CommandExecutor &exec
     const OptionalSelection selection = context.composer().selection();
     if (!selection || selection->isCollapsed())
         return;
-    const std::optional<DocPosition> caret = caretAfterDeletingRange(context.document(), selection->base, selection->extent);
+    const std::optional<DocPosition> caret =
+        caretAfterDeletingRange(context.document(), selection->base, selection->extent);
     if (!caret)
         return;
     executor.execute(DeleteRangeCommand({selection->base, selection->extent}));

@@ -15,7 +15,7 @@ EditEventPtr documentEvent(DocumentEdit::Kind kind, const QString &id)
 
 void EditContext::record(HistoryStep step, EditEventPtr event)
 {
-    NOBREL_ASSERT(m_target, return);
+    NOBREL_ASSERT(m_target, return );
     m_target->steps.append(std::move(step));
     if (event)
         m_target->events.append(std::move(event));
@@ -148,7 +148,7 @@ void EditContext::setInteractionMode(bool on)
 
 void EditContext::addEvent(EditEventPtr event)
 {
-    NOBREL_ASSERT(m_target && event, return);
+    NOBREL_ASSERT(m_target && event, return );
     m_target->events.append(std::move(event));
 }
 

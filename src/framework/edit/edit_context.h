@@ -19,17 +19,28 @@ namespace nobrel::framework {
 /// a note and in a book.
 struct HistoryStep
 {
-    enum class Type { InsertBlock, RemoveBlock, ReplaceBlock, Selection, PreferenceStyles, ComposingRegion, InteractionMode };
+    enum class Type {
+        InsertBlock,
+        RemoveBlock,
+        ReplaceBlock,
+        Selection,
+        PreferenceStyles,
+        ComposingRegion,
+        InteractionMode
+    };
     Type type = Type::ReplaceBlock;
-    int index = -1;   ///< where the block was inserted or removed
-    BlockPtr before;  ///< removed or replaced block
-    BlockPtr after;   ///< inserted or replacing block
+    int index = -1; ///< where the block was inserted or removed
+    BlockPtr before; ///< removed or replaced block
+    BlockPtr after; ///< inserted or replacing block
     OptionalSelection selectionBefore, selectionAfter;
     QVector<Attribution> stylesBefore, stylesAfter;
     std::optional<DocRange> regionBefore, regionAfter;
     bool modeBefore = false, modeAfter = false;
 
-    bool isDocumentStep() const { return type == Type::InsertBlock || type == Type::RemoveBlock || type == Type::ReplaceBlock; }
+    bool isDocumentStep() const
+    {
+        return type == Type::InsertBlock || type == Type::RemoveBlock || type == Type::ReplaceBlock;
+    }
 };
 
 /// What one transaction (or its reactions' part) recorded so far.

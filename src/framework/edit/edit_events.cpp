@@ -7,16 +7,11 @@ namespace nobrel::framework {
 QString toString(SelectionChangeKind kind)
 {
     switch (kind) {
-    case SelectionChangeKind::caretPlacement:
-        return QStringLiteral("caretPlacement");
-    case SelectionChangeKind::selectionExpansion:
-        return QStringLiteral("selectionExpansion");
-    case SelectionChangeKind::contentInsertion:
-        return QStringLiteral("contentInsertion");
-    case SelectionChangeKind::contentDeletion:
-        return QStringLiteral("contentDeletion");
-    case SelectionChangeKind::contentAlteration:
-        return QStringLiteral("contentAlteration");
+    case SelectionChangeKind::caretPlacement: return QStringLiteral("caretPlacement");
+    case SelectionChangeKind::selectionExpansion: return QStringLiteral("selectionExpansion");
+    case SelectionChangeKind::contentInsertion: return QStringLiteral("contentInsertion");
+    case SelectionChangeKind::contentDeletion: return QStringLiteral("contentDeletion");
+    case SelectionChangeKind::contentAlteration: return QStringLiteral("contentAlteration");
     }
     return {};
 }
@@ -25,14 +20,10 @@ namespace {
 QString editKindName(DocumentEdit::Kind kind)
 {
     switch (kind) {
-    case DocumentEdit::Kind::BlockInserted:
-        return QStringLiteral("inserted");
-    case DocumentEdit::Kind::BlockRemoved:
-        return QStringLiteral("removed");
-    case DocumentEdit::Kind::BlockReplaced:
-        return QStringLiteral("replaced");
-    case DocumentEdit::Kind::BlockContentChanged:
-        return QStringLiteral("changed");
+    case DocumentEdit::Kind::BlockInserted: return QStringLiteral("inserted");
+    case DocumentEdit::Kind::BlockRemoved: return QStringLiteral("removed");
+    case DocumentEdit::Kind::BlockReplaced: return QStringLiteral("replaced");
+    case DocumentEdit::Kind::BlockContentChanged: return QStringLiteral("changed");
     }
     return {};
 }
@@ -53,9 +44,9 @@ QString TextInsertedEvent::toString() const
     return QStringLiteral("TextInserted(%1 @%2 \"%3\"%4)")
         .arg(blockId())
         .arg(m_offset)
-        .arg(m_text, m_source == TextSource::Typed ? QStringLiteral(" typed")
+        .arg(m_text, m_source == TextSource::Typed    ? QStringLiteral(" typed")
                      : m_source == TextSource::Pasted ? QStringLiteral(" pasted")
-                                                       : QString());
+                                                      : QString());
 }
 
 QString TextDeletedEvent::toString() const
@@ -72,12 +63,9 @@ QString SelectionChangeEvent::toString() const
 QString ComposerChangeEvent::toString() const
 {
     switch (m_field) {
-    case Field::PreferenceStyles:
-        return QStringLiteral("ComposerChange(preferenceStyles)");
-    case Field::ComposingRegion:
-        return QStringLiteral("ComposerChange(composingRegion)");
-    case Field::InteractionMode:
-        return QStringLiteral("ComposerChange(interactionMode)");
+    case Field::PreferenceStyles: return QStringLiteral("ComposerChange(preferenceStyles)");
+    case Field::ComposingRegion: return QStringLiteral("ComposerChange(composingRegion)");
+    case Field::InteractionMode: return QStringLiteral("ComposerChange(interactionMode)");
     }
     return {};
 }

@@ -28,7 +28,10 @@ public:
     virtual QString toString() const = 0;
 
     template<typename T>
-    const T *as() const { return dynamic_cast<const T *>(this); }
+    const T *as() const
+    {
+        return dynamic_cast<const T *>(this);
+    }
 };
 using EditEventPtr = std::shared_ptr<const EditEvent>;
 /// The change events of a transaction, in the order they happened.
@@ -50,7 +53,11 @@ private:
 
 /// Where inserted text came from. Typing rules react only to typed text, and
 /// the pasted-address rule only to pasted text.
-enum class TextSource { Typed, Pasted, Inserted };
+enum class TextSource {
+    Typed,
+    Pasted,
+    Inserted
+};
 
 /// Text inserted into a text block (a content change of that block).
 class TextInsertedEvent final : public DocumentEditEvent
@@ -58,7 +65,8 @@ class TextInsertedEvent final : public DocumentEditEvent
 public:
     TextInsertedEvent(const QString &blockId, int offset, QString text, TextSource source)
         : DocumentEditEvent({DocumentEdit::Kind::BlockContentChanged, blockId}), m_offset(offset),
-          m_text(std::move(text)), m_source(source) {}
+          m_text(std::move(text)), m_source(source)
+    {}
     int offset() const { return m_offset; }
     const QString &text() const { return m_text; }
     TextSource source() const { return m_source; }
@@ -77,7 +85,8 @@ class TextDeletedEvent final : public DocumentEditEvent
 public:
     TextDeletedEvent(const QString &blockId, int offset, QString deletedText)
         : DocumentEditEvent({DocumentEdit::Kind::BlockContentChanged, blockId}), m_offset(offset),
-          m_deletedText(std::move(deletedText)) {}
+          m_deletedText(std::move(deletedText))
+    {}
     int offset() const { return m_offset; }
     const QString &deletedText() const { return m_deletedText; }
     QString toString() const override;
@@ -93,7 +102,8 @@ class SelectionChangeEvent final : public EditEvent
 public:
     SelectionChangeEvent(OptionalSelection oldSelection, OptionalSelection newSelection, SelectionChangeKind kind,
                          QString reason)
-        : m_old(std::move(oldSelection)), m_new(std::move(newSelection)), m_kind(kind), m_reason(std::move(reason)) {}
+        : m_old(std::move(oldSelection)), m_new(std::move(newSelection)), m_kind(kind), m_reason(std::move(reason))
+    {}
     const OptionalSelection &oldSelection() const { return m_old; }
     const OptionalSelection &newSelection() const { return m_new; }
     SelectionChangeKind kind() const { return m_kind; }
@@ -111,7 +121,11 @@ private:
 class ComposerChangeEvent final : public EditEvent
 {
 public:
-    enum class Field { PreferenceStyles, ComposingRegion, InteractionMode };
+    enum class Field {
+        PreferenceStyles,
+        ComposingRegion,
+        InteractionMode
+    };
     explicit ComposerChangeEvent(Field field) : m_field(field) {}
     Field field() const { return m_field; }
     QString toString() const override;

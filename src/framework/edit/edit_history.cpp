@@ -12,8 +12,7 @@ EditHistory::EditHistory()
                      std::chrono::steady_clock::now().time_since_epoch())
               .count();
       })
-{
-}
+{}
 
 void EditHistory::record(const TransactionRecord &record, bool fromReactions)
 {
@@ -95,20 +94,11 @@ void EditHistory::appendCompacted(QVector<HistoryStep> &steps, const HistoryStep
                 return;
             }
             continue;
-        case Type::Selection:
-            earlier.selectionAfter = step.selectionAfter;
-            return;
-        case Type::PreferenceStyles:
-            earlier.stylesAfter = step.stylesAfter;
-            return;
-        case Type::ComposingRegion:
-            earlier.regionAfter = step.regionAfter;
-            return;
-        case Type::InteractionMode:
-            earlier.modeAfter = step.modeAfter;
-            return;
-        default:
-            break;
+        case Type::Selection: earlier.selectionAfter = step.selectionAfter; return;
+        case Type::PreferenceStyles: earlier.stylesAfter = step.stylesAfter; return;
+        case Type::ComposingRegion: earlier.regionAfter = step.regionAfter; return;
+        case Type::InteractionMode: earlier.modeAfter = step.modeAfter; return;
+        default: break;
         }
         break;
     }

@@ -123,8 +123,7 @@ std::optional<DocPosition> EditOperations::target(const DocPosition &from, Movem
     case Movement::DocumentBoundary:
         return forward ? endOfBlock(*document.lastBlock()) : startOfBlock(*document.firstBlock());
     case Movement::Character:
-    case Movement::Word:
-        break;
+    case Movement::Word: break;
     }
     const BlockPtr block = document.blockById(from.blockId);
     const int index = document.indexOf(from.blockId);
@@ -140,9 +139,10 @@ std::optional<DocPosition> EditOperations::target(const DocPosition &from, Movem
         if (forward ? offset >= text->length() : offset <= 0)
             return neighbour();
         const bool word = movement == Movement::Word;
-        const int to = forward ? (word ? nextWordBoundary(text->text(), offset) : nextGraphemeBoundary(text->text(), offset))
-                               : (word ? previousWordBoundary(text->text(), offset)
-                                       : previousGraphemeBoundary(text->text(), offset));
+        const int to =
+            forward
+                ? (word ? nextWordBoundary(text->text(), offset) : nextGraphemeBoundary(text->text(), offset))
+                : (word ? previousWordBoundary(text->text(), offset) : previousGraphemeBoundary(text->text(), offset));
         return DocPosition{block->id(), NodePosition::text(to)};
     }
     if (from.position.isEdge()) {

@@ -26,11 +26,22 @@ public:
     using PasteHook = std::function<bool(EditPipeline &editor, const DocSelection &selection, const QString &text)>;
     using LayoutResolver = std::function<const DocumentLayout *()>;
 
-    enum class Movement { Character, Word, Line, LineBoundary, Page, DocumentBoundary };
-    enum class Direction { Backward, Forward };
+    enum class Movement {
+        Character,
+        Word,
+        Line,
+        LineBoundary,
+        Page,
+        DocumentBoundary
+    };
+    enum class Direction {
+        Backward,
+        Forward
+    };
 
     explicit EditOperations(EditPipeline &editor, LayoutResolver layout = {})
-        : m_editor(editor), m_layout(std::move(layout)) {}
+        : m_editor(editor), m_layout(std::move(layout))
+    {}
 
     EditPipeline &editor() { return m_editor; }
     void setPasteHook(PasteHook hook) { m_pasteHook = std::move(hook); }

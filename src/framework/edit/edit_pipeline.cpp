@@ -10,13 +10,11 @@ Q_LOGGING_CATEGORY(lcEditPipeline, "nobrel.edit")
 
 UnhandledRequestError::UnhandledRequestError(const EditRequest &request)
     : std::runtime_error(("No request handler accepted the request: " + request.toString()).toStdString())
-{
-}
+{}
 
 EditPipeline::EditPipeline(EditorDocument &document, EditComposer &composer)
     : m_document(document), m_composer(composer), m_context(document, composer)
-{
-}
+{}
 
 void EditPipeline::addTransactionListener(TransactionListener listener)
 {
@@ -65,7 +63,7 @@ void EditPipeline::startTransaction()
 
 void EditPipeline::endTransaction()
 {
-    NOBREL_ASSERT(m_depth > 0, return);
+    NOBREL_ASSERT(m_depth > 0, return );
     --m_depth;
     // Inside the reactions' phase the reactions' record stays open until all
     // reactions ran; elsewhere the outermost end finishes the transaction.

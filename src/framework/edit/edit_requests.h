@@ -31,7 +31,10 @@ public:
     virtual QString toString() const { return name(); }
 
     template<typename T>
-    const T *as() const { return dynamic_cast<const T *>(this); }
+    const T *as() const
+    {
+        return dynamic_cast<const T *>(this);
+    }
 };
 using EditRequestPtr = std::shared_ptr<const EditRequest>;
 using RequestList = QVector<EditRequestPtr>;
@@ -43,15 +46,19 @@ EditRequestPtr makeRequest(T request)
     return std::make_shared<const T>(std::move(request));
 }
 
-#define NOBREL_EDIT_REQUEST(Name) \
-    QString name() const override { return QStringLiteral(#Name); }
+#define NOBREL_EDIT_REQUEST(Name)                                                                                      \
+    QString name() const override                                                                                      \
+    {                                                                                                                  \
+        return QStringLiteral(#Name);                                                                                  \
+    }
 
 /// Sets the selection.
 struct SetSelectionRequest : EditRequest
 {
     NOBREL_EDIT_REQUEST(SetSelectionRequest)
     SetSelectionRequest(DocSelection selection, SelectionChangeKind kind, QString reason)
-        : selection(std::move(selection)), kind(kind), reason(std::move(reason)) {}
+        : selection(std::move(selection)), kind(kind), reason(std::move(reason))
+    {}
     QString toString() const override { return name() + QLatin1Char('(') + selection.toString() + QLatin1Char(')'); }
     DocSelection selection;
     SelectionChangeKind kind;
@@ -126,7 +133,8 @@ struct InsertTextAtRequest : EditRequest
 {
     NOBREL_EDIT_REQUEST(InsertTextAtRequest)
     InsertTextAtRequest(DocPosition position, QString text, QVector<Attribution> attributions = {})
-        : position(std::move(position)), text(std::move(text)), attributions(std::move(attributions)) {}
+        : position(std::move(position)), text(std::move(text)), attributions(std::move(attributions))
+    {}
     DocPosition position;
     QString text;
     QVector<Attribution> attributions;
@@ -136,7 +144,9 @@ struct InsertTextAtRequest : EditRequest
 struct InsertStyledTextRequest : EditRequest
 {
     NOBREL_EDIT_REQUEST(InsertStyledTextRequest)
-    InsertStyledTextRequest(DocPosition position, StyledText text) : position(std::move(position)), text(std::move(text)) {}
+    InsertStyledTextRequest(DocPosition position, StyledText text)
+        : position(std::move(position)), text(std::move(text))
+    {}
     DocPosition position;
     StyledText text;
 };
@@ -158,7 +168,10 @@ struct DeleteRangeRequest : EditRequest
 };
 
 /// How much one Backspace or Delete removes.
-enum class DeletionUnit { Character, Word };
+enum class DeletionUnit {
+    Character,
+    Word
+};
 
 /// Backspace.
 struct DeleteBackwardRequest : EditRequest
@@ -180,7 +193,9 @@ struct DeleteForwardRequest : EditRequest
 struct SetBlockTypeRequest : EditRequest
 {
     NOBREL_EDIT_REQUEST(SetBlockTypeRequest)
-    SetBlockTypeRequest(QString blockId, QString blockType) : blockId(std::move(blockId)), blockType(std::move(blockType)) {}
+    SetBlockTypeRequest(QString blockId, QString blockType)
+        : blockId(std::move(blockId)), blockType(std::move(blockType))
+    {}
     QString blockId;
     QString blockType;
 };
@@ -189,7 +204,9 @@ struct SetBlockTypeRequest : EditRequest
 struct ToggleStylesRequest : EditRequest
 {
     NOBREL_EDIT_REQUEST(ToggleStylesRequest)
-    ToggleStylesRequest(DocRange range, QVector<Attribution> styles) : range(std::move(range)), styles(std::move(styles)) {}
+    ToggleStylesRequest(DocRange range, QVector<Attribution> styles)
+        : range(std::move(range)), styles(std::move(styles))
+    {}
     DocRange range;
     QVector<Attribution> styles;
 };
@@ -198,7 +215,8 @@ struct ToggleStylesRequest : EditRequest
 struct AddStylesRequest : EditRequest
 {
     NOBREL_EDIT_REQUEST(AddStylesRequest)
-    AddStylesRequest(DocRange range, QVector<Attribution> styles) : range(std::move(range)), styles(std::move(styles)) {}
+    AddStylesRequest(DocRange range, QVector<Attribution> styles) : range(std::move(range)), styles(std::move(styles))
+    {}
     DocRange range;
     QVector<Attribution> styles;
 };
@@ -207,7 +225,9 @@ struct AddStylesRequest : EditRequest
 struct RemoveStylesRequest : EditRequest
 {
     NOBREL_EDIT_REQUEST(RemoveStylesRequest)
-    RemoveStylesRequest(DocRange range, QVector<Attribution> styles) : range(std::move(range)), styles(std::move(styles)) {}
+    RemoveStylesRequest(DocRange range, QVector<Attribution> styles)
+        : range(std::move(range)), styles(std::move(styles))
+    {}
     DocRange range;
     QVector<Attribution> styles;
 };
@@ -216,7 +236,8 @@ struct RemoveStylesRequest : EditRequest
 struct ReplaceBlockRequest : EditRequest
 {
     NOBREL_EDIT_REQUEST(ReplaceBlockRequest)
-    ReplaceBlockRequest(QString blockId, BlockPtr newBlock) : blockId(std::move(blockId)), newBlock(std::move(newBlock)) {}
+    ReplaceBlockRequest(QString blockId, BlockPtr newBlock) : blockId(std::move(blockId)), newBlock(std::move(newBlock))
+    {}
     QString blockId;
     BlockPtr newBlock;
 };
@@ -226,7 +247,8 @@ struct InsertBlockAfterRequest : EditRequest
 {
     NOBREL_EDIT_REQUEST(InsertBlockAfterRequest)
     InsertBlockAfterRequest(QString existingBlockId, BlockPtr newBlock)
-        : existingBlockId(std::move(existingBlockId)), newBlock(std::move(newBlock)) {}
+        : existingBlockId(std::move(existingBlockId)), newBlock(std::move(newBlock))
+    {}
     QString existingBlockId;
     BlockPtr newBlock;
 };
@@ -253,7 +275,9 @@ struct ReplaceAllBlocksRequest : EditRequest
 struct ParagraphToTaskRequest : EditRequest
 {
     NOBREL_EDIT_REQUEST(ParagraphToTaskRequest)
-    explicit ParagraphToTaskRequest(QString blockId, bool checked = false) : blockId(std::move(blockId)), checked(checked) {}
+    explicit ParagraphToTaskRequest(QString blockId, bool checked = false)
+        : blockId(std::move(blockId)), checked(checked)
+    {}
     QString blockId;
     bool checked;
 };

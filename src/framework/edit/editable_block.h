@@ -29,7 +29,10 @@ public:
     virtual QString toString() const = 0;
 
     template<typename T>
-    const T *as() const { return dynamic_cast<const T *>(this); }
+    const T *as() const
+    {
+        return dynamic_cast<const T *>(this);
+    }
 };
 using NodeSelectionPtr = std::shared_ptr<const NodeSelection>;
 

@@ -14,7 +14,11 @@ std::optional<InlineSyntaxMatch> DefaultUpstreamSyntaxParser::parse(const QStrin
     if (linkStart >= 0 && s.indexOf(QLatin1Char(')'), linkStart) < 0)
         return std::nullopt; // a link target is still being typed
 
-    struct Marker { QString text; Attribution attribution; };
+    struct Marker
+    {
+        QString text;
+        Attribution attribution;
+    };
     static const QVector<Marker> markers{
         {QStringLiteral("**"), Attribution::bold()},   {QStringLiteral("__"), Attribution::bold()},
         {QStringLiteral("*"), Attribution::italics()}, {QStringLiteral("_"), Attribution::italics()},
@@ -84,9 +88,10 @@ bool convertTypedInlineMarkdown(EditPipeline &editor, const ChangeList &changes,
             makeRequest(DeleteRangeRequest({at(match->contentEnd), at(match->closeEnd)})),
             makeRequest(DeleteRangeRequest({at(match->openStart), at(match->contentStart)})),
             makeRequest(AddStylesRequest({at(match->openStart), at(styledEnd)}, match->attributions)),
-            makeRequest(SetSelectionRequest(DocSelection::collapsed(at(caret->offset - (match->closeEnd - match->contentEnd)
-                                                                       - (match->contentStart - match->openStart))),
-                                            SelectionChangeKind::contentAlteration, SelectionReasons::contentChange)),
+            makeRequest(
+                SetSelectionRequest(DocSelection::collapsed(at(caret->offset - (match->closeEnd - match->contentEnd)
+                                                               - (match->contentStart - match->openStart))),
+                                    SelectionChangeKind::contentAlteration, SelectionReasons::contentChange)),
         });
         return true;
     }
@@ -95,8 +100,7 @@ bool convertTypedInlineMarkdown(EditPipeline &editor, const ChangeList &changes,
 
 InlineMarkdownConversionReaction::InlineMarkdownConversionReaction()
     : m_parsers{std::make_shared<DefaultUpstreamSyntaxParser>()}
-{
-}
+{}
 
 void InlineMarkdownConversionReaction::react(EditPipeline &editor, const ChangeList &changes)
 {

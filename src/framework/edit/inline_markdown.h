@@ -53,7 +53,8 @@ class InlineMarkdownConversionReaction : public EditReaction
 {
 public:
     InlineMarkdownConversionReaction();
-    explicit InlineMarkdownConversionReaction(QVector<UpstreamSyntaxParserPtr> parsers) : m_parsers(std::move(parsers)) {}
+    explicit InlineMarkdownConversionReaction(QVector<UpstreamSyntaxParserPtr> parsers) : m_parsers(std::move(parsers))
+    {}
 
     QString name() const override { return QStringLiteral("inlineMarkdownConversion"); }
     void react(EditPipeline &editor, const ChangeList &changes) override;

@@ -12,9 +12,7 @@ KeyInput KeyInput::fromEvent(const QKeyEvent &event)
     input.key = event.key();
     input.modifiers = event.modifiers();
     input.text = event.text();
-    input.type = event.type() == QEvent::KeyRelease ? Type::Release
-                 : event.isAutoRepeat()             ? Type::Repeat
-                                                    : Type::Press;
+    input.type = event.type() == QEvent::KeyRelease ? Type::Release : event.isAutoRepeat() ? Type::Repeat : Type::Press;
     return input;
 }
 
@@ -54,8 +52,8 @@ KeyboardAction onKey(const QString &name, int key, Qt::KeyboardModifiers modifie
             }};
 }
 
-KeyboardAction movement(const QString &name, int key, EditOperations::Movement unit, EditOperations::Direction direction,
-                        Qt::KeyboardModifiers base)
+KeyboardAction movement(const QString &name, int key, EditOperations::Movement unit,
+                        EditOperations::Direction direction, Qt::KeyboardModifiers base)
 {
     return {name, [=](KeyboardContext &context, const KeyInput &input) {
                 const Qt::KeyboardModifiers mods = relevant(input.modifiers);
@@ -105,7 +103,8 @@ QVector<KeyboardAction> defaultKeyboardActions()
             // Shift+Tab arrives as Backtab.
             << onKey(QStringLiteral("outdent"), Qt::Key_Backtab, shift,
                      [](KeyboardContext &c) {
-                         submit(c, makeRequest(OutdentListItemRequest(c.editor.composer().selection()->extent.blockId)));
+                         submit(c,
+                                makeRequest(OutdentListItemRequest(c.editor.composer().selection()->extent.blockId)));
                      })
             << onKey(QStringLiteral("selectAll"), Qt::Key_A, ctrl, [](KeyboardContext &c) { c.operations.selectAll(); })
             << onKey(QStringLiteral("toggleBold"), Qt::Key_B, ctrl,
@@ -128,21 +127,22 @@ QVector<KeyboardAction> defaultKeyboardActions()
             << movement(QStringLiteral("movePageDown"), Qt::Key_PageDown, M::Page, D::Forward, none)
             << onKey(QStringLiteral("collapseSelection"), Qt::Key_Escape, none,
                      [](KeyboardContext &c) { c.operations.collapseSelection(); });
-    actions << KeyboardAction{QStringLiteral("typeText"), [](KeyboardContext &context, const KeyInput &input) {
-                                  const Qt::KeyboardModifiers mods = relevant(input.modifiers);
-                                  // Ctrl (and Meta) chords are shortcuts, not text; AltGr
-                                  // arrives as Ctrl+Alt and does type text.
-                                  const bool chord = (mods.testFlag(Qt::ControlModifier) && !mods.testFlag(Qt::AltModifier))
-                                                     || mods.testFlag(Qt::MetaModifier);
-                                  if (!input.isPressOrRepeat() || chord || input.text.isEmpty() || !hasSelection(context))
-                                      return KeyResult::notHandled;
-                                  for (const QChar c : input.text) {
-                                      if (c.category() == QChar::Other_Control)
-                                          return KeyResult::notHandled;
-                                  }
-                                  context.editor.submit(makeRequest(InsertTextAtCaretRequest(input.text)));
-                                  return KeyResult::handled;
-                              }};
+    actions << KeyboardAction{
+        QStringLiteral("typeText"), [](KeyboardContext &context, const KeyInput &input) {
+            const Qt::KeyboardModifiers mods = relevant(input.modifiers);
+            // Ctrl (and Meta) chords are shortcuts, not text; AltGr
+            // arrives as Ctrl+Alt and does type text.
+            const bool chord = (mods.testFlag(Qt::ControlModifier) && !mods.testFlag(Qt::AltModifier))
+                               || mods.testFlag(Qt::MetaModifier);
+            if (!input.isPressOrRepeat() || chord || input.text.isEmpty() || !hasSelection(context))
+                return KeyResult::notHandled;
+            for (const QChar c : input.text) {
+                if (c.category() == QChar::Other_Control)
+                    return KeyResult::notHandled;
+            }
+            context.editor.submit(makeRequest(InsertTextAtCaretRequest(input.text)));
+            return KeyResult::handled;
+        }};
     return actions;
 }
 

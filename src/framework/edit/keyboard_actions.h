@@ -15,7 +15,11 @@ namespace nobrel::framework {
 /// One key event as the keyboard actions see it, independent of widgets.
 struct KeyInput
 {
-    enum class Type { Press, Repeat, Release };
+    enum class Type {
+        Press,
+        Repeat,
+        Release
+    };
     int key = 0;
     Qt::KeyboardModifiers modifiers = Qt::NoModifier;
     QString text;
@@ -27,7 +31,10 @@ struct KeyInput
 };
 
 /// Whether an action consumed a key or passes it on to the next one.
-enum class KeyResult { handled, notHandled };
+enum class KeyResult {
+    handled,
+    notHandled
+};
 
 /// What a keyboard action may use.
 struct KeyboardContext

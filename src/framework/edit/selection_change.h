@@ -9,11 +9,11 @@ namespace nobrel::framework {
 /// Why the selection moved, as far as what happened to it: reactions and the
 /// composer's style upkeep tell a click from a keystroke by it.
 enum class SelectionChangeKind {
-    caretPlacement,     ///< the caret was put somewhere (click, arrow key, go-to)
+    caretPlacement, ///< the caret was put somewhere (click, arrow key, go-to)
     selectionExpansion, ///< a range was selected or extended
-    contentInsertion,   ///< the caret moved because text or blocks were inserted
-    contentDeletion,    ///< the caret moved because content was deleted
-    contentAlteration,  ///< the caret moved because content was restyled or rewritten
+    contentInsertion, ///< the caret moved because text or blocks were inserted
+    contentDeletion, ///< the caret moved because content was deleted
+    contentAlteration, ///< the caret moved because content was restyled or rewritten
 };
 
 /// The reason strings every selection change carries.

@@ -259,13 +259,11 @@ bool Attribution::operator<(const Attribution &other) const
 QString Attribution::toString() const
 {
     switch (type()) {
-    case Type::Named:
-        return text();
+    case Type::Named: return text();
     case Type::Link:
         return linkTitle().isEmpty() ? QStringLiteral("link(%1)").arg(text())
                                      : QStringLiteral("link(%1 \"%2\")").arg(text(), linkTitle());
-    case Type::Color:
-        return QStringLiteral("color(#%1)").arg(argb(), 8, 16, QLatin1Char('0'));
+    case Type::Color: return QStringLiteral("color(#%1)").arg(argb(), 8, 16, QLatin1Char('0'));
     }
     return {};
 }

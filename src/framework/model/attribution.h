@@ -29,7 +29,11 @@ namespace nobrel::framework {
 class Attribution
 {
 public:
-    enum class Type { Named = 0, Link = 1, Color = 2 };
+    enum class Type {
+        Named = 0,
+        Link = 1,
+        Color = 2
+    };
 
     /// The named attribution with the empty name.
     constexpr Attribution() = default;
@@ -97,10 +101,7 @@ private:
 
     static constexpr quint64 kTypeMask = 3;
 
-    constexpr explicit Attribution(quint64 bits)
-        : m_bits(bits)
-    {
-    }
+    constexpr explicit Attribution(quint64 bits) : m_bits(bits) {}
     static Attribution fromRecord(Type type, const Record *record);
     /// The record of a name or link; null for the empty name and for colours.
     const Record *record() const;

@@ -43,10 +43,8 @@ ArenaRegion::~ArenaRegion()
 
 } // namespace detail
 
-BlockArena::BlockArena(size_t sizeHint)
-    : m_region(new detail::ArenaRegion(std::clamp<size_t>(sizeHint, 256, 1 << 20)))
-{
-}
+BlockArena::BlockArena(size_t sizeHint) : m_region(new detail::ArenaRegion(std::clamp<size_t>(sizeHint, 256, 1 << 20)))
+{}
 
 BlockArena::~BlockArena()
 {
@@ -131,9 +129,9 @@ const Metadata &sharedTypeMetadata(const QString &blockType)
 {
     static const auto maps = [] {
         QVector<std::pair<QString, Metadata>> built;
-        for (const QString &type : {BlockTypes::paragraph, BlockTypes::header1, BlockTypes::header2,
-                                    BlockTypes::header3, BlockTypes::header4, BlockTypes::header5,
-                                    BlockTypes::header6, BlockTypes::blockquote, BlockTypes::code})
+        for (const QString &type :
+             {BlockTypes::paragraph, BlockTypes::header1, BlockTypes::header2, BlockTypes::header3, BlockTypes::header4,
+              BlockTypes::header5, BlockTypes::header6, BlockTypes::blockquote, BlockTypes::code})
             built.append({type, Metadata{{MetadataKeys::blockType, type}}});
         return built;
     }();
@@ -287,10 +285,8 @@ const StyledText *textOf(const Block &block)
     case BlockKind::Text:
     case BlockKind::Paragraph:
     case BlockKind::ListItem:
-    case BlockKind::Task:
-        return &static_cast<const TextBlock &>(block).text();
-    default:
-        return nullptr;
+    case BlockKind::Task: return &static_cast<const TextBlock &>(block).text();
+    default: return nullptr;
     }
 }
 

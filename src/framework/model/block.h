@@ -53,13 +53,20 @@ struct ArenaAllocator
     using value_type = T;
     explicit ArenaAllocator(ArenaRegion *region) : region(region) {}
     template<typename U>
-    ArenaAllocator(const ArenaAllocator<U> &other) : region(other.region) {} // NOLINT: rebinding
+    ArenaAllocator(const ArenaAllocator<U> &other) : region(other.region)
+    {} // NOLINT: rebinding
     T *allocate(size_t count) { return static_cast<T *>(region->allocate(count * sizeof(T), alignof(T))); }
     void deallocate(T *, size_t) { region->release(); }
     template<typename U>
-    bool operator==(const ArenaAllocator<U> &other) const { return region == other.region; }
+    bool operator==(const ArenaAllocator<U> &other) const
+    {
+        return region == other.region;
+    }
     template<typename U>
-    bool operator!=(const ArenaAllocator<U> &other) const { return region != other.region; }
+    bool operator!=(const ArenaAllocator<U> &other) const
+    {
+        return region != other.region;
+    }
 
     ArenaRegion *region;
 };
@@ -109,7 +116,15 @@ using Metadata = QVariantMap;
 /// whether a block has text: a plain `TextBlock` is a table cell, never a
 /// document block. `Custom` blocks are the application's own (they implement
 /// the editable-block contract of the editing layer) and tell their type by name.
-enum class BlockKind { Text, Paragraph, ListItem, Task, Image, HorizontalRule, Custom };
+enum class BlockKind {
+    Text,
+    Paragraph,
+    ListItem,
+    Task,
+    Image,
+    HorizontalRule,
+    Custom
+};
 
 /// Well-known metadata keys and block-type names.
 namespace MetadataKeys {
@@ -159,7 +174,10 @@ public:
     virtual QString toDebugString() const = 0;
 
     template<typename T>
-    const T *as() const { return dynamic_cast<const T *>(this); }
+    const T *as() const
+    {
+        return dynamic_cast<const T *>(this);
+    }
 
 protected:
     Block(QString id, Metadata metadata) : m_id(std::move(id)), m_metadata(std::move(metadata)) {}
@@ -175,7 +193,8 @@ class TextBlock : public Block
 {
 public:
     TextBlock(QString id, StyledText text, Metadata metadata = {})
-        : Block(std::move(id), std::move(metadata)), m_text(std::move(text)) {}
+        : Block(std::move(id), std::move(metadata)), m_text(std::move(text))
+    {}
 
     BlockKind kind() const override { return BlockKind::Text; }
     const StyledText &text() const { return m_text; }
@@ -196,7 +215,8 @@ class ParagraphBlock : public TextBlock
 {
 public:
     ParagraphBlock(QString id, StyledText text, Metadata metadata = {})
-        : TextBlock(std::move(id), std::move(text), std::move(metadata)) {}
+        : TextBlock(std::move(id), std::move(text), std::move(metadata))
+    {}
     /// A paragraph of the given block type.
     static std::shared_ptr<const ParagraphBlock> make(const QString &id, const StyledText &text,
                                                       const QString &blockType = BlockTypes::paragraph);
@@ -214,14 +234,18 @@ protected:
     std::shared_ptr<Block> clone() const override { return std::make_shared<ParagraphBlock>(*this); }
 };
 
-enum class ListItemType { Unordered, Ordered };
+enum class ListItemType {
+    Unordered,
+    Ordered
+};
 
 /// One list item with its nesting depth (0 = top level).
 class ListItemBlock : public TextBlock
 {
 public:
     ListItemBlock(QString id, ListItemType type, int indent, StyledText text, Metadata metadata = {})
-        : TextBlock(std::move(id), std::move(text), std::move(metadata)), m_type(type), m_indent(indent) {}
+        : TextBlock(std::move(id), std::move(text), std::move(metadata)), m_type(type), m_indent(indent)
+    {}
 
     BlockKind kind() const override { return BlockKind::ListItem; }
     ListItemType type() const { return m_type; }
@@ -272,7 +296,8 @@ public:
     ImageBlock(QString id, QString url, QString altText = {}, std::optional<QSize> expectedSize = {},
                Metadata metadata = {})
         : Block(std::move(id), std::move(metadata)), m_url(std::move(url)), m_altText(std::move(altText)),
-          m_expectedSize(expectedSize) {}
+          m_expectedSize(expectedSize)
+    {}
 
     BlockKind kind() const override { return BlockKind::Image; }
     const QString &url() const { return m_url; }

@@ -100,8 +100,7 @@ namespace detail {
 BlockIdIndex::BlockIdIndex(BlockIdIndex &&other) noexcept
     : m_slots(std::exchange(other.m_slots, nullptr)), m_mask(std::exchange(other.m_mask, -1)),
       m_count(std::exchange(other.m_count, 0))
-{
-}
+{}
 
 BlockIdIndex &BlockIdIndex::operator=(BlockIdIndex &&other) noexcept
 {
@@ -208,14 +207,14 @@ int BlockIdIndex::slotOf(const Node *node) const
 void BlockIdIndex::repoint(const Node *from, Node *to)
 {
     const int at = slotOf(from);
-    NOBREL_ASSERT(at >= 0, return);
+    NOBREL_ASSERT(at >= 0, return );
     m_slots[at].node = to;
 }
 
 void BlockIdIndex::remove(const Node *node)
 {
     int hole = slotOf(node);
-    NOBREL_ASSERT(hole >= 0, return);
+    NOBREL_ASSERT(hole >= 0, return );
     // Backward shift: entries after the hole that may sit in it move up, so
     // that every probe sequence stays unbroken without tombstones.
     for (int next = (hole + 1) & m_mask; m_slots[next].node; next = (next + 1) & m_mask) {
@@ -240,8 +239,7 @@ void BlockIdIndex::clear()
 
 } // namespace detail
 
-BlockSnapshot::BlockSnapshot(const BlockSnapshot &other)
-    : m_root(other.m_root)
+BlockSnapshot::BlockSnapshot(const BlockSnapshot &other) : m_root(other.m_root)
 {
     retain(m_root);
 }
@@ -256,10 +254,7 @@ BlockSnapshot &BlockSnapshot::operator=(const BlockSnapshot &other)
     return *this;
 }
 
-BlockSnapshot::BlockSnapshot(BlockSnapshot &&other) noexcept
-    : m_root(std::exchange(other.m_root, nullptr))
-{
-}
+BlockSnapshot::BlockSnapshot(BlockSnapshot &&other) noexcept : m_root(std::exchange(other.m_root, nullptr)) {}
 
 BlockSnapshot &BlockSnapshot::operator=(BlockSnapshot &&other) noexcept
 {
@@ -328,10 +323,7 @@ BlockSequence::BlockSequence(const BlockList &blocks)
     }
 }
 
-BlockSequence::BlockSequence(const BlockSequence &other)
-    : BlockSequence(other.toList())
-{
-}
+BlockSequence::BlockSequence(const BlockSequence &other) : BlockSequence(other.toList()) {}
 
 BlockSequence &BlockSequence::operator=(const BlockSequence &other)
 {
@@ -344,8 +336,7 @@ BlockSequence &BlockSequence::operator=(const BlockSequence &other)
 
 BlockSequence::BlockSequence(BlockSequence &&other) noexcept
     : m_root(std::exchange(other.m_root, nullptr)), m_byId(std::move(other.m_byId)), m_seed(other.m_seed)
-{
-}
+{}
 
 BlockSequence &BlockSequence::operator=(BlockSequence &&other) noexcept
 {
@@ -518,12 +509,12 @@ int BlockSequence::indexOf(const QString &id) const
 
 void BlockSequence::insert(int index, BlockPtr block)
 {
-    NOBREL_ASSERT(block, return);
+    NOBREL_ASSERT(block, return );
     auto *node = new Node;
     node->block = std::move(block);
     node->idHash = detail::BlockIdIndex::hashOf(node->block->id());
     const bool unique = m_byId.insert(node);
-    NOBREL_ASSERT(unique, destroy(node); return);
+    NOBREL_ASSERT(unique, destroy(node); return );
     index = std::clamp(index, 0, size());
     node->priority = nextPriority();
     Node *left = nullptr;

@@ -4,7 +4,6 @@
 
 #include "framework/model/block.h"
 
-
 namespace nobrel::framework {
 
 class BlockSequence;

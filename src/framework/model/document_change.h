@@ -10,7 +10,12 @@ namespace nobrel::framework {
 /// One edit of a document's blocks, naming the block it concerns.
 struct DocumentEdit
 {
-    enum class Kind { BlockInserted, BlockRemoved, BlockReplaced, BlockContentChanged };
+    enum class Kind {
+        BlockInserted,
+        BlockRemoved,
+        BlockReplaced,
+        BlockContentChanged
+    };
     Kind kind = Kind::BlockContentChanged;
     QString blockId;
 

@@ -13,7 +13,8 @@ QString TextOffsetPosition::toString() const
 
 QString EdgePosition::toString() const
 {
-    return QStringLiteral("[EdgePosition] - %1").arg(isUpstream() ? QStringLiteral("upstream") : QStringLiteral("downstream"));
+    return QStringLiteral("[EdgePosition] - %1")
+        .arg(isUpstream() ? QStringLiteral("upstream") : QStringLiteral("downstream"));
 }
 
 QString NodePosition::kindName() const

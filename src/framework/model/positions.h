@@ -10,7 +10,10 @@
 
 namespace nobrel::framework {
 
-enum class TextAffinity { Upstream, Downstream };
+enum class TextAffinity {
+    Upstream,
+    Downstream
+};
 
 /// An offset into a text block's text (UTF-16 code units) with an affinity.
 struct TextOffsetPosition
@@ -26,7 +29,10 @@ struct TextOffsetPosition
 /// Before (upstream) or after (downstream) a block that has no text position.
 struct EdgePosition
 {
-    enum Edge { Upstream, Downstream };
+    enum Edge {
+        Upstream,
+        Downstream
+    };
     Edge edge = Upstream;
 
     static EdgePosition upstream() { return {Upstream}; }
@@ -58,7 +64,7 @@ class NodePosition
 public:
     NodePosition() : m_value(TextOffsetPosition{}) {}
     NodePosition(TextOffsetPosition p) : m_value(p) {} // NOLINT: implicit on purpose
-    NodePosition(EdgePosition p) : m_value(p) {}       // NOLINT
+    NodePosition(EdgePosition p) : m_value(p) {} // NOLINT
     NodePosition(std::shared_ptr<const CustomPosition> p) : m_value(std::move(p)) {} // NOLINT
 
     static NodePosition text(int offset, TextAffinity affinity = TextAffinity::Downstream)

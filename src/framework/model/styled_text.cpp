@@ -43,14 +43,12 @@ void StyledText::editChunks(int from, int to, Edit edit)
     rebalance();
 }
 
-StyledText::StyledText(const QString &text)
-    : m_text(text)
+StyledText::StyledText(const QString &text) : m_text(text)
 {
     rebalance();
 }
 
-StyledText::StyledText(const QString &text, const QVector<AttributionSpan> &spans)
-    : m_text(text), m_spans(spans)
+StyledText::StyledText(const QString &text, const QVector<AttributionSpan> &spans) : m_text(text), m_spans(spans)
 {
     normalize();
     rebalance();
@@ -58,17 +56,13 @@ StyledText::StyledText(const QString &text, const QVector<AttributionSpan> &span
 
 namespace {
 
-
 /// The latest span of each attribution seen so far, for the canonical check.
 /// Span lists hold few distinct attributions (a code block has a handful of
 /// colours), so a short list searched from its most recent entry beats a hash.
 class LatestSpans
 {
 public:
-    explicit LatestSpans(const QVector<AttributionSpan> &spans)
-        : m_spans(spans)
-    {
-    }
+    explicit LatestSpans(const QVector<AttributionSpan> &spans) : m_spans(spans) {}
     /// Where the index of the latest span of `attribution` is kept, or null.
     int *find(const Attribution &attribution)
     {
@@ -127,8 +121,7 @@ void canonicalize(QVector<AttributionSpan> &spans, int length)
     QVector<AttributionSpan> merged;
     merged.reserve(kept.size());
     for (const AttributionSpan &span : std::as_const(kept)) {
-        if (!merged.isEmpty() && merged.last().attribution == span.attribution
-            && span.start <= merged.last().end + 1) {
+        if (!merged.isEmpty() && merged.last().attribution == span.attribution && span.start <= merged.last().end + 1) {
             merged.last().end = std::max(merged.last().end, span.end);
         } else {
             merged.append(span);
@@ -139,7 +132,6 @@ void canonicalize(QVector<AttributionSpan> &spans, int length)
 }
 
 } // namespace
-
 
 bool StyledText::operator==(const StyledText &other) const
 {
@@ -388,8 +380,8 @@ StyledText StyledText::copyText(int start, int endExclusive) const
         if (span.end < start)
             continue;
         clipped = clipped || span.start < start || span.end >= endExclusive;
-        result.m_spans.append({span.attribution, std::max(span.start, start) - start,
-                               std::min(span.end, endExclusive - 1) - start});
+        result.m_spans.append(
+            {span.attribution, std::max(span.start, start) - start, std::min(span.end, endExclusive - 1) - start});
     }
     // Clipping keeps equal attributions apart, but spans cut to the same
     // start or end may now stand out of order (‹[0..11] [1..10]› cut at 1

@@ -30,8 +30,10 @@ struct AttributionSpan
 } // namespace nobrel::framework
 
 // Span lists are copied and compared as bytes: keep a span plain data without padding.
-static_assert(std::is_trivially_copyable_v<nobrel::framework::AttributionSpan>
-              && sizeof(nobrel::framework::AttributionSpan) == sizeof(nobrel::framework::Attribution) + 2 * sizeof(int));
+static_assert(
+    std::is_trivially_copyable_v<
+        nobrel::framework::
+            AttributionSpan> && sizeof(nobrel::framework::AttributionSpan) == sizeof(nobrel::framework::Attribution) + 2 * sizeof(int));
 Q_DECLARE_TYPEINFO(nobrel::framework::AttributionSpan, Q_PRIMITIVE_TYPE);
 
 namespace nobrel::framework {

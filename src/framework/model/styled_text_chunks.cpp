@@ -100,7 +100,6 @@ StyledText::Difference wholeDifference(const StyledText &after, const StyledText
 
 } // namespace
 
-
 const QString &StyledText::joinedText() const
 {
     return m_chunks->whole(*this).m_text;
@@ -358,8 +357,8 @@ StyledText::Difference StyledText::differenceFrom(const StyledText &before) cons
     }
     const int head = now.starts[size_t(front)];
     const int tail = now.length() - now.starts[size_t(now.count() - back)];
-    Difference difference = wholeDifference(joinChunks(front, now.count() - 1 - back),
-                                            before.joinChunks(front, then.count() - 1 - back));
+    Difference difference =
+        wholeDifference(joinChunks(front, now.count() - 1 - back), before.joinChunks(front, then.count() - 1 - back));
     difference.prefix += head;
     difference.suffix += tail;
     difference.changeStart += head;

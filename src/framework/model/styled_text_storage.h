@@ -21,7 +21,6 @@ inline int longTextLength = 16384;
 inline int usualChunkLength = 2048;
 inline std::atomic<int> joins{0};
 
-
 /// The order of a canonical span list: by start, then end, then attribution.
 inline bool spanBefore(const AttributionSpan &a, const AttributionSpan &b)
 {

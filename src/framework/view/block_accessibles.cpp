@@ -94,10 +94,11 @@ QVector<AccessibleLink> accessibleLinksOf(const Block &block)
         if (!span.attribution.isLink())
             continue;
         const int end = std::min(span.end + 1, text->length());
-        links.append({span.start, end, readableAccessibleText(text->textIn(span.start, end)),
-                      span.attribution.linkTarget()});
+        links.append(
+            {span.start, end, readableAccessibleText(text->textIn(span.start, end)), span.attribution.linkTarget()});
     }
-    std::sort(links.begin(), links.end(), [](const AccessibleLink &a, const AccessibleLink &b) { return a.start < b.start; });
+    std::sort(links.begin(), links.end(),
+              [](const AccessibleLink &a, const AccessibleLink &b) { return a.start < b.start; });
     return links;
 }
 
@@ -105,8 +106,7 @@ QVector<AccessibleLink> accessibleLinksOf(const Block &block)
 
 BlockPartAccessible::BlockPartAccessible(DocumentView *view, QString blockId, int index)
     : m_view(view), m_blockId(std::move(blockId)), m_index(index)
-{
-}
+{}
 
 QWindow *BlockPartAccessible::window() const
 {
@@ -181,8 +181,7 @@ void LinkAccessible::doAction(const QString &actionName)
 
 CellAccessible::CellAccessible(DocumentView *view, QString blockId, int row, int column, int index)
     : BlockPartAccessible(view, std::move(blockId), index), m_row(row), m_column(column)
-{
-}
+{}
 
 std::optional<QString> CellAccessible::cellText() const
 {

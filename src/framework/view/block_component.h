@@ -78,7 +78,14 @@ struct PaintContext
 };
 
 /// Caret movement inside one block.
-enum class CaretMovement { Left, Right, WordLeft, WordRight, LineStart, LineEnd };
+enum class CaretMovement {
+    Left,
+    Right,
+    WordLeft,
+    WordRight,
+    LineStart,
+    LineEnd
+};
 
 /// Text the input method is composing, shown in place until it is committed.
 /// It is view state: the document does not hold it.

@@ -166,8 +166,7 @@ std::unique_ptr<BlockComponent> ImageComponentBuilder::createComponent(const Vie
     return image ? std::make_unique<ImageComponent>(*image) : nullptr;
 }
 
-ViewModelPtr HorizontalRuleComponentBuilder::createViewModel(const Block &block,
-                                                             const ViewModelContext &context) const
+ViewModelPtr HorizontalRuleComponentBuilder::createViewModel(const Block &block, const ViewModelContext &context) const
 {
     if (block.kind() != BlockKind::HorizontalRule)
         return nullptr;
@@ -184,9 +183,9 @@ std::unique_ptr<BlockComponent> HorizontalRuleComponentBuilder::createComponent(
 QVector<ComponentBuilderPtr> defaultComponentBuilders()
 {
     return {
-        std::make_shared<BlockquoteComponentBuilder>(),    std::make_shared<ParagraphComponentBuilder>(),
-        std::make_shared<ListItemComponentBuilder>(),      std::make_shared<BitmapImageComponentBuilder>(),
-        std::make_shared<ImageComponentBuilder>(),         std::make_shared<HorizontalRuleComponentBuilder>(),
+        std::make_shared<BlockquoteComponentBuilder>(), std::make_shared<ParagraphComponentBuilder>(),
+        std::make_shared<ListItemComponentBuilder>(),   std::make_shared<BitmapImageComponentBuilder>(),
+        std::make_shared<ImageComponentBuilder>(),      std::make_shared<HorizontalRuleComponentBuilder>(),
     };
 }
 

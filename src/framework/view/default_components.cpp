@@ -84,9 +84,8 @@ void TextBlockComponent::paint(QPainter &painter, const PaintContext &context) c
         selection = textRangeOf(*context.selection, m_text.length());
         selectEnd = context.selection->continuesAfter;
     }
-    const std::optional<QRectF> exposed = context.exposed.isValid()
-                                              ? std::optional<QRectF>(context.exposed.translated(-m_textOrigin))
-                                              : std::nullopt;
+    const std::optional<QRectF> exposed =
+        context.exposed.isValid() ? std::optional<QRectF>(context.exposed.translated(-m_textOrigin)) : std::nullopt;
     m_text.paint(painter, m_textOrigin, selection, context.selectionColor, context.selectedTextColor, selectEnd,
                  exposed);
 }
@@ -180,8 +179,7 @@ std::optional<QRectF> TextBlockComponent::preeditCursorRect() const
 
 ParagraphComponent::ParagraphComponent(const ParagraphViewModel &viewModel, const ComponentContext &context)
     : TextBlockComponent(viewModel, context), m_blockType(viewModel.blockType)
-{
-}
+{}
 
 QAccessible::Role ParagraphComponent::accessibleRole() const
 {
@@ -192,16 +190,14 @@ QAccessible::Role ParagraphComponent::accessibleRole() const
 
 BlockquoteComponent::BlockquoteComponent(const ParagraphViewModel &viewModel, const ComponentContext &context)
     : TextBlockComponent(viewModel, context)
-{
-}
+{}
 
 // --- ListItemComponent -------------------------------------------------------
 
 ListItemComponent::ListItemComponent(const ListItemViewModel &viewModel, const ComponentContext &context)
     : TextBlockComponent(viewModel, context), m_type(viewModel.type), m_indent(std::max(0, viewModel.indent)),
       m_ordinal(viewModel.ordinal)
-{
-}
+{}
 
 QString ListItemComponent::markerText() const
 {
@@ -342,10 +338,8 @@ std::optional<NodePosition> EdgeBlockComponent::move(const NodePosition &positio
     case CaretMovement::Right:
     case CaretMovement::WordRight:
         return downstream ? std::nullopt : std::optional<NodePosition>(NodePosition::downstream());
-    case CaretMovement::LineStart:
-        return NodePosition::upstream();
-    case CaretMovement::LineEnd:
-        return NodePosition::downstream();
+    case CaretMovement::LineStart: return NodePosition::upstream();
+    case CaretMovement::LineEnd: return NodePosition::downstream();
     }
     return std::nullopt;
 }
@@ -367,10 +361,9 @@ void EdgeBlockComponent::paintSelection(QPainter &painter, const PaintContext &c
 // --- ImageComponent ----------------------------------------------------------
 
 ImageComponent::ImageComponent(const ImageViewModel &viewModel)
-    : m_padding(viewModel.padding), m_maxWidth(viewModel.maxWidth), m_url(viewModel.url),
-      m_altText(viewModel.altText), m_expectedSize(viewModel.expectedSize)
-{
-}
+    : m_padding(viewModel.padding), m_maxWidth(viewModel.maxWidth), m_url(viewModel.url), m_altText(viewModel.altText),
+      m_expectedSize(viewModel.expectedSize)
+{}
 
 qreal ImageComponent::layout(qreal width)
 {
@@ -404,8 +397,7 @@ void ImageComponent::paint(QPainter &painter, const PaintContext &context) const
 
 BitmapImageComponent::BitmapImageComponent(const ImageViewModel &viewModel, QImage image)
     : ImageComponent(viewModel), m_image(std::move(image))
-{
-}
+{}
 
 qreal BitmapImageComponent::layout(qreal width)
 {
@@ -433,8 +425,7 @@ void BitmapImageComponent::paint(QPainter &painter, const PaintContext &context)
 
 HorizontalRuleComponent::HorizontalRuleComponent(const HorizontalRuleViewModel &viewModel)
     : m_padding(viewModel.padding), m_maxWidth(viewModel.maxWidth), m_color(viewModel.color)
-{
-}
+{}
 
 qreal HorizontalRuleComponent::layout(qreal width)
 {
@@ -462,8 +453,7 @@ void HorizontalRuleComponent::paint(QPainter &painter, const PaintContext &conte
 
 DecoratedComponent::DecoratedComponent(std::unique_ptr<BlockComponent> inner, Padding room)
     : m_inner(std::move(inner)), m_room(room)
-{
-}
+{}
 
 qreal DecoratedComponent::layout(qreal width)
 {
@@ -589,10 +579,10 @@ std::optional<QRectF> DecoratedComponent::preeditCursorRect() const
 
 ContainedComponent::ContainedComponent(std::unique_ptr<BlockComponent> inner, qreal indent, QVector<qreal> bars,
                                        qreal barWidth, QColor barColor)
-    : DecoratedComponent(std::move(inner), Padding{std::max<qreal>(0, indent), std::nullopt, std::nullopt, std::nullopt}),
+    : DecoratedComponent(std::move(inner),
+                         Padding{std::max<qreal>(0, indent), std::nullopt, std::nullopt, std::nullopt}),
       m_bars(std::move(bars)), m_barWidth(barWidth), m_barColor(std::move(barColor))
-{
-}
+{}
 
 std::unique_ptr<BlockComponent> ContainedComponent::wrapIfContained(std::unique_ptr<BlockComponent> inner,
                                                                     const Styles &styles)
@@ -603,9 +593,9 @@ std::unique_ptr<BlockComponent> ContainedComponent::wrapIfContained(std::unique_
         bars.append(bar.toReal());
     if (!inner || (indent <= 0 && bars.isEmpty()))
         return inner;
-    return std::make_unique<ContainedComponent>(std::move(inner), indent, std::move(bars),
-                                                styles.get<qreal>(StyleKeys::containerBarWidth).value_or(4),
-                                                styles.color(StyleKeys::containerBarColor).value_or(QColor(0xDD, 0xDD, 0xDD)));
+    return std::make_unique<ContainedComponent>(
+        std::move(inner), indent, std::move(bars), styles.get<qreal>(StyleKeys::containerBarWidth).value_or(4),
+        styles.color(StyleKeys::containerBarColor).value_or(QColor(0xDD, 0xDD, 0xDD)));
 }
 
 void ContainedComponent::paintBehind(QPainter &painter, const PaintContext &) const

@@ -7,8 +7,8 @@
 #include "framework/edit/edit_pipeline.h"
 
 #include <QGuiApplication>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -192,8 +192,8 @@ void DocumentView::paintEvent(QPaintEvent *event)
     // the block at the top of the viewport stays where it is on screen.
     const int anchor = m_cache.indexAtY(top);
     const qreal anchorOffset = anchor >= 0 ? top - m_cache.blockTop(anchor) : 0;
-    const auto [first, last] = m_cache.ensureLaidOut(std::max<qreal>(0, top - kLayoutMargin),
-                                                     top + viewport()->height() + kLayoutMargin);
+    const auto [first, last] =
+        m_cache.ensureLaidOut(std::max<qreal>(0, top - kLayoutMargin), top + viewport()->height() + kLayoutMargin);
     if (anchor >= 0 && top > 0) {
         const qreal anchoredTop = m_cache.blockTop(anchor) + anchorOffset;
         if (std::abs(anchoredTop - top) >= 1) {
@@ -349,7 +349,8 @@ void DocumentView::ensureCaretVisible()
         qreal target = top;
         // A caret taller than the viewport (beside a tall image) is in view
         // while it crosses it: paging through the image must not pull back.
-        if (caret->height() + 2 * margin > height && caret->bottom() > top + margin && caret->top() < top + height - margin)
+        if (caret->height() + 2 * margin > height && caret->bottom() > top + margin
+            && caret->top() < top + height - margin)
             return;
         if (caret->top() - margin < top)
             target = std::floor(caret->top() - margin);
@@ -443,7 +444,8 @@ std::optional<DocPosition> DocumentView::positionAtDocumentPoint(const QPointF &
     if (!component)
         return std::nullopt;
     const QPointF local(point.x(), point.y() - layout.blockTop(index));
-    return DocPosition{layout.blockId(index), forCaret ? component->caretPositionNear(local) : component->positionAt(local)};
+    return DocPosition{layout.blockId(index),
+                       forCaret ? component->caretPositionNear(local) : component->positionAt(local)};
 }
 
 std::optional<DocPosition> DocumentView::positionAtPoint(const QPointF &viewportPoint)

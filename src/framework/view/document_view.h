@@ -194,8 +194,7 @@ private:
     std::optional<DocPosition> pageTarget(const DocPosition &from, bool down) const;
     /// How far Page Up and Down move: a viewport less a little overlap.
     qreal pageStep() const;
-    std::optional<SelectionPart> selectionPartFor(int index, const DocRange &range, int startIndex,
-                                                  int endIndex) const;
+    std::optional<SelectionPart> selectionPartFor(int index, const DocRange &range, int startIndex, int endIndex) const;
     void restartBlink();
     /// Scrolls so that the caret's line stands in the middle of the viewport.
     void centreCaret(const DocPosition &caret);

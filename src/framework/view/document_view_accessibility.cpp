@@ -33,18 +33,12 @@ QAccessible::Role roleOf(const Block &block)
         return BlockTypes::headerLevel(static_cast<const ParagraphBlock &>(block).blockType()) > 0
                    ? QAccessible::Heading
                    : QAccessible::Paragraph;
-    case BlockKind::ListItem:
-        return QAccessible::ListItem;
-    case BlockKind::Task:
-        return QAccessible::CheckBox;
-    case BlockKind::Image:
-        return QAccessible::Graphic;
-    case BlockKind::HorizontalRule:
-        return QAccessible::Separator;
-    case BlockKind::Text:
-        return QAccessible::Paragraph;
-    case BlockKind::Custom:
-        break;
+    case BlockKind::ListItem: return QAccessible::ListItem;
+    case BlockKind::Task: return QAccessible::CheckBox;
+    case BlockKind::Image: return QAccessible::Graphic;
+    case BlockKind::HorizontalRule: return QAccessible::Separator;
+    case BlockKind::Text: return QAccessible::Paragraph;
+    case BlockKind::Custom: break;
     }
     if (const EditableBlock *editable = editableBlockOf(block); editable && !editable->accessibleCells().isEmpty())
         return QAccessible::Table;
@@ -207,8 +201,7 @@ class ControlAccessible : public QAccessibleInterface,
 public:
     ControlAccessible(DocumentView *view, QString blockId, QString identifier)
         : m_view(view), m_blockId(std::move(blockId)), m_identifier(std::move(identifier))
-    {
-    }
+    {}
 
     bool isValid() const override { return control().has_value(); }
     QObject *object() const override { return nullptr; }
@@ -276,7 +269,8 @@ public:
         bool ok = false;
         const double wanted = value.toDouble(&ok);
         if (const auto found = control(); ok && found && found->setValue)
-            found->setValue(std::clamp(wanted, found->minimumValue, std::max(found->minimumValue, found->maximumValue)));
+            found->setValue(
+                std::clamp(wanted, found->minimumValue, std::max(found->minimumValue, found->maximumValue)));
     }
     QVariant maximumValue() const override
     {
@@ -333,7 +327,10 @@ public:
         }
         return nullptr;
     }
-    QAccessibleInterface *parent() const override { return m_view ? QAccessible::queryAccessibleInterface(m_view) : nullptr; }
+    QAccessibleInterface *parent() const override
+    {
+        return m_view ? QAccessible::queryAccessibleInterface(m_view) : nullptr;
+    }
     QAccessibleInterface *child(int index) const override
     {
         const QString key = keyOf(index);

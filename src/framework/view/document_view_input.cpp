@@ -37,8 +37,7 @@ bool isEditingKey(const QKeyEvent &event)
     case Qt::Key_Backspace:
     case Qt::Key_Delete:
     case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-        return true;
+    case Qt::Key_Backtab: return true;
     case Qt::Key_B:
     case Qt::Key_I:
     case Qt::Key_U:
@@ -47,11 +46,10 @@ bool isEditingKey(const QKeyEvent &event)
         if (mods == Qt::ControlModifier)
             return true;
         break;
-    default:
-        break;
+    default: break;
     }
-    const bool chord = (mods.testFlag(Qt::ControlModifier) && !mods.testFlag(Qt::AltModifier))
-                       || mods.testFlag(Qt::MetaModifier);
+    const bool chord =
+        (mods.testFlag(Qt::ControlModifier) && !mods.testFlag(Qt::AltModifier)) || mods.testFlag(Qt::MetaModifier);
     return !chord && !event.text().isEmpty() && !event.text().at(0).isNull()
            && event.text().at(0).category() != QChar::Other_Control;
 }
@@ -129,8 +127,9 @@ void DocumentView::keyPressEvent(QKeyEvent *event)
                 if (caret->height() > height) {
                     // Beside a block taller than the viewport (an image): a
                     // page on, as far as the caret still crosses the viewport.
-                    value = std::clamp(from + (event->key() == Qt::Key_PageDown ? step : -step),
-                                       int(caret->top()) - height + kPagingOverlap, int(caret->bottom()) - kPagingOverlap);
+                    value =
+                        std::clamp(from + (event->key() == Qt::Key_PageDown ? step : -step),
+                                   int(caret->top()) - height + kPagingOverlap, int(caret->bottom()) - kPagingOverlap);
                 } else {
                     value = int(caret->top() - std::clamp<qreal>(caretBefore->top(), 0, height - caret->height()));
                 }
@@ -142,7 +141,8 @@ void DocumentView::keyPressEvent(QKeyEvent *event)
             }
         } else if (caretBefore && after && after->extent == before->extent) {
             // The caret rests beside a block taller than the page: scroll through it.
-            verticalScrollBar()->setValue(scrollBefore + int(event->key() == Qt::Key_PageDown ? pageStep() : -pageStep()));
+            verticalScrollBar()->setValue(scrollBefore
+                                          + int(event->key() == Qt::Key_PageDown ? pageStep() : -pageStep()));
         }
         return;
     }
@@ -326,7 +326,8 @@ void DocumentView::mousePressEvent(QMouseEvent *event)
             }
         }
     }
-    const bool near = (point - m_lastClickPoint).manhattanLength() <= QGuiApplication::styleHints()->startDragDistance();
+    const bool near =
+        (point - m_lastClickPoint).manhattanLength() <= QGuiApplication::styleHints()->startDragDistance();
     const bool quick = m_lastClickTime.isValid()
                        && m_lastClickTime.elapsed() <= QGuiApplication::styleHints()->mouseDoubleClickInterval();
     m_clickCount = near && quick ? std::min(m_clickCount + 1, 3) : 1;
@@ -491,10 +492,8 @@ QVariant DocumentView::inputMethodQuery(Qt::InputMethodQuery query) const
 {
     const OptionalSelection &selection = m_editor.composer().selection();
     switch (query) {
-    case Qt::ImEnabled:
-        return !m_config.readOnly;
-    case Qt::ImHints:
-        return int(Qt::ImhMultiLine);
+    case Qt::ImEnabled: return !m_config.readOnly;
+    case Qt::ImHints: return int(Qt::ImhMultiLine);
     case Qt::ImCursorRectangle: {
         if (!selection)
             return QRectF();
@@ -542,10 +541,8 @@ QVariant DocumentView::inputMethodQuery(Qt::InputMethodQuery query) const
         const int b = selection->extent.position.asText().offset;
         return text->text().mid(std::min(a, b), std::abs(a - b));
     }
-    case Qt::ImMaximumTextLength:
-        return QVariant();
-    default:
-        return QAbstractScrollArea::inputMethodQuery(query);
+    case Qt::ImMaximumTextLength: return QVariant();
+    default: return QAbstractScrollArea::inputMethodQuery(query);
     }
 }
 

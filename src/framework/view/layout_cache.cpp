@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Nobrel developers
 #include "framework/view/layout_cache.h"
-#include "framework/view/default_components.h"
 #include "framework/model/nobrel_assert.h"
+#include "framework/view/default_components.h"
 
 #include <QFontMetricsF>
 
@@ -396,8 +396,7 @@ ViewModelPtr LayoutCache::deriveViewModel(int index)
     const Entry &entry = m_entries[size_t(index)];
     const Block *previous = index > 0 ? m_entries[size_t(index) - 1].block.get() : nullptr;
     const Styles styles = m_stylesheet->stylesFor(*entry.block, previous);
-    const ViewModelContext context{m_document, index, styles, *m_stylesheet,
-                                   [this](int i) { return listOrdinal(i); }};
+    const ViewModelContext context{m_document, index, styles, *m_stylesheet, [this](int i) { return listOrdinal(i); }};
     for (const ComponentBuilderPtr &builder : std::as_const(m_builders)) {
         if (ViewModelPtr viewModel = builder->createViewModel(*entry.block, context)) {
             if (m_decorationProviders.isEmpty())

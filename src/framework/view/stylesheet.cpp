@@ -48,19 +48,13 @@ void Styles::mergeFrom(const Styles &over)
 QString blockTypeNameOf(const Block &block)
 {
     switch (block.kind()) {
-    case BlockKind::Paragraph:
-        return static_cast<const ParagraphBlock &>(block).blockType();
-    case BlockKind::ListItem:
-        return BlockTypeNames::listItem;
-    case BlockKind::Task:
-        return BlockTypes::task;
-    case BlockKind::Image:
-        return BlockTypeNames::image;
-    case BlockKind::HorizontalRule:
-        return BlockTypeNames::horizontalRule;
+    case BlockKind::Paragraph: return static_cast<const ParagraphBlock &>(block).blockType();
+    case BlockKind::ListItem: return BlockTypeNames::listItem;
+    case BlockKind::Task: return BlockTypes::task;
+    case BlockKind::Image: return BlockTypeNames::image;
+    case BlockKind::HorizontalRule: return BlockTypeNames::horizontalRule;
     case BlockKind::Text:
-    case BlockKind::Custom:
-        break;
+    case BlockKind::Custom: break;
     }
     return block.metadataValue(MetadataKeys::blockType).toString();
 }
@@ -193,8 +187,8 @@ Stylesheet defaultStylesheet()
     sheet.addRule({BlockSelector::of(BlockTypes::blockquote), textStyles(quote, Padding::onlyTop(12))});
 
     TextStyle code;
-    code.fontFamilies = QStringList{QStringLiteral("JetBrains Mono"), QStringLiteral("DejaVu Sans Mono"),
-                                    QStringLiteral("monospace")};
+    code.fontFamilies =
+        QStringList{QStringLiteral("JetBrains Mono"), QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace")};
     code.fontSize = 14;
     Styles codeStyles = textStyles(code, Padding::onlyTop(12));
     codeStyles.set(StyleKeys::backgroundColor, QColor(0xF5, 0xF5, 0xF5));
@@ -203,10 +197,12 @@ Stylesheet defaultStylesheet()
 
     sheet.addRule({BlockSelector::of(BlockTypeNames::listItem), Styles().withPadding(Padding::onlyTop(6))});
     sheet.addRule({BlockSelector::of(BlockTypes::task), Styles().withPadding(Padding::onlyTop(6))});
-    sheet.addRule({BlockSelector::of(BlockTypeNames::image), Styles().withPadding({std::nullopt, std::nullopt, 16, 16})});
-    sheet.addRule({BlockSelector::of(BlockTypeNames::horizontalRule),
-                   Styles().withPadding({std::nullopt, std::nullopt, 16, 16}).with(StyleKeys::ruleColor,
-                                                                                    QColor(0xCC, 0xCC, 0xCC))});
+    sheet.addRule(
+        {BlockSelector::of(BlockTypeNames::image), Styles().withPadding({std::nullopt, std::nullopt, 16, 16})});
+    sheet.addRule(
+        {BlockSelector::of(BlockTypeNames::horizontalRule), Styles()
+                                                                .withPadding({std::nullopt, std::nullopt, 16, 16})
+                                                                .with(StyleKeys::ruleColor, QColor(0xCC, 0xCC, 0xCC))});
     return sheet;
 }
 

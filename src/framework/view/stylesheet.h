@@ -140,8 +140,7 @@ struct StyleRule
 {
     StyleRule(BlockSelector selector = {}, Styles styles = {}, std::function<Styles(const Block &)> styler = {})
         : selector(std::move(selector)), styles(std::move(styles)), styler(std::move(styler))
-    {
-    }
+    {}
 
     BlockSelector selector;
     Styles styles;

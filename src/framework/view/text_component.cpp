@@ -91,7 +91,8 @@ QVector<QTextLayout::FormatRange> formatRangesFor(const StyledText &text, const 
         for (auto it = active.lower_bound(firstDecoration); it != active.end(); ++it)
             style = style.mergedWith(decorations[*it - firstDecoration].style);
         const QTextCharFormat format = formatOf(style);
-        if (!ranges.isEmpty() && ranges.last().format == format && ranges.last().start + ranges.last().length == from - start)
+        if (!ranges.isEmpty() && ranges.last().format == format
+            && ranges.last().start + ranges.last().length == from - start)
             ranges.last().length += to - from;
         else
             ranges.append({from - start, to - from, format});
@@ -153,8 +154,8 @@ void TextComponent::reuseLayoutOf(TextComponent &previous)
     if (previous.m_pieces.empty() || previous.m_dirty || previous.m_preeditOffset
         || previous.m_flowingBreak != m_flowingBreak)
         return;
-    m_previous = Previous{previous.m_text, previous.m_baseStyle, previous.m_decorations, previous.m_alignment,
-                          previous.m_width, std::move(previous.m_pieces)};
+    m_previous = Previous{previous.m_text,      previous.m_baseStyle, previous.m_decorations,
+                          previous.m_alignment, previous.m_width,     std::move(previous.m_pieces)};
     previous.m_pieces.clear();
     previous.m_lineCount = 0;
     previous.m_dirty = true;
@@ -279,9 +280,8 @@ QVector<QTextLayout::FormatRange> TextComponent::displayFormats(int start, int e
         }
     }
     // The composing text takes the style around it, underlined.
-    const TextStyle around = m_styler ? m_styler(at > 0 ? m_text.attributionsAt(at - 1) : QVector<Attribution>{},
-                                                 m_baseStyle)
-                                      : m_baseStyle;
+    const TextStyle around =
+        m_styler ? m_styler(at > 0 ? m_text.attributionsAt(at - 1) : QVector<Attribution>{}, m_baseStyle) : m_baseStyle;
     QTextCharFormat composing = around.charFormat();
     composing.setFontUnderline(true);
     composing.setUnderlineStyle(QTextCharFormat::SingleUnderline);
@@ -457,8 +457,9 @@ bool TextComponent::layoutChanged(qreal width)
     // new piece ends at one of them, the rest are kept as they are.
     size_t reuse = size_t(first) + 1;
     const auto nextSync = [&](int from) {
-        while (reuse < old.size() && (old[reuse].start < unchangedEnd || old[reuse].start + delta <= from
-                                      || old[reuse].start + delta < changeEnd))
+        while (reuse < old.size()
+               && (old[reuse].start < unchangedEnd || old[reuse].start + delta <= from
+                   || old[reuse].start + delta < changeEnd))
             ++reuse;
         return reuse < old.size() ? old[reuse].start + delta : -1;
     };
@@ -655,8 +656,8 @@ int TextComponent::lineIndexFor(const TextOffsetPosition &position) const
 }
 
 void TextComponent::paint(QPainter &painter, const QPointF &origin, std::optional<std::pair<int, int>> selection,
-                          const QColor &selectionColor, const std::optional<QColor> &selectedTextColor,
-                          bool selectEnd, const std::optional<QRectF> &exposed) const
+                          const QColor &selectionColor, const std::optional<QColor> &selectedTextColor, bool selectEnd,
+                          const std::optional<QRectF> &exposed) const
 {
     std::optional<std::pair<int, int>> selected;
     if (selection) {
@@ -785,8 +786,7 @@ std::optional<QRectF> TextComponent::preeditCursorRect() const
     return QRectF(line.cursorToX(at - piece.start), lineTop(index), 0, lineHeightOf(index));
 }
 
-std::optional<TextOffsetPosition> TextComponent::move(const TextOffsetPosition &position,
-                                                      CaretMovement movement) const
+std::optional<TextOffsetPosition> TextComponent::move(const TextOffsetPosition &position, CaretMovement movement) const
 {
     const int offset = std::clamp(position.offset, 0, m_text.length());
     switch (movement) {
@@ -864,7 +864,8 @@ std::pair<int, int> TextComponent::wordAt(int offset) const
     offset = std::clamp(offset, 0, length);
     QTextBoundaryFinder finder(QTextBoundaryFinder::Word, plain);
     // At the end of the text, or right after a word, take the word before.
-    if (offset == length || (offset > 0 && !plain.at(offset).isLetterOrNumber() && plain.at(offset - 1).isLetterOrNumber()))
+    if (offset == length
+        || (offset > 0 && !plain.at(offset).isLetterOrNumber() && plain.at(offset - 1).isLetterOrNumber()))
         --offset;
     finder.setPosition(offset);
     int start = finder.isAtBoundary() ? offset : finder.toPreviousBoundary();

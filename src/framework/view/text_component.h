@@ -102,8 +102,8 @@ public:
     /// Only lines meeting `exposed` (in the text's own coordinates) are
     /// drawn when it is given.
     void paint(QPainter &painter, const QPointF &origin, std::optional<std::pair<int, int>> selection,
-               const QColor &selectionColor, const std::optional<QColor> &selectedTextColor,
-               bool selectEnd = false, const std::optional<QRectF> &exposed = std::nullopt) const;
+               const QColor &selectionColor, const std::optional<QColor> &selectedTextColor, bool selectEnd = false,
+               const std::optional<QRectF> &exposed = std::nullopt) const;
 
     /// The offset nearest to `point`, with the affinity of the line it is on.
     TextOffsetPosition positionAt(const QPointF &point) const;
@@ -134,7 +134,7 @@ private:
     struct Piece
     {
         int start = 0; ///< display offset of the first character
-        int end = 0;   ///< display offset after the last owned character
+        int end = 0; ///< display offset after the last owned character
         std::shared_ptr<QTextLayout> layout;
         int ownedLines = 0;
         int firstLine = 0; ///< index of the first line in the whole text

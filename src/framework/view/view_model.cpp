@@ -58,8 +58,7 @@ bool TaskViewModel::equals(const ViewModel &other) const
 bool ImageViewModel::equals(const ViewModel &other) const
 {
     const auto *o = other.as<ImageViewModel>();
-    return ViewModel::equals(other) && o && url == o->url && altText == o->altText
-           && expectedSize == o->expectedSize;
+    return ViewModel::equals(other) && o && url == o->url && altText == o->altText && expectedSize == o->expectedSize;
 }
 
 void HorizontalRuleViewModel::applyStyles(const Styles &blockStyles, const Stylesheet &sheet)

@@ -50,7 +50,10 @@ public:
     virtual bool equals(const ViewModel &other) const;
 
     template<typename T>
-    const T *as() const { return dynamic_cast<const T *>(this); }
+    const T *as() const
+    {
+        return dynamic_cast<const T *>(this);
+    }
 };
 using ViewModelPtr = std::shared_ptr<const ViewModel>;
 

@@ -41,9 +41,9 @@ int main(int argc, char **argv)
         const BlockPtr block = controller->document().blockAt(0);
         const int end = block->as<TextBlock>()->text().length();
         typed = std::max(0, end - startLength);
-        controller->editor().submit(makeRequest(SetSelectionRequest(DocSelection::collapsed({block->id(), NodePosition::text(end)}),
-                                                                    SelectionChangeKind::caretPlacement,
-                                                                    SelectionReasons::userInteraction)));
+        controller->editor().submit(
+            makeRequest(SetSelectionRequest(DocSelection::collapsed({block->id(), NodePosition::text(end)}),
+                                            SelectionChangeKind::caretPlacement, SelectionReasons::userInteraction)));
         QObject::connect(&typing, &QTimer::timeout, &app, [&] {
             const QChar letter(QLatin1Char(char('a' + typed++ % 26)));
             controller->editor().submit(makeRequest(InsertTextAtCaretRequest(QString(letter))));

@@ -14,11 +14,11 @@
 // "b1", "b2", … in order. `describe` prints a document back in the same
 // notation, which is what tests compare.
 
+#include "../../support/position_printers.h"
 #include "framework/edit/default_handlers.h"
 #include "framework/edit/default_reactions.h"
 #include "framework/edit/edit_pipeline.h"
 #include "framework/model/editor_document.h"
-#include "../../support/position_printers.h"
 
 #include <QStringList>
 
@@ -39,9 +39,9 @@ namespace nobrel::framework::testkit {
 struct BlockSpec
 {
     std::function<BlockPtr(const QString &id, const StyledText &text)> make;
-    QString text;              ///< the text without marks
+    QString text; ///< the text without marks
     std::optional<int> extent; ///< offset of "|" in the text
-    std::optional<int> base;   ///< offset of "^" in the text
+    std::optional<int> base; ///< offset of "^" in the text
     std::optional<EdgePosition> extentEdge, baseEdge;
 };
 
@@ -71,9 +71,18 @@ inline BlockSpec para(const QString &marked, const QString &blockType = BlockTyp
         return ParagraphBlock::make(id, text, blockType);
     });
 }
-inline BlockSpec heading(int level, const QString &marked) { return para(marked, BlockTypes::header(level)); }
-inline BlockSpec quote(const QString &marked) { return para(marked, BlockTypes::blockquote); }
-inline BlockSpec code(const QString &marked) { return para(marked, BlockTypes::code); }
+inline BlockSpec heading(int level, const QString &marked)
+{
+    return para(marked, BlockTypes::header(level));
+}
+inline BlockSpec quote(const QString &marked)
+{
+    return para(marked, BlockTypes::blockquote);
+}
+inline BlockSpec code(const QString &marked)
+{
+    return para(marked, BlockTypes::code);
+}
 inline BlockSpec bullet(const QString &marked, int indent = 0)
 {
     return textSpec(marked, [indent](const QString &id, const StyledText &text) {
@@ -175,14 +184,17 @@ inline QString describe(const EditorDocument &document, const OptionalSelection 
         if (const auto *paragraph = block->as<ParagraphBlock>()) {
             const QString type = paragraph->blockType();
             const int level = BlockTypes::headerLevel(type);
-            prefix = level ? QStringLiteral("h%1").arg(level)
-                     : type == BlockTypes::paragraph ? QStringLiteral("p")
+            prefix = level                            ? QStringLiteral("h%1").arg(level)
+                     : type == BlockTypes::paragraph  ? QStringLiteral("p")
                      : type == BlockTypes::blockquote ? QStringLiteral("quote")
                                                       : type;
         } else if (const auto *item = block->as<ListItemBlock>()) {
-            prefix = (item->isOrdered() ? QStringLiteral("ol") : QStringLiteral("ul")) + QString::number(item->indent());
+            prefix =
+                (item->isOrdered() ? QStringLiteral("ol") : QStringLiteral("ul")) + QString::number(item->indent());
         } else if (const auto *t = block->as<TaskBlock>()) {
-            prefix = QStringLiteral("task[%1]%2").arg(t->checked() ? QStringLiteral("x") : QStringLiteral(" ")).arg(t->indent());
+            prefix = QStringLiteral("task[%1]%2")
+                         .arg(t->checked() ? QStringLiteral("x") : QStringLiteral(" "))
+                         .arg(t->indent());
         }
         if (const StyledText *text = textOf(*block)) {
             QString out;
@@ -191,7 +203,8 @@ inline QString describe(const EditorDocument &document, const OptionalSelection 
                                       && selection->extent.position.isText()
                                       && selection->extent.position.asText().offset == i;
                 const bool isBase = selection && !selection->isCollapsed() && selection->base.blockId == block->id()
-                                    && selection->base.position.isText() && selection->base.position.asText().offset == i;
+                                    && selection->base.position.isText()
+                                    && selection->base.position.asText().offset == i;
                 if (isBase)
                     out += QLatin1Char('^');
                 if (isExtent)
@@ -230,7 +243,10 @@ struct TestEditor
 
     void submit(const EditRequestPtr &request) { pipeline.submit(request); }
     template<typename R>
-    void submit(R request) { pipeline.submit(makeRequest(std::move(request))); }
+    void submit(R request)
+    {
+        pipeline.submit(makeRequest(std::move(request)));
+    }
     /// Types `text` one character at a time, `msBetween` apart.
     void type(const QString &text, int msBetween = 50)
     {

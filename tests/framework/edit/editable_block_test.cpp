@@ -30,7 +30,10 @@ public:
     int cell, offset;
 };
 
-NodePosition cellPos(int cell, int offset) { return NodePosition(std::make_shared<const CellPosition>(cell, offset)); }
+NodePosition cellPos(int cell, int offset)
+{
+    return NodePosition(std::make_shared<const CellPosition>(cell, offset));
+}
 
 /// A minimal block with cells, standing in for a table: deletion never merges
 /// cells, and it cannot be split.
@@ -125,8 +128,8 @@ TestEditor editorWithCells(const DocSelection &selection)
 
 TEST(EditableBlockTest, PositionsAreOrderedAndBoundedByTheBlockItself)
 {
-    EditorDocument document({ParagraphBlock::make("p1", StyledText("abc")),
-                             std::make_shared<CellsBlock>("t", QStringList{"one", "two"})});
+    EditorDocument document(
+        {ParagraphBlock::make("p1", StyledText("abc")), std::make_shared<CellsBlock>("t", QStringList{"one", "two"})});
     const DocPosition early{"t", cellPos(0, 2)};
     const DocPosition late{"t", cellPos(1, 0)};
     EXPECT_LT(comparePositions(document, early, late), 0);

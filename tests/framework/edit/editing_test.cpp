@@ -37,11 +37,13 @@ struct Case
     QString expected;
 };
 
-void PrintTo(const Case &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const Case &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class DefaultEditingTest : public ::testing::TestWithParam<Case>
-{
-};
+{};
 
 } // namespace
 
@@ -59,7 +61,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Case{"typesAtCaret", doc({para("he|o")}), {typeText("ll")}, "p: hell|o"},
         Case{"replacesExpandedSelection", doc({para("a^bc|d")}), {typeText("X")}, "p: aX|d"},
-        Case{"replacesSelectionAcrossBlocks", doc({para("ab^c"), bullet("mid"), para("x|yz")}), {typeText("Q")},
+        Case{"replacesSelectionAcrossBlocks",
+             doc({para("ab^c"), bullet("mid"), para("x|yz")}),
+             {typeText("Q")},
              "p: abQ|yz"},
         Case{"softNewlineStaysInTheBlock", doc({para("ab|c")}), {typeText("\n")}, "p: ab\n|c"},
         Case{"typingAfterImageStartsAParagraph", doc({image("a.png|")}), {typeText("x")}, "img(a.png)\np: x|"},
@@ -74,7 +78,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"headingSplitInTheMiddleStaysHeading", doc({heading(1, "Ti|tle")}), {enter}, "h1: Ti\nh1: |tle"},
         Case{"atStartKeepsTextInItsBlock", doc({heading(1, "|Title")}), {enter}, "p: \nh1: |Title"},
         Case{"listItemContinuesSameKindAndIndent", doc({numbered("one|", 1)}), {enter}, "ol1: one\nol1: |"},
-        Case{"taskContinuesUnchecked", doc({task(false, "p"), task(true, "do|ne", 1)}), {enter},
+        Case{"taskContinuesUnchecked",
+             doc({task(false, "p"), task(true, "do|ne", 1)}),
+             {enter},
              "task[ ]0: p\ntask[x]1: do\ntask[ ]1: |ne"},
         Case{"emptyItemLeavesTheList", doc({bullet("a"), bullet("|")}), {enter}, "ul0: a\np: |"},
         Case{"emptyTaskLeavesTheList", doc({task(false, "|", 2)}), {enter}, "p: |"},
@@ -101,22 +107,25 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"atDocumentStartDoesNothing", doc({para("|a")}), {backspace}, "p: |a"},
         Case{"selectsImageBeforeThenRemovesIt", doc({image("a.png"), para("|x")}), {backspace}, "^img(a.png)|\np: x"},
         Case{"secondBackspaceRemovesTheImage", doc({image("a.png"), para("|x")}), {backspace, backspace}, "p: |x"},
-        Case{"emptyParagraphAfterRuleGoesAndRuleIsSelected", doc({para("a"), rule(), para("|")}), {backspace},
+        Case{"emptyParagraphAfterRuleGoesAndRuleIsSelected",
+             doc({para("a"), rule(), para("|")}),
+             {backspace},
              "p: a\n^hr|"},
         Case{"removingOnlyBlockLeavesEmptyParagraph", doc({image("^a.png|")}), {backspace}, "p: |"},
-        Case{"deletesSelectionAcrossBlocks", doc({para("a^b"), image("x.png"), task(false, "c|d")}), {backspace},
+        Case{"deletesSelectionAcrossBlocks",
+             doc({para("a^b"), image("x.png"), task(false, "c|d")}),
+             {backspace},
              "p: a|d"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Delete, DefaultEditingTest,
-    ::testing::Values(
-        Case{"removesOneCharacter", doc({para("|abc")}), {del}, "p: |bc"},
-        Case{"removesASurrogatePair", doc({para("|\U0001F600b")}), {del}, "p: |b"},
-        Case{"byWord", doc({para("|  one two")}), {wordDelete}, "p: | two"},
-        Case{"joinsNextBlocksText", doc({para("ab|"), bullet("cd")}), {del}, "p: ab|cd"},
-        Case{"selectsRuleAfter", doc({para("ab|"), rule()}), {del}, "p: ab\n^hr|"},
-        Case{"atDocumentEndDoesNothing", doc({para("ab|")}), {del}, "p: ab|"}),
+    ::testing::Values(Case{"removesOneCharacter", doc({para("|abc")}), {del}, "p: |bc"},
+                      Case{"removesASurrogatePair", doc({para("|\U0001F600b")}), {del}, "p: |b"},
+                      Case{"byWord", doc({para("|  one two")}), {wordDelete}, "p: | two"},
+                      Case{"joinsNextBlocksText", doc({para("ab|"), bullet("cd")}), {del}, "p: ab|cd"},
+                      Case{"selectsRuleAfter", doc({para("ab|"), rule()}), {del}, "p: ab\n^hr|"},
+                      Case{"atDocumentEndDoesNothing", doc({para("ab|")}), {del}, "p: ab|"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -125,13 +134,16 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"tabIndentsUnderPreviousItem", doc({bullet("a"), bullet("|b")}), {tab}, "ul0: a\nul1: |b"},
         Case{"tabNeverDeeperThanOneBelowPrevious", doc({bullet("a"), bullet("|b")}), {tab, tab}, "ul0: a\nul1: |b"},
         Case{"firstItemCannotIndent", doc({task(false, "|a")}), {tab}, "task[ ]0: |a"},
-        Case{"shiftTabOutdents", doc({task(false, "a"), task(false, "|b", 1)}), {shiftTab}, "task[ ]0: a\ntask[ ]0: |b"},
+        Case{
+            "shiftTabOutdents", doc({task(false, "a"), task(false, "|b", 1)}), {shiftTab}, "task[ ]0: a\ntask[ ]0: |b"},
         Case{"shiftTabAtTopLevelStays", doc({bullet("|a")}), {shiftTab}, "ul0: |a"},
         Case{"outdentingAParentKeepsChildrenNested",
-             doc({task(false, "a"), task(false, "|b", 1), task(false, "c", 2), task(false, "d", 3)}), {shiftTab},
+             doc({task(false, "a"), task(false, "|b", 1), task(false, "c", 2), task(false, "d", 3)}),
+             {shiftTab},
              "task[ ]0: a\ntask[ ]0: |b\ntask[ ]1: c\ntask[ ]2: d"},
         Case{"deletingAParentTaskOutdentsItsSubTasks",
-             doc({para("x"), task(false, "^p", 0), task(false, "|c", 1), task(false, "g", 2)}), {backspace},
+             doc({para("x"), task(false, "^p", 0), task(false, "|c", 1), task(false, "g", 2)}),
+             {backspace},
              "p: x\ntask[ ]0: |c\ntask[ ]1: g"}),
     [](const auto &info) { return std::string(info.param.name); });
 
@@ -191,7 +203,8 @@ TEST(DefaultEditingTest, CaretAfterDeletingARangeIsWhereRangeDeletionLeavesIt)
 TEST(DefaultEditingTest, ReplaceAllBlocksClearsSelectionAndUndoesAsOneStep)
 {
     TestEditor ed(doc({para("a|"), para("b")}));
-    ed.submit(ReplaceAllBlocksRequest({ParagraphBlock::make("n1", StyledText("x")), std::make_shared<HorizontalRuleBlock>("n2")}));
+    ed.submit(ReplaceAllBlocksRequest(
+        {ParagraphBlock::make("n1", StyledText("x")), std::make_shared<HorizontalRuleBlock>("n2")}));
     EXPECT_EQ(ed.describe(), "p: x\nhr");
     EXPECT_FALSE(ed.composer.selection());
     ed.pipeline.undo();

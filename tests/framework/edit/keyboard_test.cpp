@@ -18,7 +18,10 @@ public:
     explicit FakeLayout(const EditorDocument &document) : m_document(document) {}
     std::optional<DocPosition> positionAbove(const DocPosition &p) const override { return vertical(p, -1); }
     std::optional<DocPosition> positionBelow(const DocPosition &p) const override { return vertical(p, 1); }
-    std::optional<DocPosition> lineStart(const DocPosition &p) const override { return DocPosition{p.blockId, NodePosition::text(0)}; }
+    std::optional<DocPosition> lineStart(const DocPosition &p) const override
+    {
+        return DocPosition{p.blockId, NodePosition::text(0)};
+    }
     std::optional<DocPosition> lineEnd(const DocPosition &p) const override
     {
         return DocPosition{p.blockId, NodePosition::text(textOf(*m_document.blockById(p.blockId))->length())};
@@ -33,7 +36,8 @@ private:
         if (index < 0 || index >= m_document.blockCount())
             return std::nullopt;
         const BlockPtr block = m_document.blockAt(index);
-        return DocPosition{block->id(), NodePosition::text(std::min(p.position.asText().offset, textOf(*block)->length()))};
+        return DocPosition{block->id(),
+                           NodePosition::text(std::min(p.position.asText().offset, textOf(*block)->length()))};
     }
     const EditorDocument &m_document;
 };
@@ -60,11 +64,13 @@ struct KeyCase
     Qt::KeyboardModifiers modifiers;
     QString expected;
 };
-void PrintTo(const KeyCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const KeyCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class DefaultKeyMappingTest : public ::testing::TestWithParam<KeyCase>
-{
-};
+{};
 
 } // namespace
 
@@ -84,17 +90,20 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"ctrlBackspaceWord", doc({para("one two|")}), Qt::Key_Backspace, Qt::ControlModifier, "p: one |"},
         KeyCase{"ctrlDeleteWord", doc({para("|one two")}), Qt::Key_Delete, Qt::ControlModifier, "p: | two"},
         KeyCase{"tabIndents", doc({bullet("a"), bullet("b|")}), Qt::Key_Tab, Qt::NoModifier, "ul0: a\nul1: b|"},
-        KeyCase{"backtabOutdents", doc({bullet("a"), bullet("b|", 1)}), Qt::Key_Backtab, Qt::ShiftModifier, "ul0: a\nul0: b|"},
+        KeyCase{"backtabOutdents", doc({bullet("a"), bullet("b|", 1)}), Qt::Key_Backtab, Qt::ShiftModifier,
+                "ul0: a\nul0: b|"},
         KeyCase{"selectAll", doc({para("a|"), image("x.png")}), Qt::Key_A, Qt::ControlModifier, "p: ^a\nimg(x.png)|"},
         KeyCase{"leftByGrapheme", doc({para("a\U0001F600|")}), Qt::Key_Left, Qt::NoModifier, "p: a|\U0001F600"},
         KeyCase{"leftAcrossBlocks", doc({para("ab"), para("|c")}), Qt::Key_Left, Qt::NoModifier, "p: ab|\np: c"},
-        KeyCase{"rightOntoImageEdge", doc({para("ab|"), image("x.png")}), Qt::Key_Right, Qt::NoModifier, "p: ab\n|img(x.png)"},
+        KeyCase{"rightOntoImageEdge", doc({para("ab|"), image("x.png")}), Qt::Key_Right, Qt::NoModifier,
+                "p: ab\n|img(x.png)"},
         KeyCase{"shiftRightExtends", doc({para("|abc")}), Qt::Key_Right, Qt::ShiftModifier, "p: ^a|bc"},
         KeyCase{"ctrlRightByWord", doc({para("|one two")}), Qt::Key_Right, Qt::ControlModifier, "p: one| two"},
         KeyCase{"leftCollapsesSelectionToItsStart", doc({para("a^bc|")}), Qt::Key_Left, Qt::NoModifier, "p: a|bc"},
         KeyCase{"upAsksTheLayout", doc({para("abc"), para("de|f")}), Qt::Key_Up, Qt::NoModifier, "p: ab|c\np: def"},
         KeyCase{"shiftEndAsksTheLayout", doc({para("a|bc")}), Qt::Key_End, Qt::ShiftModifier, "p: a^bc|"},
-        KeyCase{"ctrlHomeToDocumentStart", doc({para("ab"), para("c|")}), Qt::Key_Home, Qt::ControlModifier, "p: |ab\np: c"},
+        KeyCase{"ctrlHomeToDocumentStart", doc({para("ab"), para("c|")}), Qt::Key_Home, Qt::ControlModifier,
+                "p: |ab\np: c"},
         KeyCase{"escapeCollapses", doc({para("a^b|")}), Qt::Key_Escape, Qt::NoModifier, "p: ab|"}),
     [](const auto &info) { return std::string(info.param.name); });
 
@@ -103,7 +112,7 @@ TEST(KeyboardActionChainTest, EarlierActionsWinAndTextIsTypedLast)
     KeyboardEditor ed(doc({para("|")}));
     EXPECT_EQ(ed.press(Qt::Key_X, Qt::NoModifier, "x"), KeyResult::handled);
     EXPECT_EQ(ed.press(Qt::Key_X, Qt::ControlModifier, "\x18"), KeyResult::notHandled); // a shortcut, not text
-    EXPECT_EQ(ed.press(Qt::Key_Up), KeyResult::handled);                                  // nothing above, still consumed
+    EXPECT_EQ(ed.press(Qt::Key_Up), KeyResult::handled); // nothing above, still consumed
     EXPECT_EQ(ed.describe(), "p: x|");
 
     QStringList seen;

@@ -17,7 +17,8 @@ class RecordingReaction : public EditReaction
 {
 public:
     RecordingReaction(QString name, QStringList *log, std::function<void(EditPipeline &)> act = {})
-        : m_name(std::move(name)), m_log(log), m_act(std::move(act)) {}
+        : m_name(std::move(name)), m_log(log), m_act(std::move(act))
+    {}
     QString name() const override { return m_name; }
     void react(EditPipeline &editor, const ChangeList &changes) override
     {
@@ -81,10 +82,8 @@ TEST(EditPipelineTest, ReactionsRunOnceEachInOrderAfterTheOutermostSubmission)
     // The first reaction submits; the second must see that submission's events too,
     // and nested submissions from commands must not run reactions again.
     ed.pipeline.reactions() = {
-        std::make_shared<RecordingReaction>("one", &log,
-                                            [](EditPipeline &e) {
-                                                e.submit(makeRequest(InsertTextAtCaretRequest(QStringLiteral("!"))));
-                                            }),
+        std::make_shared<RecordingReaction>(
+            "one", &log, [](EditPipeline &e) { e.submit(makeRequest(InsertTextAtCaretRequest(QStringLiteral("!")))); }),
         std::make_shared<RecordingReaction>("two", &log),
     };
     ed.pipeline.submit({makeRequest(InsertTextAtCaretRequest(QStringLiteral("b"))),
@@ -167,7 +166,8 @@ TEST(EditPipelineTest, FailingReactionIsLoggedAndTheOthersStillRun)
     TestEditor ed(doc({para("|")}), false);
     QStringList log;
     ed.pipeline.reactions() = {
-        std::make_shared<RecordingReaction>("bad", &log, [](EditPipeline &e) { e.submit(makeRequest(CustomRequest())); }),
+        std::make_shared<RecordingReaction>("bad", &log,
+                                            [](EditPipeline &e) { e.submit(makeRequest(CustomRequest())); }),
         std::make_shared<RecordingReaction>("good", &log),
     };
     ed.type(QStringLiteral("a"));

@@ -19,11 +19,13 @@ struct TypingCase
     QString expected;
 };
 
-void PrintTo(const TypingCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const TypingCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class TypingReactionTest : public ::testing::TestWithParam<TypingCase>
-{
-};
+{};
 
 struct InlineEditor : TestEditor
 {
@@ -46,39 +48,42 @@ TEST_P(TypingReactionTest, ConvertsTypedSyntax)
 
 INSTANTIATE_TEST_SUITE_P(
     BlockPrefixes, TypingReactionTest,
-    ::testing::Values(
-        TypingCase{"headerInEmptyParagraph", doc({para("|")}), "### ", "h3: |"},
-        TypingCase{"sevenHashesStayText", doc({para("|")}), "####### ", "p: ####### |"},
-        TypingCase{"headerNeedsAnOtherwiseEmptyParagraph", doc({para("|Title")}), "# ", "p: # |Title"},
-        TypingCase{"bulletDash", doc({para("|")}), "- x", "ul0: x|"},
-        TypingCase{"bulletStarKeepsRestOfText", doc({para("|tail")}), "* ", "ul0: |tail"},
-        TypingCase{"bulletPlus", doc({para("|")}), "+ ", "ul0: |"},
-        TypingCase{"numbered", doc({para("|")}), "1. one", "ol0: one|"},
-        TypingCase{"otherNumbersStayText", doc({para("|")}), "2. ", "p: 2. |"},
-        TypingCase{"blockquote", doc({para("|")}), "> hi", "quote: hi|"},
-        TypingCase{"notInTheMiddleOfText", doc({para("ab|")}), "- ", "p: ab- |"},
-        TypingCase{"notInCodeBlocks", doc({code("|")}), "# ", "code: # |"},
-        TypingCase{"notInHeadings", doc({heading(1, "|")}), "- ", "h1: - |"},
-        TypingCase{"ruleFromDashes", doc({para("|"), para("after")}), "--- ", "hr\np: |\np: after"},
-        TypingCase{"ruleFromUnderscores", doc({para("|")}), "___ ", "hr\np: |"}),
+    ::testing::Values(TypingCase{"headerInEmptyParagraph", doc({para("|")}), "### ", "h3: |"},
+                      TypingCase{"sevenHashesStayText", doc({para("|")}), "####### ", "p: ####### |"},
+                      TypingCase{"headerNeedsAnOtherwiseEmptyParagraph", doc({para("|Title")}), "# ", "p: # |Title"},
+                      TypingCase{"bulletDash", doc({para("|")}), "- x", "ul0: x|"},
+                      TypingCase{"bulletStarKeepsRestOfText", doc({para("|tail")}), "* ", "ul0: |tail"},
+                      TypingCase{"bulletPlus", doc({para("|")}), "+ ", "ul0: |"},
+                      TypingCase{"numbered", doc({para("|")}), "1. one", "ol0: one|"},
+                      TypingCase{"otherNumbersStayText", doc({para("|")}), "2. ", "p: 2. |"},
+                      TypingCase{"blockquote", doc({para("|")}), "> hi", "quote: hi|"},
+                      TypingCase{"notInTheMiddleOfText", doc({para("ab|")}), "- ", "p: ab- |"},
+                      TypingCase{"notInCodeBlocks", doc({code("|")}), "# ", "code: # |"},
+                      TypingCase{"notInHeadings", doc({heading(1, "|")}), "- ", "h1: - |"},
+                      TypingCase{"ruleFromDashes", doc({para("|"), para("after")}), "--- ", "hr\np: |\np: after"},
+                      TypingCase{"ruleFromUnderscores", doc({para("|")}), "___ ", "hr\np: |"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     InlineText, TypingReactionTest,
-    ::testing::Values(
-        TypingCase{"emDash", doc({para("a|")}), " -- b", "p: a \u2014 b|"},
-        TypingCase{"singleDashStays", doc({para("|")}), "a-b", "p: a-b|"},
-        TypingCase{"dashNotInCode", doc({code("|")}), "--", "code: --|"},
-        TypingCase{"dashNotInATypedCodeSpan", doc({para("|")}), "`ls --all` ok", "p: ls --all ok|"},
-        TypingCase{"dashNotInAnOpenCodeSpan", doc({para("|")}), "run `ls --", "p: run `ls --|"},
-        TypingCase{"dashAfterAClosedCodeSpan", doc({para("|")}), "`a` --", "p: a \u2014|"},
-        TypingCase{"dashAfterAnEscapedBacktick", doc({para("|")}), "\\` --", "p: \\` \u2014|"},
-        TypingCase{"dashAfterARunClosedByItsOwnLength", doc({para("``a`b`` |")}), "--", "p: ``a`b`` \u2014|"}),
+    ::testing::Values(TypingCase{"emDash", doc({para("a|")}), " -- b", "p: a \u2014 b|"},
+                      TypingCase{"singleDashStays", doc({para("|")}), "a-b", "p: a-b|"},
+                      TypingCase{"dashNotInCode", doc({code("|")}), "--", "code: --|"},
+                      TypingCase{"dashNotInATypedCodeSpan", doc({para("|")}), "`ls --all` ok", "p: ls --all ok|"},
+                      TypingCase{"dashNotInAnOpenCodeSpan", doc({para("|")}), "run `ls --", "p: run `ls --|"},
+                      TypingCase{"dashAfterAClosedCodeSpan", doc({para("|")}), "`a` --", "p: a \u2014|"},
+                      TypingCase{"dashAfterAnEscapedBacktick", doc({para("|")}), "\\` --", "p: \\` \u2014|"},
+                      TypingCase{"dashAfterARunClosedByItsOwnLength", doc({para("``a`b`` |")}), "--",
+                                 "p: ``a`b`` \u2014|"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(TypingReactionTest, TypedWebAddressFollowedBySpaceBecomesALink)
 {
-    struct Case { QString typed; QString linked; };
+    struct Case
+    {
+        QString typed;
+        QString linked;
+    };
     const QVector<Case> cases{
         {"see https://example.com/a?b=1 ", "https://example.com/a?b=1"},
         {"at www.example.org. ", "www.example.org"},
@@ -100,7 +105,8 @@ TEST(TypingReactionTest, TypedWebAddressFollowedBySpaceBecomesALink)
         EXPECT_EQ(linked, c.linked) << c.typed.toStdString();
         // Typing on after the link does not extend it.
         ed.type(QStringLiteral("x"));
-        EXPECT_FALSE(textOf(*ed.document.blockById("b1"))->attributionsAt(text.length()).contains(Attribution::link(c.linked)));
+        EXPECT_FALSE(
+            textOf(*ed.document.blockById("b1"))->attributionsAt(text.length()).contains(Attribution::link(c.linked)));
     }
 }
 
@@ -123,13 +129,14 @@ TEST(TypingReactionTest, DashInStyledCodeStaysTwoHyphens)
 
 TEST(TypingReactionTest, RuleCharactersFollowedByEnterMakeARule)
 {
-    struct Case { QString typed; QString expected; };
+    struct Case
+    {
+        QString typed;
+        QString expected;
+    };
     const QVector<Case> cases{
-        {"---", "hr\np: |"},  // the dash rule has made it "—-" by then
-        {"***", "hr\np: |"},
-        {"___", "hr\np: |"},
-        {"----", "p: \u2014\u2014\np: |"},
-        {"a---", "p: a\u2014-\np: |"},
+        {"---", "hr\np: |"}, // the dash rule has made it "—-" by then
+        {"***", "hr\np: |"}, {"___", "hr\np: |"}, {"----", "p: \u2014\u2014\np: |"}, {"a---", "p: a\u2014-\np: |"},
     };
     for (const Case &c : cases) {
         TestEditor ed(doc({para("|")}));
@@ -151,7 +158,11 @@ TEST(TypingReactionTest, RuleCharactersFollowedByEnterMakeARule)
 
 TEST(TypingReactionTest, PastedImageAddressMakingUpAParagraphBecomesAnImage)
 {
-    struct Case { QString pasted; QString expected; };
+    struct Case
+    {
+        QString pasted;
+        QString expected;
+    };
     const QVector<Case> cases{
         {"https://example.com/pics/cat.PNG", "img(https://example.com/pics/cat.PNG)|"},
         {"https://example.com/page.html", "p: https://example.com/page.html|"},
@@ -188,13 +199,17 @@ TEST(TypingReactionTest, PreferenceStylesFollowTheCaretWhenItIsPlaced)
 
 TEST(InlineMarkdownTest, DefaultParserRecognisesClosedSpans)
 {
-    struct Case { QString before; int open; int contentStart; int contentEnd; QString style; };
+    struct Case
+    {
+        QString before;
+        int open;
+        int contentStart;
+        int contentEnd;
+        QString style;
+    };
     const QVector<Case> hits{
-        {"say **hi**", 4, 6, 8, "bold"},
-        {"x *a*", 2, 3, 4, "italics"},
-        {"__b__", 0, 2, 3, "bold"},
-        {"use `code`", 4, 5, 9, "code"},
-        {"(_it_", 1, 2, 4, "italics"},
+        {"say **hi**", 4, 6, 8, "bold"}, {"x *a*", 2, 3, 4, "italics"}, {"__b__", 0, 2, 3, "bold"},
+        {"use `code`", 4, 5, 9, "code"}, {"(_it_", 1, 2, 4, "italics"},
     };
     DefaultUpstreamSyntaxParser parser;
     for (const Case &c : hits) {
@@ -251,7 +266,8 @@ TEST(InlineMarkdownTest, ParsersAreReplaceableAndNeverRunInCodeBlocks)
             const int open = s.lastIndexOf('~', s.size() - 2);
             if (!s.endsWith('~') || open < 0 || open + 1 >= s.size() - 1)
                 return std::nullopt;
-            return InlineSyntaxMatch{int(open), int(open) + 1, int(s.size()) - 1, int(s.size()), {Attribution::strikethrough()}};
+            return InlineSyntaxMatch{
+                int(open), int(open) + 1, int(s.size()) - 1, int(s.size()), {Attribution::strikethrough()}};
         }
     };
     TestEditor ed(doc({para("|"), code("")}));

@@ -38,15 +38,16 @@ TEST(TextBoundariesTest, GraphemeBoundariesMatchASearchOverTheWholeText)
 {
     const QStringList pieces = {
         QStringLiteral("ab"),
-        QStringLiteral("e\u0301\u0302"),                                     // e + two combining marks
+        QStringLiteral("e\u0301\u0302"), // e + two combining marks
         QStringLiteral("\U0001F1E9\U0001F1EA\U0001F1EB\U0001F1F7\U0001F1EE"), // DE FR + a lone indicator
-        QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467"),        // family (ZWJ sequence)
-        QStringLiteral("\U0001F44D\U0001F3FD"),                              // thumbs up + skin tone
+        QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467"), // family (ZWJ sequence)
+        QStringLiteral("\U0001F44D\U0001F3FD"), // thumbs up + skin tone
         QStringLiteral("\r\n"),
         QStringLiteral("\r"),
         QStringLiteral("\n"),
         QStringLiteral("\u1100\u1161\u11A8"), // Hangul L V T
-        QStringLiteral("\u0600" "1"),          // Arabic number sign prepended to a digit
+        QStringLiteral("\u0600"
+                       "1"), // Arabic number sign prepended to a digit
         QStringLiteral("a\u200D"),
         QStringLiteral(" "),
     };

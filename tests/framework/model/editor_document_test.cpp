@@ -24,8 +24,7 @@ BlockPtr para(const QString &id, const QString &text = {})
 
 TEST(EditorDocumentTest, NewIdsAreVersion4Uuids)
 {
-    static const QRegularExpression uuid4(
-        "^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$");
+    static const QRegularExpression uuid4("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$");
     const QString a = newBlockId();
     EXPECT_TRUE(uuid4.match(a).hasMatch()) << a.toStdString();
     EXPECT_NE(a, newBlockId());

@@ -179,8 +179,12 @@ struct TinyChunks
 
 void randomEditsAgreeWithPerCharacterStyles(bool chunked)
 {
-    const QVector<Attribution> palette = {bold, italics, Attribution::link("a"), Attribution::color(7),
-                                          Attribution::color(9), Attribution::named("heading")};
+    const QVector<Attribution> palette = {bold,
+                                          italics,
+                                          Attribution::link("a"),
+                                          Attribution::color(7),
+                                          Attribution::color(9),
+                                          Attribution::named("heading")};
     std::mt19937 rng(11);
     StyledText text;
     StyledText previous;
@@ -261,7 +265,8 @@ void randomEditsAgreeWithPerCharacterStyles(bool chunked)
         }
         ASSERT_TRUE(differenceHolds(text, previous)) << "step " << step;
         // Versions sharing chunks compare by the chunks they do not share.
-        ASSERT_EQ(text == previous, text.text() == previous.text() && text.spans() == previous.spans()) << "step " << step;
+        ASSERT_EQ(text == previous, text.text() == previous.text() && text.spans() == previous.spans())
+            << "step " << step;
         ASSERT_TRUE(differenceHolds(text.copyText(0), text)) << "step " << step;
         previous = text;
     }

@@ -31,8 +31,14 @@ public:
     int n;
 };
 
-NodePosition stop(int n) { return NodePosition(std::make_shared<const Stop>(n)); }
-int stopOf(const NodePosition &p) { return p.as<Stop>() ? p.as<Stop>()->n : -1; }
+NodePosition stop(int n)
+{
+    return NodePosition(std::make_shared<const Stop>(n));
+}
+int stopOf(const NodePosition &p)
+{
+    return p.as<Stop>() ? p.as<Stop>()->n : -1;
+}
 
 /// Three caret stops in a row, like three one-character cells.
 class StopsBlock : public Block, public EditableBlock
@@ -60,9 +66,15 @@ public:
     std::optional<QString> plainTextOf(const NodeSelection &) const override { return QString(); }
     BlockEditResult deleteBackward(const NodePosition &p) const override { return {same(), p}; }
     BlockEditResult deleteForward(const NodePosition &p) const override { return {same(), p}; }
-    BlockEditResult deleteRange(const NodePosition &base, const NodePosition &) const override { return {same(), base}; }
+    BlockEditResult deleteRange(const NodePosition &base, const NodePosition &) const override
+    {
+        return {same(), base};
+    }
     bool canSplitAt(const NodePosition &) const override { return false; }
-    std::pair<BlockPtr, BlockPtr> splitAt(const NodePosition &, const QString &) const override { return {same(), same()}; }
+    std::pair<BlockPtr, BlockPtr> splitAt(const NodePosition &, const QString &) const override
+    {
+        return {same(), same()};
+    }
     QString imeText() const override { return QStringLiteral("abc"); }
     NodePosition positionFromImeOffset(int offset) const override { return stop(std::clamp(offset, 0, 2)); }
     int imeOffsetOf(const NodePosition &p) const override { return std::max(0, stopOf(p)); }
@@ -85,14 +97,20 @@ public:
     void paint(QPainter &painter, const PaintContext &) const override { painter.drawRect(QRectF(24, 0, 90, 40)); }
     NodePosition firstPosition() const override { return stop(0); }
     NodePosition lastPosition() const override { return stop(2); }
-    NodePosition positionAt(const QPointF &point) const override { return stop(std::clamp(int((point.x() - 24) / 30), 0, 2)); }
+    NodePosition positionAt(const QPointF &point) const override
+    {
+        return stop(std::clamp(int((point.x() - 24) / 30), 0, 2));
+    }
     QRectF caretRect(const NodePosition &position) const override
     {
         return QRectF(24 + 30 * std::max(0, stopOf(position)) + 15, 10, 0, 20);
     }
     std::optional<NodePosition> move(const NodePosition &position, CaretMovement movement) const override
     {
-        const int n = stopOf(position) + (movement == CaretMovement::Right ? 1 : movement == CaretMovement::Left ? -1 : 0);
+        const int n = stopOf(position)
+                      + (movement == CaretMovement::Right  ? 1
+                         : movement == CaretMovement::Left ? -1
+                                                           : 0);
         return n >= 0 && n <= 2 ? std::optional<NodePosition>(stop(n)) : std::nullopt;
     }
     std::optional<NodePosition> moveUp(const NodePosition &, qreal) const override { return std::nullopt; }

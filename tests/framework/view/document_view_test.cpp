@@ -107,7 +107,8 @@ TEST(DocumentViewKeys, PageDownMovesAboutAViewportAndScrollsTheCaretIntoView)
 
 TEST(DocumentViewKeys, CtrlHomeShowsTheTopOfTheFirstBlock)
 {
-    BlockList blocks{ParagraphBlock::make(QStringLiteral("h"), StyledText(QStringLiteral("Title")), BlockTypes::header(1))};
+    BlockList blocks{
+        ParagraphBlock::make(QStringLiteral("h"), StyledText(QStringLiteral("Title")), BlockTypes::header(1))};
     for (int i = 0; i < 100; ++i)
         blocks.append(ParagraphBlock::make(QStringLiteral("p%1").arg(i), StyledText(QStringLiteral("line %1").arg(i))));
     TestDoc start{blocks, DocSelection::collapsed({QStringLiteral("p99"), NodePosition::text(0)})};
@@ -127,7 +128,8 @@ TEST(DocumentViewKeys, ApplicationActionsComeBeforeTheFrameworksAndTabStaysInThe
                                    if (key.key != Qt::Key_Tab || !key.isPressOrRepeat())
                                        return KeyResult::notHandled;
                                    seen << QStringLiteral("tab");
-                                   context.editor.submit(makeRequest(InsertTextAtCaretRequest(QStringLiteral("\u2192"))));
+                                   context.editor.submit(
+                                       makeRequest(InsertTextAtCaretRequest(QStringLiteral("\u2192"))));
                                    return KeyResult::handled;
                                }}};
     ViewHarness h(doc({bullet("item|")}), {600, 400}, config);
@@ -163,7 +165,8 @@ TEST(DocumentViewMouse, ClickDragDoubleTripleAndShiftClickSelect)
 
     // Drag from the first block into the second.
     QTest::mousePress(h.view->viewport(), Qt::LeftButton, Qt::NoModifier, h.pointOf(QStringLiteral("b1"), 6));
-    QMouseEvent move(QEvent::MouseMove, h.pointOf(QStringLiteral("b2"), 6), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, h.pointOf(QStringLiteral("b2"), 6), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
     QApplication::sendEvent(h.view->viewport(), &move);
     QTest::mouseRelease(h.view->viewport(), Qt::LeftButton, Qt::NoModifier, h.pointOf(QStringLiteral("b2"), 6));
     EXPECT_EQ(h.describe(), QStringLiteral("p: hello ^world\np: second| block"));
@@ -193,11 +196,13 @@ TEST(DocumentViewMouse, CheckboxClickTogglesTheTaskAndCursorFollowsThePointer)
     h.click(box.toPoint());
     EXPECT_THAT(h.describe().toStdString(), ::testing::StartsWith("task[ ]0: "));
 
-    QMouseEvent overText(QEvent::MouseMove, h.pointOf(QStringLiteral("b3"), 2), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent overText(QEvent::MouseMove, h.pointOf(QStringLiteral("b3"), 2), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
     QApplication::sendEvent(h.view->viewport(), &overText);
     EXPECT_EQ(h.view->viewport()->cursor().shape(), Qt::IBeamCursor);
     const QRectF ruleRect = *h.view->blockRect(QStringLiteral("b2"));
-    QMouseEvent overRule(QEvent::MouseMove, QPointF(300, ruleRect.center().y()), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent overRule(QEvent::MouseMove, QPointF(300, ruleRect.center().y()), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
     QApplication::sendEvent(h.view->viewport(), &overRule);
     EXPECT_EQ(h.view->viewport()->cursor().shape(), Qt::ArrowCursor);
 }
@@ -206,9 +211,9 @@ TEST(DocumentViewCaret, EveryKindOfPositionHasACaretInsideItsBlock)
 {
     ViewHarness h(doc({para("|"), image("pic.png"), rule(), numbered("one"), task(true, "done"), quote("q")}));
     const DocPosition positions[] = {
-        {QStringLiteral("b1"), NodePosition::text(0)},     {QStringLiteral("b2"), NodePosition::upstream()},
+        {QStringLiteral("b1"), NodePosition::text(0)},      {QStringLiteral("b2"), NodePosition::upstream()},
         {QStringLiteral("b2"), NodePosition::downstream()}, {QStringLiteral("b3"), NodePosition::downstream()},
-        {QStringLiteral("b4"), NodePosition::text(3)},     {QStringLiteral("b5"), NodePosition::text(0)},
+        {QStringLiteral("b4"), NodePosition::text(3)},      {QStringLiteral("b5"), NodePosition::text(0)},
         {QStringLiteral("b6"), NodePosition::text(1)},
     };
     for (const DocPosition &position : positions) {
@@ -219,8 +224,11 @@ TEST(DocumentViewCaret, EveryKindOfPositionHasACaretInsideItsBlock)
         EXPECT_GE(caret->top() + h.view->verticalScrollBar()->value(), block->top() - 0.5);
         EXPECT_LE(caret->bottom() + h.view->verticalScrollBar()->value(), block->bottom() + 0.5);
         // Clicking where the caret is drawn finds the same position.
-        EXPECT_EQ(*h.view->positionAtPoint(caret->center() + QPointF(position.position.isEdge() ? (position.position.asEdge().isUpstream() ? 2 : -2) : 0, 0)),
-                  position);
+        EXPECT_EQ(
+            *h.view->positionAtPoint(
+                caret->center()
+                + QPointF(position.position.isEdge() ? (position.position.asEdge().isUpstream() ? 2 : -2) : 0, 0)),
+            position);
     }
     // The caret blinks: it is drawn, then hidden, then drawn again.
     EXPECT_TRUE(h.view->isCaretShown());
@@ -276,7 +284,8 @@ TEST(DocumentViewLayout, ABigDocumentLaysOutOnlyWhatIsNearTheViewport)
 {
     BlockList blocks;
     for (int i = 0; i < 20000; ++i)
-        blocks.append(ParagraphBlock::make(QStringLiteral("p%1").arg(i), StyledText(QStringLiteral("Paragraph number %1").arg(i))));
+        blocks.append(ParagraphBlock::make(QStringLiteral("p%1").arg(i),
+                                           StyledText(QStringLiteral("Paragraph number %1").arg(i))));
     TestDoc start{blocks, DocSelection::collapsed({QStringLiteral("p10000"), NodePosition::text(3)})};
     ViewHarness h(start, {600, 400});
     h.view->ensureCaretVisible();
@@ -286,7 +295,8 @@ TEST(DocumentViewLayout, ABigDocumentLaysOutOnlyWhatIsNearTheViewport)
     ASSERT_TRUE(caret);
     EXPECT_TRUE(QRectF(h.view->viewport()->rect()).contains(caret->center()));
     h.type(QStringLiteral("z"));
-    EXPECT_EQ(h.view->componentFor(QStringLiteral("p10000"))->accessibleText(), QStringLiteral("Parzagraph number 10000"));
+    EXPECT_EQ(h.view->componentFor(QStringLiteral("p10000"))->accessibleText(),
+              QStringLiteral("Parzagraph number 10000"));
 }
 
 TEST(DocumentViewLayout, TypingInALongParagraphLaysOutOnlyThePieceItChanges)

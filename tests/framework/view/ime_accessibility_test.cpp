@@ -96,12 +96,12 @@ TEST(DocumentViewAccessibility, ScreenReadersReadTheTextAroundTheCaretAndEachBlo
     EXPECT_EQ(surface->role(), QAccessible::EditableText);
     QAccessibleTextInterface *text = surface->textInterface();
     ASSERT_TRUE(text);
-    EXPECT_EQ(text->text(0, text->characterCount()),
-              QStringLiteral("Title\nBody text\ndone\n\uFFFC\nitem"));
+    EXPECT_EQ(text->text(0, text->characterCount()), QStringLiteral("Title\nBody text\ndone\n\uFFFC\nitem"));
     EXPECT_EQ(text->cursorPosition(), 6 + 7);
     int start = 0;
     int end = 0;
-    EXPECT_EQ(text->textAtOffset(text->cursorPosition(), QAccessible::WordBoundary, &start, &end), QStringLiteral("text"));
+    EXPECT_EQ(text->textAtOffset(text->cursorPosition(), QAccessible::WordBoundary, &start, &end),
+              QStringLiteral("text"));
 
     ASSERT_EQ(surface->childCount(), 5);
     EXPECT_EQ(surface->child(0)->role(), QAccessible::Heading);
@@ -122,13 +122,14 @@ TEST(DocumentViewAccessibility, ScreenReadersReadTheTextAroundTheCaretAndEachBlo
 // and no private-use stand-ins in the text.
 TEST(DocumentViewAccessibility, RunsLinksAndImagesAreExposedInsideTheirBlocks)
 {
-    const BlockSpec styled = textSpec(QStringLiteral("|a bold word, a link\uE000."), [](const QString &id, const StyledText &text) {
-        StyledText styled = text;
-        styled.addAttribution(Attribution::bold(), 2, 5);
-        styled.addAttribution(Attribution::italics(), 4, 5);
-        styled.addAttribution(Attribution::link(QStringLiteral("https://example.com")), 15, 18);
-        return ParagraphBlock::make(id, styled);
-    });
+    const BlockSpec styled =
+        textSpec(QStringLiteral("|a bold word, a link\uE000."), [](const QString &id, const StyledText &text) {
+            StyledText styled = text;
+            styled.addAttribution(Attribution::bold(), 2, 5);
+            styled.addAttribution(Attribution::italics(), 4, 5);
+            styled.addAttribution(Attribution::link(QStringLiteral("https://example.com")), 15, 18);
+            return ParagraphBlock::make(id, styled);
+        });
     BlockSpec picture = edgeSpec(QStringLiteral("-"), {});
     picture.make = [](const QString &id, const StyledText &) {
         return std::make_shared<ImageBlock>(id, QStringLiteral("cat.png"), QStringLiteral("A cat"));

@@ -16,7 +16,8 @@ BlockList paragraphs(int count)
 {
     BlockList blocks;
     for (int i = 0; i < count; ++i)
-        blocks.append(ParagraphBlock::make(QStringLiteral("p%1").arg(i), StyledText(QStringLiteral("Paragraph %1").arg(i))));
+        blocks.append(
+            ParagraphBlock::make(QStringLiteral("p%1").arg(i), StyledText(QStringLiteral("Paragraph %1").arg(i))));
     return blocks;
 }
 
@@ -57,7 +58,8 @@ TEST(LayoutCache, FollowsTypingInsertionAndRemovalWithoutLosingOtherLayouts)
     EXPECT_EQ(cache.component(2), untouched);
     EXPECT_EQ(cache.component(0)->accessibleText(), QStringLiteral("one more"));
 
-    editor.submit(InsertBlockAfterRequest(QStringLiteral("b1"), ParagraphBlock::make(QStringLiteral("new"), StyledText(QStringLiteral("new")))));
+    editor.submit(InsertBlockAfterRequest(
+        QStringLiteral("b1"), ParagraphBlock::make(QStringLiteral("new"), StyledText(QStringLiteral("new")))));
     editor.submit(DeleteBlockRequest(QStringLiteral("b2")));
     cache.applyChanges({{DocumentEdit::Kind::BlockInserted, QStringLiteral("new")},
                         {DocumentEdit::Kind::BlockRemoved, QStringLiteral("b2")}});
@@ -73,7 +75,10 @@ TEST(LayoutCache, FollowsTypingInsertionAndRemovalWithoutLosingOtherLayouts)
 class MarkWord : public DecorationProvider
 {
 public:
-    explicit MarkWord(QString word) : m_word(std::move(word)) { m_style.underlineStyle = QTextCharFormat::WaveUnderline; }
+    explicit MarkWord(QString word) : m_word(std::move(word))
+    {
+        m_style.underlineStyle = QTextCharFormat::WaveUnderline;
+    }
     QVector<Decoration> decorationsFor(const Block &block) const override
     {
         ++asked;
@@ -100,8 +105,9 @@ QVector<Decoration> decorationsShown(LayoutCache &cache, int index)
 
 TEST(LayoutCache, DecorationProvidersMarkTheBlocksLaidOutAndOnlyThoseChangeLayout)
 {
-    EditorDocument document(BlockList{ParagraphBlock::make(QStringLiteral("a"), StyledText(QStringLiteral("teh cat and teh dog"))),
-                                      ParagraphBlock::make(QStringLiteral("b"), StyledText(QStringLiteral("clean")))});
+    EditorDocument document(
+        BlockList{ParagraphBlock::make(QStringLiteral("a"), StyledText(QStringLiteral("teh cat and teh dog"))),
+                  ParagraphBlock::make(QStringLiteral("b"), StyledText(QStringLiteral("clean")))});
     for (const BlockPtr &block : paragraphs(3000))
         document.insertBlock(document.blockCount(), block);
     LayoutCache cache(document);
@@ -170,8 +176,8 @@ TEST(LayoutCache, NumbersOrderedItemsOverConsecutiveItemsOfTheirDepth)
 // start again, however they were counted before.
 TEST(LayoutCache, NumbersStartAgainWhereTheStylesheetStartsAList)
 {
-    TestEditor editor(doc({numbered("a"), numbered("b"), numbered("c"), numbered("nested", 1), numbered("d"),
-                           numbered("e")}));
+    TestEditor editor(
+        doc({numbered("a"), numbered("b"), numbered("c"), numbered("nested", 1), numbered("d"), numbered("e")}));
     LayoutCache cache(editor.document);
     cache.setWidth(600);
     const auto marker = [&](int index) {

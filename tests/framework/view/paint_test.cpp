@@ -51,7 +51,9 @@ TEST(DocumentViewPaint, EveryBlockKindDrawsInsideItsOwnRectangle)
         EXPECT_GT(inked, 20) << id.toStdString();
     }
     // Inline styles turn into fonts and colours: the red word is red.
-    const QRectF red = h.view->componentFor(QStringLiteral("b3"))->rectsForRange(NodePosition::text(35), NodePosition::text(38)).first();
+    const QRectF red = h.view->componentFor(QStringLiteral("b3"))
+                           ->rectsForRange(NodePosition::text(35), NodePosition::text(38))
+                           .first();
     const QRectF where = red.translated(0, h.view->blockRect(QStringLiteral("b3"))->top() - scroll);
     bool foundRed = false;
     for (int y = int(where.top()); y < int(where.bottom()) && !foundRed; ++y)

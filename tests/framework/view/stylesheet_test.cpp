@@ -24,7 +24,8 @@ TEST(Stylesheet, LaterRulesMergeTextStylesAndPaddingsPropertyByProperty)
     TextStyle h1;
     h1.fontSize = 39.375;
     h1.fontWeight = 500;
-    sheet.addRule({BlockSelector::of(BlockTypes::header1), Styles().withTextStyle(h1).withPadding(Padding::onlyTop(24))});
+    sheet.addRule(
+        {BlockSelector::of(BlockTypes::header1), Styles().withTextStyle(h1).withPadding(Padding::onlyTop(24))});
 
     const Styles styles = sheet.stylesFor(*paragraph(BlockTypes::header1), nullptr);
     EXPECT_EQ(styles.textStyle().color, QColor(Qt::red));
@@ -77,7 +78,8 @@ TEST(Stylesheet, ReplacingARuleKeepsItsPlaceAmongTheOthers)
 TEST(Stylesheet, BlockTypeNamesCoverEveryFrameworkKind)
 {
     EXPECT_EQ(blockTypeNameOf(*paragraph(BlockTypes::code)), QStringLiteral("code"));
-    EXPECT_EQ(blockTypeNameOf(ListItemBlock(QStringLiteral("l"), ListItemType::Ordered, 0, {})), QStringLiteral("listItem"));
+    EXPECT_EQ(blockTypeNameOf(ListItemBlock(QStringLiteral("l"), ListItemType::Ordered, 0, {})),
+              QStringLiteral("listItem"));
     EXPECT_EQ(blockTypeNameOf(TaskBlock(QStringLiteral("t"), true, 0, {})), QStringLiteral("task"));
     EXPECT_EQ(blockTypeNameOf(ImageBlock(QStringLiteral("i"), QStringLiteral("a.png"))), QStringLiteral("image"));
     EXPECT_EQ(blockTypeNameOf(HorizontalRuleBlock(QStringLiteral("h"))), QStringLiteral("horizontalRule"));
@@ -88,11 +90,11 @@ TEST(InlineTextStyler, MapsEachAttributionAndTheLastColourWins)
     TextStyle base;
     base.fontSize = 20;
     base.color = QColor(Qt::black);
-    const TextStyle styled = defaultInlineTextStyler(
-        {Attribution::bold(), Attribution::italics(), Attribution::underline(), Attribution::strikethrough(),
-         Attribution::link(QStringLiteral("https://a.example")), Attribution::color(0xFF112233),
-         Attribution::color(0xFF445566)},
-        base);
+    const TextStyle styled =
+        defaultInlineTextStyler({Attribution::bold(), Attribution::italics(), Attribution::underline(),
+                                 Attribution::strikethrough(), Attribution::link(QStringLiteral("https://a.example")),
+                                 Attribution::color(0xFF112233), Attribution::color(0xFF445566)},
+                                base);
     EXPECT_EQ(styled.fontWeight, 700);
     EXPECT_EQ(styled.italic, true);
     EXPECT_EQ(styled.underline, true);

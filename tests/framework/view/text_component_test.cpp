@@ -403,7 +403,8 @@ TEST(TextComponentPieces, PaintingAnyWindowOfALongCodeTextDrawsWhatTheWholeTextD
         const int margin = int(text.caretRect(0).height()) + 1;
         int differing = 0;
         for (int y = margin; y < window - margin; ++y)
-            differing += std::memcmp(part.constScanLine(y), whole.constScanLine(top + y), size_t(part.bytesPerLine())) != 0;
+            differing +=
+                std::memcmp(part.constScanLine(y), whole.constScanLine(top + y), size_t(part.bytesPerLine())) != 0;
         EXPECT_EQ(differing, 0) << "window at " << top;
     }
 }

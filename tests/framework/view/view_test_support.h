@@ -9,8 +9,8 @@
 //   h.key(Qt::Key_Left, Qt::ShiftModifier);
 //   EXPECT_EQ(h.describe(), "p: he|^llo");
 
-#include "../edit/doc_builder.h"
 #include "../../support/input_method_events.h"
+#include "../edit/doc_builder.h"
 
 #include "framework/edit/edit_operations.h"
 #include "framework/view/document_view.h"
