@@ -137,6 +137,23 @@ QString exportFailed(const QString &path, const QString &reason)
     return QStringLiteral("“%1” couldn’t be exported. %2").arg(QFileInfo(path).fileName(), reason).trimmed();
 }
 
+using ExportPicker = std::function<QCoro::Task<std::optional<ExportTarget>>(QWidget *, QString, QStringList)>;
+
+// Where `note` is to go as a file ending in `suffix`, one of `kinds`; none
+// when the panel was cancelled or the window went away meanwhile.
+QCoro::Task<std::optional<ExportTarget>> askExportTarget(ExportPicker picker, std::shared_ptr<CommandWindow> window,
+                                                         QString folder, QString name, QString suffix,
+                                                         QStringList kinds)
+{
+    const QString suggested = QDir(folder).filePath(name + suffix);
+    auto pick =
+        picker ? picker(window->navigator(), suggested, kinds) : pickWithQtPanel(window->navigator(), suggested, kinds);
+    std::optional<ExportTarget> target = co_await pick;
+    if (!window->isLive())
+        target.reset();
+    co_return target;
+}
+
 } // namespace
 
 QCoro::Task<> AppCommands::exportHtml()
@@ -147,13 +164,11 @@ QCoro::Task<> AppCommands::exportHtml()
     const std::optional<NoteToExport> note = noteOf(*window);
     if (!note)
         co_return;
-    const QStringList kinds = {QStringLiteral("HTML, images beside it (*.html *.htm)"),
-                               QStringLiteral("HTML, images inside it (*.html *.htm)")};
-    const QString suggested = QDir(note->suggestedFolder).filePath(note->name + QStringLiteral(".html"));
-    auto pick = m_c.exportPicker ? m_c.exportPicker(window->navigator(), suggested, kinds)
-                                 : pickWithQtPanel(window->navigator(), suggested, kinds);
-    const std::optional<ExportTarget> target = co_await pick;
-    if (!target || !window->isLive())
+    auto ask = askExportTarget(m_c.exportPicker, window, note->suggestedFolder, note->name, QStringLiteral(".html"),
+                               {QStringLiteral("HTML, images beside it (*.html *.htm)"),
+                                QStringLiteral("HTML, images inside it (*.html *.htm)")});
+    const std::optional<ExportTarget> target = co_await ask;
+    if (!target)
         co_return;
     exporting::HtmlExportOptions options;
     options.title = note->name;
@@ -181,12 +196,10 @@ QCoro::Task<> AppCommands::exportPdf()
     const std::optional<NoteToExport> note = noteOf(*window);
     if (!note)
         co_return;
-    const QStringList kinds = {QStringLiteral("PDF (*.pdf)")};
-    const QString suggested = QDir(note->suggestedFolder).filePath(note->name + QStringLiteral(".pdf"));
-    auto pick = m_c.exportPicker ? m_c.exportPicker(window->navigator(), suggested, kinds)
-                                 : pickWithQtPanel(window->navigator(), suggested, kinds);
-    const std::optional<ExportTarget> target = co_await pick;
-    if (!target || !window->isLive())
+    auto ask = askExportTarget(m_c.exportPicker, window, note->suggestedFolder, note->name, QStringLiteral(".pdf"),
+                               {QStringLiteral("PDF (*.pdf)")});
+    const std::optional<ExportTarget> target = co_await ask;
+    if (!target)
         co_return;
     PageProgressDialog progress(window->navigator(),
                                 QStringLiteral("Exporting “%1”…").arg(QFileInfo(target->path).fileName()));
