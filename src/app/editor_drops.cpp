@@ -73,9 +73,14 @@ void EditorDrops::watch(fw::DocumentView *view)
 
 bool EditorDrops::eventFilter(QObject *watched, QEvent *event)
 {
+    // Only drags and drops concern the filter; anything else may come while
+    // the view is being destroyed, when it must not be taken for a view.
+    const QEvent::Type type = event->type();
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
+        return false;
     if (!m_view || watched != m_view->viewport())
         return false;
-    switch (event->type()) {
+    switch (type) {
     case QEvent::DragEnter:
     case QEvent::DragMove: {
         auto *drag = static_cast<QDragMoveEvent *>(event);

@@ -327,6 +327,22 @@ void EditorScreen::rebuildView()
 
 bool EditorScreen::eventFilter(QObject *watched, QEvent *event)
 {
+    // Only input and paint concern the filter. Anything else may come while
+    // the view is being destroyed (it gives up the focus then), when it must
+    // not be taken for a view any more.
+    switch (event->type()) {
+    case QEvent::Paint:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::InputMethod:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel: break;
+    default: return QWidget::eventFilter(watched, event);
+    }
     // The controller replaces its editor when a file opens or a new one is
     // made, and tells its listeners only once the file operation ends (File >
     // New writes the file first). Until the view is rebuilt it must neither

@@ -404,6 +404,16 @@ bool LinkGestures::eventFilter(QObject *watched, QEvent *event)
     }
     if (watched != m_watched)
         return false;
+    // Only these concern the view; anything else may come while the view is
+    // being destroyed, when it must not be asked for.
+    switch (event->type()) {
+    case QEvent::ContextMenu:
+    case QEvent::Leave:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseMove:
+    case QEvent::ToolTip: break;
+    default: return false;
+    }
     DocumentView *view = m_view ? m_view() : nullptr;
     if (!view)
         return false;
