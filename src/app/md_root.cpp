@@ -311,7 +311,9 @@ void MdRoot::render()
         session->window().activate();
     }
     for (auto entry = m_windows.begin(); entry != m_windows.end();) {
-        if (!entry.value())
+        // isNull() asks without taking a window being destroyed for a
+        // DocumentWindow.
+        if (entry.value().isNull())
             entry = m_windows.erase(entry);
         else
             ++entry;
