@@ -33,6 +33,24 @@ using editor::EditorPalette;
 
 namespace {
 
+// The events by which a view draws or takes input.
+bool isInputOrPaint(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::Paint:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::InputMethod:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel: return true;
+    default: return false;
+    }
+}
+
 /// The last stylesheet of each controller with what it was built for. The
 /// entry goes with its controller.
 struct StylesheetEntry
@@ -330,45 +348,21 @@ bool EditorScreen::eventFilter(QObject *watched, QEvent *event)
     // Only input and paint concern the filter. Anything else may come while
     // the view is being destroyed (it gives up the focus then), when it must
     // not be taken for a view any more.
-    switch (event->type()) {
-    case QEvent::Paint:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::ShortcutOverride:
-    case QEvent::InputMethod:
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-    case QEvent::Wheel: break;
-    default: return QWidget::eventFilter(watched, event);
-    }
+    if (!isInputOrPaint(event->type()))
+        return QWidget::eventFilter(watched, event);
     // The controller replaces its editor when a file opens or a new one is
     // made, and tells its listeners only once the file operation ends (File >
     // New writes the file first). Until the view is rebuilt it must neither
     // draw nor take input: its editor is gone.
     if (m_view && (watched == m_view.data() || watched == m_view->viewport())
         && m_viewGeneration != m_controller->editorGeneration()) {
-        switch (event->type()) {
-        case QEvent::Paint:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::ShortcutOverride:
-        case QEvent::InputMethod:
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::MouseMove:
-        case QEvent::Wheel:
-            if (!std::exchange(m_rebuildPending, true)) {
-                QTimer::singleShot(0, this, [this] {
-                    m_rebuildPending = false;
-                    refresh();
-                });
-            }
-            return true;
-        default: break;
+        if (!std::exchange(m_rebuildPending, true)) {
+            QTimer::singleShot(0, this, [this] {
+                m_rebuildPending = false;
+                refresh();
+            });
         }
+        return true;
     }
     // Ctrl+wheel zooms the text, as in every document program.
     if (m_view && watched == m_view->viewport() && event->type() == QEvent::Wheel && m_zoom) {

@@ -139,37 +139,48 @@ QString exportFailed(const QString &path, const QString &reason)
 
 using ExportPicker = std::function<QCoro::Task<std::optional<ExportTarget>>(QWidget *, QString, QStringList)>;
 
-// Where `note` is to go as a file ending in `suffix`, one of `kinds`; none
-// when the panel was cancelled or the window went away meanwhile.
-QCoro::Task<std::optional<ExportTarget>> askExportTarget(ExportPicker picker, std::shared_ptr<CommandWindow> window,
-                                                         QString folder, QString name, QString suffix,
-                                                         QStringList kinds)
+/// What an export starts from: the window, the note as it is now, and
+/// the file the user chose for it.
+struct ExportStart
 {
-    const QString suggested = QDir(folder).filePath(name + suffix);
+    std::shared_ptr<CommandWindow> window;
+    NoteToExport note;
+    ExportTarget target;
+};
+
+// The active note and where it is to go as a file ending in `suffix`, one of
+// `kinds`; none without a window, when the panel was cancelled, or when the
+// window went away meanwhile.
+QCoro::Task<std::optional<ExportStart>> startExport(ExportPicker picker, std::shared_ptr<CommandWindow> window,
+                                                    QString suffix, QStringList kinds)
+{
+    if (!window)
+        co_return std::nullopt;
+    std::optional<NoteToExport> note = noteOf(*window);
+    if (!note)
+        co_return std::nullopt;
+    const QString suggested = QDir(note->suggestedFolder).filePath(note->name + suffix);
     auto pick =
         picker ? picker(window->navigator(), suggested, kinds) : pickWithQtPanel(window->navigator(), suggested, kinds);
-    std::optional<ExportTarget> target = co_await pick;
-    if (!window->isLive())
-        target.reset();
-    co_return target;
+    const std::optional<ExportTarget> target = co_await pick;
+    if (!target || !window->isLive())
+        co_return std::nullopt;
+    co_return ExportStart{window, std::move(*note), *target};
 }
 
 } // namespace
 
 QCoro::Task<> AppCommands::exportHtml()
 {
-    const std::shared_ptr<CommandWindow> window = activeWindow();
-    if (!window)
+    auto start = startExport(m_c.exportPicker, activeWindow(), QStringLiteral(".html"),
+                             {QStringLiteral("HTML, images beside it (*.html *.htm)"),
+                              QStringLiteral("HTML, images inside it (*.html *.htm)")});
+    const std::optional<ExportStart> started = co_await start;
+    if (!started)
         co_return;
-    const std::optional<NoteToExport> note = noteOf(*window);
-    if (!note)
-        co_return;
-    auto ask = askExportTarget(m_c.exportPicker, window, note->suggestedFolder, note->name, QStringLiteral(".html"),
-                               {QStringLiteral("HTML, images beside it (*.html *.htm)"),
-                                QStringLiteral("HTML, images inside it (*.html *.htm)")});
-    const std::optional<ExportTarget> target = co_await ask;
-    if (!target)
-        co_return;
+    const std::shared_ptr<CommandWindow> &window = started->window;
+    const NoteToExport *note = &started->note;
+    const ExportTarget *target = &started->target;
     exporting::HtmlExportOptions options;
     options.title = note->name;
     options.noteFolder = note->noteFolder;
@@ -190,17 +201,13 @@ QCoro::Task<> AppCommands::exportHtml()
 
 QCoro::Task<> AppCommands::exportPdf()
 {
-    const std::shared_ptr<CommandWindow> window = activeWindow();
-    if (!window)
+    auto start = startExport(m_c.exportPicker, activeWindow(), QStringLiteral(".pdf"), {QStringLiteral("PDF (*.pdf)")});
+    const std::optional<ExportStart> started = co_await start;
+    if (!started)
         co_return;
-    const std::optional<NoteToExport> note = noteOf(*window);
-    if (!note)
-        co_return;
-    auto ask = askExportTarget(m_c.exportPicker, window, note->suggestedFolder, note->name, QStringLiteral(".pdf"),
-                               {QStringLiteral("PDF (*.pdf)")});
-    const std::optional<ExportTarget> target = co_await ask;
-    if (!target)
-        co_return;
+    const std::shared_ptr<CommandWindow> &window = started->window;
+    const NoteToExport *note = &started->note;
+    const ExportTarget *target = &started->target;
     PageProgressDialog progress(window->navigator(),
                                 QStringLiteral("Exporting “%1”…").arg(QFileInfo(target->path).fileName()));
     auto write =
